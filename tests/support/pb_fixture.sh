@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Starts (start) or stops (stop) a fresh record server for one test run.
+# Usage: pb_fixture.sh start|stop STATE_DIR [ENV=VALUE ...]
+# start writes STATE_DIR/server.env with PB_URL, PB_PID, PB_ADMIN_EMAIL, PB_ADMIN_PASSWORD, PB_OTP_DIR.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+cmd="$1"; state="$2"; shift 2
+
+stop_server() {
+  if [ -f "$state/server.env" ]; then
+    pid=$(sed -n 's/^PB_PID=//p' "$state/server.env")
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -f "$state/server.env"
+  fi
+}
+
+case "$cmd" in
+stop) stop_server; exit 0 ;;
+start) ;;
+*) echo "usage: $0 start|stop STATE_DIR" >&2; exit 2 ;;
+esac
+
+pb="${BRANTEL_POCKETBASE:-$root/tools/pocketbase}"
+[ -x "$pb" ] || { echo "record server binary missing at $pb: run scripts/bootstrap" >&2; exit 1; }
+
+stop_server
+rm -rf "$state"
+mkdir -p "$state/pb_data" "$state/otp"
+
+admin_email="fixture-admin@brantel.test"
+admin_password="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
+"$pb" admin create "$admin_email" "$admin_password" --dir "$state/pb_data" \
+  --migrationsDir "$root/server/pb_migrations" >"$state/admin.log" 2>&1
+
+port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+for attempt in $(seq 1 20); do
+  port=$((20000 + RANDOM % 30000))
+  port_free "$port" || continue
+  env OTP_CODE_DIR="$state/otp" "$@" "$pb" serve --http "127.0.0.1:$port" --dir "$state/pb_data" \
+    --hooksDir "$root/server/pb_hooks" --migrationsDir "$root/server/pb_migrations" \
+    --hooksWatch=false --dev=false >"$state/server.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 100); do
+    if curl -fs "http://127.0.0.1:$port/api/health" >/dev/null 2>&1; then
+      {
+        echo "PB_URL=http://127.0.0.1:$port"
+        echo "PB_PID=$pid"
+        echo "PB_ADMIN_EMAIL=$admin_email"
+        echo "PB_ADMIN_PASSWORD=$admin_password"
+        echo "PB_OTP_DIR=$state/otp"
+        echo "PB_DATA_DIR=$state/pb_data"
+      } >"$state/server.env"
+      exit 0
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+done
+echo "record server did not start; log:" >&2
+cat "$state/server.log" >&2 || true
+exit 1

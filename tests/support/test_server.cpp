@@ -1,0 +1,224 @@
+#include "support/test_server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+#include <stdexcept>
+
+namespace testsupport {
+
+QJsonValue HttpResult::json() const
+{
+    const auto doc = QJsonDocument::fromJson(body);
+    if (doc.isObject())
+        return doc.object();
+    if (doc.isArray())
+        return doc.array();
+    return {};
+}
+
+HttpResult httpRequest(const QByteArray &method, const QUrl &url, const QByteArray &body, const Headers &headers,
+                       int timeoutMs)
+{
+    static QNetworkAccessManager *nam = new QNetworkAccessManager(qApp);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    QNetworkReply *reply = nam->sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    HttpResult result;
+    if (!reply->isFinished()) {
+        reply->abort();
+    }
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    reply->deleteLater();
+    return result;
+}
+
+namespace {
+QHash<QString, QString> readState(const QString &path)
+{
+    QHash<QString, QString> values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("test server state not found: " + path.toStdString() +
+                                 " (run the suite through ctest so the fixture starts the server)");
+    for (const auto &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const auto at = line.indexOf(u'=');
+        if (at > 0)
+            values.insert(line.left(at), line.mid(at + 1));
+    }
+    return values;
+}
+} // namespace
+
+TestServer &TestServer::shared()
+{
+    static TestServer *server = [] {
+        auto *s = new TestServer;
+        const auto state = readState(qEnvironmentVariable("BRANTEL_TEST_STATE"));
+        s->m_url = state.value(QStringLiteral("PB_URL"));
+        s->m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
+        s->m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
+        s->m_adminPassword = state.value(QStringLiteral("PB_ADMIN_PASSWORD"));
+        return s;
+    }();
+    return *server;
+}
+
+QString TestServer::adminToken()
+{
+    if (m_adminToken.isEmpty()) {
+        const QJsonObject body{{QStringLiteral("identity"), m_adminEmail},
+                               {QStringLiteral("password"), m_adminPassword}};
+        const auto result = httpRequest("POST", QUrl(m_url + QStringLiteral("/api/admins/auth-with-password")),
+                                        QJsonDocument(body).toJson(QJsonDocument::Compact));
+        m_adminToken = result.object().value(QStringLiteral("token")).toString();
+        if (m_adminToken.isEmpty())
+            throw std::runtime_error("fixture admin sign-in failed: " + result.body.toStdString());
+    }
+    return m_adminToken;
+}
+
+HttpResult TestServer::admin(const QByteArray &method, const QString &path, const QJsonObject &body)
+{
+    const QByteArray payload = body.isEmpty() && (method == "GET" || method == "DELETE")
+                                   ? QByteArray()
+                                   : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return httpRequest(method, QUrl(m_url + path), payload, {{"Authorization", adminToken().toUtf8()}});
+}
+
+TestUser TestServer::createUser(const QString &role, const QString &namePrefix)
+{
+    TestUser user;
+    user.email = unique(role) + QStringLiteral("@brantel.test");
+    user.name = namePrefix + u' ' + unique();
+    user.role = role;
+    const QString password = QUuid::createUuid().toString(QUuid::Id128);
+    const QJsonObject body{{QStringLiteral("email"), user.email},
+                           {QStringLiteral("name"), user.name},
+                           {QStringLiteral("role"), role},
+                           {QStringLiteral("verified"), true},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("passwordConfirm"), password}};
+    const auto result = admin("POST", QStringLiteral("/api/collections/users/records"), body);
+    if (result.status != 200)
+        throw std::runtime_error("creating test user failed: " + result.body.toStdString());
+    user.id = result.object().value(QStringLiteral("id")).toString();
+    return user;
+}
+
+static QString otpFile(const QString &dir, const QString &email)
+{
+    QString name = email;
+    for (auto &ch : name)
+        if (!(ch.isLetterOrNumber() || ch == u'@' || ch == u'.' || ch == u'_' || ch == u'-' || ch == u'+'))
+            ch = u'_';
+    return dir + u'/' + name;
+}
+
+void TestServer::clearOtp(const QString &email) { QFile::remove(otpFile(m_otpDir, email)); }
+
+QString TestServer::readOtp(const QString &email, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString path = otpFile(m_otpDir, email);
+    while (timer.elapsed() < timeoutMs) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const auto code = QString::fromUtf8(file.readAll()).trimmed();
+            if (code.size() == 6)
+                return code;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    throw std::runtime_error("no sign-in code for " + email.toStdString());
+}
+
+QJsonObject TestServer::signIn(const QString &email)
+{
+    clearOtp(email);
+    const auto request = httpRequest("POST", QUrl(m_url + QStringLiteral("/api/collections/users/request-otp")),
+                                     QJsonDocument(QJsonObject{{QStringLiteral("email"), email}}).toJson());
+    const auto otpId = request.object().value(QStringLiteral("otpId")).toString();
+    if (otpId.isEmpty())
+        throw std::runtime_error("request-otp failed: " + request.body.toStdString());
+    const QJsonObject body{{QStringLiteral("otpId"), otpId}, {QStringLiteral("password"), readOtp(email)}};
+    const auto auth = httpRequest("POST", QUrl(m_url + QStringLiteral("/api/collections/users/auth-with-otp")),
+                                  QJsonDocument(body).toJson());
+    if (auth.status != 200)
+        throw std::runtime_error("auth-with-otp failed: " + auth.body.toStdString());
+    return auth.object();
+}
+
+QJsonObject TestServer::createRecord(const QString &collection, const QJsonObject &body)
+{
+    const auto result = admin("POST", QStringLiteral("/api/collections/%1/records").arg(collection), body);
+    if (result.status != 200)
+        throw std::runtime_error("creating " + collection.toStdString() + " failed: " + result.body.toStdString());
+    return result.object();
+}
+
+QJsonObject TestServer::getRecord(const QString &collection, const QString &id)
+{
+    const auto result = admin("GET", QStringLiteral("/api/collections/%1/records/%2").arg(collection, id));
+    if (result.status != 200)
+        return {};
+    return result.object();
+}
+
+PrivateServer::PrivateServer(const QStringList &env)
+{
+    QStringList args{QStringLiteral("start"), m_dir.path() + QStringLiteral("/state")};
+    args += env;
+    const int code = QProcess::execute(repoRoot() + QStringLiteral("/tests/support/pb_fixture.sh"), args);
+    if (code != 0)
+        return;
+    const auto state = readState(m_dir.path() + QStringLiteral("/state/server.env"));
+    m_url = state.value(QStringLiteral("PB_URL"));
+    m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
+    m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
+    m_adminPassword = state.value(QStringLiteral("PB_ADMIN_PASSWORD"));
+    m_ok = !m_url.isEmpty();
+}
+
+PrivateServer::~PrivateServer()
+{
+    QProcess::execute(repoRoot() + QStringLiteral("/tests/support/pb_fixture.sh"),
+                      {QStringLiteral("stop"), m_dir.path() + QStringLiteral("/state")});
+}
+
+QString unique(const QString &prefix)
+{
+    static const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    QString suffix;
+    for (int i = 0; i < 10; ++i)
+        suffix += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
+    return prefix.isEmpty() ? suffix : prefix + u'-' + suffix;
+}
+
+QString repoRoot()
+{
+    const auto root = qEnvironmentVariable("BRANTEL_REPO_ROOT");
+    return root.isEmpty() ? QDir::currentPath() : root;
+}
+
+} // namespace testsupport

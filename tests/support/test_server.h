@@ -1,0 +1,97 @@
+#pragma once
+// Access to the record server that the CTest fixture started for this run, plus small
+// synchronous HTTP helpers for arranging and inspecting data. The fixture's administrator
+// account is for arranging and inspecting only, never for what is under test.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+namespace testsupport {
+
+struct HttpResult {
+    int status = 0;
+    QByteArray body;
+    QJsonValue json() const;
+    QJsonObject object() const { return json().toObject(); }
+};
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// A blocking request through a nested event loop (tests only).
+HttpResult httpRequest(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
+                       const Headers &headers = {}, int timeoutMs = 15000);
+
+struct TestUser {
+    QString id;
+    QString email;
+    QString name;
+    QString role;
+};
+
+class TestServer
+{
+public:
+    // The fixture's server (BRANTEL_TEST_STATE names its state file).
+    static TestServer &shared();
+
+    QString url() const { return m_url; }
+    QString otpDir() const { return m_otpDir; }
+
+    QString adminToken();
+    // Request with the fixture administrator's token; path starts with /api/.
+    HttpResult admin(const QByteArray &method, const QString &path, const QJsonObject &body = {});
+
+    // A new users record with a unique e-mail address.
+    TestUser createUser(const QString &role, const QString &namePrefix = QStringLiteral("Test"));
+    // The code the hooks wrote for this address (waits up to timeoutMs for it to appear and change).
+    QString readOtp(const QString &email, int timeoutMs = 5000);
+    void clearOtp(const QString &email);
+    // Signs in by one-time code through the hooks; returns {token, record}.
+    QJsonObject signIn(const QString &email);
+
+    // Creates a record as the fixture admin and returns it.
+    QJsonObject createRecord(const QString &collection, const QJsonObject &body);
+    QJsonObject getRecord(const QString &collection, const QString &id);
+
+protected:
+    TestServer() = default;
+    QString m_url;
+    QString m_otpDir;
+    QString m_adminEmail;
+    QString m_adminPassword;
+    QString m_adminToken;
+};
+
+// A server of its own for a test that needs other server settings (say a short code lifetime).
+class PrivateServer : public TestServer
+{
+public:
+    explicit PrivateServer(const QStringList &env = {});
+    ~PrivateServer();
+    bool ok() const { return m_ok; }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+// A unique suffix for record names and e-mail addresses.
+QString unique(const QString &prefix = {});
+
+// The repository's root folder.
+QString repoRoot();
+
+// Runs a task to completion in a nested event loop and returns its value (rethrows its exception).
+template <typename T> T await(QCoro::Task<T> &&task) { return QCoro::waitFor(std::move(task)); }
+inline void await(QCoro::Task<> &&task) { QCoro::waitFor(std::move(task)); }
+
+} // namespace testsupport
