@@ -34,6 +34,8 @@ mkdir -p "$state/pb_data" "$state/otp"
 
 admin_email="fixture-admin@brantel.test"
 admin_password="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
+"$pb" migrate up --dir "$state/pb_data" --migrationsDir "$root/server/pb_migrations" >"$state/migrate.log" 2>&1 || {
+  echo "migrations failed:" >&2; cat "$state/migrate.log" >&2; exit 1; }
 "$pb" admin create "$admin_email" "$admin_password" --dir "$state/pb_data" \
   --migrationsDir "$root/server/pb_migrations" >"$state/admin.log" 2>&1
 

@@ -2,6 +2,16 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+// Leaks inside system libraries that the program cannot free (read by LeakSanitizer at start).
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libsecret-1.so\n";
+}
+
 int main(int argc, char **argv)
 {
     // Discovery and runs need no display.

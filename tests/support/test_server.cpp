@@ -72,7 +72,7 @@ TestServer &TestServer::shared()
 {
     static TestServer *server = [] {
         auto *s = new TestServer;
-        const auto state = readState(qEnvironmentVariable("BRANTEL_TEST_STATE"));
+        const auto state = readState(qEnvironmentVariable("BRANTEL_TEST_STATE", QStringLiteral(BRANTEL_TEST_STATE_DEFAULT)));
         s->m_url = state.value(QStringLiteral("PB_URL"));
         s->m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
         s->m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
@@ -185,6 +185,38 @@ QJsonObject TestServer::getRecord(const QString &collection, const QString &id)
     return result.object();
 }
 
+void TestServer::createRecords(const QString &collection, const QList<QJsonObject> &bodies)
+{
+    static QNetworkAccessManager *nam = new QNetworkAccessManager(qApp);
+    const QUrl url(m_url + QStringLiteral("/api/collections/%1/records").arg(collection));
+    const QByteArray token = adminToken().toUtf8();
+    int pending = 0;
+    int failed = 0;
+    QByteArray firstError;
+    QEventLoop loop;
+    for (const auto &body : bodies) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", token);
+        auto *reply = nam->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        ++pending;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+                ++failed;
+                if (firstError.isEmpty())
+                    firstError = reply->readAll();
+            }
+            reply->deleteLater();
+            if (--pending == 0)
+                loop.quit();
+        });
+    }
+    if (pending > 0)
+        loop.exec();
+    if (failed > 0)
+        throw std::runtime_error("creating records failed: " + firstError.toStdString());
+}
+
 PrivateServer::PrivateServer(const QStringList &env)
 {
     QStringList args{QStringLiteral("start"), m_dir.path() + QStringLiteral("/state")};
@@ -215,10 +247,28 @@ QString unique(const QString &prefix)
     return prefix.isEmpty() ? suffix : prefix + u'-' + suffix;
 }
 
+namespace detail {
+QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr *error)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+} // namespace detail
+
+void await(QCoro::Task<> &&task)
+{
+    std::exception_ptr error;
+    QCoro::waitFor(detail::captureVoid(std::move(task), &error));
+    if (error)
+        std::rethrow_exception(error);
+}
+
 QString repoRoot()
 {
-    const auto root = qEnvironmentVariable("BRANTEL_REPO_ROOT");
-    return root.isEmpty() ? QDir::currentPath() : root;
+    return qEnvironmentVariable("BRANTEL_REPO_ROOT", QStringLiteral(BRANTEL_REPO_ROOT_DEFAULT));
 }
 
 } // namespace testsupport

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <exception>
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -61,6 +63,8 @@ public:
     // Creates a record as the fixture admin and returns it.
     QJsonObject createRecord(const QString &collection, const QJsonObject &body);
     QJsonObject getRecord(const QString &collection, const QString &id);
+    // Creates many records at once (requests run in parallel); throws when any fails.
+    void createRecords(const QString &collection, const QList<QJsonObject> &bodies);
 
 protected:
     TestServer() = default;
@@ -90,8 +94,31 @@ QString unique(const QString &prefix = {});
 // The repository's root folder.
 QString repoRoot();
 
+namespace detail {
+// QCoro::waitFor never returns when its task throws: catch inside, rethrow after the loop.
+template <typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *error)
+{
+    try {
+        auto result = co_await std::move(task);
+        value->emplace(std::move(result));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr *error);
+} // namespace detail
+
 // Runs a task to completion in a nested event loop and returns its value (rethrows its exception).
-template <typename T> T await(QCoro::Task<T> &&task) { return QCoro::waitFor(std::move(task)); }
-inline void await(QCoro::Task<> &&task) { QCoro::waitFor(std::move(task)); }
+template <typename T> T await(QCoro::Task<T> &&task)
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    QCoro::waitFor(detail::capture(std::move(task), &value, &error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+void await(QCoro::Task<> &&task);
 
 } // namespace testsupport

@@ -1,0 +1,102 @@
+// Full list of 5,000 records through PbClient into RecordModels, against the same pages fetched
+// with a bare QNetworkAccessManager loop, in the same run against the same local record server.
+#include "core/pocketbase/pb_client.h"
+#include "support/test_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <algorithm>
+#include <cstdio>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kRecords = 5000;
+constexpr int kRounds = 15;
+
+int bareFetch(QNetworkAccessManager &nam, const QString &base, const QByteArray &token)
+{
+    int total = 0;
+    for (int page = 1;; ++page) {
+        QNetworkRequest request(QUrl(base + QStringLiteral("/api/collections/articles/records?page=%1&perPage=1000&skipTotal=1").arg(page)));
+        request.setRawHeader("Authorization", token);
+        request.setRawHeader("Accept-Language", "en-US");
+        QNetworkReply *reply = nam.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const auto object = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        const auto items = object.value(QStringLiteral("items")).toArray();
+        total += items.size();
+        if (items.size() < object.value(QStringLiteral("perPage")).toInt() || items.isEmpty())
+            break;
+    }
+    return total;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    PrivateServer server;
+    if (!server.ok()) {
+        std::fprintf(stderr, "record server did not start\n");
+        return 1;
+    }
+    QList<QJsonObject> bodies;
+    for (int i = 0; i < kRecords; ++i)
+        bodies.append({{QStringLiteral("name"), QStringLiteral("Artikel %1").arg(i)},
+                       {QStringLiteral("description"), QStringLiteral("Beschreibung des Artikels %1 mit etwas Text").arg(i)},
+                       {QStringLiteral("unit_name"), QStringLiteral("Stück")},
+                       {QStringLiteral("unit_price_net"), 10.5 + i},
+                       {QStringLiteral("tax_rate"), 19},
+                       {QStringLiteral("category"), QStringLiteral("material")},
+                       {QStringLiteral("is_active"), true},
+                       {QStringLiteral("sort_order"), i}});
+    server.createRecords(QStringLiteral("articles"), bodies);
+    const auto user = server.createUser(QStringLiteral("dispatcher"));
+    const auto auth = server.signIn(user.email);
+    const QString token = auth.value(QStringLiteral("token")).toString();
+
+    auto store = std::make_shared<pb::AuthStore>();
+    store->save(token, pb::RecordModel(auth.value(QStringLiteral("record")).toObject()));
+    pb::PbClient client(QUrl(server.url()), store);
+    QNetworkAccessManager nam;
+
+    std::vector<double> ours, bare;
+    QElapsedTimer timer;
+    // one warm-up round of each
+    bareFetch(nam, server.url(), token.toUtf8());
+    QCoro::waitFor(client.collection(QStringLiteral("articles")).getFullList());
+    for (int round = 0; round < kRounds; ++round) {
+        timer.start();
+        const int n = bareFetch(nam, server.url(), token.toUtf8());
+        bare.push_back(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        const auto records = QCoro::waitFor(client.collection(QStringLiteral("articles")).getFullList());
+        ours.push_back(timer.nsecsElapsed() / 1e6);
+        if (n != kRecords || records.size() != kRecords) {
+            std::fprintf(stderr, "incomplete list: bare %d, client %lld\n", n, static_cast<long long>(records.size()));
+            return 1;
+        }
+    }
+    const double oursMs = median(ours), bareMs = median(bare);
+    std::printf("full list of %d records, median of %d rounds\n", kRecords, kRounds);
+    std::printf("  bare QNetworkAccessManager loop: %8.2f ms\n", bareMs);
+    std::printf("  PbClient::getFullList:           %8.2f ms\n", oursMs);
+    std::printf("  ratio: %.3f (goal: at most 1.2)\n", oursMs / bareMs);
+    return 0;
+}

@@ -1,2 +1,0 @@
-// Keeps the library non-empty until its first sources land.
-namespace brantel::detail { int placeholder = 0; }

@@ -1,0 +1,106 @@
+#include "core/config/pocketbase_service.h"
+
+#include "core/config/build_settings.h"
+#include "core/state/launch.h"
+
+#include <QHostAddress>
+#include <stdexcept>
+
+PocketBaseService::PocketBaseService(QUrl serverUrl, std::shared_ptr<SecureStore> store, QObject *parent)
+    : QObject(parent), m_serverUrl(std::move(serverUrl)), m_store(std::move(store)),
+      m_authStore(std::make_shared<pb::AuthStore>())
+{
+    if (!isAllowedServerUrl(m_serverUrl))
+        throw std::invalid_argument("the record server address must be https (or http on loopback)");
+}
+
+PocketBaseService::~PocketBaseService() = default;
+
+PocketBaseService &PocketBaseService::instance()
+{
+    // One session for the process, never destroyed before exit.
+    static PocketBaseService *s_instance = new PocketBaseService(
+        QUrl(QString::fromUtf8(brantel::build::serverUrl)), std::make_shared<KeychainSecureStore>());
+    return *s_instance;
+}
+
+bool PocketBaseService::isAllowedServerUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const auto scheme = url.scheme().toLower();
+    if (scheme == QStringLiteral("https"))
+        return true;
+    if (scheme != QStringLiteral("http"))
+        return false;
+    if (url.host() == QStringLiteral("localhost"))
+        return true;
+    QHostAddress address;
+    return address.setAddress(url.host()) && address.isLoopback();
+}
+
+pb::PbClient &PocketBaseService::pb() const
+{
+    if (!m_client)
+        throw std::logic_error("PocketBaseService::pb() read before initialize()");
+    return *m_client;
+}
+
+QCoro::Task<> PocketBaseService::initialize()
+{
+    if (m_client || m_initializing)
+        co_return;
+    m_initializing = true;
+
+    const auto stored = co_await m_store->read(authKey);
+
+    // Every change of the auth store is written back; the store's queue keeps the writes in order.
+    std::weak_ptr<SecureStore> weakStore = m_store;
+    m_authStore->setSaveStep([weakStore](const QString &encoded) {
+        if (auto store = weakStore.lock())
+            launch(store->write(authKey, encoded));
+    });
+    if (stored)
+        m_authStore->loadEncoded(*stored); // a text that is not JSON is ignored and stays stored
+
+    m_client = new pb::PbClient(m_serverUrl, m_authStore, this);
+    m_initializing = false;
+    co_await refreshTokenIfNeeded();
+}
+
+QCoro::Task<> PocketBaseService::refreshTokenIfNeeded()
+{
+    if (!m_authStore->isValid())
+        co_return;
+    bool failed = false;
+    try {
+        co_await m_client->collection(QStringLiteral("users")).authRefresh();
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        try {
+            co_await logout();
+        } catch (...) {
+            // signed out in memory already; the entry is written empty
+        }
+    }
+}
+
+QCoro::Task<QString> PocketBaseService::requestOtp(QString email)
+{
+    auto otpId = co_await pb().collection(QStringLiteral("users")).requestOtp(email);
+    co_return otpId;
+}
+
+QCoro::Task<pb::RecordModel> PocketBaseService::authWithOtp(QString otpId, QString code)
+{
+    auto result = co_await pb().collection(QStringLiteral("users")).authWithOtp(otpId, code);
+    co_return result.record;
+}
+
+QCoro::Task<> PocketBaseService::logout()
+{
+    m_authStore->clear(); // queues the write of the empty text
+    co_await m_store->remove(authKey); // queued after it, so the entry ends absent
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include "core/pocketbase/pb_client.h"
+#include "core/storage/secure_store.h"
+
+#include <QObject>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+// The one backend session of the process: the record-server client, its auth store bound to
+// the secure-store entry `pb_auth`, sign-in by one-time code, the refresh at start, sign-out.
+class PocketBaseService : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString authKey = QStringLiteral("pb_auth");
+
+    PocketBaseService(QUrl serverUrl, std::shared_ptr<SecureStore> store, QObject *parent = nullptr);
+    ~PocketBaseService() override;
+
+    // The process's session, made on first use with the build-time server address and the keyring.
+    static PocketBaseService &instance();
+
+    // Reads the stored sign-in, builds the client and refreshes a valid token once. A second call does nothing.
+    QCoro::Task<> initialize();
+    bool isInitialized() const { return m_client != nullptr; }
+
+    // The record-server client; reading it before initialize() is a programming error.
+    pb::PbClient &pb() const;
+
+    QCoro::Task<QString> requestOtp(QString email);
+    QCoro::Task<pb::RecordModel> authWithOtp(QString otpId, QString code);
+    // Clears the auth store, then deletes `pb_auth`; a failure to delete reaches the caller.
+    QCoro::Task<> logout();
+
+    // The auth store's change events (authStateChanges).
+    pb::AuthStore &authStore() const { return *m_authStore; }
+    bool isAuthenticated() const { return m_authStore->isValid(); }
+    std::optional<pb::RecordModel> currentUser() const { return m_authStore->record(); }
+
+    SecureStore &secureStore() const { return *m_store; }
+    QUrl serverUrl() const { return m_serverUrl; }
+
+    // A server address that may be used: https, or http on a loopback host.
+    static bool isAllowedServerUrl(const QUrl &url);
+
+private:
+    QCoro::Task<> refreshTokenIfNeeded();
+
+    QUrl m_serverUrl;
+    std::shared_ptr<SecureStore> m_store;
+    std::shared_ptr<pb::AuthStore> m_authStore;
+    pb::PbClient *m_client = nullptr;
+    bool m_initializing = false;
+};

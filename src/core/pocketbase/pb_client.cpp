@@ -1,0 +1,372 @@
+#include "core/pocketbase/pb_client.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace pb {
+
+namespace {
+
+QJsonValue parseJson(const QByteArray &bytes)
+{
+    if (bytes.trimmed().isEmpty())
+        return QJsonValue::Undefined;
+    QJsonParseError error{};
+    const auto doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QJsonValue::Undefined;
+    if (doc.isObject())
+        return doc.object();
+    if (doc.isArray())
+        return doc.array();
+    return QJsonValue::Undefined;
+}
+
+QString recordsPath(const QString &collection)
+{
+    return QStringLiteral("/api/collections/") + PbClient::encodePathSegment(collection) + QStringLiteral("/records");
+}
+
+QString recordPath(const QString &collection, const QString &id)
+{
+    return recordsPath(collection) + u'/' + PbClient::encodePathSegment(id);
+}
+
+QList<RecordModel> toRecords(const QJsonArray &items)
+{
+    QList<RecordModel> records;
+    records.reserve(items.size());
+    for (const auto &item : items)
+        records.append(RecordModel(item.toObject()));
+    return records;
+}
+
+ListResult toListResult(const QJsonObject &object)
+{
+    ListResult result;
+    result.page = object.value(QStringLiteral("page")).toInt();
+    result.perPage = object.value(QStringLiteral("perPage")).toInt();
+    result.totalItems = object.value(QStringLiteral("totalItems")).toInt();
+    result.totalPages = object.value(QStringLiteral("totalPages")).toInt();
+    result.items = toRecords(object.value(QStringLiteral("items")).toArray());
+    return result;
+}
+
+// Free coroutines taking everything by value: nothing they use can go away while they wait.
+QCoro::Task<ListResult> listPage(PbClient *client, QString collection, int page, int perPage, QueryOptions options)
+{
+    auto query = PbClient::toQuery(options);
+    query.prepend({QStringLiteral("perPage"), QString::number(perPage)});
+    query.prepend({QStringLiteral("page"), QString::number(page)});
+    const auto url = client->buildUrl(recordsPath(collection), query);
+    const QByteArray method = "GET";
+    const auto bytes = co_await client->request(method, url);
+    co_return toListResult(parseJson(bytes).toObject());
+}
+
+QCoro::Task<QList<RecordModel>> fullList(PbClient *client, QString collection, QueryOptions options, int batch)
+{
+    QList<RecordModel> all;
+    options.skipTotal = true;
+    for (int page = 1;; ++page) {
+        auto result = co_await listPage(client, collection, page, batch, options);
+        const auto count = result.items.size();
+        all.append(std::move(result.items));
+        // The server may cap perPage (0.22 answers 500): only a page shorter than what it
+        // answered with is the last one.
+        const int answered = result.perPage > 0 ? result.perPage : batch;
+        if (count == 0 || count < answered)
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<RecordModel> oneRecord(PbClient *client, QString collection, QString id, QueryOptions options)
+{
+    const auto url = client->buildUrl(recordPath(collection, id), PbClient::toQuery(options));
+    const QByteArray method = "GET";
+    const auto bytes = co_await client->request(method, url);
+    co_return RecordModel(parseJson(bytes).toObject());
+}
+
+QCoro::Task<RecordModel> firstItem(PbClient *client, QString collection, QString filter, QueryOptions options)
+{
+    options.filter = std::move(filter);
+    options.skipTotal = true;
+    auto result = co_await listPage(client, collection, 1, 1, options);
+    if (result.items.isEmpty()) {
+        const auto url = client->buildUrl(recordsPath(collection), PbClient::toQuery(options));
+        throw ClientException(url, false, 404,
+                              QJsonObject{{QStringLiteral("code"), 404},
+                                          {QStringLiteral("message"), QStringLiteral("The requested resource wasn't found.")},
+                                          {QStringLiteral("data"), QJsonObject()}},
+                              std::nullopt);
+    }
+    co_return result.items.first();
+}
+
+QCoro::Task<RecordModel> writeRecord(PbClient *client, QByteArray method, QString path, QJsonObject body,
+                                     QueryOptions options)
+{
+    const auto url = client->buildUrl(path, PbClient::toQuery(options));
+    const auto bytes = co_await client->request(method, url, body);
+    co_return RecordModel(parseJson(bytes).toObject());
+}
+
+QCoro::Task<> deleteRecord(PbClient *client, QString collection, QString id)
+{
+    const auto url = client->buildUrl(recordPath(collection, id));
+    const QByteArray method = "DELETE";
+    co_await client->request(method, url);
+}
+
+QCoro::Task<AuthResult> authCall(PbClient *client, QString collection, QString action, QJsonObject body, bool store)
+{
+    const auto url = client->buildUrl(QStringLiteral("/api/collections/") + PbClient::encodePathSegment(collection) +
+                                      u'/' + action);
+    const QByteArray method = "POST";
+    const auto bytes = co_await client->request(method, url, body);
+    const auto object = parseJson(bytes).toObject();
+    AuthResult result{object.value(QStringLiteral("token")).toString(),
+                      RecordModel(object.value(QStringLiteral("record")).toObject())};
+    if (store)
+        client->authStore().save(result.token, result.record);
+    co_return result;
+}
+
+QCoro::Task<QString> otpRequest(PbClient *client, QString collection, QString email)
+{
+    const auto url = client->buildUrl(QStringLiteral("/api/collections/") + PbClient::encodePathSegment(collection) +
+                                      QStringLiteral("/request-otp"));
+    const QByteArray method = "POST";
+    const QJsonObject body{{QStringLiteral("email"), email}};
+    const auto bytes = co_await client->request(method, url, body);
+    co_return parseJson(bytes).toObject().value(QStringLiteral("otpId")).toString();
+}
+
+QCoro::Task<QList<BatchResult>> sendBatch(PbClient *client, QJsonArray requests)
+{
+    const auto url = client->buildUrl(QStringLiteral("/api/batch"));
+    const QByteArray method = "POST";
+    const QJsonObject body{{QStringLiteral("requests"), requests}};
+    const auto bytes = co_await client->request(method, url, body);
+    QList<BatchResult> results;
+    for (const auto &item : parseJson(bytes).toArray()) {
+        const auto object = item.toObject();
+        results.append({object.value(QStringLiteral("status")).toInt(), object.value(QStringLiteral("body"))});
+    }
+    co_return results;
+}
+
+QString batchUrl(const QString &path, const QString &expand)
+{
+    if (expand.isEmpty())
+        return path;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("expand"), expand);
+    return path + u'?' + query.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+QCoro::Task<ListResult> RecordService::getList(int page, int perPage, QueryOptions options) const
+{
+    return listPage(m_client, m_collection, page, perPage, std::move(options));
+}
+
+QCoro::Task<QList<RecordModel>> RecordService::getFullList(QueryOptions options, int batch) const
+{
+    return fullList(m_client, m_collection, std::move(options), batch);
+}
+
+QCoro::Task<RecordModel> RecordService::getOne(QString id, QueryOptions options) const
+{
+    return oneRecord(m_client, m_collection, std::move(id), std::move(options));
+}
+
+QCoro::Task<RecordModel> RecordService::getFirstListItem(QString filter, QueryOptions options) const
+{
+    return firstItem(m_client, m_collection, std::move(filter), std::move(options));
+}
+
+QCoro::Task<RecordModel> RecordService::create(QJsonObject body, QueryOptions options) const
+{
+    return writeRecord(m_client, "POST", recordsPath(m_collection), std::move(body), std::move(options));
+}
+
+QCoro::Task<RecordModel> RecordService::update(QString id, QJsonObject body, QueryOptions options) const
+{
+    return writeRecord(m_client, "PATCH", recordPath(m_collection, id), std::move(body), std::move(options));
+}
+
+QCoro::Task<> RecordService::remove(QString id) const { return deleteRecord(m_client, m_collection, std::move(id)); }
+
+QCoro::Task<QString> RecordService::requestOtp(QString email) const
+{
+    return otpRequest(m_client, m_collection, std::move(email));
+}
+
+QCoro::Task<AuthResult> RecordService::authWithOtp(QString otpId, QString code) const
+{
+    return authCall(m_client, m_collection, QStringLiteral("auth-with-otp"),
+                    QJsonObject{{QStringLiteral("otpId"), otpId}, {QStringLiteral("password"), code}}, true);
+}
+
+QCoro::Task<AuthResult> RecordService::authRefresh() const
+{
+    return authCall(m_client, m_collection, QStringLiteral("auth-refresh"), QJsonObject(), true);
+}
+
+Batch &Batch::create(const QString &collection, const QJsonObject &body, const QString &expand)
+{
+    m_requests.append(QJsonObject{{QStringLiteral("method"), QStringLiteral("POST")},
+                                  {QStringLiteral("url"), batchUrl(recordsPath(collection), expand)},
+                                  {QStringLiteral("body"), body}});
+    return *this;
+}
+
+Batch &Batch::update(const QString &collection, const QString &id, const QJsonObject &body, const QString &expand)
+{
+    m_requests.append(QJsonObject{{QStringLiteral("method"), QStringLiteral("PATCH")},
+                                  {QStringLiteral("url"), batchUrl(recordPath(collection, id), expand)},
+                                  {QStringLiteral("body"), body}});
+    return *this;
+}
+
+Batch &Batch::remove(const QString &collection, const QString &id)
+{
+    m_requests.append(QJsonObject{{QStringLiteral("method"), QStringLiteral("DELETE")},
+                                  {QStringLiteral("url"), recordPath(collection, id)}});
+    return *this;
+}
+
+QCoro::Task<QList<BatchResult>> Batch::send() const { return sendBatch(m_client, m_requests); }
+
+PbClient::PbClient(const QUrl &baseUrl, std::shared_ptr<AuthStore> authStore, QObject *parent)
+    : QObject(parent), m_baseUrl(baseUrl), m_authStore(std::move(authStore)),
+      m_network(new QNetworkAccessManager(this))
+{
+    // Redirects are never followed: a request goes to the configured server or fails.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+QString PbClient::encodePathSegment(const QString &segment)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(segment));
+}
+
+QList<QPair<QString, QString>> PbClient::toQuery(const QueryOptions &options)
+{
+    QList<QPair<QString, QString>> query;
+    if (!options.filter.isEmpty())
+        query.append({QStringLiteral("filter"), options.filter});
+    if (!options.sort.isEmpty())
+        query.append({QStringLiteral("sort"), options.sort});
+    if (!options.expand.isEmpty())
+        query.append({QStringLiteral("expand"), options.expand});
+    if (!options.fields.isEmpty())
+        query.append({QStringLiteral("fields"), options.fields});
+    if (options.skipTotal)
+        query.append({QStringLiteral("skipTotal"), QStringLiteral("1")});
+    query.append(options.extra);
+    return query;
+}
+
+QUrl PbClient::buildUrl(const QString &path, const QList<QPair<QString, QString>> &query) const
+{
+    QString base = m_baseUrl.toString(QUrl::FullyEncoded);
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    QUrl url(base + (path.startsWith(u'/') ? path : u'/' + path), QUrl::StrictMode);
+    if (!query.isEmpty()) {
+        // Encode each key and value completely: a filter holds '&', '=', '+' and quotes.
+        QString text;
+        for (const auto &[key, value] : query) {
+            if (!text.isEmpty())
+                text += u'&';
+            text += QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'=' +
+                    QString::fromLatin1(QUrl::toPercentEncoding(value));
+        }
+        url.setQuery(text, QUrl::StrictMode);
+    }
+    return url;
+}
+
+QCoro::Task<QByteArray> PbClient::request(QByteArray method, QUrl url, QJsonValue body,
+                                          QList<QPair<QByteArray, QByteArray>> headers)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept-Language", "en-US");
+    request.setRawHeader("Accept", "application/json");
+    if (m_authStore->isValid())
+        request.setRawHeader("Authorization", m_authStore->token().toUtf8());
+    QByteArray payload;
+    if (!body.isUndefined()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        payload = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                 : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    }
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+
+    QPointer<QNetworkReply> reply = m_network->sendCustomRequest(request, method, payload);
+    co_await reply.get();
+    if (!reply)
+        throw ClientException(url, true, 0, {}, QStringLiteral("Request was cancelled"));
+    reply->deleteLater();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = reply->readAll();
+    const auto error = reply->error();
+    if (status == 0) { // no answer at all
+        const bool aborted = error == QNetworkReply::OperationCanceledError;
+        throw ClientException(url, aborted, 0, {}, reply->errorString());
+    }
+    if (status >= 400)
+        throw ClientException(url, false, status, parseJson(bytes).toObject(), std::nullopt);
+    co_return bytes;
+}
+
+QCoro::Task<QJsonValue> PbClient::send(QString path, SendOptions options)
+{
+    const auto url = buildUrl(path, options.query);
+    const auto bytes = co_await request(options.method, url, options.body, options.headers);
+    co_return parseJson(bytes);
+}
+
+QCoro::Task<QByteArray> PbClient::sendBytes(QString path, SendOptions options)
+{
+    const auto url = buildUrl(path, options.query);
+    auto bytes = co_await request(options.method, url, options.body, options.headers);
+    co_return bytes;
+}
+
+QCoro::Task<QString> PbClient::getFileToken()
+{
+    const auto url = buildUrl(QStringLiteral("/api/files/token"));
+    const QByteArray method = "POST";
+    const QJsonObject body;
+    const auto bytes = co_await request(method, url, body);
+    co_return parseJson(bytes).toObject().value(QStringLiteral("token")).toString();
+}
+
+QUrl PbClient::fileUrl(const RecordModel &record, const QString &filename, const QString &token, bool download) const
+{
+    if (filename.isEmpty() || record.id().isEmpty())
+        return {};
+    const QString collection = record.collectionId().isEmpty() ? record.collectionName() : record.collectionId();
+    QList<QPair<QString, QString>> query;
+    if (!token.isEmpty())
+        query.append({QStringLiteral("token"), token});
+    if (download)
+        query.append({QStringLiteral("download"), QStringLiteral("1")});
+    return buildUrl(QStringLiteral("/api/files/") + encodePathSegment(collection) + u'/' +
+                        encodePathSegment(record.id()) + u'/' + encodePathSegment(filename),
+                    query);
+}
+
+} // namespace pb

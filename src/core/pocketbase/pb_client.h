@@ -1,0 +1,142 @@
+#pragma once
+#include "core/pocketbase/auth_store.h"
+#include "core/pocketbase/client_exception.h"
+#include "core/pocketbase/record_model.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+namespace pb {
+
+struct QueryOptions {
+    QString filter;
+    QString sort;
+    QString expand;
+    QString fields;
+    bool skipTotal = false;
+    QList<QPair<QString, QString>> extra; // further query keys
+};
+
+struct ListResult {
+    int page = 1;
+    int perPage = 0;
+    int totalItems = 0;
+    int totalPages = 0;
+    QList<RecordModel> items;
+};
+
+struct AuthResult {
+    QString token;
+    RecordModel record;
+};
+
+struct SendOptions {
+    QByteArray method = "GET";
+    QJsonValue body = QJsonValue::Undefined; // sent as JSON when defined
+    QList<QPair<QString, QString>> query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+struct BatchResult {
+    int status = 0;
+    QJsonValue body;
+};
+
+class PbClient;
+
+// The record API of one collection. A light value: it only names the client and the collection,
+// and every request copies what it needs, so it may be a temporary in a co_await.
+class RecordService
+{
+public:
+    RecordService(PbClient *client, QString collection) : m_client(client), m_collection(std::move(collection)) {}
+
+    QCoro::Task<ListResult> getList(int page = 1, int perPage = 30, QueryOptions options = {}) const;
+    // Every record, page after page, until a page is shorter than the perPage the server answered with.
+    QCoro::Task<QList<RecordModel>> getFullList(QueryOptions options = {}, int batch = 1000) const;
+    QCoro::Task<RecordModel> getOne(QString id, QueryOptions options = {}) const;
+    QCoro::Task<RecordModel> getFirstListItem(QString filter, QueryOptions options = {}) const;
+    QCoro::Task<RecordModel> create(QJsonObject body, QueryOptions options = {}) const;
+    QCoro::Task<RecordModel> update(QString id, QJsonObject body, QueryOptions options = {}) const;
+    QCoro::Task<> remove(QString id) const;
+
+    // Sign-in of an auth collection.
+    QCoro::Task<QString> requestOtp(QString email) const;
+    QCoro::Task<AuthResult> authWithOtp(QString otpId, QString code) const;
+    QCoro::Task<AuthResult> authRefresh() const;
+
+    QString collection() const { return m_collection; }
+
+private:
+    PbClient *m_client;
+    QString m_collection;
+};
+
+// Several writes sent as one all-or-nothing request.
+class Batch
+{
+public:
+    explicit Batch(PbClient *client) : m_client(client) {}
+    Batch &create(const QString &collection, const QJsonObject &body, const QString &expand = {});
+    Batch &update(const QString &collection, const QString &id, const QJsonObject &body, const QString &expand = {});
+    Batch &remove(const QString &collection, const QString &id);
+    qsizetype size() const { return m_requests.size(); }
+    QCoro::Task<QList<BatchResult>> send() const;
+
+private:
+    PbClient *m_client;
+    QJsonArray m_requests;
+};
+
+// The client of the record server: base address, auth store, one network manager.
+// Every request carries Accept-Language: en-US, and the bare token in Authorization while it is valid.
+class PbClient : public QObject
+{
+    Q_OBJECT
+public:
+    PbClient(const QUrl &baseUrl, std::shared_ptr<AuthStore> authStore, QObject *parent = nullptr);
+
+    RecordService collection(const QString &name) { return RecordService(this, name); }
+    Batch createBatch() { return Batch(this); }
+
+    // A custom route; answers the JSON body (Undefined for an empty one).
+    QCoro::Task<QJsonValue> send(QString path, SendOptions options = {});
+    // A custom route whose answer is bytes (PDF files).
+    QCoro::Task<QByteArray> sendBytes(QString path, SendOptions options = {});
+
+    // Files: a short-lived token for protected files and the address of a file.
+    QCoro::Task<QString> getFileToken();
+    QUrl fileUrl(const RecordModel &record, const QString &filename, const QString &token = {},
+                 bool download = false) const;
+
+    AuthStore &authStore() { return *m_authStore; }
+    std::shared_ptr<AuthStore> authStoreShared() const { return m_authStore; }
+    QUrl baseUrl() const { return m_baseUrl; }
+    QUrl buildUrl(const QString &path, const QList<QPair<QString, QString>> &query = {}) const;
+    QNetworkAccessManager &network() { return *m_network; }
+
+    // One request; throws ClientException for a transport failure or a status of 400 and above.
+    QCoro::Task<QByteArray> request(QByteArray method, QUrl url, QJsonValue body = QJsonValue::Undefined,
+                                    QList<QPair<QByteArray, QByteArray>> headers = {});
+
+    static QString encodePathSegment(const QString &segment);
+    static QList<QPair<QString, QString>> toQuery(const QueryOptions &options);
+
+private:
+    QUrl m_baseUrl;
+    std::shared_ptr<AuthStore> m_authStore;
+    QNetworkAccessManager *m_network;
+};
+
+} // namespace pb

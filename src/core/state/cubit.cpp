@@ -1,0 +1,8 @@
+#include "core/state/cubit.h"
+
+CubitBase::~CubitBase() = default;
+
+void CubitBase::close()
+{
+    m_closed = true;
+}

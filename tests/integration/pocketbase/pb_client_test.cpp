@@ -1,0 +1,187 @@
+#include "core/pocketbase/filter.h"
+#include "core/pocketbase/pb_client.h"
+#include "support/recording_proxy.h"
+#include "support/test_server.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+// A client signed in as a fresh user of the given role.
+struct SignedInClient {
+    std::shared_ptr<pb::AuthStore> store = std::make_shared<pb::AuthStore>();
+    std::unique_ptr<pb::PbClient> client;
+    TestUser user;
+
+    explicit SignedInClient(const QString &role = QStringLiteral("dispatcher"), QUrl url = {})
+    {
+        auto &server = TestServer::shared();
+        user = server.createUser(role);
+        const auto auth = server.signIn(user.email);
+        store->save(auth.value(QStringLiteral("token")).toString(),
+                    pb::RecordModel(auth.value(QStringLiteral("record")).toObject()));
+        client = std::make_unique<pb::PbClient>(url.isEmpty() ? QUrl(server.url()) : url, store);
+    }
+    pb::PbClient &operator*() { return *client; }
+    pb::PbClient *operator->() { return client.get(); }
+};
+
+} // namespace
+
+TEST(PbClient, FullListArrivesWholeAcrossCappedPages)
+{
+    SignedInClient pb;
+    const auto prefix = unique(QStringLiteral("full"));
+    QList<QJsonObject> bodies;
+    for (int i = 0; i < 1201; ++i)
+        bodies.append({{QStringLiteral("name"), QStringLiteral("%1-%2").arg(prefix).arg(i, 4, 10, QChar(u'0'))},
+                       {QStringLiteral("sort_order"), i}});
+    TestServer::shared().createRecords(QStringLiteral("articles"), bodies);
+
+    pb::QueryOptions options;
+    options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
+    options.sort = QStringLiteral("sort_order");
+    const auto records = await(pb->collection(QStringLiteral("articles")).getFullList(options));
+    ASSERT_EQ(records.size(), 1201);
+    QSet<QString> ids;
+    for (int i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records.at(i).getInt(QStringLiteral("sort_order")), i);
+        ids.insert(records.at(i).id());
+    }
+    EXPECT_EQ(ids.size(), 1201);
+}
+
+TEST(PbClient, BoundFilterValuesMatchOnlyTheLiteralValue)
+{
+    SignedInClient pb;
+    const auto tag = unique(QStringLiteral("flt"));
+    const QStringList names{QStringLiteral("O'Brien"), QStringLiteral("say \"hi\""), QStringLiteral("back\\slash"),
+                            QStringLiteral("two\\\\back"), QStringLiteral("plain"), QStringLiteral("x")};
+    for (const auto &name : names)
+        TestServer::shared().createRecord(QStringLiteral("articles"),
+                                          {{QStringLiteral("name"), name}, {QStringLiteral("description"), tag}});
+    auto articles = pb->collection(QStringLiteral("articles"));
+    const auto find = [&](const QString &value) {
+        pb::QueryOptions options;
+        options.filter = pb::filter(QStringLiteral("description = {:tag} && name = {:name}"),
+                                    {{QStringLiteral("tag"), tag}, {QStringLiteral("name"), value}});
+        QStringList found;
+        for (const auto &record : await(articles.getFullList(options)))
+            found.append(record.getString(QStringLiteral("name")));
+        return found;
+    };
+    for (const auto &name : names)
+        EXPECT_EQ(find(name), QStringList{name}) << name.toStdString();
+    // An attempt to widen the expression finds nothing.
+    EXPECT_TRUE(find(QStringLiteral("x' || name != '")).isEmpty());
+    EXPECT_TRUE(find(QStringLiteral("x\" || name != \"")).isEmpty());
+    // A value ending in a backslash cannot be written: refused before any request.
+    EXPECT_THROW(find(QStringLiteral("back\\")), pb::FilterException);
+}
+
+TEST(PbClient, CreateUpdateGetDeleteAndExpand)
+{
+    SignedInClient pb;
+    auto clients = pb->collection(QStringLiteral("clients"));
+    const auto client = await(clients.create({{QStringLiteral("name"), QStringLiteral("Müller & Söhne")},
+                                              {QStringLiteral("is_company"), true}}));
+    EXPECT_EQ(client.getString(QStringLiteral("name")), QStringLiteral("Müller & Söhne"));
+    EXPECT_EQ(client.id().size(), 15);
+
+    pb::QueryOptions expand;
+    expand.expand = QStringLiteral("client");
+    const auto site = await(pb->collection(QStringLiteral("construction_sites"))
+                                .create({{QStringLiteral("nickname"), QStringLiteral("Halle 3")},
+                                         {QStringLiteral("client"), client.id()}},
+                                        expand));
+    ASSERT_TRUE(site.expandedOne(QStringLiteral("client")));
+    EXPECT_EQ(site.expandedOne(QStringLiteral("client"))->getString(QStringLiteral("name")),
+              QStringLiteral("Müller & Söhne"));
+    const auto fetched = await(pb->collection(QStringLiteral("construction_sites")).getOne(site.id(), expand));
+    EXPECT_EQ(fetched.expandedList(QStringLiteral("client")).size(), 1);
+
+    const auto updated = await(clients.update(client.id(), {{QStringLiteral("city"), QStringLiteral("Leipzig")}}));
+    EXPECT_EQ(updated.getString(QStringLiteral("city")), QStringLiteral("Leipzig"));
+
+    await(pb->collection(QStringLiteral("construction_sites")).remove(site.id()));
+    try {
+        await(pb->collection(QStringLiteral("construction_sites")).getOne(site.id()));
+        FAIL() << "a deleted record was found";
+    } catch (const pb::ClientException &error) {
+        EXPECT_EQ(error.statusCode(), 404);
+        EXPECT_FALSE(error.isAbort());
+        EXPECT_FALSE(error.serverMessage().isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(QStringLiteral("ClientException: {url: ")));
+    }
+}
+
+TEST(PbClient, ErrorsCarryStatusAndServerMessage)
+{
+    SignedInClient pb(QStringLiteral("driver"));
+    // a driver may not create users: the rule refuses with 400
+    try {
+        await(pb->collection(QStringLiteral("users")).create({{QStringLiteral("email"), QString(unique() + "@brantel.test")}}));
+        FAIL() << "a driver created a user";
+    } catch (const pb::ClientException &error) {
+        EXPECT_EQ(error.statusCode(), 400);
+        EXPECT_TRUE(error.response().contains(QStringLiteral("message")));
+    }
+    // nothing listens: status 0 and the transport's error text
+    pb::PbClient offline(QUrl(QStringLiteral("http://127.0.0.1:1")), std::make_shared<pb::AuthStore>());
+    try {
+        await(offline.collection(QStringLiteral("clients")).getList());
+        FAIL() << "no error without a server";
+    } catch (const pb::ClientException &error) {
+        EXPECT_EQ(error.statusCode(), 0);
+        ASSERT_TRUE(error.originalError());
+        EXPECT_FALSE(error.originalError()->isEmpty());
+    }
+}
+
+TEST(PbClient, BatchIsAllOrNothing)
+{
+    SignedInClient pb;
+    const auto tag = unique(QStringLiteral("batch"));
+    auto batch = pb->createBatch();
+    batch.create(QStringLiteral("articles"), {{QStringLiteral("name"), QString(tag + "-1")}});
+    batch.create(QStringLiteral("articles"), {{QStringLiteral("name"), QString(tag + "-2")}});
+    const auto results = await(batch.send());
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results.at(0).status, 200);
+    EXPECT_EQ(results.at(1).body.toObject().value(QStringLiteral("name")).toString(), tag + "-2");
+
+    auto failing = pb->createBatch();
+    failing.create(QStringLiteral("articles"), {{QStringLiteral("name"), QString(tag + "-3")}});
+    failing.update(QStringLiteral("articles"), QStringLiteral("doesnotexist123"), {{QStringLiteral("name"), tag}});
+    EXPECT_THROW(await(failing.send()), pb::ClientException);
+
+    pb::QueryOptions options;
+    options.filter = pb::filter(QStringLiteral("name ~ {:t}"), {{QStringLiteral("t"), tag}});
+    EXPECT_EQ(await(pb->collection(QStringLiteral("articles")).getFullList(options)).size(), 2);
+}
+
+TEST(PbClient, AuthorizationOnlyWhileTheTokenIsValid)
+{
+    RecordingProxy proxy(QUrl(TestServer::shared().url()));
+    SignedInClient pb(QStringLiteral("dispatcher"), proxy.url());
+    const auto token = pb.store->token();
+
+    await(pb->collection(QStringLiteral("clients")).getList(1, 1));
+    ASSERT_EQ(proxy.requests().size(), 1);
+    EXPECT_EQ(proxy.requests().at(0).header("Authorization"), token.toUtf8());
+    EXPECT_EQ(proxy.requests().at(0).header("Accept-Language"), QByteArray("en-US"));
+
+    // an expired token is not sent; the server then answers as for anybody
+    const auto parts = token.split(u'.');
+    const QByteArray expired = QByteArray(R"({"exp":1000,"id":"x"})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    pb.store->save(parts.at(0) + u'.' + QString::fromLatin1(expired) + u'.' + parts.at(2), pb.store->record());
+    proxy.clear();
+    const auto anonymous = await(pb->collection(QStringLiteral("clients")).getList(1, 1));
+    EXPECT_TRUE(anonymous.items.isEmpty());
+    ASSERT_EQ(proxy.requests().size(), 1);
+    EXPECT_TRUE(proxy.requests().at(0).header("Authorization").isEmpty());
+    EXPECT_EQ(proxy.requests().at(0).header("Accept-Language"), QByteArray("en-US"));
+}
