@@ -52,7 +52,14 @@ QCoro::Task<> PocketBaseService::initialize()
         co_return;
     m_initializing = true;
 
-    const auto stored = co_await m_store->read(authKey);
+    // An unreadable store counts as no stored sign-in: the user meets the sign-in page.
+    std::optional<QString> stored;
+    try {
+        auto value = co_await m_store->read(authKey);
+        stored = std::move(value);
+    } catch (...) {
+        stored.reset();
+    }
 
     // Every change of the auth store is written back; the store's queue keeps the writes in order.
     std::weak_ptr<SecureStore> weakStore = m_store;

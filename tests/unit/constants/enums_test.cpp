@@ -1,6 +1,6 @@
 #include "core/constants/enums.h"
 
-#include "unit/utils/qt_printers.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,108 @@
+/// <reference path="../pb_data/types.d.ts" />
+// POST /api/batch {"requests":[{"method","url","body"}]} -> 200 [{"status","body"}]
+// All writes run in one transaction with the caller's collection rules and the record API's guards;
+// any failure answers 400 and leaves nothing written.
+routerAdd("POST", "/api/batch", (c) => {
+  const lib = require(`${__hooks}/lib.js`);
+  const info = $apis.requestInfo(c);
+  const requests = info.data.requests;
+  if (!Array.isArray(requests) || requests.length === 0) {
+    return c.json(400, { code: 400, message: "Der Stapel braucht mindestens eine Anfrage.", data: {} });
+  }
+
+  const results = [];
+  let failure = null; // set before throwing, read after the rollback
+  const fail = (index, status, message, data) => {
+    failure = { index, status, message, data: data || {} };
+    throw new Error(message); // any throw inside runInTransaction rolls back
+  };
+  // ApiErrors (also from hooks) keep .code/.message/.data; form validation errors carry field errors in .value
+  const failFrom = (index, e, fallback) => {
+    if (e && typeof e.code === "number") fail(index, e.code, e.message, e.data);
+    fail(index, 400, fallback, new BadRequestError(fallback, e && e.value).data);
+  };
+  const decode = (index, s) => {
+    try { return decodeURIComponent(s); } catch (_) { return fail(index, 400, "Unsupported batch url."); }
+  };
+
+  try {
+    $app.dao().runInTransaction((txDao) => { // txDao only: a write through $app.dao() in here hangs every write
+      requests.forEach((r, i) => {
+        const method = String((r && r.method) || "").toUpperCase();
+        const m = String((r && r.url) || "").match(/^\/api\/collections\/([^/?]+)\/records(?:\/([^/?]+))?\/?(?:\?(.*))?$/);
+        if (!m) fail(i, 400, "Unsupported batch url.");
+        const query = {};
+        for (const kv of (m[3] || "").split("&").filter(Boolean)) {
+          const [k, v = ""] = kv.split("=");
+          query[decode(i, k)] = decode(i, v.replace(/\+/g, " "));
+        }
+        const expands = (query.expand || "").split(",").map((s) => s.trim()).filter(Boolean);
+
+        let col;
+        try { col = txDao.findCollectionByNameOrId(decode(i, m[1])); }
+        catch (_) { fail(i, 404, "Missing collection context."); }
+
+        const body = r.body && typeof r.body === "object" && !Array.isArray(r.body) ? r.body : {};
+        const ruleInfo = new RequestInfo({ // what @request.* sees in the rules
+          context: "default", method, query, data: body, headers: info.headers,
+          authRecord: info.authRecord, admin: info.admin,
+        });
+        const manageRule = col.isAuth() ? col.authOptions().manageRule : null;
+
+        let record;
+        if (method === "POST" && !m[2]) {
+          record = new Record(col);
+          try { lib.guardWrite(txDao, method, record); } catch (e) { failFrom(i, e, "Request refused."); }
+          const form = new RecordUpsertForm($app, record);
+          form.setDao(txDao);
+          // auth records: decided against the manage rule once the row exists, as the record API does
+          if (col.isAuth()) form.setFullManageAccess(true);
+          form.loadData(body); // a client-chosen "id" is taken over
+          try { form.submit(); } catch (e) { failFrom(i, e, "Failed to create record."); }
+          // like the record API: the create rule is checked against the inserted row, inside the transaction
+          if (!txDao.canAccessRecord(record, ruleInfo, col.createRule)) fail(i, 400, "Failed to create record.");
+          if (col.isAuth() && record.verified() && !txDao.canAccessRecord(record, ruleInfo, manageRule)) {
+            record.setVerified(false); // only managers may mark an account verified
+            txDao.saveRecord(record);
+          }
+        } else if ((method === "PATCH" || method === "DELETE") && m[2]) {
+          try { record = txDao.findRecordById(col.id, decode(i, m[2])); }
+          catch (_) { fail(i, 404, "The requested resource wasn't found."); }
+          if (!txDao.canAccessRecord(record, ruleInfo, method === "PATCH" ? col.updateRule : col.deleteRule)) {
+            fail(i, 404, "The requested resource wasn't found.");
+          }
+          try { lib.guardWrite(txDao, method, record); } catch (e) { failFrom(i, e, "Request refused."); }
+          if (method === "DELETE") {
+            try { txDao.deleteRecord(record); } catch (e) { failFrom(i, e, "Failed to delete record."); }
+            results.push({ status: 204, body: null });
+            return;
+          }
+          const form = new RecordUpsertForm($app, record);
+          form.setDao(txDao);
+          if (col.isAuth()) form.setFullManageAccess(txDao.canAccessRecord(record, ruleInfo, manageRule));
+          form.loadData(body);
+          try { form.submit(); } catch (e) { failFrom(i, e, "Failed to update record."); }
+        } else {
+          fail(i, 400, "Unsupported batch request.");
+        }
+        $apis.enrichRecord(c, txDao, record, ...expands); // expand with the related collections' view rules
+        results.push({ status: 200, body: record });
+      });
+    });
+  } catch (e) {
+    const f = failure || { index: -1, status: 400, message: "Batch transaction failed.", data: {} };
+    // the failing request's own message goes on top: it is what the client shows
+    return c.json(400, {
+      code: 400, message: f.message,
+      data: {
+        requests: {
+          [String(f.index)]: {
+            code: "batch_request_failed", message: "Batch request failed.",
+            response: { code: f.status, message: f.message, data: f.data },
+          },
+        },
+      },
+    });
+  }
+  return c.json(200, results);
+}, $apis.requireRecordAuth("users"));

@@ -1,0 +1,88 @@
+/// <reference path="../pb_data/types.d.ts" />
+// Sign-in by one-time code. The code stands in for the mail a real server sends: with OTP_CODE_DIR
+// set it goes to a file per address there (tests read it), otherwise onto the server's output (demo).
+
+routerAdd("POST", "/api/collections/users/request-otp", (c) => {
+  const lib = require(`${__hooks}/lib.js`);
+  const email = String($apis.requestInfo(c).data.email || "").trim();
+  let user = null;
+  if (email !== "") {
+    try {
+      user = $app.dao().findAuthRecordByEmail("users", email);
+    } catch (_) {
+      user = null;
+    }
+  }
+  if (!user) {
+    return c.json(404, { code: 404, message: "Kein Benutzer mit dieser E-Mail-Adresse.", data: {} });
+  }
+
+  const code = $security.randomStringWithAlphabet(6, "0123456789");
+  const otp = new Record($app.dao().findCollectionByNameOrId("otp_codes"), {
+    user: user.id,
+    code_hash: lib.hashCode(code, user.tokenKey()),
+    expires: new Date(Date.now() + lib.otpTtlMs()).toISOString(),
+    attempts: 0,
+  });
+  $app.dao().saveRecord(otp);
+
+  const address = user.email();
+  const dir = $os.getenv("OTP_CODE_DIR");
+  if (dir) {
+    try {
+      $os.mkdirAll(dir, 0o700);
+      $os.writeFile(`${dir}/${lib.otpFileName(address)}`, code, 0o600);
+    } catch (e) {
+      // a code nobody can receive must not count as sent
+      $app.dao().deleteRecord(otp);
+      console.log(`Anmeldecode für ${address} nicht zustellbar: ${e}`);
+      return c.json(500, { code: 500, message: "Der Anmeldecode konnte nicht zugestellt werden.", data: {} });
+    }
+  } else {
+    console.log(`Anmeldecode für ${address}: ${code}`);
+  }
+  return c.json(200, { otpId: otp.id });
+});
+
+routerAdd("POST", "/api/collections/users/auth-with-otp", (c) => {
+  const lib = require(`${__hooks}/lib.js`);
+  const data = $apis.requestInfo(c).data;
+  const otpId = String(data.otpId || "");
+  const given = String(data.password || "");
+
+  // check and count in one transaction, so that parallel guesses cannot outrun the attempt limit
+  let refusal = null;
+  let userId = "";
+  $app.dao().runInTransaction((tx) => {
+    let otp;
+    try {
+      otp = tx.findRecordById("otp_codes", otpId);
+    } catch (_) {
+      refusal = [400, "Ungültiger oder abgelaufener Code."];
+      return;
+    }
+    if (otp.getDateTime("expires").time().unixMilli() < Date.now()) {
+      tx.deleteRecord(otp);
+      refusal = [401, "Der Code ist abgelaufen."];
+      return;
+    }
+    if (otp.getInt("attempts") >= lib.OTP_MAX_ATTEMPTS) {
+      refusal = [403, "Zu viele Versuche."];
+      return;
+    }
+    const user = tx.findRecordById("users", otp.getString("user"));
+    if (!$security.equal(lib.hashCode(given, user.tokenKey()), otp.getString("code_hash"))) {
+      otp.set("attempts", otp.getInt("attempts") + 1);
+      tx.saveRecord(otp);
+      refusal = [400, "Falscher Code."];
+      return;
+    }
+    tx.deleteRecord(otp); // a code signs in once
+    userId = user.id;
+  });
+  if (refusal) {
+    return c.json(refusal[0], { code: refusal[0], message: refusal[1], data: {} });
+  }
+  const user = $app.dao().findRecordById("users", userId);
+  return $apis.recordAuthResponse($app, c, user);
+});

@@ -1,0 +1,129 @@
+#include "app/app_router.h"
+
+#include "app/routes.h"
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/widgets/app_scaffold.h"
+#include "features/auth/presentation/pages/login_page.h"
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct SectionPrefix {
+    QStringView prefix;
+    int index;
+};
+
+// First hit wins: "/equipment-rentals" before "/equipment".
+// clang-format off
+constexpr SectionPrefix sectionPrefixes[] = {
+    {u"/dashboard", 0},
+    {u"/clients", 1},
+    {u"/construction-sites", 2},
+    {u"/fleet", 3},
+    {u"/vehicles", 3},
+    {u"/equipment-rentals", 3},
+    {u"/equipment", 3},
+    {u"/containers", 4},
+    {u"/bookings", 4},
+    {u"/tours", 5},
+    {u"/orders", 6},
+    {u"/weighing", 7},
+    {u"/pricing", 8},
+    {u"/articles", 8},
+    {u"/settings", 9},
+    {u"/users", 9},
+};
+// clang-format on
+
+} // namespace
+
+AppRouter::AppRouter(std::shared_ptr<AuthCubit> auth) : m_auth(std::move(auth)) {}
+
+AppRouter::~AppRouter() = default;
+
+std::optional<QString> AppRouter::redirect(const AuthState &auth, const RouteState &state)
+{
+    const auto *signedIn = std::get_if<AuthAuthenticated>(&auth);
+    const bool atSignIn = state.location == u"/login"_s;
+    if (!signedIn)
+        return atSignIn ? std::nullopt : std::optional(u"/login"_s);
+    if (atSignIn)
+        return u"/dashboard"_s;
+    const bool adminOnly =
+        state.location.startsWith(u"/settings"_s) || state.location.startsWith(u"/users"_s);
+    if (adminOnly && signedIn->userRole() != u"admin"_s)
+        return u"/dashboard"_s;
+    return std::nullopt;
+}
+
+int AppRouter::selectedIndex(const QString &path)
+{
+    for (const auto &entry : sectionPrefixes) {
+        if (path.startsWith(entry.prefix))
+            return entry.index;
+    }
+    return 0;
+}
+
+QList<RouteDef> AppRouter::shellRoutes()
+{
+    // clang-format off
+    return {
+        dashboardRoute(),
+        fleetRoute(),
+        constructionSitesRoute(),
+        vehiclesRoute(),
+        containersRoute(),
+        toursRoute(),
+        equipmentRoute(),
+        equipmentRentalsRoute(),
+        bookingsRoute(),
+        clientsRoute(),
+        ordersRoute(),
+        weighingRoute(),
+        articleNewRoute(),
+        articleEditRoute(),
+        usersRoute(),
+        settingsRoute(),
+        pricingRoute(),
+    };
+    // clang-format on
+}
+
+Router &AppRouter::router()
+{
+    if (m_router)
+        return *m_router;
+
+    const std::shared_ptr<AuthCubit> auth = m_auth;
+    RouterConfig config;
+    config.initialLocation = u"/dashboard"_s;
+    config.refresh = auth.get();
+    config.redirect = [auth](const RouteState &state) { return redirect(auth->state(), state); };
+    // On the router's own scope, not the shell's: a scope closes the cubits it made when it goes, and
+    // the shell goes at every sign-out while the sign-in state must live on.
+    config.provide = [auth](ProviderScope &scope) { scope.provide<AuthCubit>([auth] { return auth; }); };
+    config.routes = {
+        RouteDef{u"/login"_s, [auth](PageContext &) -> QWidget * { return new LoginPage(auth); }, {}},
+    };
+    config.shellRoutes = shellRoutes();
+    config.shellBuilder = [auth](ShellContext &context) -> QWidget * {
+        Router *router = &context.router;
+        ShellHooks hooks{
+            .isAdmin = [auth] { return auth->isAdmin(); },
+            .go = [router](const QString &path) { router->go(path); },
+            .signOut = [auth] { launch(auth->logout()); },
+        };
+        return new AppScaffold(context.navigator, selectedIndex(context.state.location), std::move(hooks));
+    };
+    config.shellUpdate = [](QWidget *shell, const RouteState &wentTo) {
+        auto *scaffold = static_cast<AppScaffold *>(shell);
+        scaffold->setSelectedIndex(selectedIndex(wentTo.location));
+        scaffold->refresh();
+    };
+    m_router = std::make_unique<Router>(std::move(config));
+    return *m_router;
+}

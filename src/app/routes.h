@@ -1,0 +1,31 @@
+#pragma once
+// The shell's routes, one function per top-level route; each group lives in its routes_*.cpp and
+// AppRouter puts them in the tree's order.
+#include "core/router/route_tree.h"
+
+// routes_clients.cpp
+RouteDef constructionSitesRoute();
+RouteDef clientsRoute();
+
+// routes_fleet.cpp
+RouteDef dashboardRoute();
+RouteDef fleetRoute();
+RouteDef vehiclesRoute();
+RouteDef containersRoute();
+RouteDef toursRoute();
+RouteDef equipmentRoute();
+RouteDef equipmentRentalsRoute();
+RouteDef bookingsRoute();
+
+// routes_weighing_offers.cpp
+RouteDef ordersRoute();
+RouteDef weighingRoute();
+
+// routes_pricing.cpp
+RouteDef articleNewRoute();
+RouteDef articleEditRoute();
+RouteDef pricingRoute();
+
+// routes_users_settings.cpp
+RouteDef usersRoute();
+RouteDef settingsRoute();

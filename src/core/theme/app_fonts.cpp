@@ -1,0 +1,57 @@
+#include "core/theme/app_fonts.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QtDebug>
+
+namespace {
+
+struct Families {
+    QString text = QStringLiteral("Noto Sans");
+    QString iconsFilled = QStringLiteral("Material Icons");
+    QString iconsOutlined = QStringLiteral("Material Icons Outlined");
+};
+
+// Registers a font file and gives the family it declares (empty when the file could not be loaded).
+QString addFont(const QString &fileName)
+{
+    const QString path = QDir(QStringLiteral(BRANTEL_ASSETS_DIR "/fonts")).filePath(fileName);
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id < 0 ? QStringList{} : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        qWarning("Schrift nicht geladen: %s", qPrintable(path));
+        return {};
+    }
+    return families.first();
+}
+
+const Families &families()
+{
+    static const Families loaded = [] {
+        Families f;
+        addFont(QStringLiteral("NotoSans-Regular.ttf"));
+        addFont(QStringLiteral("NotoSans-Bold.ttf"));
+        if (const auto family = addFont(QStringLiteral("material-icons.woff")); !family.isEmpty())
+            f.iconsFilled = family;
+        if (const auto family = addFont(QStringLiteral("material-icons-outlined.woff")); !family.isEmpty())
+            f.iconsOutlined = family;
+        return f;
+    }();
+    return loaded;
+}
+
+} // namespace
+
+void AppFonts::ensureLoaded() { families(); }
+
+QString AppFonts::textFamily() { return families().text; }
+
+QString AppFonts::iconFamily(bool filled) { return filled ? families().iconsFilled : families().iconsOutlined; }
+
+QFont AppFonts::text(int pixelSize, QFont::Weight weight)
+{
+    QFont font(textFamily());
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "core/theme/color_scheme.h"
+
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+
+// The one look of the program: a light Material 3 scheme from the seed #1565C0 (secondary, tertiary
+// and error fixed), the Fusion style, a palette and one style sheet built from the colour roles.
+//
+// Style-sheet hooks that pages use:
+//   QPushButton[variant="filled" | "outlined" | "text" | "danger"]  (no variant: elevated button)
+//   QFrame[card="true"], QLabel[chip="true"], QPushButton[chip="true"] (checkable filter chip)
+//   QLineEdit / QComboBox / QTextEdit / spin and date boxes [error="true"]
+//   QLabel[textStyle="headlineSmall" | "titleLarge" | "titleMedium" | "titleSmall" | "bodyLarge" |
+//          "bodySmall" | "labelLarge" | "labelMedium" | "labelSmall"], QLabel[muted="true"]
+// Changing such a property after the widget is shown needs a style re-polish (see repolish()).
+struct AppTheme {
+    ColorScheme colorScheme;
+    QPalette palette;
+    QString styleSheet;
+    QString styleName;
+
+    static AppTheme lightTheme();
+    // The scheme the controls paint with (there is no other theme).
+    static const ColorScheme &scheme();
+    // Style, palette, style sheet and Noto Sans 14 px as the application font; registers the fonts.
+    static void apply(QApplication &app);
+};
+
+// Re-applies the style sheet after a dynamic property that it selects on has changed.
+void repolish(class QWidget *widget);
+
+// a over b: the colour of a state layer (hover 8 %, pressed 12 %) or a tinted surface.
+QColor blend(const QColor &base, const QColor &overlay, qreal opacity);

@@ -1,0 +1,22 @@
+#pragma once
+#include <QColor>
+
+// The Material 3 colour roles of the light scheme.
+struct ColorScheme {
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
+    QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
+    QColor tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
+    QColor error, onError, errorContainer, onErrorContainer;
+    QColor surface, onSurface, surfaceVariant, onSurfaceVariant;
+    QColor surfaceDim, surfaceBright;
+    QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
+        surfaceContainerHighest;
+    QColor outline, outlineVariant;
+    QColor inverseSurface, onInverseSurface, inversePrimary;
+    QColor shadow, scrim, surfaceTint;
+
+    // The light tonal-spot scheme of a seed colour: primary keeps the seed's hue at chroma 36,
+    // secondary the hue at chroma 16, tertiary the hue turned by 60 degrees at chroma 24, the
+    // neutrals the hue at chroma 6 and 8, error hue 25 at chroma 84.
+    static ColorScheme lightFromSeed(const QColor &seed);
+};

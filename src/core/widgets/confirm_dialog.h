@@ -1,0 +1,44 @@
+#pragma once
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// A modal question with two answers. It opens with QDialog::open(), never with a blocking exec(); the answer
+// arrives on the next turn of the event loop, after the dialog has closed, so whatever the answer
+// starts may delete the dialog's parent. A dialog that is deleted before it is answered
+// (its parent went away) answers false.
+class ConfirmDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static QCoro::Task<bool> ask(QWidget *parent, QString title, QString text, QString confirmLabel,
+                                 QString cancelLabel = QStringLiteral("Abbrechen"), bool destructive = false);
+    // The callback form: onAnswer runs once with true for the confirm button, false otherwise.
+    static ConfirmDialog *ask(QWidget *parent, const QString &title, const QString &text,
+                               const QString &confirmLabel, const QString &cancelLabel, bool destructive,
+                               std::function<void(bool)> onAnswer);
+
+    ~ConfirmDialog() override;
+
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QString title() const;
+    QString text() const;
+
+Q_SIGNALS:
+    void answered(bool confirmed);
+
+private:
+    ConfirmDialog(QWidget *parent, const QString &title, const QString &text, const QString &confirmLabel,
+                  const QString &cancelLabel, bool destructive);
+    void answer(bool confirmed);
+
+    QLabel *m_title;
+    QLabel *m_text;
+    QPushButton *m_confirm;
+    QPushButton *m_cancel;
+    bool m_answered = false;
+};

@@ -1,0 +1,51 @@
+#include "features/auth/data/repositories/auth_repository.h"
+
+#include "core/config/pocketbase_service.h"
+
+AuthRepository::AuthRepository(PocketBaseService &session, QObject *parent) : QObject(parent), m_session(session)
+{
+    connect(&m_session.authStore(), &pb::AuthStore::changed, this,
+            [this] { Q_EMIT authStateChanged(m_session.isAuthenticated()); });
+}
+
+QString AuthRepository::messageForStatus(int status)
+{
+    switch (status) {
+    case 400:
+        return QStringLiteral("Ungültiger Code");
+    case 401:
+        return QStringLiteral("Code abgelaufen");
+    case 403:
+        return QStringLiteral("Zugriff verweigert");
+    case 404:
+        return QStringLiteral("Benutzer nicht gefunden");
+    default:
+        return QStringLiteral("Anmeldung fehlgeschlagen");
+    }
+}
+
+QCoro::Task<QString> AuthRepository::requestOtp(QString email)
+{
+    try {
+        auto otpId = co_await m_session.requestOtp(email);
+        co_return otpId;
+    } catch (const pb::ClientException &error) {
+        throw AuthException(messageForStatus(error.statusCode()));
+    }
+}
+
+QCoro::Task<pb::RecordModel> AuthRepository::verifyOtp(QString otpId, QString code)
+{
+    try {
+        auto record = co_await m_session.authWithOtp(otpId, code);
+        co_return record;
+    } catch (const pb::ClientException &error) {
+        throw AuthException(messageForStatus(error.statusCode()));
+    }
+}
+
+QCoro::Task<> AuthRepository::logout() { co_await m_session.logout(); }
+
+std::optional<pb::RecordModel> AuthRepository::currentUser() const { return m_session.currentUser(); }
+
+bool AuthRepository::isAuthenticated() const { return m_session.isAuthenticated(); }

@@ -1,0 +1,181 @@
+#include "core/config/pocketbase_service.h"
+#include "core/state/launch.h"
+#include "core/storage/secure_store.h"
+#include "features/auth/data/repositories/auth_repository.h"
+#include "features/auth/presentation/cubits/auth_cubit.h"
+#include "support/test_server.h"
+
+#include <QCoro/QCoroTimer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+QString kind(const AuthState &state)
+{
+    static const char *names[] = {"Initial", "Loading", "Unauthenticated", "OtpSent", "Error", "Authenticated"};
+    QString text = QString::fromLatin1(names[state.index()]);
+    if (const auto *error = std::get_if<AuthError>(&state))
+        text += u':' + error->message;
+    return text;
+}
+
+// A sign-in stack over a real server and an in-memory store, recording every state the cubit emits.
+struct SignIn {
+    std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
+    std::unique_ptr<PocketBaseService> session;
+    std::shared_ptr<AuthRepository> repository;
+    std::shared_ptr<AuthCubit> cubit;
+    QStringList seen;
+
+    explicit SignIn(const QString &url = TestServer::shared().url(), const QString &storedAuth = {})
+    {
+        if (!storedAuth.isEmpty())
+            store->setEntry(PocketBaseService::authKey, storedAuth);
+        session = std::make_unique<PocketBaseService>(QUrl(url), store);
+        await(session->initialize());
+        repository = std::make_shared<AuthRepository>(*session);
+        cubit = std::make_shared<AuthCubit>(repository);
+        QObject::connect(cubit.get(), &CubitBase::changed, cubit.get(), [this] { seen.append(kind(cubit->state())); });
+    }
+    ~SignIn()
+    {
+        cubit->close();
+        settle(AuthCubit::errorPauseMs + 200); // let pending pauses end, so nothing outlives the test
+    }
+
+    // Starts a step as the page does (without waiting for its pause) and returns once it has an outcome.
+    void run(QCoro::Task<> &&step)
+    {
+        launch(std::move(step));
+        QElapsedTimer timer;
+        timer.start();
+        while (std::holds_alternative<AuthLoading>(cubit->state()) && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    // Lets queued events (store changes, the 2-second pause) play out.
+    void settle(int ms) { await(QCoro::sleepFor(std::chrono::milliseconds(ms))); }
+};
+
+} // namespace
+
+TEST(AuthCubit, FirstStateFollowsTheStoredSignIn)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(QStringLiteral("dispatcher"));
+    const auto auth = server.signIn(user.email);
+    const auto stored = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("token"), auth.value(QStringLiteral("token"))},
+                                                                    {QStringLiteral("model"), auth.value(QStringLiteral("record"))}})
+                                              .toJson(QJsonDocument::Compact));
+    SignIn signedIn(server.url(), stored);
+    ASSERT_TRUE(std::holds_alternative<AuthAuthenticated>(signedIn.cubit->state()));
+    EXPECT_EQ(std::get<AuthAuthenticated>(signedIn.cubit->state()).userRole(), QStringLiteral("dispatcher"));
+
+    SignIn signedOut;
+    EXPECT_TRUE(std::holds_alternative<AuthUnauthenticated>(signedOut.cubit->state()));
+}
+
+TEST(AuthCubit, RefusedStepsShowTheirMessageThenFallBack)
+{
+    auto &server = TestServer::shared();
+    // unknown address: 404
+    {
+        SignIn flow;
+        flow.run(flow.cubit->requestOtp(unique() + QStringLiteral("@nobody.test")));
+        flow.settle(AuthCubit::errorPauseMs + 300);
+        EXPECT_EQ(flow.seen, (QStringList{"Loading", "Error:Benutzer nicht gefunden", "Unauthenticated"}));
+    }
+    // wrong code: 400, then back to the same code request
+    {
+        const auto user = server.createUser(QStringLiteral("driver"));
+        SignIn flow;
+        flow.run(flow.cubit->requestOtp(user.email));
+        ASSERT_TRUE(std::holds_alternative<AuthOtpSent>(flow.cubit->state()));
+        const auto sent = std::get<AuthOtpSent>(flow.cubit->state());
+        EXPECT_EQ(sent.email, user.email);
+        const auto right = server.readOtp(user.email);
+        const QString wrong = right == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+        flow.run(flow.cubit->verifyOtp(wrong, sent.email, sent.otpId));
+        flow.settle(AuthCubit::errorPauseMs + 300);
+        EXPECT_EQ(flow.seen, (QStringList{"Loading", "OtpSent", "Loading", "Error:Ungültiger Code", "OtpSent"}));
+        EXPECT_EQ(std::get<AuthOtpSent>(flow.cubit->state()), sent);
+    }
+    // server unreachable: both steps
+    {
+        SignIn flow(QStringLiteral("http://127.0.0.1:1"));
+        flow.run(flow.cubit->requestOtp(QStringLiteral("a@b.test")));
+        flow.run(flow.cubit->verifyOtp(QStringLiteral("123456"), QStringLiteral("a@b.test"), QStringLiteral("otp")));
+        EXPECT_EQ(flow.seen.mid(0, 2), (QStringList{"Loading", "Error:Anmeldung fehlgeschlagen"}));
+        EXPECT_EQ(flow.seen.mid(2, 2), (QStringList{"Loading", "Error:Anmeldung fehlgeschlagen"}));
+    }
+}
+
+TEST(AuthCubit, ExpiredCodeReadsCodeAbgelaufen)
+{
+    PrivateServer server({QStringLiteral("OTP_TTL_SECONDS=1")});
+    ASSERT_TRUE(server.ok());
+    const auto user = server.createUser(QStringLiteral("worker"));
+    SignIn flow(server.url());
+    flow.run(flow.cubit->requestOtp(user.email));
+    const auto sent = std::get<AuthOtpSent>(flow.cubit->state());
+    const auto code = server.readOtp(user.email);
+    flow.settle(1500);
+    flow.run(flow.cubit->verifyOtp(code, sent.email, sent.otpId));
+    EXPECT_EQ(kind(flow.cubit->state()), QStringLiteral("Error:Code abgelaufen"));
+}
+
+TEST(AuthCubit, SignInIsSeenOnceAndSignOutAsLoadingThenSignedOut)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(QStringLiteral("admin"));
+    SignIn flow;
+    flow.run(flow.cubit->requestOtp(user.email));
+    const auto sent = std::get<AuthOtpSent>(flow.cubit->state());
+    flow.run(flow.cubit->verifyOtp(server.readOtp(user.email), sent.email, sent.otpId));
+    flow.settle(200); // the store's own change event arrives after the step
+    EXPECT_EQ(flow.seen, (QStringList{"Loading", "OtpSent", "Loading", "Authenticated"}));
+    EXPECT_TRUE(flow.cubit->isAdmin());
+    EXPECT_TRUE(flow.store->entries().contains(PocketBaseService::authKey));
+
+    flow.seen.clear();
+    flow.run(flow.cubit->logout());
+    flow.settle(200);
+    EXPECT_EQ(flow.seen, (QStringList{"Loading", "Unauthenticated"}));
+    EXPECT_FALSE(flow.store->entries().contains(PocketBaseService::authKey));
+}
+
+TEST(AuthCubit, ANewStepDuringThePauseIsNotOverwritten)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(QStringLiteral("driver"));
+    SignIn flow;
+    // a refused request starts the 2-second pause ...
+    flow.run(flow.cubit->requestOtp(unique() + QStringLiteral("@nobody.test")));
+    ASSERT_EQ(kind(flow.cubit->state()), QStringLiteral("Error:Benutzer nicht gefunden"));
+    // ... and the user asks again for the right address before it ends
+    flow.run(flow.cubit->requestOtp(user.email));
+    ASSERT_TRUE(std::holds_alternative<AuthOtpSent>(flow.cubit->state()));
+    flow.settle(AuthCubit::errorPauseMs + 300);
+    EXPECT_TRUE(std::holds_alternative<AuthOtpSent>(flow.cubit->state())) << kind(flow.cubit->state()).toStdString();
+
+    // the same for a wrong code followed at once by the right one
+    const auto sent = std::get<AuthOtpSent>(flow.cubit->state());
+    const auto right = server.readOtp(user.email);
+    flow.run(flow.cubit->verifyOtp(right == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000"),
+                                sent.email, sent.otpId));
+    flow.run(flow.cubit->verifyOtp(right, sent.email, sent.otpId));
+    flow.settle(AuthCubit::errorPauseMs + 300);
+    EXPECT_TRUE(std::holds_alternative<AuthAuthenticated>(flow.cubit->state())) << kind(flow.cubit->state()).toStdString();
+}
+
+TEST(AuthCubit, UserRoleOfARecordWithoutRoleIsEmpty)
+{
+    EXPECT_EQ(AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}})}.userRole(), QString());
+    EXPECT_EQ((AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}, {QStringLiteral("name"), QStringLiteral("A")}})}),
+              (AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}})}));
+}

@@ -1,0 +1,119 @@
+// Sign-in by one-time code as the hooks play it: the statuses the client maps to its messages.
+#include "server_api.h"
+
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using servertest::call;
+using testsupport::TestServer;
+
+class OtpSignIn : public servertest::ServerTest
+{
+};
+
+namespace
+{
+
+const QString requestOtp = u"/api/collections/users/request-otp"_s;
+const QString authWithOtp = u"/api/collections/users/auth-with-otp"_s;
+
+QString requestCode(TestServer &server, const QString &email)
+{
+    server.clearOtp(email);
+    const auto answer = call(server, "POST", requestOtp, QJsonObject{{u"email"_s, email}});
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    return answer.object().value(u"otpId"_s).toString();
+}
+
+testsupport::HttpResult tryCode(TestServer &server, const QString &otpId, const QString &code)
+{
+    return call(server, "POST", authWithOtp, QJsonObject{{u"otpId"_s, otpId}, {u"password"_s, code}});
+}
+
+// Another code of six digits.
+QString wrongCode(const QString &code)
+{
+    QString wrong = code;
+    wrong[0] = QChar(u'0' + (code.at(0).digitValue() + 1) % 10);
+    return wrong;
+}
+
+} // namespace
+
+TEST_F(OtpSignIn, CodeRequestForAnAddressWithoutUserIsNotFound)
+{
+    auto &server = TestServer::shared();
+    for (const QString &email : {u"niemand-%1@brantel.test"_s.arg(testsupport::unique()), QString()}) {
+        const auto answer = call(server, "POST", requestOtp, QJsonObject{{u"email"_s, email}});
+        EXPECT_EQ(answer.status, 404) << email.toStdString() << ": " << answer.body.toStdString();
+    }
+}
+
+TEST_F(OtpSignIn, RightCodeSignsInOnceAndIsThenRefused)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(u"driver"_s);
+    const auto otpId = requestCode(server, user.email);
+    ASSERT_FALSE(otpId.isEmpty());
+    const auto code = server.readOtp(user.email);
+    EXPECT_TRUE(QRegularExpression(u"^[0-9]{6}$"_s).match(code).hasMatch()) << code.toStdString();
+
+    const auto signedIn = tryCode(server, otpId, code);
+    ASSERT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
+    const auto record = signedIn.object().value(u"record"_s).toObject();
+    EXPECT_EQ(record.value(u"id"_s).toString(), user.id);
+    EXPECT_EQ(record.value(u"role"_s).toString(), u"driver"_s);
+
+    // the token is a real sign-in
+    const auto token = signedIn.object().value(u"token"_s).toString();
+    const auto refreshed = call(server, "POST", u"/api/collections/users/auth-refresh"_s, {}, token);
+    EXPECT_EQ(refreshed.status, 200) << refreshed.body.toStdString();
+
+    const auto again = tryCode(server, otpId, code);
+    EXPECT_EQ(again.status, 400) << again.body.toStdString();
+}
+
+TEST_F(OtpSignIn, UnknownCodeRequestIsRefused)
+{
+    auto &server = TestServer::shared();
+    for (const QString &otpId : {u"unbekannt000000"_s, QString()}) {
+        const auto answer = tryCode(server, otpId, u"123456"_s);
+        EXPECT_EQ(answer.status, 400) << otpId.toStdString() << ": " << answer.body.toStdString();
+    }
+}
+
+TEST_F(OtpSignIn, FiveWrongCodesLockTheRequestEvenForTheRightCode)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(u"worker"_s);
+    const auto otpId = requestCode(server, user.email);
+    const auto code = server.readOtp(user.email);
+
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        const auto answer = tryCode(server, otpId, wrongCode(code));
+        EXPECT_EQ(answer.status, 400) << "attempt " << attempt << ": " << answer.body.toStdString();
+    }
+    const auto locked = tryCode(server, otpId, code);
+    EXPECT_EQ(locked.status, 403) << locked.body.toStdString();
+
+    // a fresh request starts over
+    const auto otherId = requestCode(server, user.email);
+    EXPECT_EQ(tryCode(server, otherId, server.readOtp(user.email)).status, 200);
+}
+
+TEST_F(OtpSignIn, ExpiredCodeIsRefusedAndRemoved)
+{
+    testsupport::PrivateServer server({u"OTP_TTL_SECONDS=1"_s});
+    ASSERT_TRUE(server.ok());
+    const auto user = server.createUser(u"driver"_s);
+    const auto otpId = requestCode(server, user.email);
+    const auto code = server.readOtp(user.email);
+    QThread::msleep(1500);
+
+    const auto expired = tryCode(server, otpId, code);
+    EXPECT_EQ(expired.status, 401) << expired.body.toStdString();
+    const auto removed = tryCode(server, otpId, code);
+    EXPECT_EQ(removed.status, 400) << removed.body.toStdString();
+}
