@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLocale>
+#include <QTest>
 #include <gtest/gtest.h>
 
 // Leaks inside system libraries that the program cannot free (read by LeakSanitizer at start).
@@ -20,5 +21,9 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Let replies and deferred deletions of the last test finish before the leak check at exit.
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }

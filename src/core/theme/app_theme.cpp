@@ -126,7 +126,7 @@ QLabel[muted="true"] { color: @onSurfaceVariant; }
 QLabel[errorText="true"] { color: @error; }
 
 QFrame[card="true"] { background: @surfaceContainerLow; border: 1px solid @outlineVariant; border-radius: 12px; }
-QFrame[card="true"] QLabel { background: transparent; border: none; }
+QFrame[card="true"] QLabel { background: transparent; }
 QFrame[divider="true"] { background: @outlineVariant; border: none; }
 
 QLabel[chip="true"] { background: transparent; color: @onSurfaceVariant; border: 1px solid @outlineVariant;
@@ -185,8 +185,8 @@ NoticeBar[kind="error"] QLabel { color: @onError; }
 
 EmptyPanel QLabel#panelText, ErrorPanel QLabel#panelText { color: @onSurfaceVariant; font-size: 16px; }
 
-QTabBar::tab { background: transparent; color: @onSurfaceVariant; border: none; border-bottom: 1px solid @outlineVariant;
-    padding: 12px 16px; min-width: 72px; font-weight: 600; }
+QTabBar::tab { background: transparent; color: @onSurfaceVariant; border: none; padding: 12px 16px 13px 16px;
+    min-width: 72px; font-weight: 600; }
 QTabBar::tab:hover { background: @onSurface/8; }
 QTabBar::tab:selected { color: @primary; border-bottom: 3px solid @primary; padding-bottom: 10px; }
 

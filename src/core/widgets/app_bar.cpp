@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/widgets/divider.h"
 
 #include <QTabBar>
 #include <QToolButton>
@@ -89,7 +90,9 @@ QTabBar *AppBar::tabBar()
         m_tabs->setExpanding(false);
         m_tabs->setDrawBase(false);
         m_tabs->setDocumentMode(true);
-        static_cast<QVBoxLayout *>(layout())->addWidget(m_tabs);
+        auto *column = static_cast<QVBoxLayout *>(layout());
+        column->addWidget(m_tabs, 0, Qt::AlignLeft);
+        column->addWidget(new Divider(Qt::Horizontal, this)); // the full width under the tabs
     }
     return m_tabs;
 }

@@ -56,8 +56,14 @@ protected:
     {
         if (watched != m_window)
             return false;
-        if (event->type() == QEvent::Resize && !m_bar->isHidden())
+        if (event->type() == QEvent::Resize && !m_bar->isHidden()) {
             m_bar->place();
+            // Again once the frame has followed the new size (it may swap rail and bottom bar).
+            QTimer::singleShot(0, m_bar, [bar = m_bar] {
+                if (!bar->isHidden())
+                    bar->place();
+            });
+        }
         // A page or frame added to the window later must not cover the notice.
         if (event->type() == QEvent::ChildAdded)
             m_bar->raise();
@@ -128,7 +134,12 @@ void NoticeBar::place()
     const int wanted = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 32 + 2;
     const int width = qMin(available, qBound(288, wanted, 640));
     const int height = qMax(48, heightForWidth(width));
-    setGeometry((window->width() - width) / 2, window->height() - height - margin, width, height);
+    // Above a bottom navigation bar, as it would otherwise hide the bar's entries.
+    int bottom = window->height() - margin;
+    for (const auto *bar : window->findChildren<QWidget *>(QStringLiteral("navigationBar")))
+        if (bar->isVisibleTo(window))
+            bottom = qMin(bottom, bar->mapTo(window, QPoint(0, 0)).y() - margin);
+    setGeometry((window->width() - width) / 2, bottom - height, width, height);
 }
 
 void Notices::show(QWidget *anyWidgetInWindow, const QString &text, NoticeKind kind, int ms)

@@ -191,13 +191,16 @@ TEST(AppScaffold, DrawerClosesOnTheScrimAndOnEscape)
     Shell shell(3, false, 420);
     shell.scaffold->openDrawer();
     settle();
-    QTest::mouseClick(shell.scaffold, Qt::LeftButton, {}, QPoint(shell.scaffold->width() - 10, 300));
+    // Beside the sheet: whatever the user hits there.
+    const QPoint beside(shell.scaffold->width() - 10, 300);
+    QWidget *hit = shell.scaffold->childAt(beside);
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(shell.scaffold, beside));
     EXPECT_FALSE(shell.scaffold->isDrawerOpen());
 
     shell.scaffold->openDrawer();
     settle();
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    fprintf(stderr, "focus: %s %s\n", QApplication::focusWidget()->metaObject()->className(), qPrintable(QApplication::focusWidget()->objectName()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(shell.scaffold->isDrawerOpen());
     EXPECT_TRUE(shell.paths.isEmpty());

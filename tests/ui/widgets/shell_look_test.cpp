@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_scaffold.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/extended_fab.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
@@ -153,6 +154,21 @@ TEST(ShellLook, RailLayoutPaintsTheRoles)
     // The page: app bar and list on the surface.
     const auto *appBar = shell.window.findChild<AppBar *>();
     EXPECT_EQ(image.pixelColor(in(appBar, &shell.window).center() + QPoint(-100, 0)).rgb(), c.surface.rgb());
+
+    // The sign-out question on its rounded surface.
+    shell.scaffold->confirmSignOut();
+    settle();
+    auto *dialog = shell.window.findChild<ConfirmDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    const QImage question = dialog->grab().toImage();
+    if (const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR"); !dir.isEmpty())
+        question.save(QDir(dir).filePath("sign-out.png"));
+    auto *surface = dialog->findChild<QFrame *>("dialogSurface");
+    ASSERT_NE(surface, nullptr);
+    const QRect surfaceRect(surface->mapTo(dialog, QPoint(0, 0)), surface->size());
+    EXPECT_EQ(question.pixelColor(surfaceRect.left() + 12, surfaceRect.center().y()).rgb(), c.surfaceContainerHigh.rgb());
+    dialog->reject();
+    settle();
 }
 
 TEST(ShellLook, BarLayoutPaintsTheRoles)
@@ -167,6 +183,10 @@ TEST(ShellLook, BarLayoutPaintsTheRoles)
     const QRect barRect = in(bar, &shell.window);
     EXPECT_EQ(barRect.bottom(), shell.window.height() - 1);
     EXPECT_EQ(image.pixelColor(barRect.left() + 1, barRect.center().y()).rgb(), c.surfaceContainer.rgb());
+    // The notice floats above the bar, not over its entries.
+    auto *notice = shell.window.findChild<NoticeBar *>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_LT(in(notice, &shell.window).bottom(), barRect.top());
     // Index 3 lives behind "Mehr": its indicator in secondary-container.
     const QRect more = in(shell.scaffold->entryButton("Mehr"), &shell.window);
     EXPECT_EQ(image.pixelColor(more.center().x() - 26, more.top() + 28).rgb(), c.secondaryContainer.rgb());

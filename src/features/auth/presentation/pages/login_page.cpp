@@ -23,7 +23,7 @@ QLabel *errorLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("fieldError"));
-    label->setProperty("role", QStringLiteral("error"));
+    label->setProperty("errorText", true);
     label->hide();
     return label;
 }
@@ -64,11 +64,13 @@ LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent) : QWidge
     auto *title = new QLabel(QStringLiteral("Brantel"), column);
     title->setObjectName(QStringLiteral("loginTitle"));
     title->setAlignment(Qt::AlignHCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: 700; color: %1;").arg(AppTheme::scheme().primary.name()));
     layout->addWidget(title);
     m_subtitle = new QLabel(column);
     m_subtitle->setObjectName(QStringLiteral("loginSubtitle"));
     m_subtitle->setAlignment(Qt::AlignHCenter);
     m_subtitle->setWordWrap(true);
+    m_subtitle->setProperty("muted", true);
     layout->addWidget(m_subtitle);
     layout->addSpacing(16);
 
@@ -87,7 +89,8 @@ LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent) : QWidge
     m_emailError = errorLabel(emailStep);
     emailLayout->addWidget(m_emailError);
     m_requestButton = new QPushButton(QStringLiteral("Code anfordern"), emailStep);
-    m_requestButton->setObjectName(QStringLiteral("primaryButton"));
+    m_requestButton->setProperty("variant", QStringLiteral("filled"));
+    m_requestButton->setMinimumHeight(44);
     m_requestButton->setAccessibleName(QStringLiteral("Code anfordern"));
     emailLayout->addWidget(m_requestButton);
     emailLayout->addStretch(1);
@@ -105,15 +108,16 @@ LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent) : QWidge
     m_codeError = errorLabel(codeStep);
     codeLayout->addWidget(m_codeError);
     m_signInButton = new QPushButton(QStringLiteral("Anmelden"), codeStep);
-    m_signInButton->setObjectName(QStringLiteral("primaryButton"));
+    m_signInButton->setProperty("variant", QStringLiteral("filled"));
+    m_signInButton->setMinimumHeight(44);
     m_signInButton->setAccessibleName(QStringLiteral("Anmelden"));
     codeLayout->addWidget(m_signInButton);
     auto *row = new QHBoxLayout();
     auto *backButton = new QPushButton(QStringLiteral("Zurück"), codeStep);
-    backButton->setObjectName(QStringLiteral("textButton"));
+    backButton->setProperty("variant", QStringLiteral("text"));
     backButton->setAccessibleName(QStringLiteral("Zurück"));
     auto *resendButton = new QPushButton(QStringLiteral("Code erneut senden"), codeStep);
-    resendButton->setObjectName(QStringLiteral("textButton"));
+    resendButton->setProperty("variant", QStringLiteral("text"));
     resendButton->setAccessibleName(QStringLiteral("Code erneut senden"));
     row->addWidget(backButton);
     row->addStretch(1);
