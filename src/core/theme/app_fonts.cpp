@@ -4,7 +4,8 @@
 #include <QFontDatabase>
 #include <QtDebug>
 
-namespace {
+namespace
+{
 
 struct Families {
     QString text = QStringLiteral("Noto Sans");
@@ -42,11 +43,20 @@ const Families &families()
 
 } // namespace
 
-void AppFonts::ensureLoaded() { families(); }
+void AppFonts::ensureLoaded()
+{
+    families();
+}
 
-QString AppFonts::textFamily() { return families().text; }
+QString AppFonts::textFamily()
+{
+    return families().text;
+}
 
-QString AppFonts::iconFamily(bool filled) { return filled ? families().iconsFilled : families().iconsOutlined; }
+QString AppFonts::iconFamily(bool filled)
+{
+    return filled ? families().iconsFilled : families().iconsOutlined;
+}
 
 QFont AppFonts::text(int pixelSize, QFont::Weight weight)
 {

@@ -9,7 +9,7 @@ class AppFonts
 public:
     static void ensureLoaded();
 
-    static QString textFamily();          // "Noto Sans"
+    static QString textFamily();            // "Noto Sans"
     static QString iconFamily(bool filled); // "Material Icons" / "Material Icons Outlined"
 
     // Noto Sans at a pixel size (sizes are logical pixels, as everywhere in the look).

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 QString css(const QColor &color, qreal opacity = 1.0)
 {
@@ -90,10 +91,10 @@ QPushButton[variant="danger"]:pressed { background: %6; }
 ExtendedFab:hover { background: %7; }
 ExtendedFab:pressed { background: %8; }
 )")
-        .arg(css(blend(c.surfaceContainerLow, c.primary, 0.08)), css(blend(c.surfaceContainerLow, c.primary, 0.12)),
-             css(blend(c.primary, c.onPrimary, 0.08)), css(blend(c.primary, c.onPrimary, 0.12)),
-             css(blend(c.error, c.onError, 0.08)), css(blend(c.error, c.onError, 0.12)),
-             css(blend(c.primaryContainer, c.onPrimaryContainer, 0.08)),
+        .arg(css(blend(c.surfaceContainerLow, c.primary, 0.08)),
+             css(blend(c.surfaceContainerLow, c.primary, 0.12)), css(blend(c.primary, c.onPrimary, 0.08)),
+             css(blend(c.primary, c.onPrimary, 0.12)), css(blend(c.error, c.onError, 0.08)),
+             css(blend(c.error, c.onError, 0.12)), css(blend(c.primaryContainer, c.onPrimaryContainer, 0.08)),
              css(blend(c.primaryContainer, c.onPrimaryContainer, 0.12)));
 }
 

@@ -6,33 +6,39 @@
 #include <numbers>
 #include <optional>
 
-namespace {
+namespace
+{
 
 using Vec3 = std::array<double, 3>;
 using Mat3 = std::array<Vec3, 3>;
 
 Vec3 mul(const Mat3 &m, const Vec3 &v)
 {
-    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
+            m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
             m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
-constexpr Mat3 kSrgbToXyz{{{0.41233895, 0.35762064, 0.18051042},
-                           {0.2126, 0.7152, 0.0722},
-                           {0.01932141, 0.11916382, 0.95034478}}};
+constexpr Mat3 kSrgbToXyz{
+    {{0.41233895, 0.35762064, 0.18051042}, {0.2126, 0.7152, 0.0722}, {0.01932141, 0.11916382, 0.95034478}}};
 constexpr Mat3 kXyzToSrgb{{{3.2413774792388685, -1.5376652402851851, -0.49885366846268053},
                            {-0.9691452513005321, 1.8758853451067872, 0.04156585616912061},
                            {0.05562093689691305, -0.20395524564742123, 1.0571799111220335}}};
-constexpr Mat3 kXyzToCam16Rgb{{{0.401288, 0.650173, -0.051461},
-                               {-0.250268, 1.204414, 0.045854},
-                               {-0.002079, 0.048952, 0.953127}}};
+constexpr Mat3 kXyzToCam16Rgb{
+    {{0.401288, 0.650173, -0.051461}, {-0.250268, 1.204414, 0.045854}, {-0.002079, 0.048952, 0.953127}}};
 constexpr Mat3 kCam16RgbToXyz{{{1.8620678, -1.0112547, 0.14918678},
                                {0.38752654, 0.62144744, -0.00897398},
                                {-0.01584150, -0.03412294, 1.0499644}}};
 constexpr Vec3 kWhitePoint{95.047, 100.0, 108.883};
 
-double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double degrees(double radians)
+{
+    return radians * 180.0 / std::numbers::pi;
+}
+double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
 double sanitizeDegrees(double d)
 {
     d = std::fmod(d, 360.0);
@@ -82,7 +88,8 @@ struct ViewingConditions {
             const double surround = 2.0;
             const Vec3 rgbW = mul(kXyzToCam16Rgb, kWhitePoint);
             const double f = 0.8 + surround / 10.0;
-            v.c = f >= 0.9 ? 0.59 + (0.69 - 0.59) * ((f - 0.9) * 10.0) : 0.525 + (0.59 - 0.525) * ((f - 0.8) * 10.0);
+            v.c = f >= 0.9 ? 0.59 + (0.69 - 0.59) * ((f - 0.9) * 10.0)
+                           : 0.525 + (0.59 - 0.525) * ((f - 0.8) * 10.0);
             double d = f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0));
             d = std::clamp(d, 0.0, 1.0);
             v.nc = f;
@@ -154,7 +161,8 @@ Vec3 linearRgbFromCam(double j, double chroma, double hue)
     const double gamma = 23.0 * (p2 + 0.305) * t / (23.0 * p1 + 11.0 * t * hCos + 108.0 * t * hSin);
     const double a = gamma * hCos;
     const double b = gamma * hSin;
-    const Vec3 rgbA{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
+    const Vec3 rgbA{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0,
+                    (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
                     (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0};
     Vec3 rgbF;
     for (int i = 0; i < 3; ++i) {
@@ -165,7 +173,10 @@ Vec3 linearRgbFromCam(double j, double chroma, double hue)
     return mul(kXyzToSrgb, mul(kCam16RgbToXyz, rgbF));
 }
 
-double luminance(const Vec3 &linear) { return kSrgbToXyz[1][0] * linear[0] + kSrgbToXyz[1][1] * linear[1] + kSrgbToXyz[1][2] * linear[2]; }
+double luminance(const Vec3 &linear)
+{
+    return kSrgbToXyz[1][0] * linear[0] + kSrgbToXyz[1][1] * linear[1] + kSrgbToXyz[1][2] * linear[2];
+}
 
 // The colour of this hue and chroma whose luminance is y: Y grows with J at fixed hue and chroma,
 // so bisection on J finds it. Empty when that colour lies outside sRGB.

@@ -8,7 +8,8 @@
 #include <QPixmapCache>
 #include <QtMath>
 
-namespace {
+namespace
+{
 
 QColor modeColor(QColor color, QIcon::Mode mode)
 {
@@ -30,7 +31,8 @@ public:
         const int side = qMin(rect.width(), rect.height());
         const QPixmap glyph = Icons::pixmap(m_ligature, modeColor(m_color, mode), side, m_style,
                                             painter->device()->devicePixelRatioF());
-        const QRect target(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+        const QRect target(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side,
+                           side);
         painter->drawPixmap(target, glyph);
     }
 
@@ -87,8 +89,9 @@ QPixmap Icons::pixmap(const QString &ligature, const QColor &color, int size, Ic
     size = qMax(1, size);
     // QPixmapCache rather than a static container: it goes with the application, before the
     // window system that pixmaps need.
-    const QString key = QStringLiteral("glyph|") % ligature % u'|' % QString::number(color.rgba(), 16) % u'|' % QString::number(size) % u'|' %
-                        QString::number(static_cast<int>(style)) % u'|' % QString::number(devicePixelRatio);
+    const QString key = QStringLiteral("glyph|") % ligature % u'|' % QString::number(color.rgba(), 16) %
+                        u'|' % QString::number(size) % u'|' % QString::number(static_cast<int>(style)) %
+                        u'|' % QString::number(devicePixelRatio);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;

@@ -4,6 +4,8 @@
 #include "core/theme/icons.h"
 #include "core/widgets/divider.h"
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -60,7 +62,10 @@ void AppBar::setTitle(const QString &title)
     m_title->setAccessibleName(title);
 }
 
-QString AppBar::title() const { return m_title->text(); }
+QString AppBar::title() const
+{
+    return m_title->text();
+}
 
 void AppBar::setBackAction(std::function<void()> onBack)
 {

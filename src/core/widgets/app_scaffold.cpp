@@ -10,13 +10,15 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 constexpr int kSettingsIndex = 9;
 constexpr int kMoreEntry = 4;
@@ -212,14 +214,14 @@ protected:
             painter.drawRoundedRect(pill.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
         }
 
-        const QPixmap glyph = Icons::pixmap(m_icon, iconColor, 24,
-                                            selected ? IconStyle::Filled : IconStyle::Outlined,
-                                            devicePixelRatioF());
+        const QPixmap glyph = Icons::pixmap(
+            m_icon, iconColor, 24, selected ? IconStyle::Filled : IconStyle::Outlined, devicePixelRatioF());
         painter.drawPixmap(iconRect.topLeft(), glyph);
 
         painter.setPen(labelColor);
         painter.setFont(labelFont);
-        const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight, qRound(labelRect.width()));
+        const QString shown =
+            painter.fontMetrics().elidedText(text(), Qt::ElideRight, qRound(labelRect.width()));
         painter.drawText(labelRect, labelFlags, shown);
     }
 
@@ -282,7 +284,8 @@ const QList<AppScaffold::Section> &AppScaffold::sections()
     static const QList<Section> table{
         {QStringLiteral("Karte"), QStringLiteral("/dashboard"), QStringLiteral("map")},
         {QStringLiteral("Kunden"), QStringLiteral("/clients"), QStringLiteral("people")},
-        {QStringLiteral("Baustellen"), QStringLiteral("/construction-sites"), QStringLiteral("location_city")},
+        {QStringLiteral("Baustellen"), QStringLiteral("/construction-sites"),
+         QStringLiteral("location_city")},
         {QStringLiteral("Flotte"), QStringLiteral("/fleet"), QStringLiteral("local_shipping")},
         {QStringLiteral("Container"), QStringLiteral("/containers"), QStringLiteral("inventory_2")},
         {QStringLiteral("Touren"), QStringLiteral("/tours"), QStringLiteral("route")},
@@ -370,7 +373,10 @@ void AppScaffold::setSelectedIndex(int index)
     applySelection();
 }
 
-void AppScaffold::refresh() { rebuild(); }
+void AppScaffold::refresh()
+{
+    rebuild();
+}
 
 void AppScaffold::clearNavigation()
 {
@@ -409,7 +415,10 @@ void AppScaffold::rebuild()
     applySelection();
 }
 
-int AppScaffold::railEntryCount() const { return m_admin ? kSettingsIndex + 1 : kSettingsIndex; }
+int AppScaffold::railEntryCount() const
+{
+    return m_admin ? kSettingsIndex + 1 : kSettingsIndex;
+}
 
 QWidget *AppScaffold::buildRail()
 {
@@ -521,7 +530,8 @@ void AppScaffold::buildDrawer()
     column->addStretch(1);
     column->addWidget(new Divider(Qt::Horizontal, sheet));
     column->addSpacing(8);
-    auto *signOut = new NavEntry(NavEntry::Kind::Drawer, QStringLiteral("Abmelden"), QStringLiteral("logout"), sheet);
+    auto *signOut =
+        new NavEntry(NavEntry::Kind::Drawer, QStringLiteral("Abmelden"), QStringLiteral("logout"), sheet);
     connect(signOut, &QAbstractButton::clicked, this, [this] {
         closeDrawer();
         confirmSignOut();
@@ -539,7 +549,8 @@ void AppScaffold::applySelection()
     for (int i = 0; i < m_barEntries.size(); ++i)
         m_barEntries[i]->setSelected(i == barSelected);
     for (int i = 0; i < m_drawerEntries.size(); ++i)
-        m_drawerEntries[i]->setSelected(i < m_drawerSections.size() && m_drawerSections[i] == m_selectedIndex);
+        m_drawerEntries[i]->setSelected(i < m_drawerSections.size() &&
+                                        m_drawerSections[i] == m_selectedIndex);
 }
 
 void AppScaffold::navigate(const QString &path)
@@ -556,12 +567,12 @@ void AppScaffold::confirmSignOut()
     if (m_signOutDialog)
         return;
     // The answer comes after the dialog has closed; signing out may tear down this frame.
-    m_signOutDialog = ConfirmDialog::ask(this, QStringLiteral("Wirklich abmelden?"), QString(),
-                                         QStringLiteral("Abmelden"), QStringLiteral("Abbrechen"), false,
-                                         [signOut = m_hooks.signOut](bool confirmed) {
-                                             if (confirmed && signOut)
-                                                 signOut();
-                                         });
+    m_signOutDialog =
+        ConfirmDialog::ask(this, QStringLiteral("Wirklich abmelden?"), QString(), QStringLiteral("Abmelden"),
+                           QStringLiteral("Abbrechen"), false, [signOut = m_hooks.signOut](bool confirmed) {
+                               if (confirmed && signOut)
+                                   signOut();
+                           });
 }
 
 void AppScaffold::openDrawer()
@@ -580,9 +591,13 @@ void AppScaffold::closeDrawer()
         m_drawer->hide();
 }
 
-bool AppScaffold::isDrawerOpen() const { return m_drawer && !m_drawer->isHidden(); }
+bool AppScaffold::isDrawerOpen() const
+{
+    return m_drawer && !m_drawer->isHidden();
+}
 
-namespace {
+namespace
+{
 template <typename Entries> QStringList labelsOf(const Entries &entries)
 {
     QStringList labels;
@@ -599,12 +614,30 @@ template <typename Entries> QString selectedOf(const Entries &entries)
 }
 } // namespace
 
-QStringList AppScaffold::railEntries() const { return labelsOf(m_railEntries); }
-QStringList AppScaffold::barEntries() const { return labelsOf(m_barEntries); }
-QStringList AppScaffold::drawerEntries() const { return labelsOf(m_drawerEntries); }
-QString AppScaffold::highlightedRailEntry() const { return selectedOf(m_railEntries); }
-QString AppScaffold::highlightedBarEntry() const { return selectedOf(m_barEntries); }
-QString AppScaffold::highlightedDrawerEntry() const { return selectedOf(m_drawerEntries); }
+QStringList AppScaffold::railEntries() const
+{
+    return labelsOf(m_railEntries);
+}
+QStringList AppScaffold::barEntries() const
+{
+    return labelsOf(m_barEntries);
+}
+QStringList AppScaffold::drawerEntries() const
+{
+    return labelsOf(m_drawerEntries);
+}
+QString AppScaffold::highlightedRailEntry() const
+{
+    return selectedOf(m_railEntries);
+}
+QString AppScaffold::highlightedBarEntry() const
+{
+    return selectedOf(m_barEntries);
+}
+QString AppScaffold::highlightedDrawerEntry() const
+{
+    return selectedOf(m_drawerEntries);
+}
 
 QAbstractButton *AppScaffold::entryButton(const QString &label) const
 {

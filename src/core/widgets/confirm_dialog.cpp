@@ -2,13 +2,16 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <coroutine>
 
-namespace {
+namespace
+{
 
 // Resumes the asking coroutine once the dialog has answered. The resumption is posted to the
 // application so that it never runs inside the dialog's own event handling.
@@ -119,13 +122,19 @@ void ConfirmDialog::answer(bool confirmed)
     deleteLater();
 }
 
-QString ConfirmDialog::title() const { return m_title->text(); }
+QString ConfirmDialog::title() const
+{
+    return m_title->text();
+}
 
-QString ConfirmDialog::text() const { return m_text->text(); }
+QString ConfirmDialog::text() const
+{
+    return m_text->text();
+}
 
 ConfirmDialog *ConfirmDialog::ask(QWidget *parent, const QString &title, const QString &text,
-                                   const QString &confirmLabel, const QString &cancelLabel, bool destructive,
-                                   std::function<void(bool)> onAnswer)
+                                  const QString &confirmLabel, const QString &cancelLabel, bool destructive,
+                                  std::function<void(bool)> onAnswer)
 {
     auto *dialog = new ConfirmDialog(parent, title, text, confirmLabel, cancelLabel, destructive);
     if (onAnswer) {

@@ -18,8 +18,8 @@ public:
                                  QString cancelLabel = QStringLiteral("Abbrechen"), bool destructive = false);
     // The callback form: onAnswer runs once with true for the confirm button, false otherwise.
     static ConfirmDialog *ask(QWidget *parent, const QString &title, const QString &text,
-                               const QString &confirmLabel, const QString &cancelLabel, bool destructive,
-                               std::function<void(bool)> onAnswer);
+                              const QString &confirmLabel, const QString &cancelLabel, bool destructive,
+                              std::function<void(bool)> onAnswer);
 
     ~ConfirmDialog() override;
 

@@ -3,6 +3,10 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
 EmptyPanel::EmptyPanel(const QString &icon, const QString &text, QWidget *parent) : QWidget(parent)
 {
     m_icon = new QLabel(this);
@@ -31,4 +35,7 @@ void EmptyPanel::set(const QString &icon, const QString &text)
     m_text->setAccessibleName(text);
 }
 
-QString EmptyPanel::text() const { return m_text->text(); }
+QString EmptyPanel::text() const
+{
+    return m_text->text();
+}

@@ -3,6 +3,10 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
 ErrorPanel::ErrorPanel(const QString &message, std::function<void()> onRetry, QWidget *parent)
     : QWidget(parent), m_onRetry(std::move(onRetry))
 {
@@ -43,4 +47,7 @@ void ErrorPanel::setMessage(const QString &message)
     m_message->setAccessibleName(message);
 }
 
-QString ErrorPanel::message() const { return m_message->text(); }
+QString ErrorPanel::message() const
+{
+    return m_message->text();
+}

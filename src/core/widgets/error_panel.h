@@ -10,7 +10,8 @@ class ErrorPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ErrorPanel(const QString &message = {}, std::function<void()> onRetry = {}, QWidget *parent = nullptr);
+    explicit ErrorPanel(const QString &message = {}, std::function<void()> onRetry = {},
+                        QWidget *parent = nullptr);
 
     void setMessage(const QString &message);
     QString message() const;

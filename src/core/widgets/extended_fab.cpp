@@ -6,7 +6,8 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 
-ExtendedFab::ExtendedFab(const QString &icon, const QString &label, QWidget *parent) : QPushButton(label, parent)
+ExtendedFab::ExtendedFab(const QString &icon, const QString &label, QWidget *parent)
+    : QPushButton(label, parent)
 {
     const ColorScheme &c = AppTheme::scheme();
     setIcon(Icons::icon(icon, c.onPrimaryContainer, 24));

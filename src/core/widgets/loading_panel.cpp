@@ -2,6 +2,10 @@
 
 #include "core/widgets/progress_spinner.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
 LoadingPanel::LoadingPanel(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);

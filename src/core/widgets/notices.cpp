@@ -3,12 +3,15 @@
 #include "core/theme/app_theme.h"
 
 #include <QAccessible>
+#include <QBoxLayout>
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QQueue>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 struct Notice {
     QString text;
@@ -124,7 +127,10 @@ void NoticeBar::setNotice(const QString &text, NoticeKind kind)
     repolish(m_label);
 }
 
-QString NoticeBar::text() const { return m_label->text(); }
+QString NoticeBar::text() const
+{
+    return m_label->text();
+}
 
 void NoticeBar::place()
 {

@@ -29,11 +29,20 @@ void StatePanel::setContent(QWidget *content)
         setCurrentWidget(m_content);
 }
 
-void StatePanel::setOnRetry(std::function<void()> onRetry) { m_error->setOnRetry(std::move(onRetry)); }
+void StatePanel::setOnRetry(std::function<void()> onRetry)
+{
+    m_error->setOnRetry(std::move(onRetry));
+}
 
-void StatePanel::showLoading() { setCurrentWidget(m_loading); }
+void StatePanel::showLoading()
+{
+    setCurrentWidget(m_loading);
+}
 
-void StatePanel::showContent() { setCurrentWidget(m_content); }
+void StatePanel::showContent()
+{
+    setCurrentWidget(m_content);
+}
 
 void StatePanel::showEmpty(const QString &icon, const QString &text)
 {

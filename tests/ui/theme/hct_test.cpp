@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-QColor rgb(QRgb value) { return QColor::fromRgb(value); }
+QColor rgb(QRgb value)
+{
+    return QColor::fromRgb(value);
+}
 
 int channelDistance(const QColor &a, const QColor &b)
 {
@@ -29,17 +33,23 @@ TEST(TonalPalette, MatchesThePublishedBaselineTones)
         QColor expected;
     };
     const Case cases[] = {
-        {"primary", primary, 0, rgb(0x000000)},       {"primary", primary, 10, rgb(0x21005D)},
-        {"primary", primary, 20, rgb(0x381E72)},      {"primary", primary, 30, rgb(0x4F378B)},
-        {"primary", primary, 40, rgb(0x6750A4)},      {"primary", primary, 80, rgb(0xD0BCFF)},
-        {"primary", primary, 90, rgb(0xEADDFF)},      {"primary", primary, 100, rgb(0xFFFFFF)},
-        {"neutral", neutral, 10, rgb(0x1C1B1F)},      {"neutral", neutral, 20, rgb(0x313033)},
+        {"primary", primary, 0, rgb(0x000000)},
+        {"primary", primary, 10, rgb(0x21005D)},
+        {"primary", primary, 20, rgb(0x381E72)},
+        {"primary", primary, 30, rgb(0x4F378B)},
+        {"primary", primary, 40, rgb(0x6750A4)},
+        {"primary", primary, 80, rgb(0xD0BCFF)},
+        {"primary", primary, 90, rgb(0xEADDFF)},
+        {"primary", primary, 100, rgb(0xFFFFFF)},
+        {"neutral", neutral, 10, rgb(0x1C1B1F)},
+        {"neutral", neutral, 20, rgb(0x313033)},
         {"neutral", neutral, 95, rgb(0xF4EFF4)},
         {"neutralVariant", neutralVariant, 30, rgb(0x49454F)},
         {"neutralVariant", neutralVariant, 50, rgb(0x79747E)},
         {"neutralVariant", neutralVariant, 80, rgb(0xCAC4D0)},
         {"neutralVariant", neutralVariant, 90, rgb(0xE7E0EC)},
-        {"error", error, 10, rgb(0x410002)},          {"error", error, 40, rgb(0xBA1A1A)},
+        {"error", error, 10, rgb(0x410002)},
+        {"error", error, 40, rgb(0xBA1A1A)},
         {"error", error, 90, rgb(0xFFDAD6)},
     };
     for (const Case &c : cases) {
@@ -57,8 +67,9 @@ TEST(Hct, ReadsBackHueChromaAndToneOfWhatItSolves)
         double hue, chroma, tone;
         bool chromaFits;
     };
-    for (const Case &c : {Case{265.0, 36.0, 40.0, true}, Case{25.0, 84.0, 40.0, true}, Case{140.0, 24.0, 90.0, true},
-                          Case{265.0, 120.0, 50.0, false}, Case{90.0, 100.0, 20.0, false}}) {
+    for (const Case &c :
+         {Case{265.0, 36.0, 40.0, true}, Case{25.0, 84.0, 40.0, true}, Case{140.0, 24.0, 90.0, true},
+          Case{265.0, 120.0, 50.0, false}, Case{90.0, 100.0, 20.0, false}}) {
         SCOPED_TRACE(testing::Message() << c.hue << "/" << c.chroma << "/" << c.tone);
         const Hct back = Hct::fromColor(Hct::solve(c.hue, c.chroma, c.tone));
         EXPECT_NEAR(back.tone(), c.tone, 0.5);

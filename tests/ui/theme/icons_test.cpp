@@ -5,7 +5,8 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // The glyphs the icon font shapes a name into: a known ligature is one glyph, a name the font does
 // not know stays one glyph per letter.
@@ -23,10 +24,11 @@ int glyphCount(const QString &ligature, IconStyle style)
 
 TEST(Icons, EveryNameTheScreensUseIsAGlyphInBothFaces)
 {
-    const QStringList names{"map",          "people",      "location_city", "local_shipping", "inventory_2",
-                            "route",        "description", "scale",         "euro",           "settings",
-                            "logout",       "more_horiz",  "construction",  "email",          "pin",
-                            "arrow_back",   "error_outline", "refresh",     "add",            "search"};
+    const QStringList names{"map",           "people",   "location_city", "local_shipping",
+                            "inventory_2",   "route",    "description",   "scale",
+                            "euro",          "settings", "logout",        "more_horiz",
+                            "construction",  "email",    "pin",           "arrow_back",
+                            "error_outline", "refresh",  "add",           "search"};
     for (const QString &name : names)
         for (const IconStyle style : {IconStyle::Outlined, IconStyle::Filled})
             EXPECT_EQ(glyphCount(name, style), 1)

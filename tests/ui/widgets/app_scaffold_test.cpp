@@ -12,10 +12,11 @@
 
 using namespace widgettest;
 
-namespace {
+namespace
+{
 
-const QStringList kDispatcherRail{"Karte",     "Kunden",   "Baustellen", "Flotte", "Container",
-                                  "Touren",    "Aufträge", "Waage",      "Preise"};
+const QStringList kDispatcherRail{"Karte",  "Kunden",   "Baustellen", "Flotte", "Container",
+                                  "Touren", "Aufträge", "Waage",      "Preise"};
 const QStringList kBar{"Karte", "Kunden", "Baustellen", "Container", "Mehr"};
 
 // A window like the application's: the frame is the central widget of a main window.
@@ -99,13 +100,10 @@ TEST(AppScaffold, HighlightFollowsSelectedIndexInEveryLayout)
         QString rail, bar, drawer;
     };
     const Case cases[] = {
-        {0, false, "Karte", "Karte", ""},
-        {2, false, "Baustellen", "Baustellen", ""},
+        {0, false, "Karte", "Karte", ""},         {2, false, "Baustellen", "Baustellen", ""},
         {3, false, "Flotte", "Mehr", "Flotte"}, // /fleet
-        {4, false, "Container", "Container", ""},
-        {5, false, "Touren", "Mehr", "Touren"},
-        {8, true, "Preise", "Mehr", "Preise"},
-        {9, true, "Einstellungen", "Mehr", "Einstellungen"},
+        {4, false, "Container", "Container", ""}, {5, false, "Touren", "Mehr", "Touren"},
+        {8, true, "Preise", "Mehr", "Preise"},    {9, true, "Einstellungen", "Mehr", "Einstellungen"},
         {9, false, "Preise", "Mehr", ""}, // nine rail entries: the index is clamped
     };
     for (const Case &c : cases) {
@@ -135,7 +133,7 @@ TEST(AppScaffold, SetSelectedIndexMovesTheHighlight)
 TEST(AppScaffold, RailEntriesGoToTheirSection)
 {
     Shell shell(0, true, 1280);
-    const QStringList paths{"/dashboard", "/clients", "/construction-sites", "/fleet", "/containers",
+    const QStringList paths{"/dashboard", "/clients", "/construction-sites", "/fleet",   "/containers",
                             "/tours",     "/orders",  "/weighing",           "/pricing", "/settings"};
     for (const QString &label : shell.scaffold->railEntries()) {
         auto *entry = button(&shell.window, label);
@@ -170,9 +168,9 @@ TEST(AppScaffold, DrawerEntryClosesTheDrawerAndGoesToItsPath)
         QString label;
         QString path;
     };
-    for (const Case &c : {Case{"Flotte", "/fleet"}, Case{"Touren", "/tours"}, Case{"Aufträge", "/orders"},
-                          Case{"Waage", "/weighing"}, Case{"Preise", "/pricing"},
-                          Case{"Einstellungen", "/settings"}}) {
+    for (const Case &c :
+         {Case{"Flotte", "/fleet"}, Case{"Touren", "/tours"}, Case{"Aufträge", "/orders"},
+          Case{"Waage", "/weighing"}, Case{"Preise", "/pricing"}, Case{"Einstellungen", "/settings"}}) {
         SCOPED_TRACE(c.label.toStdString());
         Shell shell(0, true, 420);
         shell.scaffold->openDrawer();

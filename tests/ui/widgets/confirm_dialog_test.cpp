@@ -11,7 +11,8 @@
 
 using namespace widgettest;
 
-namespace {
+namespace
+{
 
 struct Window {
     Window()
@@ -56,11 +57,11 @@ TEST(ConfirmDialog, CallbackFormAnswersOnceAfterTheDialogClosed)
     Window window;
     QList<bool> answers;
     bool dialogOpenAtAnswer = true;
-    QPointer<ConfirmDialog> dialog = ConfirmDialog::ask(&window.widget, "Wirklich abmelden?", QString(), "Abmelden",
-                                                        "Abbrechen", false, [&](bool confirmed) {
-                                                            answers.append(confirmed);
-                                                            dialogOpenAtAnswer = dialog && dialog->isVisible();
-                                                        });
+    QPointer<ConfirmDialog> dialog = ConfirmDialog::ask(
+        &window.widget, "Wirklich abmelden?", QString(), "Abmelden", "Abbrechen", false, [&](bool confirmed) {
+            answers.append(confirmed);
+            dialogOpenAtAnswer = dialog && dialog->isVisible();
+        });
     click(dialog->confirmButton());
     EXPECT_TRUE(answers.isEmpty()); // not inside the click
     settle();

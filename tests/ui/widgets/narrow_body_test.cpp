@@ -4,7 +4,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(NarrowBody, LimitsToEightHundredAndCentres)
 {

@@ -10,7 +10,8 @@
 
 using namespace widgettest;
 
-namespace {
+namespace
+{
 
 struct Window {
     Window()

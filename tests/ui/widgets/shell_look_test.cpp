@@ -14,9 +14,9 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
@@ -24,7 +24,8 @@
 
 using namespace widgettest;
 
-namespace {
+namespace
+{
 
 QFrame *card(const QString &title, const QString &subtitle, const QStringList &chips)
 {
@@ -140,17 +141,20 @@ TEST(ShellLook, RailLayoutPaintsTheRoles)
     ASSERT_NE(rail, nullptr);
     const QRect railRect = in(rail, &shell.window);
     // Rail background, also behind the entries and below them.
-    EXPECT_EQ(image.pixelColor(railRect.left() + 2, railRect.center().y()).rgb(), c.surfaceContainerLow.rgb());
+    EXPECT_EQ(image.pixelColor(railRect.left() + 2, railRect.center().y()).rgb(),
+              c.surfaceContainerLow.rgb());
     EXPECT_EQ(image.pixelColor(railRect.left() + 2, 120).rgb(), c.surfaceContainerLow.rgb());
     // The divider right of it.
     EXPECT_EQ(image.pixelColor(railRect.right() + 1, 400).rgb(), c.outlineVariant.rgb());
     // The emblem in primary.
-    EXPECT_GT(countPixels(image, QRect(railRect.left(), railRect.top(), railRect.width(), 60), c.primary), 30);
+    EXPECT_GT(countPixels(image, QRect(railRect.left(), railRect.top(), railRect.width(), 60), c.primary),
+              30);
     // "Flotte" selected: its indicator in primary-container.
     const QRect fleet = in(shell.scaffold->entryButton("Flotte"), &shell.window);
     EXPECT_EQ(image.pixelColor(fleet.center().x() - 22, fleet.top() + 20).rgb(), c.primaryContainer.rgb());
     const QRect clients = in(shell.scaffold->entryButton("Kunden"), &shell.window);
-    EXPECT_EQ(image.pixelColor(clients.center().x() - 22, clients.top() + 20).rgb(), c.surfaceContainerLow.rgb());
+    EXPECT_EQ(image.pixelColor(clients.center().x() - 22, clients.top() + 20).rgb(),
+              c.surfaceContainerLow.rgb());
     // The page: app bar and list on the surface.
     const auto *appBar = shell.window.findChild<AppBar *>();
     EXPECT_EQ(image.pixelColor(in(appBar, &shell.window).center() + QPoint(-100, 0)).rgb(), c.surface.rgb());
@@ -166,7 +170,8 @@ TEST(ShellLook, RailLayoutPaintsTheRoles)
     auto *surface = dialog->findChild<QFrame *>("dialogSurface");
     ASSERT_NE(surface, nullptr);
     const QRect surfaceRect(surface->mapTo(dialog, QPoint(0, 0)), surface->size());
-    EXPECT_EQ(question.pixelColor(surfaceRect.left() + 12, surfaceRect.center().y()).rgb(), c.surfaceContainerHigh.rgb());
+    EXPECT_EQ(question.pixelColor(surfaceRect.left() + 12, surfaceRect.center().y()).rgb(),
+              c.surfaceContainerHigh.rgb());
     dialog->reject();
     settle();
 }
@@ -198,7 +203,8 @@ TEST(ShellLook, BarLayoutPaintsTheRoles)
     ASSERT_NE(sheet, nullptr);
     const QRect sheetRect = in(sheet, &shell.window);
     EXPECT_EQ(sheetRect.width(), 360);
-    EXPECT_EQ(drawer.pixelColor(sheetRect.left() + 4, sheetRect.bottom() - 100).rgb(), c.surfaceContainerLow.rgb());
+    EXPECT_EQ(drawer.pixelColor(sheetRect.left() + 4, sheetRect.bottom() - 100).rgb(),
+              c.surfaceContainerLow.rgb());
     // The scrim darkens what lies beside the sheet.
     EXPECT_LT(qGray(drawer.pixelColor(sheetRect.right() + 20, 300).rgb()), qGray(c.surface.rgb()) - 40);
 }

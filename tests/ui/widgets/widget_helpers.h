@@ -6,7 +6,8 @@
 #include <QTest>
 #include <QWidget>
 
-namespace widgettest {
+namespace widgettest
+{
 
 // Lets posted calls, timers due now and deferred deletions run.
 inline void settle()

@@ -1,0 +1,72 @@
+#include "app/startup.h"
+
+#include "app/brantel_app.h"
+#include "app/service_registration.h"
+#include "core/config/pocketbase_service.h"
+#include "core/diagnostics/desktop_diagnostics.h"
+#include "core/state/service_registry.h"
+#include "core/theme/app_theme.h"
+#include "features/auth/data/repositories/auth_repository.h"
+#include "features/auth/presentation/cubits/auth_cubit.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+#include <stdexcept>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+// The process-wide session slot, written once.
+PocketBaseService *pbService = nullptr;
+
+// Fills the session slot and starts reading the stored sign-in; the caller waits for the task.
+QCoro::Task<> initializePocketBase()
+{
+    if (pbService)
+        throw std::logic_error("pbService is already set");
+    pbService = &PocketBaseService::instance();
+    return pbService->initialize();
+}
+
+void installGermanTexts(QApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(translator);
+}
+
+} // namespace
+
+int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &onWindow)
+{
+    QApplication::setApplicationName(QStringLiteral("Brantel"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    if (const auto exitCode = runDesktopDiagnostics(QApplication::arguments()))
+        return *exitCode;
+
+    try {
+        auto session = initializePocketBase();
+        // The look is loaded while the secure store answers; no window exists before the session is ready.
+        installGermanTexts(app);
+        AppTheme::apply(app);
+        QCoro::waitFor(std::move(session));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "Brantel: %s\n", error.what());
+        return 1;
+    }
+
+    auto &registry = ServiceRegistry::instance();
+    registerServices(registry, *pbService);
+    auto auth = std::make_shared<AuthCubit>(registry.get<AuthRepository>());
+    auto *window = new BrantelApp(auth); // lives until the process ends
+    window->show();
+    if (onWindow)
+        onWindow(window);
+    return QApplication::exec();
+}
