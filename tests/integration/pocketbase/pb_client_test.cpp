@@ -185,3 +185,20 @@ TEST(PbClient, AuthorizationOnlyWhileTheTokenIsValid)
     EXPECT_TRUE(proxy.requests().at(0).header("Authorization").isEmpty());
     EXPECT_EQ(proxy.requests().at(0).header("Accept-Language"), QByteArray("en-US"));
 }
+
+TEST(PbClient, CustomRoutesAndFileTokens)
+{
+    SignedInClient pb;
+    const auto health = await(pb->send(QStringLiteral("/api/health")));
+    EXPECT_EQ(health.toObject().value(QStringLiteral("code")).toInt(), 200);
+
+    const auto token = await(pb->getFileToken());
+    EXPECT_FALSE(token.isEmpty());
+    const pb::RecordModel offer(QJsonObject{{QStringLiteral("id"), QStringLiteral("abc123def456ghi")},
+                                            {QStringLiteral("collectionName"), QStringLiteral("offers")}});
+    const auto url = pb->fileUrl(offer, QStringLiteral("a b.pdf"), token, true);
+    EXPECT_TRUE(url.path().endsWith(QStringLiteral("/api/files/offers/abc123def456ghi/a b.pdf")));
+    EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("download")), QStringLiteral("1"));
+    // the address shown in an error never carries the token
+    EXPECT_FALSE(pb::ClientException::displayUrl(url).contains(token));
+}

@@ -41,7 +41,7 @@ struct ReadCase {
     QString text;
     QDate date;
     QTime time;
-    Qt::TimeSpec spec;
+    Qt::TimeSpec zone;
 };
 
 TEST_F(DateReading, ReadsTheServersForms)
@@ -80,7 +80,7 @@ TEST_F(DateReading, ReadsTheServersForms)
         const auto moment = safeParseDateOrNull(c.text);
         ASSERT_TRUE(moment.has_value()) << c.text.toStdString();
         EXPECT_TRUE(moment->isValid()) << c.text.toStdString();
-        EXPECT_EQ(moment->timeSpec(), c.spec) << c.text.toStdString();
+        EXPECT_EQ(moment->timeSpec(), c.zone) << c.text.toStdString();
         EXPECT_EQ(moment->date(), c.date) << c.text.toStdString();
         EXPECT_EQ(moment->time(), c.time) << c.text.toStdString();
         EXPECT_EQ(safeParseDate(c.text), *moment) << c.text.toStdString();
