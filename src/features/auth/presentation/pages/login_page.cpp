@@ -51,7 +51,12 @@ LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent) : QWidge
     centre->addStretch(1);
     auto *column = new QWidget(canvas);
     column->setMaximumWidth(400);
-    centre->addWidget(column, 0, Qt::AlignHCenter);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
+    centre->addLayout(row);
     centre->addStretch(1);
     scroll->setWidget(canvas);
 
@@ -85,6 +90,7 @@ LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent) : QWidge
     m_email->setPlaceholderText(QStringLiteral("E-Mail"));
     m_email->setAccessibleName(QStringLiteral("E-Mail"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_email->setMinimumHeight(48);
     emailLayout->addWidget(m_email);
     m_emailError = errorLabel(emailStep);
     emailLayout->addWidget(m_emailError);
@@ -104,6 +110,7 @@ LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent) : QWidge
     m_code->setPlaceholderText(QStringLiteral("Einmalcode"));
     m_code->setAccessibleName(QStringLiteral("Einmalcode"));
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_code->setMinimumHeight(48);
     codeLayout->addWidget(m_code);
     m_codeError = errorLabel(codeStep);
     codeLayout->addWidget(m_codeError);
@@ -112,17 +119,17 @@ LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent) : QWidge
     m_signInButton->setMinimumHeight(44);
     m_signInButton->setAccessibleName(QStringLiteral("Anmelden"));
     codeLayout->addWidget(m_signInButton);
-    auto *row = new QHBoxLayout();
+    auto *actions = new QHBoxLayout();
     auto *backButton = new QPushButton(QStringLiteral("Zurück"), codeStep);
     backButton->setProperty("variant", QStringLiteral("text"));
     backButton->setAccessibleName(QStringLiteral("Zurück"));
     auto *resendButton = new QPushButton(QStringLiteral("Code erneut senden"), codeStep);
     resendButton->setProperty("variant", QStringLiteral("text"));
     resendButton->setAccessibleName(QStringLiteral("Code erneut senden"));
-    row->addWidget(backButton);
-    row->addStretch(1);
-    row->addWidget(resendButton);
-    codeLayout->addLayout(row);
+    actions->addWidget(backButton);
+    actions->addStretch(1);
+    actions->addWidget(resendButton);
+    codeLayout->addLayout(actions);
     codeLayout->addStretch(1);
     m_steps->addWidget(codeStep);
 
