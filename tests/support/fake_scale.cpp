@@ -52,11 +52,11 @@ FakeScale::Script FakeScale::characters(int count, char fill)
     return Script{.chunks = {QByteArray(count, fill)}};
 }
 
-FakeScale::FakeScale(Script defaultScript, QObject *parent)
+FakeScale::FakeScale(Script defaultScript, QObject *parent, quint16 port)
     : QObject(parent), m_default(std::move(defaultScript))
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeScale::accept);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
+    if (!m_server.listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("fake scale cannot listen: " + m_server.errorString().toStdString());
 }
 

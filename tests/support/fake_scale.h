@@ -34,7 +34,8 @@ public:
     static Script raw(const QByteArray &bytes);           // any bytes, invalid UTF-8 included
     static Script characters(int count, char fill = 'x'); // count characters without a frame
 
-    explicit FakeScale(Script defaultScript = reply(sampleReply()), QObject *parent = nullptr);
+    // Port 0 takes a free one.
+    explicit FakeScale(Script defaultScript = reply(sampleReply()), QObject *parent = nullptr, quint16 port = 0);
     ~FakeScale() override;
 
     QString host() const { return QStringLiteral("127.0.0.1"); }

@@ -1,9 +1,40 @@
 #pragma once
+#include "core/config/build_settings.h"
 #include "core/pocketbase/repository_base.h"
+#include "features/settings/data/models/app_settings_model.h"
 
-// Data access on app_settings. Keeps the session's record-server client; no work at construction.
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+#include <QCoro/QCoroTask>
+
+// The server gave no answer in time.
+class SettingsTimeoutError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Data access on app_settings, which holds one record. Keeps the session's record-server client
+// and the default scale address; no work at construction, nothing cached.
 class AppSettingsRepository : public RepositoryBase
 {
 public:
-    using RepositoryBase::RepositoryBase;
+    explicit AppSettingsRepository(pb::PbClient &pb, QString defaultScaleHost = QString::fromUtf8(brantel::build::defaultScaleHost),
+                                   int defaultScalePort = brantel::build::defaultScalePort, int readTimeoutMs = 10000);
+
+    // The first record, or none for an empty collection; throws SettingsTimeoutError when the
+    // server has not answered within the read limit.
+    QCoro::Task<std::optional<AppSettingsModel>> getSettings() const;
+    // Not atomic: two stations finding the collection empty at once may each create a record.
+    QCoro::Task<AppSettingsModel> getOrCreate() const;
+    QCoro::Task<AppSettingsModel> createSettings(QJsonObject body) const;
+    QCoro::Task<AppSettingsModel> updateSettings(QString id, QJsonObject body) const;
+
+private:
+    QString m_defaultScaleHost;
+    int m_defaultScalePort;
+    int m_readTimeoutMs;
 };

@@ -1,0 +1,49 @@
+#pragma once
+#include "core/map/geo_point.h"
+#include "core/theme/icons.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+
+class QPainter;
+
+// One marker of a map: a box of `size` logical pixels centred on `position`. Without a label it
+// shows the icon centred in the box; with a label, a rounded tag in `color` with the label (and
+// `detail` under it) in white above the icon. A screen whose marker looks different gives `paint`,
+// which then draws the whole box.
+struct MapMarker {
+    QString id;
+    GeoPoint position;
+    QSizeF size{40, 40};
+    QColor color{0xFF2196F3};
+    QString icon;
+    int iconSize = 40;
+    IconStyle iconStyle = IconStyle::Filled;
+    QString label;
+    QString detail;
+    bool tappable = true;
+    std::function<void(QPainter &painter, const QRectF &box)> paint;
+
+    // The box sizes the screens use.
+    static constexpr QSizeF pinBox{40, 40};
+    static constexpr QSizeF largePinBox{50, 50};
+    static constexpr QSizeF homeTagBox{80, 50};
+    static constexpr QSizeF vehicleBox{100, 60};
+    static constexpr QSizeF siteBox{120, 60};
+    static constexpr QSizeF stopBox{140, 80};
+
+    // An icon alone, centred in its box.
+    static MapMarker pin(GeoPoint position, const QString &icon, const QColor &color, int iconSize = 40,
+                         QSizeF box = pinBox);
+    // A tag with a label (and an optional second line) above an icon.
+    static MapMarker tag(GeoPoint position, const QString &label, const QString &icon, const QColor &color,
+                         QSizeF box, int iconSize = 24, const QString &detail = {});
+
+    // Draws the marker into box (the box already placed on the screen).
+    void draw(QPainter &painter, const QRectF &box) const;
+    // Markers that look the same share one drawn image; empty for markers that paint themselves.
+    QString lookKey() const;
+};

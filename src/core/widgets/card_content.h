@@ -1,0 +1,30 @@
+#pragma once
+// CardSpec: what one card of a card list shows.
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A small coloured label on a card (a role, a status).
+struct CardChip {
+    QString text{};
+    QColor background{};
+    QColor foreground{};
+
+    bool operator==(const CardChip &) const = default;
+};
+
+// What one row of a card list shows: a round avatar with an icon on a tint, a title, subtitle
+// lines, a row of chips and, at the end, a text or an icon.
+struct CardSpec {
+    QString avatarIcon{}; // Material icon ligature; no avatar when empty
+    QColor avatarTint{};  // the icon's colour; the circle is the tint at low opacity
+    QString title{};
+    QStringList subtitles{};
+    QList<CardChip> chips{};
+    QString trailingText{};
+    QString trailingIcon{};
+    QColor trailingColor{}; // invalid: the theme's muted text colour
+
+    bool operator==(const CardSpec &) const = default;
+};

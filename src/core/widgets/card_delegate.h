@@ -1,0 +1,28 @@
+#pragma once
+#include "core/widgets/card_content.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QStyledItemDelegate>
+
+// Paints the rows of a CardListModel as Material cards: surface-container-low, an outline-variant
+// border, radius 12, a hover layer and a focus ring. The height follows the number of subtitle
+// lines and whether there are chips, so it is known without measuring any text.
+class CardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit CardDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The height of a card with that content, margins included.
+    int heightFor(const CardSpec &card) const;
+
+private:
+    const CardSpec *cardAt(const QModelIndex &index) const;
+
+    QFont m_titleFont, m_bodyFont, m_chipFont, m_trailingFont;
+    QFontMetrics m_titleMetrics, m_bodyMetrics, m_chipMetrics, m_trailingMetrics;
+};

@@ -1,0 +1,129 @@
+#include "core/widgets/card_list_view.h"
+
+#include "core/widgets/card_delegate.h"
+#include "core/widgets/card_list_model.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimerEvent>
+
+CardListView::CardListView(QWidget *parent) : QListView(parent)
+{
+    m_model = new CardListModel(this);
+    m_delegate = new CardDelegate(this);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(24);
+    setResizeMode(QListView::Adjust);
+    // Rows are laid out in batches so that a long list shows its first cards at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+}
+
+void CardListView::mousePressEvent(QMouseEvent *event)
+{
+    QListView::mousePressEvent(event);
+    m_longPressFired = false;
+    m_pressRow = -1;
+    m_pressTimer.stop();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    m_pressRow = index.row();
+    m_pressPos = event->position().toPoint();
+    m_pressTimer.start(kLongPressMs, this);
+}
+
+void CardListView::mouseMoveEvent(QMouseEvent *event)
+{
+    // a drag is no press on a card
+    if (m_pressRow >= 0
+        && (event->position().toPoint() - m_pressPos).manhattanLength() > QApplication::startDragDistance()) {
+        m_pressTimer.stop();
+        m_pressRow = -1;
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void CardListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressTimer.stop();
+    const int row = m_pressRow;
+    m_pressRow = -1;
+    if (row < 0 || m_longPressFired)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.row() == row)
+        Q_EMIT tapped(row);
+}
+
+void CardListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // a second click is a second tap, not an edit
+    mousePressEvent(event);
+}
+
+void CardListView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_pressTimer.timerId()) {
+        QListView::timerEvent(event);
+        return;
+    }
+    m_pressTimer.stop();
+    if (m_pressRow < 0)
+        return;
+    m_longPressFired = true;
+    const int row = m_pressRow;
+    m_pressRow = -1;
+    Q_EMIT longPressed(row);
+}
+
+void CardListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index =
+        event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if (!index.isValid()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_pressTimer.stop();
+    m_pressRow = -1;
+    Q_EMIT longPressed(index.row());
+}
+
+void CardListView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (currentIndex().isValid()) {
+            event->accept();
+            Q_EMIT tapped(currentIndex().row());
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(event);
+}

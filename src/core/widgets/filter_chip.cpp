@@ -1,0 +1,50 @@
+#include "core/widgets/filter_chip.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+
+FilterChip::FilterChip(const QString &text, QWidget *parent) : QPushButton(text, parent)
+{
+    setProperty("chip", true);
+    setCheckable(true);
+    setAccessibleName(text);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::toggled, this, &FilterChip::showCheck);
+}
+
+void FilterChip::showCheck(bool checked)
+{
+    setIcon(checked ? Icons::icon(QStringLiteral("check"), AppTheme::scheme().onSecondaryContainer, 18) : QIcon());
+}
+
+LabelChip::LabelChip(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setProperty("chip", true);
+    setAccessibleName(text);
+}
+
+StatusChip::StatusChip(const QString &text, const QColor &color, QWidget *parent)
+    : StatusChip(text, [&] {
+          QColor tint = color;
+          tint.setAlphaF(0.15);
+          return tint;
+      }(), color, parent)
+{
+}
+
+StatusChip::StatusChip(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setAccessibleName(text);
+    setAlignment(Qt::AlignCenter);
+    setColors(background, foreground);
+}
+
+void StatusChip::setColors(const QColor &background, const QColor &foreground)
+{
+    m_background = background;
+    m_foreground = foreground;
+    setStyleSheet(QStringLiteral("StatusChip { background: %1; color: %2; border-radius: 8px; padding: 2px 8px;"
+                                 " font-size: 12px; font-weight: 600; }")
+                      .arg(background.name(QColor::HexArgb), foreground.name(QColor::HexArgb)));
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <QColor>
+#include <QLabel>
+#include <QPushButton>
+
+// A checkable chip that turns a filter on and off; checked it shows a tick before its text.
+class FilterChip : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit FilterChip(const QString &text, QWidget *parent = nullptr);
+
+private:
+    void showCheck(bool checked);
+};
+
+// A plain outlined label chip.
+class LabelChip : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit LabelChip(const QString &text, QWidget *parent = nullptr);
+};
+
+// A filled chip in a status colour (the text colour is the status colour, the fill a light tint
+// of it, unless both are given).
+class StatusChip : public QLabel
+{
+    Q_OBJECT
+public:
+    StatusChip(const QString &text, const QColor &color, QWidget *parent = nullptr);
+    StatusChip(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent = nullptr);
+
+    void setColors(const QColor &background, const QColor &foreground);
+    QColor background() const { return m_background; }
+    QColor foreground() const { return m_foreground; }
+
+private:
+    QColor m_background, m_foreground;
+};

@@ -1,0 +1,103 @@
+#include "core/widgets/form/dropdown_form_field.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+DropdownFormField::DropdownFormField(const QString &key, QList<DropdownItem> items, const Options &options,
+                                     QWidget *parent)
+    : FormField(key, options.label, parent), m_hint(options.hint)
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    const QColor iconColor = AppTheme::scheme().onSurfaceVariant;
+    if (!options.prefixIcon.isEmpty()) {
+        auto *icon = new QLabel(row);
+        icon->setPixmap(Icons::pixmap(options.prefixIcon, iconColor, 24));
+        layout->addWidget(icon);
+    }
+    m_combo = new QComboBox(row);
+    m_combo->setAccessibleName(options.label.isEmpty() ? options.hint : options.label);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    layout->addWidget(m_combo, 1);
+    if (options.clearable) {
+        m_clear = new QToolButton(row);
+        m_clear->setIcon(Icons::icon(QStringLiteral("clear"), iconColor, 20));
+        m_clear->setToolTip(QStringLiteral("Auswahl entfernen"));
+        m_clear->setAccessibleName(m_clear->toolTip());
+        m_clear->setFocusPolicy(Qt::TabFocus);
+        layout->addWidget(m_clear);
+        connect(m_clear, &QToolButton::clicked, this, [this] {
+            if (m_value.isNull())
+                return;
+            display(QVariant());
+            notifyChanged();
+        });
+    }
+    setControlRow(row);
+    setItems(std::move(items));
+    connect(m_combo, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= m_items.size() || m_items.at(index).value == m_value)
+            return;
+        display(m_items.at(index).value);
+        notifyChanged();
+    });
+}
+
+void DropdownFormField::setItems(QList<DropdownItem> items)
+{
+    m_items = std::move(items);
+    const QSignalBlocker blocker(m_combo);
+    m_combo->clear();
+    const QColor iconColor = AppTheme::scheme().onSurfaceVariant;
+    for (const auto &item : std::as_const(m_items)) {
+        if (item.icon.isEmpty())
+            m_combo->addItem(item.label);
+        else
+            m_combo->addItem(Icons::icon(item.icon, iconColor, 20), item.label);
+    }
+    display(m_value);
+}
+
+QVariant DropdownFormField::value() const
+{
+    return m_value;
+}
+
+void DropdownFormField::applyValue(const QVariant &value)
+{
+    display(value);
+}
+
+QWidget *DropdownFormField::control() const
+{
+    return m_combo;
+}
+
+int DropdownFormField::indexOf(const QVariant &value) const
+{
+    if (value.isNull())
+        return -1;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items.at(i).value == value)
+            return i;
+    return -1;
+}
+
+void DropdownFormField::display(const QVariant &value)
+{
+    m_value = value.isValid() && !value.isNull() ? value : QVariant();
+    const int index = indexOf(m_value);
+    const QSignalBlocker blocker(m_combo);
+    m_combo->setCurrentIndex(index);
+    // With no item chosen the combo shows its placeholder: the unknown value itself, or the hint.
+    m_combo->setPlaceholderText(index < 0 && !m_value.isNull() ? m_value.toString() : m_hint);
+    if (m_clear)
+        m_clear->setVisible(!m_value.isNull());
+}

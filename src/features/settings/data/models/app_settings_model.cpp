@@ -1,0 +1,40 @@
+#include "features/settings/data/models/app_settings_model.h"
+
+#include "features/users/data/models/user_model.h"
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A text must be a whole number; the record reader's own rule would take "502.9" as 502.
+int readPort(const pb::RecordModel &record)
+{
+    const auto value = record.get(u"scale_port"_s);
+    if (!value.isString())
+        return record.getInt(u"scale_port"_s);
+    bool ok = false;
+    const qlonglong number = value.toString().trimmed().toLongLong(&ok);
+    if (!ok || number > std::numeric_limits<int>::max() || number < std::numeric_limits<int>::min())
+        return 0;
+    return static_cast<int>(number);
+}
+
+} // namespace
+
+AppSettingsModel AppSettingsModel::fromRecord(const pb::RecordModel &record)
+{
+    return AppSettingsModel{
+        .id = record.id(),
+        .scaleIp = record.getString(u"scale_ip"_s),
+        .scalePort = readPort(record),
+        .created = readRecordDate(record, u"created"_s),
+        .updated = readRecordDate(record, u"updated"_s),
+    };
+}
+
+QJsonObject AppSettingsModel::toJson() const
+{
+    return {{u"scale_ip"_s, scaleIp}, {u"scale_port"_s, scalePort}};
+}

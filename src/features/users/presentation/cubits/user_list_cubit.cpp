@@ -1,0 +1,44 @@
+#include "features/users/presentation/cubits/user_list_cubit.h"
+
+#include "features/users/data/repositories/user_repository.h"
+
+QList<UserModel> filterUsers(const QList<UserModel> &users, const QString &query)
+{
+    if (query.isEmpty())
+        return users;
+    const QString needle = query.toLower();
+    QList<UserModel> kept;
+    for (const auto &user : users)
+        if (user.name.toLower().contains(needle) || user.email.toLower().contains(needle))
+            kept.append(user);
+    return kept;
+}
+
+UserListCubit::UserListCubit(std::shared_ptr<UserRepository> repository)
+    : Cubit<UserListState>(UserListInitial{}), m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<> UserListCubit::loadUsers()
+{
+    const auto self = shared_from_this(); // the page may close while we wait
+    setState(UserListLoading{});
+    try {
+        auto users = co_await m_repository->getAll();
+        setState(UserListLoaded{std::move(users)});
+    } catch (const std::exception &error) {
+        setState(UserListError{QString::fromUtf8(error.what())});
+    }
+}
+
+QCoro::Task<> UserListCubit::deleteUser(QString id)
+{
+    const auto self = shared_from_this();
+    try {
+        co_await m_repository->remove(std::move(id));
+    } catch (const std::exception &error) {
+        setState(UserListError{QString::fromUtf8(error.what())});
+        co_return;
+    }
+    co_await loadUsers();
+}

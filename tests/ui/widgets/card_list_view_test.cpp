@@ -1,0 +1,160 @@
+#include "core/widgets/card_delegate.h"
+#include "core/widgets/card_list_model.h"
+#include "core/widgets/card_list_view.h"
+#include "core/widgets/search_field.h"
+#include "widget_helpers.h"
+
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace widgettest;
+
+namespace
+{
+
+QList<CardListModel::Row> users()
+{
+    return {
+        {"id-anna", {.avatarIcon = "admin_panel_settings", .title = "Anna Admin", .subtitles = {"anna@example.de"},
+                     .chips = {{"Administrator", {}, {}}}}},
+        {"id-bernd", {.avatarIcon = "local_shipping", .title = "Bernd Fahrer", .subtitles = {"bernd@example.de", "LKW 3"}}},
+        {"id-clara", {.title = "Clara", .trailingText = "12,50 €"}},
+    };
+}
+
+struct ListWindow {
+    ListWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new CardListView;
+        layout->addWidget(view);
+        view->cardModel()->setRows(users());
+        window.resize(500, 600);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+    }
+    QPoint centreOf(int row) const { return view->visualRect(view->cardModel()->index(row)).center(); }
+
+    QWidget window;
+    CardListView *view;
+};
+
+TEST(CardListView, ClickTapsAndAHeldPressOrRightClickLongPresses)
+{
+    ListWindow w;
+    QSignalSpy taps(w.view, &CardListView::tapped);
+    QSignalSpy longPresses(w.view, &CardListView::longPressed);
+    QWidget *viewport = w.view->viewport();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, w.centreOf(1));
+    ASSERT_EQ(taps.size(), 1);
+    EXPECT_EQ(taps.at(0).at(0), 1);
+    EXPECT_EQ(w.view->cardModel()->id(1), "id-bernd");
+
+    // held past the long-press time: a long press and no tap on release
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.centreOf(2));
+    QTest::qWait(CardListView::kLongPressMs + 150);
+    ASSERT_EQ(longPresses.size(), 1);
+    EXPECT_EQ(longPresses.at(0).at(0), 2);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.centreOf(2));
+    EXPECT_EQ(taps.size(), 1);
+
+    // released in time: a tap only
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.centreOf(0));
+    QTest::qWait(100);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.centreOf(0));
+    QTest::qWait(CardListView::kLongPressMs);
+    EXPECT_EQ(taps.size(), 2);
+    EXPECT_EQ(longPresses.size(), 1);
+
+    // pressed on one card, released on another: nothing
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.centreOf(0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.centreOf(2));
+    EXPECT_EQ(taps.size(), 2);
+
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, w.centreOf(0), viewport->mapToGlobal(w.centreOf(0)));
+    QCoreApplication::sendEvent(viewport, &rightClick);
+    ASSERT_EQ(longPresses.size(), 2);
+    EXPECT_EQ(longPresses.at(1).at(0), 0);
+
+    // the keyboard reaches the same actions on the current card
+    w.view->setFocus();
+    w.view->setCurrentIndex(w.view->cardModel()->index(1));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), viewport->mapToGlobal(QPoint()));
+    QCoreApplication::sendEvent(viewport, &menuKey);
+    ASSERT_EQ(longPresses.size(), 3);
+    EXPECT_EQ(longPresses.at(2).at(0), 1);
+    QTest::keyClick(w.view, Qt::Key_Return);
+    ASSERT_EQ(taps.size(), 3);
+    EXPECT_EQ(taps.at(2).at(0), 1);
+}
+
+TEST(CardListView, ExposesEachCardsTitleAndSubtitleToAccessibility)
+{
+    ListWindow w;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w.view);
+    ASSERT_NE(list, nullptr);
+    struct Expected {
+        const char *name;
+        const char *description;
+    };
+    const Expected expected[] = {{"Anna Admin", "anna@example.de, Administrator"},
+                                 {"Bernd Fahrer", "bernd@example.de, LKW 3"},
+                                 {"Clara", "12,50 €"}};
+    QList<QAccessibleInterface *> cells;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (auto *child = list->child(i); child && child->role() == QAccessible::ListItem)
+            cells.append(child);
+    ASSERT_EQ(cells.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cells.at(i)->text(QAccessible::Name), QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(cells.at(i)->text(QAccessible::Description), QString::fromUtf8(expected[i].description));
+    }
+}
+
+TEST(CardListView, RowsFillTheWidthAndGrowWithTheirLines)
+{
+    ListWindow w;
+    const QRect one = w.view->visualRect(w.view->cardModel()->index(0));
+    const QRect two = w.view->visualRect(w.view->cardModel()->index(1));
+    const QRect three = w.view->visualRect(w.view->cardModel()->index(2));
+    EXPECT_EQ(one.width(), w.view->viewport()->width());
+    // chips and a second subtitle line take room; a bare title row is the smallest
+    EXPECT_GT(one.height(), three.height());
+    EXPECT_GT(two.height(), three.height());
+    EXPECT_EQ(two.top(), one.bottom() + 1);
+}
+
+TEST(SearchField, EmitsEveryChangeAndClearsWithItsButton)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *search = new SearchField("Benutzer suchen...");
+    layout->addWidget(search);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy queries(search, &SearchField::queryChanged);
+
+    EXPECT_EQ(search->accessibleName(), "Benutzer suchen...");
+    EXPECT_FALSE(search->clearAction()->isVisible());
+    search->setFocus();
+    QTest::keyClicks(search, "An ");
+    EXPECT_EQ(queries.size(), 3);
+    EXPECT_EQ(queries.last().at(0), "An "); // not trimmed
+    EXPECT_TRUE(search->clearAction()->isVisible());
+    auto *clear = button(search, "Suche leeren");
+    ASSERT_NE(clear, nullptr);
+    click(clear);
+    EXPECT_EQ(search->text(), "");
+    EXPECT_EQ(queries.last().at(0), "");
+    EXPECT_FALSE(search->clearAction()->isVisible());
+}
+
+} // namespace
