@@ -1,6 +1,7 @@
 #include "core/pocketbase/filter.h"
 #include "core/pocketbase/pb_client.h"
 #include "support/recording_proxy.h"
+#include "support/signed_in_client.h"
 #include "support/test_server.h"
 
 #include <QJsonArray>
@@ -8,32 +9,10 @@
 
 using namespace testsupport;
 
-namespace {
-
-// A client signed in as a fresh user of the given role.
-struct SignedInClient {
-    std::shared_ptr<pb::AuthStore> store = std::make_shared<pb::AuthStore>();
-    std::unique_ptr<pb::PbClient> client;
-    TestUser user;
-
-    explicit SignedInClient(const QString &role = QStringLiteral("dispatcher"), QUrl url = {})
-    {
-        auto &server = TestServer::shared();
-        user = server.createUser(role);
-        const auto auth = server.signIn(user.email);
-        store->save(auth.value(QStringLiteral("token")).toString(),
-                    pb::RecordModel(auth.value(QStringLiteral("record")).toObject()));
-        client = std::make_unique<pb::PbClient>(url.isEmpty() ? QUrl(server.url()) : url, store);
-    }
-    pb::PbClient &operator*() { return *client; }
-    pb::PbClient *operator->() { return client.get(); }
-};
-
-} // namespace
 
 TEST(PbClient, FullListArrivesWholeAcrossCappedPages)
 {
-    SignedInClient pb;
+    SignedInClient pb(QStringLiteral("dispatcher"));
     const auto prefix = unique(QStringLiteral("full"));
     QList<QJsonObject> bodies;
     for (int i = 0; i < 1201; ++i)
@@ -56,7 +35,7 @@ TEST(PbClient, FullListArrivesWholeAcrossCappedPages)
 
 TEST(PbClient, BoundFilterValuesMatchOnlyTheLiteralValue)
 {
-    SignedInClient pb;
+    SignedInClient pb(QStringLiteral("dispatcher"));
     const auto tag = unique(QStringLiteral("flt"));
     const QStringList names{QStringLiteral("O'Brien"), QStringLiteral("say \"hi\""), QStringLiteral("back\\slash"),
                             QStringLiteral("two\\\\back"), QStringLiteral("plain"), QStringLiteral("x")};
@@ -84,7 +63,7 @@ TEST(PbClient, BoundFilterValuesMatchOnlyTheLiteralValue)
 
 TEST(PbClient, CreateUpdateGetDeleteAndExpand)
 {
-    SignedInClient pb;
+    SignedInClient pb(QStringLiteral("dispatcher"));
     auto clients = pb->collection(QStringLiteral("clients"));
     const auto client = await(clients.create({{QStringLiteral("name"), QStringLiteral("Müller & Söhne")},
                                               {QStringLiteral("is_company"), true}}));
@@ -143,7 +122,7 @@ TEST(PbClient, ErrorsCarryStatusAndServerMessage)
 
 TEST(PbClient, BatchIsAllOrNothing)
 {
-    SignedInClient pb;
+    SignedInClient pb(QStringLiteral("dispatcher"));
     const auto tag = unique(QStringLiteral("batch"));
     auto batch = pb->createBatch();
     batch.create(QStringLiteral("articles"), {{QStringLiteral("name"), QString(tag + "-1")}});
@@ -166,7 +145,7 @@ TEST(PbClient, BatchIsAllOrNothing)
 TEST(PbClient, AuthorizationOnlyWhileTheTokenIsValid)
 {
     RecordingProxy proxy(QUrl(TestServer::shared().url()));
-    SignedInClient pb(QStringLiteral("dispatcher"), proxy.url());
+    SignedInClient pb(QStringLiteral("dispatcher"), TestServer::shared(), proxy.url());
     const auto token = pb.store->token();
 
     await(pb->collection(QStringLiteral("clients")).getList(1, 1));
@@ -188,7 +167,7 @@ TEST(PbClient, AuthorizationOnlyWhileTheTokenIsValid)
 
 TEST(PbClient, CustomRoutesAndFileTokens)
 {
-    SignedInClient pb;
+    SignedInClient pb(QStringLiteral("dispatcher"));
     const auto health = await(pb->send(QStringLiteral("/api/health")));
     EXPECT_EQ(health.toObject().value(QStringLiteral("code")).toInt(), 200);
 

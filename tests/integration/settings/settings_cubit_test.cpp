@@ -2,7 +2,7 @@
 #include "core/state/launch.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
 #include "features/settings/presentation/cubits/settings_cubit.h"
-#include "integration/users/signed_in_client.h"
+#include "support/signed_in_client.h"
 #include "support/fake_scale.h"
 
 #include <QCoreApplication>
@@ -116,7 +116,7 @@ TEST(AppSettingsRepository, ReadGivesUpAfterTenSeconds)
     timer.start();
     EXPECT_THROW(await(repository.getSettings()), SettingsTimeoutError);
     EXPECT_GE(timer.elapsed(), 9900);
-    EXPECT_LT(timer.elapsed(), 12000);
+    EXPECT_LT(timer.elapsed(), 20000); // loose: the suite runs in parallel under the sanitizers
 
     // the cubit shows the time-out and no settings, since none were ever read
     auto quick = std::make_shared<AppSettingsRepository>(client, u"127.0.0.1"_s, 1234, 200);

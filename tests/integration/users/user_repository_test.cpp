@@ -2,7 +2,7 @@
 #include "features/users/data/repositories/user_repository.h"
 #include "features/users/presentation/cubits/user_form_cubit.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
-#include "integration/users/signed_in_client.h"
+#include "support/signed_in_client.h"
 #include "support/recording_proxy.h"
 
 #include <QJsonDocument>

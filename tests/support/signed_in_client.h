@@ -24,6 +24,7 @@ struct SignedInClient {
         client = std::make_unique<pb::PbClient>(url.isEmpty() ? QUrl(server.url()) : url, store);
     }
     pb::PbClient &operator*() { return *client; }
+    pb::PbClient *operator->() { return client.get(); }
 };
 
 } // namespace testsupport
