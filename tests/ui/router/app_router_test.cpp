@@ -1,5 +1,7 @@
 #include "app/app_router.h"
 #include "app/placeholder_page.h"
+#include "app/service_registration.h"
+#include "core/state/service_registry.h"
 #include "core/config/pocketbase_service.h"
 #include "core/router/router.h"
 #include "core/router/router_view.h"
@@ -33,6 +35,8 @@ void processEvents()
 
 // The real sign-in state over a session of its own; signed in as a new user of `role` through a
 // stored sign-in, or signed out when the role is empty.
+void ensureServices();
+
 struct Session {
     std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
     std::unique_ptr<PocketBaseService> service;
@@ -42,6 +46,7 @@ struct Session {
 
     explicit Session(const QString &role = {})
     {
+        ensureServices();
         auto &server = TestServer::shared();
         if (!role.isEmpty()) {
             user = server.createUser(role);
@@ -58,10 +63,25 @@ struct Session {
     }
 };
 
+// Pages name themselves by their title for accessibility; placeholders carry it as well.
 QString titleOf(QWidget *page)
 {
-    auto *placeholder = qobject_cast<PlaceholderPage *>(page);
-    return placeholder ? placeholder->title() : QString();
+    if (auto *placeholder = qobject_cast<PlaceholderPage *>(page))
+        return placeholder->title();
+    return page ? page->accessibleName() : QString();
+}
+
+// The route builders look their repositories up in the process-wide registry, as at start-up:
+// register them once over a session of this test process (never destroyed, like the program's).
+void ensureServices()
+{
+    auto &registry = ServiceRegistry::instance();
+    if (registry.contains<AuthRepository>())
+        return;
+    static auto *session = new PocketBaseService(QUrl(testsupport::TestServer::shared().url()),
+                                                 std::make_shared<InMemorySecureStore>());
+    testsupport::await(session->initialize());
+    registerServices(registry, *session);
 }
 
 pb::RecordModel userWithRole(const QJsonValue &role)
@@ -225,7 +245,8 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/articles/a1/edit"_s, u"/articles/:id/edit"_s, u"Artikel bearbeiten"_s},
         {u"/users"_s, u"/users"_s, u"Benutzer"_s},
         {u"/users/new"_s, u"/users/new"_s, u"Neuer Benutzer"_s},
-        {u"/users/u1/edit"_s, u"/users/:id/edit"_s, u"Benutzer bearbeiten"_s},
+        // reached without its user (no payload), the form creates one
+        {u"/users/u1/edit"_s, u"/users/:id/edit"_s, u"Neuer Benutzer"_s},
         {u"/settings"_s, u"/settings"_s, u"Einstellungen"_s},
         {u"/pricing"_s, u"/pricing"_s, u"Preise"_s},
         {u"/pricing/locations/new"_s, u"/pricing/locations/new"_s, u"Neuer Standort"_s},

@@ -63,6 +63,7 @@ QCoro::Task<std::optional<AppSettingsModel>> AppSettingsRepository::getSettings(
 {
     auto race = std::make_shared<ListRace>();
     race->timer.setSingleShot(true);
+    race->timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
     QObject::connect(&race->timer, &QTimer::timeout, race.get(), [raw = race.get()] {
         raw->timedOut = true;
         raw->settle();

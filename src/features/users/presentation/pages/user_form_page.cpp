@@ -1,0 +1,97 @@
+#include "features/users/presentation/pages/user_form_page.h"
+
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/form/busy_button.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/narrow_body.h"
+#include "core/widgets/notices.h"
+#include "features/users/presentation/cubits/user_form_cubit.h"
+
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+UserFormPage::UserFormPage(std::shared_ptr<UserFormCubit> cubit, Router &router,
+                           std::optional<UserModel> user, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_user(std::move(user))
+{
+    const QString title = m_user ? u"Benutzer bearbeiten"_s : u"Neuer Benutzer"_s;
+    setAccessibleName(title);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new AppBar(title);
+    bar->setBackAction([this] { m_router.pop(); });
+    layout->addWidget(bar);
+
+    m_form = new Form(QVariantMap{
+        {u"name"_s, m_user ? m_user->name : QString()},
+        {u"email"_s, m_user ? m_user->email : QString()},
+        {u"role"_s, wireString(m_user ? m_user->role : UserRole::driver)},
+    });
+    m_form->column()->setContentsMargins(16, 16, 16, 16);
+
+    auto *name = m_form->add(new TextFormField(u"name"_s, {.label = u"Name"_s, .prefixIcon = u"person"_s}));
+    name->setValidators({requiredValidator()});
+    auto *email = m_form->add(new TextFormField(
+        u"email"_s,
+        {.label = u"E-Mail"_s, .prefixIcon = u"email"_s, .inputHints = Qt::ImhEmailCharactersOnly}));
+    email->setValidators({requiredValidator(), emailValidator()});
+    QList<DropdownItem> roles;
+    for (UserRole role : enumValues<UserRole>())
+        roles.append({wireString(role), displayName(role)});
+    auto *role =
+        m_form->add(new DropdownFormField(u"role"_s, roles, {.label = u"Rolle"_s, .prefixIcon = u"badge"_s}));
+    role->setValidators({requiredValidator()});
+
+    m_save = new BusyButton(u"Speichern"_s);
+    m_form->column()->addSpacing(8);
+    m_form->column()->addWidget(m_save);
+    m_form->column()->addStretch();
+    connect(m_save, &QPushButton::clicked, this, &UserFormPage::save);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new NarrowBody(m_form));
+    layout->addWidget(scroll, 1);
+
+    connect(m_cubit.get(), &CubitBase::changed, this, &UserFormPage::render);
+    render();
+}
+
+void UserFormPage::save()
+{
+    if (!m_form->validate())
+        return;
+    const QJsonObject data{
+        {u"name"_s, m_form->value(u"name"_s).toString().trimmed()},
+        {u"email"_s, m_form->value(u"email"_s).toString().trimmed()},
+        {u"role"_s, m_form->value(u"role"_s).toString()},
+    };
+    if (m_user)
+        launch(m_cubit->updateUser(m_user->id, data));
+    else
+        launch(m_cubit->createUser(data));
+}
+
+void UserFormPage::render()
+{
+    const auto &state = m_cubit->state();
+    const bool loading = std::holds_alternative<UserFormLoading>(state);
+    m_form->setEnabled(!loading);
+    m_save->setBusy(loading);
+    if (std::holds_alternative<UserFormSuccess>(state)) {
+        Notices::show(this, u"Benutzer gespeichert"_s);
+        if (m_router.isShown(this))
+            m_router.pop(true);
+    } else if (const auto *error = std::get_if<UserFormError>(&state)) {
+        Notices::show(this, error->message, NoticeKind::Error);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include "features/users/data/models/user_model.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class BusyButton;
+class Form;
+class Router;
+class UserFormCubit;
+
+// The page at /users/new (no user) and /users/:id/edit (the user to edit).
+class UserFormPage : public QWidget
+{
+    Q_OBJECT
+public:
+    UserFormPage(std::shared_ptr<UserFormCubit> cubit, Router &router,
+                 std::optional<UserModel> user = std::nullopt, QWidget *parent = nullptr);
+
+    Form *form() const { return m_form; }
+    BusyButton *saveButton() const { return m_save; }
+
+private:
+    void save();
+    void render();
+
+    std::shared_ptr<UserFormCubit> m_cubit;
+    Router &m_router;
+    std::optional<UserModel> m_user;
+    Form *m_form;
+    BusyButton *m_save;
+};

@@ -1,0 +1,94 @@
+#include "features/users/presentation/pages/user_list_page.h"
+
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/extended_fab.h"
+#include "core/widgets/search_field.h"
+#include "core/widgets/state_panel.h"
+#include "features/users/presentation/cubits/user_list_cubit.h"
+#include "features/users/presentation/widgets/user_list_content.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+UserListPage::UserListPage(std::shared_ptr<UserListCubit> cubit, Router &router, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
+{
+    setAccessibleName(u"Benutzer"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new AppBar(u"Benutzer"_s);
+    bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
+    layout->addWidget(bar);
+
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_search = new SearchField(u"Benutzer suchen..."_s);
+    auto *searchRow = new QWidget;
+    auto *searchLayout = new QVBoxLayout(searchRow);
+    searchLayout->setContentsMargins(16, 16, 16, 8);
+    searchLayout->addWidget(m_search);
+    bodyLayout->addWidget(searchRow);
+    m_content = new UserListContent(m_cubit, m_router);
+    bodyLayout->addWidget(m_content, 1);
+
+    m_panel = new StatePanel(body);
+    m_panel->setOnRetry([this] { reload(); });
+    layout->addWidget(m_panel, 1);
+
+    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
+        m_query = query;
+        showFiltered();
+    });
+
+    auto *fab = new ExtendedFab(u"add"_s, u"Neuer Benutzer"_s, this);
+    connect(fab, &QPushButton::clicked, this, &UserListPage::openNew);
+
+    connect(m_cubit.get(), &CubitBase::changed, this, &UserListPage::render);
+    render();
+}
+
+void UserListPage::reload()
+{
+    launch(m_cubit->loadUsers());
+}
+
+void UserListPage::openNew()
+{
+    QPointer<UserListPage> self(this);
+    auto cubit = m_cubit;
+    Router *router = &m_router;
+    m_router.push(u"/users/new"_s, {}, [self, cubit, router](std::any result) {
+        const bool *saved = std::any_cast<bool>(&result);
+        if (saved && *saved && self && router->isShown(self))
+            launch(cubit->loadUsers());
+    });
+}
+
+void UserListPage::showFiltered()
+{
+    if (const auto *loaded = std::get_if<UserListLoaded>(&m_cubit->state()))
+        m_content->setUsers(filterUsers(loaded->users, m_query));
+}
+
+void UserListPage::render()
+{
+    const auto &state = m_cubit->state();
+    if (std::holds_alternative<UserListLoading>(state)) {
+        m_panel->showLoading();
+    } else if (const auto *error = std::get_if<UserListError>(&state)) {
+        m_panel->showError(error->message);
+    } else if (std::holds_alternative<UserListLoaded>(state)) {
+        showFiltered();
+        m_panel->showContent();
+    } else {
+        // Nothing is shown before the first load starts.
+        m_panel->showEmpty(QString(), QString());
+    }
+}

@@ -1,0 +1,103 @@
+#include "features/users/presentation/widgets/user_list_content.h"
+
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/card_list_model.h"
+#include "core/widgets/card_list_view.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/empty_panel.h"
+#include "core/widgets/narrow_body.h"
+#include "features/users/presentation/cubits/user_list_cubit.h"
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+QString userRoleIcon(UserRole role)
+{
+    switch (role) {
+    case UserRole::admin:
+        return u"admin_panel_settings"_s;
+    case UserRole::dispatcher:
+        return u"event_note"_s;
+    case UserRole::driver:
+        return u"local_shipping"_s;
+    case UserRole::worker:
+        return u"construction"_s;
+    }
+    return u"person"_s;
+}
+
+UserListContent::UserListContent(std::shared_ptr<UserListCubit> cubit, Router &router, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_faces = new QStackedWidget;
+    layout->addWidget(m_faces);
+
+    m_list = new CardListView;
+    m_faces->addWidget(new NarrowBody(m_list));
+    m_empty = new EmptyPanel(u"people"_s, u"Keine Benutzer vorhanden"_s);
+    m_faces->addWidget(m_empty);
+    m_faces->setCurrentWidget(m_empty);
+
+    connect(m_list, &CardListView::tapped, this, &UserListContent::openUser);
+    connect(m_list, &CardListView::longPressed, this, &UserListContent::askDelete);
+}
+
+bool UserListContent::showsEmpty() const
+{
+    return m_faces->currentWidget() == m_empty;
+}
+
+void UserListContent::setUsers(QList<UserModel> users)
+{
+    m_users = std::move(users);
+    const auto &scheme = AppTheme::scheme();
+    QList<CardListModel::Row> rows;
+    rows.reserve(m_users.size());
+    for (const auto &user : std::as_const(m_users)) {
+        CardSpec card;
+        card.avatarIcon = userRoleIcon(user.role);
+        card.avatarTint = scheme.primary;
+        card.title = user.name;
+        card.subtitles = {user.email};
+        card.chips = {
+            CardChip{displayName(user.role), scheme.secondaryContainer, scheme.onSecondaryContainer}};
+        rows.append({user.id, card});
+    }
+    m_list->cardModel()->setRows(std::move(rows));
+    m_faces->setCurrentIndex(m_users.isEmpty() ? 1 : 0);
+}
+
+void UserListContent::openUser(int row)
+{
+    if (row < 0 || row >= m_users.size())
+        return;
+    const UserModel user = m_users.at(row);
+    QPointer<UserListContent> self(this);
+    auto cubit = m_cubit;
+    Router *router = &m_router;
+    m_router.push(u"/users/%1/edit"_s.arg(user.id), user, [self, cubit, router](std::any result) {
+        const bool *saved = std::any_cast<bool>(&result);
+        if (saved && *saved && self && router->isShown(self))
+            launch(cubit->loadUsers());
+    });
+}
+
+void UserListContent::askDelete(int row)
+{
+    if (row < 0 || row >= m_users.size())
+        return;
+    const QString id = m_users.at(row).id;
+    auto cubit = m_cubit;
+    ConfirmDialog::ask(this, u"Wirklich löschen?"_s, u"Diese Aktion kann nicht rückgängig gemacht werden."_s,
+                       u"Löschen"_s, u"Abbrechen"_s, true, [cubit, id](bool confirmed) {
+                           if (confirmed)
+                               launch(cubit->deleteUser(id));
+                       });
+}
