@@ -18,6 +18,7 @@
 #include "support/fake_scale.h"
 #include "support/signed_in_client.h"
 #include "support/test_server.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,17 +35,6 @@ using namespace testsupport;
 namespace
 {
 
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 // /settings on a server of its own (the settings record is one per installation), as an
 // administrator, with the scale tab selected.

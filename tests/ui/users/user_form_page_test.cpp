@@ -17,6 +17,8 @@
 #include "features/users/presentation/widgets/user_list_content.h"
 #include "support/signed_in_client.h"
 #include "support/test_server.h"
+#include "support/wait.h"
+#include "ui/users/users_route_fixture.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -35,49 +37,8 @@ using namespace testsupport;
 namespace
 {
 
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-// The user list in a router of its own as an administrator; forms are opened from it as a user does.
-struct FormFixture {
-    SignedInClient admin{u"admin"_s};
-    ServiceRegistry registry;
-    std::unique_ptr<Router> router;
-    QMainWindow window;
-
-    FormFixture()
-    {
-        pb::PbClient *client = admin.client.get();
-        registry.registerLazy<UserRepository>([client] { return std::make_shared<UserRepository>(*client); });
-        RouterConfig config;
-        config.initialLocation = u"/users"_s;
-        config.shellRoutes = {usersRoute()};
-        config.registry = &registry;
-        router = std::make_unique<Router>(std::move(config));
-        window.setCentralWidget(new RouterView(*router));
-        window.resize(900, 700);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_TRUE(
-            waitFor([this] { return list() && list()->panel()->face() == StatePanel::Face::Content; }));
-    }
-    ~FormFixture()
-    {
-        window.close();
-        router.reset();
-        QTest::qWait(50);
-    }
-
-    UserListPage *list() const { return qobject_cast<UserListPage *>(router->pages().value(0)); }
+struct FormFixture : UsersRoute {
+    UserListPage *list() const { return listPage(); }
     UserFormPage *form() const { return qobject_cast<UserFormPage *>(router->topPage()); }
 
     void openNew() const

@@ -13,6 +13,8 @@
 #include "features/users/presentation/widgets/user_list_content.h"
 #include "support/signed_in_client.h"
 #include "support/test_server.h"
+#include "support/wait.h"
+#include "ui/users/users_route_fixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,48 +29,7 @@ using namespace testsupport;
 namespace
 {
 
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-// The /users route in a router of its own, signed in as an administrator on the test server.
-struct UsersFixture {
-    SignedInClient admin{u"admin"_s};
-    ServiceRegistry registry;
-    std::unique_ptr<Router> router;
-    QMainWindow window;
-
-    UsersFixture()
-    {
-        pb::PbClient *client = admin.client.get();
-        registry.registerLazy<UserRepository>([client] { return std::make_shared<UserRepository>(*client); });
-        RouterConfig config;
-        config.initialLocation = u"/users"_s;
-        config.shellRoutes = {usersRoute()};
-        config.registry = &registry;
-        router = std::make_unique<Router>(std::move(config));
-        window.setCentralWidget(new RouterView(*router));
-        window.resize(900, 700);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_TRUE(
-            waitFor([this] { return page() && page()->panel()->face() == StatePanel::Face::Content; }));
-    }
-    ~UsersFixture()
-    {
-        window.close();
-        router.reset();
-        QTest::qWait(50);
-    }
-
+struct UsersFixture : UsersRoute {
     UserListPage *page() const { return qobject_cast<UserListPage *>(router->topPage()); }
     CardListView *list() const { return page()->content()->listView(); }
     void search(const QString &query) const
