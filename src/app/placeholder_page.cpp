@@ -25,3 +25,13 @@ RouteDef placeholderRoute(QString path, QString title, QList<RouteDef> children)
         [title = std::move(title)](PageContext &) -> QWidget * { return new PlaceholderPage(title); },
         std::move(children)};
 }
+
+RouteDef placeholderRecordRoutes(QString path, QString listTitle, QString newTitle, QString recordTitle,
+                                 QString editTitle)
+{
+    return placeholderRoute(
+        std::move(path), std::move(listTitle),
+        {placeholderRoute(QStringLiteral("new"), std::move(newTitle)),
+         placeholderRoute(QStringLiteral(":id"), std::move(recordTitle),
+                          {placeholderRoute(QStringLiteral("edit"), std::move(editTitle))})});
+}

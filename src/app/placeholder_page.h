@@ -17,3 +17,6 @@ private:
 
 // A route (with its children) whose page is a PlaceholderPage with this title.
 RouteDef placeholderRoute(QString path, QString title, QList<RouteDef> children = {});
+// A record group: the list at `path`, with `new`, `:id` and `:id/edit` below it.
+RouteDef placeholderRecordRoutes(QString path, QString listTitle, QString newTitle, QString recordTitle,
+                                 QString editTitle);

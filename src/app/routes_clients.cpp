@@ -5,20 +5,12 @@ using namespace Qt::StringLiterals;
 
 RouteDef constructionSitesRoute()
 {
-    return placeholderRoute(u"/construction-sites"_s, u"Baustellen"_s,
-                            {
-                                placeholderRoute(u"new"_s, u"Neue Baustelle"_s),
-                                placeholderRoute(u":id"_s, u"Baustelle"_s,
-                                                 {placeholderRoute(u"edit"_s, u"Baustelle bearbeiten"_s)}),
-                            });
+    return placeholderRecordRoutes(u"/construction-sites"_s, u"Baustellen"_s, u"Neue Baustelle"_s,
+                                   u"Baustelle"_s, u"Baustelle bearbeiten"_s);
 }
 
 RouteDef clientsRoute()
 {
-    return placeholderRoute(
-        u"/clients"_s, u"Kunden"_s,
-        {
-            placeholderRoute(u"new"_s, u"Neuer Kunde"_s),
-            placeholderRoute(u":id"_s, u"Kunde"_s, {placeholderRoute(u"edit"_s, u"Kunde bearbeiten"_s)}),
-        });
+    return placeholderRecordRoutes(u"/clients"_s, u"Kunden"_s, u"Neuer Kunde"_s, u"Kunde"_s,
+                                   u"Kunde bearbeiten"_s);
 }
