@@ -19,3 +19,7 @@ onRecordBeforeDeleteRequest((e) => {
 onModelBeforeUpdate((e) => {
   e.model.set("revision", e.model.originalCopy().getInt("revision") + 1);
 }, "weighing_records");
+
+onRecordBeforeDeleteRequest((e) => {
+  require(`${__hooks}/lib.js`).guardWrite($app.dao(), "DELETE", e.record);
+}, "clients");

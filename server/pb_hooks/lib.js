@@ -58,5 +58,20 @@ module.exports = {
           : "Ein Angebot aus einer Wiegung kann nicht geändert werden.");
       }
     }
+    if (collection === "clients" && method === "DELETE") {
+      // a delete would silently cut these links on 0.22; the office must move or remove them first
+      const refs = [
+        ["construction_sites", "Baustellen"],
+        ["container_bookings", "Containerbuchungen"],
+        ["equipment_rentals", "Gerätemieten"],
+        ["offers", "Angebote oder Rechnungen"],
+        ["weighing_records", "Wiegungen"],
+      ].filter(([name]) => dao.findRecordsByExpr(name, $dbx.hashExp({ client: record.id })).length > 0)
+        .map(([, label]) => label);
+      if (refs.length > 0) {
+        throw new BadRequestError("Der Kunde kann nicht gelöscht werden, solange noch " +
+          refs.join(", ") + " auf ihn verweisen.");
+      }
+    }
   },
 };

@@ -3,7 +3,7 @@
 // AppRouter puts them in the tree's order.
 #include "core/router/route_tree.h"
 
-// routes_clients.cpp
+// routes_clients.cpp, routes_construction_sites.cpp
 RouteDef constructionSitesRoute();
 RouteDef clientsRoute();
 
@@ -21,9 +21,11 @@ RouteDef bookingsRoute();
 RouteDef ordersRoute();
 RouteDef weighingRoute();
 
-// routes_pricing.cpp
+// routes_articles.cpp
 RouteDef articleNewRoute();
 RouteDef articleEditRoute();
+
+// routes_pricing.cpp
 RouteDef pricingRoute();
 
 // routes_users_settings.cpp

@@ -3,16 +3,6 @@
 
 using namespace Qt::StringLiterals;
 
-RouteDef articleNewRoute()
-{
-    return placeholderRoute(u"/articles/new"_s, u"Neuer Artikel"_s);
-}
-
-RouteDef articleEditRoute()
-{
-    return placeholderRoute(u"/articles/:id/edit"_s, u"Artikel bearbeiten"_s);
-}
-
 RouteDef pricingRoute()
 {
     return placeholderRoute(u"/pricing"_s, u"Preise"_s,

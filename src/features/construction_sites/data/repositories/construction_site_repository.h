@@ -1,9 +1,32 @@
 #pragma once
 #include "core/pocketbase/repository_base.h"
+#include "features/construction_sites/data/models/construction_site_model.h"
 
-// Data access on construction_sites. Keeps the session's record-server client; no work at construction.
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+// Data access on construction sites. Keeps the session's record-server client; no work at
+// construction and no cache. Every list read expands the client and the responsible user;
+// failures of the client reach the caller unchanged.
 class ConstructionSiteRepository : public RepositoryBase
 {
 public:
     using RepositoryBase::RepositoryBase;
+
+    // Latest planned start first.
+    QCoro::Task<QList<ConstructionSiteModel>> getAll() const;
+    // The client's sites; the id is bound as a filter value, never spliced into the filter.
+    QCoro::Task<QList<ConstructionSiteModel>> getByClient(QString clientId) const;
+    // status = "aktiv", in the server's order.
+    QCoro::Task<QList<ConstructionSiteModel>> getActive() const;
+    // Neither returns the expanded client or responsible user.
+    QCoro::Task<ConstructionSiteModel> create(QJsonObject body) const;
+    QCoro::Task<ConstructionSiteModel> update(QString id, QJsonObject body) const;
+    QCoro::Task<> remove(QString id) const;
+
+private:
+    QCoro::Task<QList<ConstructionSiteModel>> list(pb::QueryOptions options) const;
 };

@@ -1,0 +1,44 @@
+#pragma once
+// Lenient field readers and null-writing helpers shared by the record models.
+#include "core/constants/enums.h"
+#include "core/pocketbase/record_model.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+
+// Lenient record readers shared by the record models of this program.
+namespace record_read {
+// Absent when the text is empty.
+std::optional<QString> optionalText(const pb::RecordModel &record, const QString &key);
+// A number above 0, cut towards zero; absent otherwise.
+std::optional<int> positiveCount(const pb::RecordModel &record, const QString &key);
+// Absent when the number is exactly 0.
+std::optional<double> amount(const pb::RecordModel &record, const QString &key);
+// An ISO-8601 date or date-time (the server's blank form too); absent when empty or unreadable.
+std::optional<QDateTime> date(const pb::RecordModel &record, const QString &key);
+// Absent when the text is empty; otherwise the set's reading (default for unknown texts).
+template <ReadableRecordEnum E>
+std::optional<E> enumeration(const pb::RecordModel &record, const QString &key)
+{
+    const QString text = record.getString(key);
+    if (text.isEmpty())
+        return std::nullopt;
+    return fromString<E>(text);
+}
+} // namespace record_read
+
+// JSON null for an absent value.
+namespace record_write {
+QJsonValue orNull(const std::optional<QString> &value);
+QJsonValue orNull(const std::optional<int> &value);
+QJsonValue orNull(const std::optional<double> &value);
+// ISO-8601 with milliseconds; "Z" for a UTC moment, no suffix for local time.
+QJsonValue orNull(const std::optional<QDateTime> &value);
+template <RecordEnum E>
+QJsonValue orNull(const std::optional<E> &value)
+{
+    return value ? QJsonValue(wireString(*value)) : QJsonValue(QJsonValue::Null);
+}
+} // namespace record_write

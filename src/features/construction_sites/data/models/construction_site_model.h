@@ -1,0 +1,60 @@
+#pragma once
+#include "core/constants/enums.h"
+#include "core/pocketbase/record_fields.h"
+#include "features/clients/data/models/client_model.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// A building site or a plain delivery address: one record of construction_sites. Read
+// leniently like every record model; the client and the responsible user's name are there only
+// when the read asked for their expansion.
+struct ConstructionSiteModel {
+    QString id;
+    QString nickname;
+    QString clientId;
+    std::optional<ClientModel> client;
+    QString street;
+    std::optional<QString> houseNumber;
+    QString postalCode;
+    QString city;
+    QString ortsteil;
+    double latitude = 0;
+    double longitude = 0;
+    std::optional<QString> country;
+    std::optional<QString> bundesland;
+    std::optional<QString> regierungsbezirk;
+    std::optional<QString> kreis;
+    std::optional<QDateTime> plannedStart;
+    std::optional<QDateTime> plannedEnd;
+    ConstructionSiteStatus status = ConstructionSiteStatus::geplant;
+    SiteType siteType = SiteType::baustelle;
+    std::optional<QString> responsibleUserId;
+    std::optional<QString> responsibleUserName;
+    QString notes;
+    QDateTime created;
+    QDateTime updated;
+
+    static ConstructionSiteModel fromRecord(const pb::RecordModel &record);
+    // The record keys; planned dates and the responsible user only when present.
+    QJsonObject toJson() const;
+
+    QString fullAddress() const;
+    // Whole days from planned start to planned end, cut towards zero; absent without both.
+    std::optional<int> durationDays() const;
+
+    bool operator==(const ConstructionSiteModel &other) const;
+};
+
+// Whole days between two moments: microseconds / 86,400,000,000, cut towards zero.
+int wholeDaysBetween(const QDateTime &from, const QDateTime &to);
+
+// "yyyy-MM-dd" of the date-time as it stands (its own zone, no conversion): what a planned date
+// is written as.
+QString plannedDateText(const QDateTime &moment);
+
+// The colour a site's status is drawn in everywhere.
+QColor siteStatusColor(ConstructionSiteStatus status);
