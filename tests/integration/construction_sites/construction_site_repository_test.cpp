@@ -1,0 +1,72 @@
+#include "features/clients/data/repositories/client_repository.h"
+#include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "support/recording_proxy.h"
+#include "support/signed_in_client.h"
+
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using namespace Qt::StringLiterals;
+
+namespace {
+QStringList nicknames(const QList<ConstructionSiteModel> &sites)
+{
+    QStringList names;
+    for (const auto &site : sites)
+        names.append(site.nickname);
+    return names;
+}
+} // namespace
+
+TEST(ConstructionSiteRepository, ByClientBindsTheIdAndExpandsClientAndUser)
+{
+    auto &server = TestServer::shared();
+    RecordingProxy proxy(QUrl(server.url()));
+    SignedInClient office(u"dispatcher"_s, server, proxy.url());
+    const auto client = await(ClientRepository(*office).create(
+        QJsonObject{{u"name"_s, u"Max"_s}, {u"company_name"_s, u"Bau GmbH"_s}, {u"is_company"_s, true}}));
+    ConstructionSiteRepository sites(*office);
+
+    const auto early = await(sites.create(QJsonObject{{u"nickname"_s, u"Früh"_s}, {u"client"_s, client.id},
+                                                      {u"planned_start"_s, u"2024-03-01"_s},
+                                                      {u"responsible_user"_s, office.user.id}}));
+    EXPECT_FALSE(early.client.has_value()); // create asks for no expansion
+    await(sites.create(QJsonObject{{u"nickname"_s, u"Spät"_s}, {u"client"_s, client.id}, {u"planned_start"_s, u"2025-06-01"_s}}));
+
+    const auto mine = await(sites.getByClient(client.id));
+    EXPECT_EQ(nicknames(mine), (QStringList{u"Spät"_s, u"Früh"_s}));
+    ASSERT_TRUE(mine[1].client.has_value());
+    EXPECT_EQ(mine[1].client->displayName(), u"Bau GmbH"_s);
+    EXPECT_EQ(mine[1].responsibleUserName, office.user.name);
+    EXPECT_EQ(mine[1].plannedStart, QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC));
+    const QUrlQuery query(QUrl(QString::fromUtf8(proxy.requests().last().path)));
+    EXPECT_EQ(query.queryItemValue(u"expand"_s, QUrl::FullyDecoded), u"client,responsible_user"_s);
+    EXPECT_EQ(query.queryItemValue(u"sort"_s, QUrl::FullyDecoded), u"-planned_start"_s);
+
+    // a quote in the id must not end the literal and widen the filter
+    for (const QString &hostile : {client.id + u"\" || client != \""_s, client.id + u"' || client != '"_s})
+        EXPECT_TRUE(await(sites.getByClient(hostile)).isEmpty()) << hostile.toStdString();
+}
+
+TEST(ConstructionSiteRepository, ActiveSitesOnlyAndUpdateKeepsWhatItLeavesOut)
+{
+    SignedInClient office(u"dispatcher"_s);
+    ConstructionSiteRepository sites(*office);
+    const QString tag = unique(u"Aktiv"_s);
+    const auto active = await(sites.create(QJsonObject{{u"nickname"_s, tag}, {u"status"_s, u"aktiv"_s}, {u"notes"_s, u"Tor 3"_s}}));
+    const auto planned = await(sites.create(QJsonObject{{u"nickname"_s, QString(tag + u"-geplant"_s)}, {u"status"_s, u"geplant"_s}}));
+
+    const auto all = await(sites.getActive());
+    const QStringList names = nicknames(all);
+    EXPECT_TRUE(names.contains(tag));
+    EXPECT_FALSE(names.contains(planned.nickname));
+    for (const auto &site : all)
+        EXPECT_EQ(site.status, ConstructionSiteStatus::aktiv);
+
+    const auto updated = await(sites.update(active.id, QJsonObject{{u"status"_s, u"pausiert"_s}}));
+    EXPECT_EQ(updated.status, ConstructionSiteStatus::pausiert);
+    EXPECT_EQ(updated.notes, u"Tor 3"_s);
+    await(sites.remove(planned.id));
+    EXPECT_FALSE(nicknames(await(sites.getAll())).contains(planned.nickname));
+}
