@@ -1,14 +1,39 @@
-#include "app/placeholder_page.h"
 #include "app/routes.h"
+
+#include "core/router/page_context.h"
+#include "core/router/router.h"
+#include "features/articles/data/repositories/article_repository.h"
+#include "features/articles/presentation/cubits/article_form_cubit.h"
+#include "features/articles/presentation/pages/article_form_page.h"
 
 using namespace Qt::StringLiterals;
 
+namespace
+{
+
+RouteDef articleFormRoute(QString path, bool edit)
+{
+    return RouteDef{std::move(path), [edit](PageContext &context) -> QWidget * {
+                        ProviderScope *scope = &context.scope();
+                        context.provide<ArticleFormCubit>([scope] {
+                            return std::make_shared<ArticleFormCubit>(scope->lookup<ArticleRepository>());
+                        });
+                        std::optional<ArticleModel> article;
+                        if (edit)
+                            if (const ArticleModel *payload = context.state().payloadAs<ArticleModel>())
+                                article = *payload;
+                        return new ArticleFormPage(context.lookup<ArticleFormCubit>(), context.router(), article);
+                    }};
+}
+
+} // namespace
+
 RouteDef articleNewRoute()
 {
-    return placeholderRoute(u"/articles/new"_s, u"Neuer Artikel"_s);
+    return articleFormRoute(u"/articles/new"_s, false);
 }
 
 RouteDef articleEditRoute()
 {
-    return placeholderRoute(u"/articles/:id/edit"_s, u"Artikel bearbeiten"_s);
+    return articleFormRoute(u"/articles/:id/edit"_s, true);
 }

@@ -1,17 +1,81 @@
-#include "app/placeholder_page.h"
 #include "app/routes.h"
+
+#include "core/router/page_context.h"
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "features/articles/data/repositories/article_repository.h"
+#include "features/articles/presentation/cubits/article_list_cubit.h"
+#include "features/articles/presentation/widgets/article_list_content.h"
+#include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/pricing/presentation/cubits/bulk_goods_form_cubit.h"
+#include "features/pricing/presentation/cubits/location_price_form_cubit.h"
+#include "features/pricing/presentation/cubits/pricing_list_cubit.h"
+#include "features/pricing/presentation/cubits/truck_config_form_cubit.h"
+#include "features/pricing/presentation/pages/bulk_goods_form_page.h"
+#include "features/pricing/presentation/pages/location_price_form_page.h"
+#include "features/pricing/presentation/pages/pricing_list_page.h"
+#include "features/pricing/presentation/pages/truck_config_form_page.h"
 
 using namespace Qt::StringLiterals;
 
+namespace
+{
+
+// A form cubit over the shared PricingRepository; nothing is loaded at first.
+template <class C> void provideForm(PageContext &context)
+{
+    ProviderScope *scope = &context.scope();
+    context.provide<C>([scope] { return std::make_shared<C>(scope->lookup<PricingRepository>()); });
+}
+
+// The route of a price form: `new` builds it without a record, an edit route with the payload's.
+template <class Page, class Cubit, class Model> RouteDef formRoute(QString path, bool edit)
+{
+    return RouteDef{std::move(path), [edit](PageContext &context) -> QWidget * {
+                        provideForm<Cubit>(context);
+                        std::optional<Model> record;
+                        if (edit)
+                            if (const Model *payload = context.state().payloadAs<Model>())
+                                record = *payload;
+                        return new Page(context.lookup<Cubit>(), context.router(), record);
+                    }};
+}
+
+} // namespace
+
 RouteDef pricingRoute()
 {
-    return placeholderRoute(u"/pricing"_s, u"Preise"_s,
-                            {
-                                placeholderRoute(u"locations/new"_s, u"Neuer Standort"_s),
-                                placeholderRoute(u"locations/:id/edit"_s, u"Standort bearbeiten"_s),
-                                placeholderRoute(u"trucks/new"_s, u"Neue LKW-Konfiguration"_s),
-                                placeholderRoute(u"trucks/:id/edit"_s, u"LKW-Konfiguration bearbeiten"_s),
-                                placeholderRoute(u"bulk-goods/new"_s, u"Neuer Schüttgutpreis"_s),
-                                placeholderRoute(u"bulk-goods/:id/edit"_s, u"Schüttgutpreis bearbeiten"_s),
-                            });
+    return RouteDef{
+        u"/pricing"_s,
+        [](PageContext &context) -> QWidget * {
+            ProviderScope *scope = &context.scope();
+            context.provide<PricingListCubit>(
+                [scope] { return std::make_shared<PricingListCubit>(scope->lookup<PricingRepository>()); },
+                [](PricingListCubit &cubit) { launch(cubit.load()); });
+            context.provide<ArticleListCubit>(
+                [scope] { return std::make_shared<ArticleListCubit>(scope->lookup<ArticleRepository>()); },
+                [](ArticleListCubit &cubit) { launch(cubit.loadArticles()); });
+            auto articleCubit = context.lookup<ArticleListCubit>();
+            auto *articles = new ArticleListContent(articleCubit, context.router());
+            std::weak_ptr<ArticleListCubit> weak = articleCubit;
+            auto reloadArticles = [weak] {
+                if (auto cubit = weak.lock())
+                    launch(cubit->loadArticles());
+            };
+            return new PricingListPage(context.lookup<PricingListCubit>(), context.router(), articles,
+                                       reloadArticles);
+        },
+        {
+            formRoute<LocationPriceFormPage, LocationPriceFormCubit, LocationPriceModel>(u"locations/new"_s,
+                                                                                         false),
+            formRoute<LocationPriceFormPage, LocationPriceFormCubit, LocationPriceModel>(
+                u"locations/:id/edit"_s, true),
+            formRoute<TruckConfigFormPage, TruckConfigFormCubit, TruckConfigurationModel>(u"trucks/new"_s,
+                                                                                          false),
+            formRoute<TruckConfigFormPage, TruckConfigFormCubit, TruckConfigurationModel>(
+                u"trucks/:id/edit"_s, true),
+            formRoute<BulkGoodsFormPage, BulkGoodsFormCubit, BulkGoodsPriceModel>(u"bulk-goods/new"_s, false),
+            formRoute<BulkGoodsFormPage, BulkGoodsFormCubit, BulkGoodsPriceModel>(u"bulk-goods/:id/edit"_s,
+                                                                                  true),
+        }};
 }

@@ -7,7 +7,8 @@
 #include <functional>
 #include <optional>
 
-class LocationPickerDialog;
+// QPointer needs the complete type wherever the field is destroyed or assigned.
+#include "core/map/location_picker_dialog.h"
 class QLabel;
 
 // The form field "location" (label "Koordinaten"): shows whether a position is chosen and opens

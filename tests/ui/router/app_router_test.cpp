@@ -202,8 +202,9 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/fleet"_s, u"/fleet"_s, u"Flotte"_s},
         {u"/construction-sites"_s, u"/construction-sites"_s, u"Baustellen"_s},
         {u"/construction-sites/new"_s, u"/construction-sites/new"_s, u"Neue Baustelle"_s},
-        {u"/construction-sites/s1"_s, u"/construction-sites/:id"_s, u"Baustelle"_s},
-        {u"/construction-sites/s1/edit"_s, u"/construction-sites/:id/edit"_s, u"Baustelle bearbeiten"_s},
+        // reached without their site (no payload): an empty record, and the form creates one
+        {u"/construction-sites/s1"_s, u"/construction-sites/:id"_s, QString()},
+        {u"/construction-sites/s1/edit"_s, u"/construction-sites/:id/edit"_s, u"Neue Baustelle"_s},
         {u"/vehicles"_s, u"/vehicles"_s, u"Fahrzeuge"_s},
         {u"/vehicles/new"_s, u"/vehicles/new"_s, u"Neues Fahrzeug"_s},
         {u"/vehicles/v1"_s, u"/vehicles/:id"_s, u"Fahrzeug"_s},
@@ -230,8 +231,9 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/bookings/b1/edit"_s, u"/bookings/:id/edit"_s, u"Buchung bearbeiten"_s},
         {u"/clients"_s, u"/clients"_s, u"Kunden"_s},
         {u"/clients/new"_s, u"/clients/new"_s, u"Neuer Kunde"_s},
-        {u"/clients/c1"_s, u"/clients/:id"_s, u"Kunde"_s},
-        {u"/clients/c1/edit"_s, u"/clients/:id/edit"_s, u"Kunde bearbeiten"_s},
+        // reached without their client (no payload): an empty record, and the form creates one
+        {u"/clients/c1"_s, u"/clients/:id"_s, QString()},
+        {u"/clients/c1/edit"_s, u"/clients/:id/edit"_s, u"Neuer Kunde"_s},
         {u"/orders"_s, u"/orders"_s, u"Angebote"_s},
         {u"/orders/builder"_s, u"/orders/builder"_s, u"Neues Angebot"_s},
         {u"/orders/builder/o1?copy=true"_s, u"/orders/builder/:id"_s, u"Angebot bearbeiten"_s},
@@ -242,19 +244,21 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/weighing/w1"_s, u"/weighing/:id"_s, u"Wiegung"_s},
         {u"/weighing/w1/flow"_s, u"/weighing/:id/flow"_s, u"Wiegung"_s},
         {u"/articles/new"_s, u"/articles/new"_s, u"Neuer Artikel"_s},
-        {u"/articles/a1/edit"_s, u"/articles/:id/edit"_s, u"Artikel bearbeiten"_s},
+        // reached without its article (no payload), the form creates one
+        {u"/articles/a1/edit"_s, u"/articles/:id/edit"_s, u"Neuer Artikel"_s},
         {u"/users"_s, u"/users"_s, u"Benutzer"_s},
         {u"/users/new"_s, u"/users/new"_s, u"Neuer Benutzer"_s},
         // reached without its user (no payload), the form creates one
         {u"/users/u1/edit"_s, u"/users/:id/edit"_s, u"Neuer Benutzer"_s},
         {u"/settings"_s, u"/settings"_s, u"Einstellungen"_s},
         {u"/pricing"_s, u"/pricing"_s, u"Preise"_s},
+        // reached without their records (no payload), the price forms create one
         {u"/pricing/locations/new"_s, u"/pricing/locations/new"_s, u"Neuer Standort"_s},
-        {u"/pricing/locations/l1/edit"_s, u"/pricing/locations/:id/edit"_s, u"Standort bearbeiten"_s},
+        {u"/pricing/locations/l1/edit"_s, u"/pricing/locations/:id/edit"_s, u"Neuer Standort"_s},
         {u"/pricing/trucks/new"_s, u"/pricing/trucks/new"_s, u"Neue LKW-Konfiguration"_s},
-        {u"/pricing/trucks/t1/edit"_s, u"/pricing/trucks/:id/edit"_s, u"LKW-Konfiguration bearbeiten"_s},
+        {u"/pricing/trucks/t1/edit"_s, u"/pricing/trucks/:id/edit"_s, u"Neue LKW-Konfiguration"_s},
         {u"/pricing/bulk-goods/new"_s, u"/pricing/bulk-goods/new"_s, u"Neuer Schüttgutpreis"_s},
-        {u"/pricing/bulk-goods/g1/edit"_s, u"/pricing/bulk-goods/:id/edit"_s, u"Schüttgutpreis bearbeiten"_s},
+        {u"/pricing/bulk-goods/g1/edit"_s, u"/pricing/bulk-goods/:id/edit"_s, u"Neuer Schüttgutpreis"_s},
     };
     // clang-format on
 

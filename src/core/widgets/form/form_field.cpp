@@ -52,6 +52,24 @@ void FormField::setControlRow(QWidget *row)
         m_label->setBuddy(control());
 }
 
+void FormField::setLabel(const QString &label)
+{
+    if (!m_label) {
+        m_label = new QLabel(this);
+        m_label->setProperty("textStyle", QStringLiteral("bodySmall"));
+        m_label->setProperty("muted", true);
+        m_layout->insertWidget(0, m_label);
+        m_label->setBuddy(control());
+    }
+    m_label->setText(label);
+    control()->setAccessibleName(label);
+}
+
+QString FormField::label() const
+{
+    return m_label ? m_label->text() : QString();
+}
+
 void FormField::setValue(const QVariant &value)
 {
     const QVariant before = this->value();

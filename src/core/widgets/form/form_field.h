@@ -29,6 +29,10 @@ public:
     // when it differs from what the field held.
     void setValue(const QVariant &value);
 
+    // Changes the label above the control (and the control's accessible name with it).
+    void setLabel(const QString &label);
+    QString label() const;
+
     void setValidators(QList<FieldValidator> validators) { m_validators = std::move(validators); }
     // Runs the checks in order and shows the first message under the field (or clears it).
     bool validate();

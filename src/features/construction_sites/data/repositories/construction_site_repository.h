@@ -27,6 +27,9 @@ public:
     QCoro::Task<ConstructionSiteModel> update(QString id, QJsonObject body) const;
     QCoro::Task<> remove(QString id) const;
 
+    // The session's client, for the site form's selection lists (clients and users).
+    pb::PbClient &client() const { return pb(); }
+
 private:
     QCoro::Task<QList<ConstructionSiteModel>> list(pb::QueryOptions options) const;
 };

@@ -1,9 +1,30 @@
 #pragma once
 #include "core/pocketbase/repository_base.h"
+#include "features/offers/data/models/offer_model.h"
 
-// Data access on offers. Keeps the session's record-server client; no work at construction.
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+// Data access on offers. Keeps the session's record-server client; no work at construction and
+// no cache. Every read and write except delete expands client and construction site. Failures of
+// the client reach the caller unchanged.
 class OfferRepository : public RepositoryBase
 {
 public:
     using RepositoryBase::RepositoryBase;
+
+    // Newest voucher date first.
+    QCoro::Task<QList<OfferModel>> getAll() const;
+    // An empty id fails without a request.
+    QCoro::Task<OfferModel> getById(QString id) const;
+    // The partial and final invoices of an order, by abschlag_number ascending.
+    QCoro::Task<QList<OfferModel>> getByParentOffer(QString parentId) const;
+    QCoro::Task<OfferModel> create(QJsonObject body) const;
+    // Both read the stored record first and refuse a weighing receipt with a FormatError,
+    // before any write goes out.
+    QCoro::Task<OfferModel> update(QString id, QJsonObject body) const;
+    QCoro::Task<> remove(QString id) const;
 };

@@ -1,0 +1,142 @@
+// The client list with 5,000 clients on a record server of its own: time from opening /clients
+// (cubit load and page build) to the first painted rows, against the raw full-list read of the
+// same pages in the same run; then the cost of one keystroke in the search (shown clients
+// recomputed, model updated, list repainted). Run it from a Release build.
+#include "app/routes.h"
+#include "core/pocketbase/pb_client.h"
+#include "core/router/router.h"
+#include "core/router/router_view.h"
+#include "core/state/service_registry.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/card_list_model.h"
+#include "core/widgets/card_list_view.h"
+#include "core/widgets/search_field.h"
+#include "features/clients/data/repositories/client_repository.h"
+#include "features/clients/presentation/pages/client_list_page.h"
+#include "support/test_server.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace testsupport;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int kClients = 5000;
+constexpr int kRounds = 7;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct FirstRows : QObject {
+    CardListView *view = nullptr;
+    bool painted = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && view && view->cardModel()->rowCount() > 0)
+            painted = true;
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::apply(app);
+    PrivateServer server; // its own data folder, so the list holds exactly these clients
+    if (!server.ok()) {
+        std::fprintf(stderr, "record server did not start\n");
+        return 1;
+    }
+    const QStringList cities{u"Leipzig"_s, u"Nürnberg"_s, u"Halle"_s, u"Dresden"_s, u"Chemnitz"_s};
+    QList<QJsonObject> bodies;
+    for (int i = 0; i < kClients; ++i)
+        bodies.append({{u"name"_s, u"Kunde %1"_s.arg(i)},
+                       {u"company_name"_s, i % 2 ? u"Bau und Transport %1 GmbH"_s.arg(i) : QString()},
+                       {u"is_company"_s, i % 2 == 1},
+                       {u"street"_s, u"Hauptstraße"_s},
+                       {u"house_number"_s, QString::number(i % 200)},
+                       {u"postal_code"_s, u"04109"_s},
+                       {u"city"_s, cities.at(i % cities.size())},
+                       {u"latitude"_s, 51.0 + (i % 100) / 100.0},
+                       {u"longitude"_s, 12.0 + (i % 70) / 100.0},
+                       {u"email"_s, u"kunde%1@example.de"_s.arg(i)}});
+    server.createRecords(u"clients"_s, bodies);
+    const auto user = server.createUser(u"dispatcher"_s);
+    const auto auth = server.signIn(user.email);
+    auto store = std::make_shared<pb::AuthStore>();
+    store->save(auth.value(u"token"_s).toString(), pb::RecordModel(auth.value(u"record"_s).toObject()));
+    pb::PbClient client(QUrl(server.url()), store);
+
+    ServiceRegistry registry;
+    registry.registerLazy<ClientRepository>([&client] { return std::make_shared<ClientRepository>(client); });
+
+    std::vector<double> raw, open, keystroke;
+    QElapsedTimer timer;
+    for (int round = 0; round <= kRounds; ++round) { // round 0 warms up
+        pb::QueryOptions options;
+        options.sort = u"-created"_s;
+        timer.start();
+        const auto records = QCoro::waitFor(client.collection(u"clients"_s).getFullList(options));
+        const double rawMs = timer.nsecsElapsed() / 1e6;
+        if (records.size() != kClients) {
+            std::fprintf(stderr, "incomplete list: %lld\n", static_cast<long long>(records.size()));
+            return 1;
+        }
+
+        QMainWindow window;
+        window.resize(1000, 900);
+        window.show();
+        FirstRows watch;
+        timer.start();
+        RouterConfig config;
+        config.initialLocation = u"/clients"_s;
+        config.shellRoutes = {clientsRoute()};
+        config.registry = &registry;
+        Router router(std::move(config));
+        window.setCentralWidget(new RouterView(router));
+        auto *page = qobject_cast<ClientListPage *>(router.pages().value(0));
+        watch.view = page->listView();
+        page->listView()->viewport()->installEventFilter(&watch);
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double openMs = timer.nsecsElapsed() / 1e6;
+
+        // Typing "Kunde 12" letter by letter, then taking it back.
+        const QString word = u"kunde 12"_s;
+        std::vector<double> keys;
+        for (int n = 1; n <= word.size(); ++n) {
+            timer.start();
+            page->searchField()->setText(word.left(n));
+            page->listView()->viewport()->repaint();
+            keys.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        page->searchField()->clear();
+        if (round > 0) {
+            raw.push_back(rawMs);
+            open.push_back(openMs);
+            keystroke.push_back(median(keys));
+        }
+    }
+    const double rawMs = median(raw), openMs = median(open), keyMs = median(keystroke);
+    std::printf("client list of %d clients, median of %d rounds, %s\n", kClients, kRounds,
+                qPrintable(QGuiApplication::platformName()));
+    std::printf("  raw full list (getFullList):        %8.2f ms\n", rawMs);
+    std::printf("  open /clients to first painted rows: %8.2f ms\n", openMs);
+    std::printf("  ratio open / raw:                    %8.3f\n", openMs / rawMs);
+    std::printf("  one search keystroke (filter, model, repaint): %.3f ms\n", keyMs);
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include "features/articles/data/models/article_model.h"
+
+#include <QJsonObject>
+#include <QVariantMap>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class ArticleFormCubit;
+class BusyButton;
+class Form;
+class Router;
+
+// The request body the article form sends for its field values (keys of the articles
+// collection). Texts trimmed, a blank description null, numbers read with a comma or a point.
+QJsonObject articleBody(const QVariantMap &values);
+
+// The page at /articles/new (no article) and /articles/:id/edit (the article to edit).
+class ArticleFormPage : public QWidget
+{
+    Q_OBJECT
+public:
+    ArticleFormPage(std::shared_ptr<ArticleFormCubit> cubit, Router &router,
+                    std::optional<ArticleModel> article = std::nullopt, QWidget *parent = nullptr);
+
+    Form *form() const { return m_form; }
+    BusyButton *saveButton() const { return m_save; }
+
+private:
+    void save();
+    void render();
+
+    std::shared_ptr<ArticleFormCubit> m_cubit;
+    Router &m_router;
+    std::optional<ArticleModel> m_article;
+    Form *m_form;
+    BusyButton *m_save;
+};

@@ -1,0 +1,71 @@
+#include "features/clients/presentation/cubits/client_list_cubit.h"
+
+#include "core/pocketbase/client_exception.h"
+#include "features/clients/data/repositories/client_repository.h"
+
+QList<ClientModel> shownClients(const QList<ClientModel> &clients, ClientFilter filter, const QString &query)
+{
+    const QString needle = query.toLower();
+    QList<ClientModel> kept;
+    for (const auto &client : clients) {
+        if (filter == ClientFilter::business && !client.isCompany)
+            continue;
+        if (filter == ClientFilter::private_ && client.isCompany)
+            continue;
+        if (!needle.isEmpty() && !client.displayName().toLower().contains(needle) &&
+            !client.companyName.toLower().contains(needle) && !client.city.toLower().contains(needle) &&
+            !client.street.toLower().contains(needle))
+            continue;
+        kept.append(client);
+    }
+    return kept;
+}
+
+ClientCounts countClients(const QList<ClientModel> &clients)
+{
+    ClientCounts counts;
+    counts.all = int(clients.size());
+    for (const auto &client : clients)
+        ++(client.isCompany ? counts.business : counts.private_);
+    return counts;
+}
+
+ClientListCubit::ClientListCubit(std::shared_ptr<ClientRepository> repository)
+    : Cubit<ClientListState>(ClientListInitial{}), m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<> ClientListCubit::loadClients()
+{
+    const auto self = shared_from_this(); // the page may close while we wait
+    setState(ClientListLoading{});
+    try {
+        auto clients = co_await m_repository->getAll();
+        setState(ClientListLoaded{std::move(clients)});
+    } catch (const std::exception &error) {
+        setState(ClientListError{QString::fromUtf8(error.what())});
+    }
+}
+
+QCoro::Task<std::optional<QString>> ClientListCubit::deleteClient(QString id, bool reload)
+{
+    const auto self = shared_from_this();
+    std::optional<QString> refusal;
+    try {
+        co_await m_repository->remove(std::move(id));
+    } catch (const pb::ClientException &error) {
+        const QString text = QString::fromUtf8(error.what());
+        setState(ClientListError{text});
+        const QString server = error.serverMessage();
+        refusal = server.isEmpty() ? text : server;
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(error.what());
+        setState(ClientListError{text});
+        refusal = text;
+    }
+    if (refusal)
+        co_return refusal;
+    if (reload)
+        co_await loadClients();
+    co_return std::nullopt;
+}

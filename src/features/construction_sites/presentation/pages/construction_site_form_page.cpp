@@ -1,0 +1,335 @@
+#include "features/construction_sites/presentation/pages/construction_site_form_page.h"
+
+#include "core/map/location_picker_dialog.h"
+#include "core/map/location_picker_field.h"
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/form/busy_button.h"
+#include "core/widgets/form/date_form_field.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/narrow_body.h"
+#include "core/widgets/notices.h"
+#include "features/construction_sites/presentation/cubits/construction_site_form_cubit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLocationMissing = u"Bitte wählen Sie einen Standort aus"_s;
+
+QLabel *heading(const QString &text, const QString &style = u"titleMedium"_s)
+{
+    auto *label = new QLabel(text);
+    label->setProperty("textStyle", style);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+// A line of fields inside the form; the fields are made with it as their parent.
+QHBoxLayout *fieldLine(Form *form)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(16);
+    line->setAlignment(Qt::AlignTop);
+    form->column()->addWidget(row);
+    return line;
+}
+
+template <class F> F *inLine(Form *form, QHBoxLayout *line, F *field, int stretch = 1, int width = -1)
+{
+    line->addWidget(field, stretch, Qt::AlignTop);
+    if (width > 0)
+        field->setFixedWidth(width);
+    return form->add(field);
+}
+
+std::optional<QString> trimmedOrNone(const QVariant &value)
+{
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QDate> dateOf(const QVariant &value)
+{
+    const QDate date = value.toDate();
+    if (value.isNull() || !date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QVariant dateValue(const std::optional<QDateTime> &moment)
+{
+    return moment ? QVariant(moment->date()) : QVariant();
+}
+
+} // namespace
+
+ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionSiteFormCubit> cubit, Router &router,
+                                                   std::optional<ConstructionSiteModel> site, MapSettings mapSettings,
+                                                   QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_site(std::move(site))
+{
+    const QString title = isEditing() ? u"Baustelle bearbeiten"_s : u"Neue Baustelle"_s;
+    setAccessibleName(title);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new AppBar(title);
+    bar->setBackAction([this] { m_router.pop(); });
+    layout->addWidget(bar);
+
+    const ConstructionSiteModel *s = m_site ? &*m_site : nullptr;
+    const auto text = [s](auto member) { return s ? QVariant(member(*s)) : QVariant(QString()); };
+    const auto optionalText = [s](const std::optional<QString> ConstructionSiteModel::*member) {
+        return QVariant(s ? (s->*member).value_or(QString()) : QString());
+    };
+    QVariantMap initial{
+        {u"nickname"_s, text([](const auto &x) { return x.nickname; })},
+        {u"street"_s, text([](const auto &x) { return x.street; })},
+        {u"houseNumber"_s, optionalText(&ConstructionSiteModel::houseNumber)},
+        {u"postalCode"_s, text([](const auto &x) { return x.postalCode; })},
+        {u"city"_s, text([](const auto &x) { return x.city; })},
+        {u"ortsteil"_s, text([](const auto &x) { return x.ortsteil; })},
+        {u"country"_s, optionalText(&ConstructionSiteModel::country)},
+        {u"bundesland"_s, optionalText(&ConstructionSiteModel::bundesland)},
+        {u"regierungsbezirk"_s, optionalText(&ConstructionSiteModel::regierungsbezirk)},
+        {u"kreis"_s, optionalText(&ConstructionSiteModel::kreis)},
+        {u"status"_s, wireString(s ? s->status : ConstructionSiteStatus::geplant)},
+        {u"siteType"_s, wireString(s ? s->siteType : SiteType::baustelle)},
+        {u"notes"_s, text([](const auto &x) { return x.notes; })},
+    };
+    if (s) {
+        initial.insert(u"clientId"_s, s->clientId);
+        initial.insert(u"plannedStart"_s, dateValue(s->plannedStart));
+        initial.insert(u"plannedEnd"_s, dateValue(s->plannedEnd));
+        if (s->responsibleUserId)
+            initial.insert(u"responsibleUserId"_s, *s->responsibleUserId);
+    }
+
+    m_form = new Form(initial);
+    m_form->column()->setContentsMargins(16, 16, 16, 16);
+    const auto required = QList<FieldValidator>{requiredValidator()};
+
+    m_form->add(new TextFormField(
+                    u"nickname"_s, {.label = u"Spitzname"_s,
+                                    .hint = u"z.B. \"Baustelle Müller\", \"Abriss Hauptstraße\""_s}))
+        ->setValidators(required);
+    m_client = m_form->add(new DropdownFormField(u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s}));
+    m_client->setValidators(required);
+
+    m_copy = new QPushButton(Icons::icon(u"content_copy"_s, AppTheme::scheme().primary, 18),
+                             u"Kundenadresse übernehmen"_s);
+    m_copy->setProperty("variant", u"text"_s);
+    m_copy->setAccessibleName(u"Kundenadresse übernehmen"_s);
+    auto *copyLine = fieldLine(m_form);
+    copyLine->addWidget(m_copy);
+    copyLine->addStretch();
+    connect(m_copy, &QPushButton::clicked, this, &ConstructionSiteFormPage::copyClientAddress);
+
+    m_form->column()->addWidget(heading(u"Adresse"_s));
+    auto *streetLine = fieldLine(m_form);
+    inLine(m_form, streetLine, new TextFormField(u"street"_s, {.label = u"Straße"_s}))->setValidators(required);
+    inLine(m_form, streetLine, new TextFormField(u"houseNumber"_s, {.label = u"Hausnummer"_s}), 0, 100);
+    auto *cityLine = fieldLine(m_form);
+    inLine(m_form, cityLine,
+           new TextFormField(u"postalCode"_s, {.label = u"PLZ"_s, .inputHints = Qt::ImhDigitsOnly}), 0, 120)
+        ->setValidators(required);
+    inLine(m_form, cityLine, new TextFormField(u"city"_s, {.label = u"Stadt"_s}))->setValidators(required);
+    m_form->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s}));
+
+    m_form->column()->addWidget(heading(u"Geografie"_s, u"titleSmall"_s));
+    m_form->add(new TextFormField(u"country"_s, {.label = u"Land"_s}));
+    auto *regionLine = fieldLine(m_form);
+    inLine(m_form, regionLine, new TextFormField(u"bundesland"_s, {.label = u"Bundesland"_s}));
+    inLine(m_form, regionLine, new TextFormField(u"regierungsbezirk"_s, {.label = u"Regierungsbezirk"_s}));
+    m_form->add(new TextFormField(u"kreis"_s, {.label = u"Kreis"_s}));
+
+    m_location = new LocationPickerField(std::move(mapSettings));
+    if (s)
+        m_location->setValue(GeoPoint{s->latitude, s->longitude});
+    m_location->setValidator(
+        [](const LocationPickerField::Value &value) { return value ? QString() : kLocationMissing; });
+    m_form->column()->addWidget(m_location);
+
+    m_form->column()->addWidget(heading(u"Planung"_s));
+    auto *dateLine = fieldLine(m_form);
+    inLine(m_form, dateLine, new DateFormField(u"plannedStart"_s, {.label = u"Geplanter Start"_s}));
+    inLine(m_form, dateLine, new DateFormField(u"plannedEnd"_s, {.label = u"Geplantes Ende"_s}));
+    QList<DropdownItem> statuses;
+    for (ConstructionSiteStatus status : enumValues<ConstructionSiteStatus>())
+        statuses.append({wireString(status), displayName(status)});
+    m_form->add(new DropdownFormField(u"status"_s, statuses, {.label = u"Status"_s, .prefixIcon = u"flag"_s}));
+    m_form->add(new DropdownFormField(u"siteType"_s,
+                                      {{wireString(SiteType::baustelle), u"Baustelle"_s},
+                                       {wireString(SiteType::lieferadresse), u"Lieferadresse"_s}},
+                                      {.label = u"Standorttyp"_s, .prefixIcon = u"category"_s}));
+    m_responsible = m_form->add(
+        new DropdownFormField(u"responsibleUserId"_s, {}, {.label = u"Verantwortlicher"_s, .prefixIcon = u"badge"_s}));
+
+    m_form->column()->addWidget(heading(u"Notizen"_s));
+    m_form->add(new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 4}));
+
+    m_save = new BusyButton(u"Speichern"_s);
+    m_save->setProperty("variant", u"filled"_s);
+    m_form->column()->addSpacing(8);
+    m_form->column()->addWidget(m_save);
+    m_form->column()->addStretch();
+    connect(m_save, &QPushButton::clicked, this, &ConstructionSiteFormPage::save);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new NarrowBody(m_form));
+    layout->addWidget(scroll, 1);
+
+    connect(m_form, &Form::changed, this, [this](const QString &key, const QVariant &) {
+        if (key == u"clientId"_s)
+            updateCopyAction();
+    });
+    connect(m_cubit.get(), &CubitBase::changed, this, &ConstructionSiteFormPage::render);
+    // Lists that arrived before the page existed (a cubit made elsewhere) are taken at once.
+    if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&m_cubit->state());
+        lists && !(lists->clients.isEmpty() && lists->users.isEmpty()))
+        applyLists(*lists);
+    updateCopyAction();
+}
+
+void ConstructionSiteFormPage::applyLists(const ConstructionSiteFormInitial &lists)
+{
+    m_clients = lists.clients;
+    m_users = lists.users;
+    QList<DropdownItem> clientItems;
+    clientItems.reserve(m_clients.size());
+    for (const auto &client : std::as_const(m_clients))
+        clientItems.append({client.id, client.displayName()});
+    QList<DropdownItem> userItems;
+    userItems.reserve(m_users.size());
+    for (const auto &user : std::as_const(m_users))
+        userItems.append({user.getString(u"id"_s), user.getString(u"name"_s)});
+
+    // A stored choice that is not among the loaded entries is left empty, to be made again.
+    const auto offer = [](DropdownFormField *field, QList<DropdownItem> items) {
+        const QVariant held = field->value();
+        const bool known = std::any_of(items.cbegin(), items.cend(),
+                                       [&held](const DropdownItem &item) { return item.value == held; });
+        field->setItems(std::move(items));
+        if (!held.isNull() && !known)
+            field->setValue(QVariant());
+    };
+    offer(m_client, std::move(clientItems));
+    offer(m_responsible, std::move(userItems));
+    updateCopyAction();
+}
+
+void ConstructionSiteFormPage::updateCopyAction()
+{
+    const QVariant chosen = m_form->value(u"clientId"_s);
+    m_copy->setEnabled(!m_busy && !chosen.isNull() && !chosen.toString().isEmpty());
+}
+
+void ConstructionSiteFormPage::copyClientAddress()
+{
+    const QString id = m_form->value(u"clientId"_s).toString();
+    if (id.isEmpty())
+        return;
+    const auto found = std::find_if(m_clients.cbegin(), m_clients.cend(),
+                                    [&id](const ClientModel &client) { return client.id == id; });
+    if (found == m_clients.cend())
+        return;
+    const ClientModel &client = *found;
+    m_form->setValue(u"street"_s, client.street);
+    m_form->setValue(u"houseNumber"_s, client.houseNumber.value_or(QString()));
+    m_form->setValue(u"postalCode"_s, client.postalCode);
+    m_form->setValue(u"city"_s, client.city);
+    m_form->setValue(u"ortsteil"_s, client.ortsteil);
+    m_form->setValue(u"country"_s, client.country.value_or(QString()));
+    m_form->setValue(u"bundesland"_s, client.bundesland.value_or(QString()));
+    m_form->setValue(u"regierungsbezirk"_s, client.regierungsbezirk.value_or(QString()));
+    m_form->setValue(u"kreis"_s, client.kreis.value_or(QString()));
+    m_location->setValue(GeoPoint{client.latitude, client.longitude});
+    Notices::show(this, u"Kundenadresse übernommen"_s, NoticeKind::Info, 2000);
+}
+
+void ConstructionSiteFormPage::save()
+{
+    if (m_busy)
+        return;
+    const bool fieldsOk = m_form->validate();
+    const bool locationOk = m_location->validate();
+    if (!fieldsOk)
+        return;
+    const auto position = m_location->value();
+    if (!locationOk || !position) {
+        Notices::show(this, kLocationMissing);
+        return;
+    }
+    const auto v = [this](const char16_t *key) { return m_form->value(QString::fromUtf16(key)); };
+
+    ConstructionSiteInput input;
+    input.nickname = v(u"nickname").toString().trimmed();
+    input.clientId = v(u"clientId").toString();
+    input.street = v(u"street").toString().trimmed();
+    input.postalCode = v(u"postalCode").toString().trimmed();
+    input.city = v(u"city").toString().trimmed();
+    input.ortsteil = v(u"ortsteil").toString().trimmed();
+    input.latitude = position->latitude;
+    input.longitude = position->longitude;
+    input.status = v(u"status").toString();
+    if (input.status.isEmpty())
+        input.status = wireString(ConstructionSiteStatus::geplant);
+    input.plannedStart = dateOf(v(u"plannedStart"));
+    input.plannedEnd = dateOf(v(u"plannedEnd"));
+    // An emptied date must leave the server too; one that was never there is simply not sent.
+    input.plannedStartCleared = m_site && m_site->plannedStart && !input.plannedStart;
+    input.plannedEndCleared = m_site && m_site->plannedEnd && !input.plannedEnd;
+    if (const QString user = v(u"responsibleUserId").toString(); !user.isEmpty())
+        input.responsibleUserId = user;
+    input.houseNumber = trimmedOrNone(v(u"houseNumber"));
+    input.country = trimmedOrNone(v(u"country"));
+    input.bundesland = trimmedOrNone(v(u"bundesland"));
+    input.regierungsbezirk = trimmedOrNone(v(u"regierungsbezirk"));
+    input.kreis = trimmedOrNone(v(u"kreis"));
+    const QString siteType = v(u"siteType").toString();
+    input.siteType = siteType.isEmpty() ? wireString(SiteType::baustelle) : siteType;
+    input.notes = trimmedOrNone(v(u"notes"));
+
+    if (m_site)
+        launch(m_cubit->updateSite(m_site->id, std::move(input)));
+    else
+        launch(m_cubit->createSite(std::move(input)));
+}
+
+void ConstructionSiteFormPage::render()
+{
+    const auto &state = m_cubit->state();
+    m_busy = std::holds_alternative<ConstructionSiteFormLoading>(state);
+    m_form->setEnabled(!m_busy);
+    m_location->setEnabled(!m_busy);
+    m_save->setBusy(m_busy);
+    updateCopyAction();
+    if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&state)) {
+        applyLists(*lists);
+    } else if (std::holds_alternative<ConstructionSiteFormSuccess>(state)) {
+        Notices::show(this, u"Baustelle gespeichert"_s);
+        if (m_router.isShown(this))
+            m_router.pop(true);
+    } else if (const auto *error = std::get_if<ConstructionSiteFormError>(&state)) {
+        Notices::show(this, error->message, NoticeKind::Error);
+    }
+}

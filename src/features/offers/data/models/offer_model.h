@@ -1,0 +1,79 @@
+#pragma once
+#include "core/constants/enums.h"
+#include "core/pocketbase/record_model.h"
+#include "features/clients/data/models/client_model.h"
+#include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/offers/data/models/line_item_model.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+// A value whose text does not have the required form (an unreadable date, stored JSON that
+// does not decode), or an operation refused for what the stored record is. what() is the German
+// text screens show.
+class FormatError : public std::runtime_error
+{
+public:
+    explicit FormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// One business document of the offers collection (quotation, order confirmation, invoice,
+// partial and final invoice, delivery note). Read leniently except for its lines, which must be
+// valid. Compared by all fields in declaration order.
+struct OfferModel {
+    QString id;
+    std::optional<QString> lexwareId{};
+    std::optional<QString> invoiceNinjaId{};
+    DocumentType documentType = DocumentType::quotation;
+    OfferSourceType sourceType = OfferSourceType::manual;
+    std::optional<QString> sourceId{};
+    QString client;
+    std::optional<ClientModel> expandedClient{};
+    std::optional<QString> constructionSite{};
+    std::optional<ConstructionSiteModel> expandedConstructionSite{};
+    std::optional<QString> title{};
+    std::optional<QString> introduction{};
+    std::optional<QString> remark{};
+    OfferStatus status = OfferStatus::draft;
+    QDateTime voucherDate;
+    std::optional<double> totalNet{};   // absent unless above 0
+    std::optional<double> totalGross{}; // absent unless above 0
+    QList<LineItemModel> lineItems;
+    std::optional<int> lexwareVersion{};
+    std::optional<QString> parentOffer{};
+    std::optional<int> abschlagNumber{};
+    bool isSchlussrechnung = false;
+    std::optional<QString> notes{};
+    // Set by the server when the record came from billing a weighing: the record is frozen.
+    std::optional<QJsonObject> weighingCheckout{};
+    // The record is edited in the offer builder; the server keeps its totals.
+    bool hasOfferDocument = false;
+    QString reviewState{};
+    QString assignedTo{};
+    QString issuedNumber{};
+    QDateTime created;
+    QDateTime updated;
+
+    // Throws when line_items_json holds text that is no JSON array, or a line that cannot be read.
+    static OfferModel fromRecord(const pb::RecordModel &record);
+    // The in-memory delivery note of a finished weighing; id is the weighing record's id.
+    // Throws JsonTypeError for a missing or mistyped key, FormatError for a created_at that is
+    // no ISO-8601 date-time.
+    static OfferModel fromWeighingReceipt(const QJsonObject &receipt, const QString &id);
+    // The record keys this model writes; weighing_checkout only when present.
+    QJsonObject toJson() const;
+
+    // The stored totals for a weighing receipt or a builder document, else the sum of the lines.
+    double calculatedTotalNet() const;
+    double calculatedTotalGross() const;
+
+    bool operator==(const OfferModel &) const = default;
+};
+
+// The lines of a stored line_items_json value: missing, null, an empty text or any non-array
+// give none; a non-empty text must decode to an array. Every element must be a valid line.
+QList<LineItemModel> readLineItems(const QJsonValue &stored);

@@ -1,0 +1,84 @@
+#include "features/offers/data/repositories/offer_repository.h"
+
+#include "core/pocketbase/filter.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+const QString offersCollection = u"offers"_s;
+const QString expandRelations = u"client,construction_site"_s;
+
+pb::QueryOptions expanded()
+{
+    pb::QueryOptions options;
+    options.expand = expandRelations;
+    return options;
+}
+
+QList<OfferModel> toOffers(const QList<pb::RecordModel> &records)
+{
+    QList<OfferModel> offers;
+    offers.reserve(records.size());
+    for (const auto &record : records)
+        offers.append(OfferModel::fromRecord(record));
+    return offers;
+}
+} // namespace
+
+QCoro::Task<QList<OfferModel>> OfferRepository::getAll() const
+{
+    pb::QueryOptions options = expanded();
+    options.sort = u"-voucher_date"_s;
+    options.skipTotal = true;
+    const auto records = co_await pb().collection(offersCollection).getFullList(options);
+    co_return toOffers(records);
+}
+
+QCoro::Task<OfferModel> OfferRepository::getById(QString id) const
+{
+    if (id.isEmpty())
+        throw std::invalid_argument("Angebot ohne ID kann nicht geladen werden.");
+    const auto record = co_await pb().collection(offersCollection).getOne(id, expanded());
+    co_return OfferModel::fromRecord(record);
+}
+
+QCoro::Task<QList<OfferModel>> OfferRepository::getByParentOffer(QString parentId) const
+{
+    // An empty id would match every record without a parent; a trailing backslash cannot be
+    // written as a filter literal. Neither can name a stored order.
+    if (parentId.isEmpty() || parentId.endsWith(u'\\'))
+        co_return QList<OfferModel>{};
+    pb::QueryOptions options = expanded();
+    options.filter = pb::filter(u"parent_offer = {:parent}"_s, {{u"parent"_s, parentId}});
+    options.sort = u"abschlag_number"_s;
+    options.skipTotal = true;
+    const auto records = co_await pb().collection(offersCollection).getFullList(options);
+    co_return toOffers(records);
+}
+
+QCoro::Task<OfferModel> OfferRepository::create(QJsonObject body) const
+{
+    const auto record = co_await pb().collection(offersCollection).create(body, expanded());
+    co_return OfferModel::fromRecord(record);
+}
+
+QCoro::Task<OfferModel> OfferRepository::update(QString id, QJsonObject body) const
+{
+    // the server's copy decides, not the caller's
+    const auto current = co_await getById(id);
+    if (current.weighingCheckout)
+        throw FormatError(u"Gespeicherte Wiegescheine können nicht verändert werden."_s);
+    const auto record = co_await pb().collection(offersCollection).update(id, body, expanded());
+    co_return OfferModel::fromRecord(record);
+}
+
+QCoro::Task<> OfferRepository::remove(QString id) const
+{
+    const auto current = co_await getById(id);
+    if (current.weighingCheckout)
+        throw FormatError(u"Gespeicherte Wiegescheine können nicht gelöscht werden."_s);
+    co_await pb().collection(offersCollection).remove(id);
+}

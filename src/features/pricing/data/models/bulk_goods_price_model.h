@@ -1,0 +1,35 @@
+#pragma once
+#include "core/constants/enums.h"
+#include "core/pocketbase/record_model.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The price of one unit of a material that the weighing station takes in or sells.
+struct BulkGoodsPriceModel {
+    QString id;
+    QString name;
+    QString eakNumber;
+    BulkGoodsDirection direction = BulkGoodsDirection::intake;
+    BulkGoodsCustomerType customerType = BulkGoodsCustomerType::business;
+    QString unit;
+    double price = 0;
+    double taxRate = 19; // 19 unless the record holds a number
+    QString flatRateGroup;
+    double flatRateLimitKg = 0;
+    QString category;
+    QString cbmToTonRatio; // as the user typed it
+    // The moment of reading when the record holds no date (hasValidFrom tells the two apart).
+    QDateTime validFrom;
+    bool hasValidFrom = false;
+    QDateTime created;
+    QDateTime updated;
+
+    // Weighing records carry their material's price expanded; they are read with this too.
+    static BulkGoodsPriceModel fromRecord(const pb::RecordModel &record);
+
+    // "12.50 €/pro Tonne"
+    QString priceDisplay() const;
+
+    bool operator==(const BulkGoodsPriceModel &) const = default;
+};

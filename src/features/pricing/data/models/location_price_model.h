@@ -1,0 +1,48 @@
+#pragma once
+#include "core/constants/enums.h"
+#include "core/pocketbase/record_model.h"
+
+#include <QDateTime>
+#include <QString>
+
+// One place of location_prices: distance, prices and tolls per container family and action,
+// material delivery and excavator. Every amount is in euro.
+struct LocationPriceModel {
+    QString id;
+    QString cityName;
+    QString postalCode; // as stored, not trimmed
+    QString ortsteil;
+    double kmOneWay = 0;
+    double muldeAnstellen = 0;
+    double muldeAbholenTauschen = 0;
+    double containerAnstellen = 0;
+    double containerAbholenTauschen = 0;
+    double kombiAnstellen = 0;
+    double kombiAbholenTauschen = 0;
+    double mautMuldeAnstellen = 0;
+    double mautMuldeAbholenTauschen = 0;
+    double mautContainerAnstellen = 0;
+    double mautContainerAbholenTauschen = 0;
+    double mautKombiAnstellen = 0;
+    double mautKombiAbholenTauschen = 0;
+    double materiallieferung = 0;
+    double mautMateriallieferung = 0;
+    double bagger = 0;
+    double mautBagger = 0;
+    QDateTime validFrom;
+    QDateTime created;
+    QDateTime updated;
+
+    static LocationPriceModel fromRecord(const pb::RecordModel &record);
+
+    // skip picks the Mulde pair, rolloff the Container pair, kombi the Kombi pair; anstellen the
+    // set-down price, abholen and tauschen alike the collect-or-exchange price.
+    double getPriceForAction(ContainerCategory category, ContainerTransportAction action) const;
+    // The same choice among the six tolls.
+    double getMautForAction(ContainerCategory category, ContainerTransportAction action) const;
+
+    // Whether the place has any of the five base prices (set-down prices, delivery, excavator).
+    bool hasBasePrice() const;
+
+    bool operator==(const LocationPriceModel &) const = default;
+};

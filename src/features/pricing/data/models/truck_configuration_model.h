@@ -1,0 +1,28 @@
+#pragma once
+#include "core/pocketbase/record_model.h"
+
+#include <QDateTime>
+#include <QString>
+
+// A truck class of truck_configurations: hourly rate, toll per kilometre and weights.
+struct TruckConfigurationModel {
+    QString id;
+    QString name;
+    QString identifier;
+    double hourlyRate = 0;
+    double payloadTons = 0;
+    double totalWeightTons = 0;
+    double mautPerKm = 0;
+    QDateTime created;
+    QDateTime updated;
+
+    // Vehicle records carry their class expanded; they are read with this too.
+    static TruckConfigurationModel fromRecord(const pb::RecordModel &record);
+
+    // "86 €/Std.": the rate rounded to a whole number, halves away from zero.
+    QString rateDisplay() const;
+    // "0.35 €/km"
+    QString mautDisplay() const;
+
+    bool operator==(const TruckConfigurationModel &) const = default;
+};

@@ -1,0 +1,196 @@
+#include "features/pricing/data/repositories/pricing_repository.h"
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString trucksCollection = u"truck_configurations"_s;
+const QString locationsCollection = u"location_prices"_s;
+const QString bulkGoodsCollection = u"bulk_goods_prices"_s;
+
+template <class Model> QList<Model> readAll(const QList<pb::RecordModel> &records)
+{
+    QList<Model> models;
+    models.reserve(records.size());
+    for (const auto &record : records)
+        models.append(Model::fromRecord(record));
+    return models;
+}
+
+pb::QueryOptions sortedBy(const QString &sort)
+{
+    pb::QueryOptions options;
+    options.sort = sort;
+    return options;
+}
+
+} // namespace
+
+std::optional<LocationPriceModel> matchPostalCode(const QList<LocationPriceModel> &places,
+                                                  const QString &postalCode)
+{
+    const QString code = postalCode.trimmed();
+    for (const auto &place : places)
+        if (place.postalCode == code && place.hasBasePrice())
+            return place;
+    return std::nullopt;
+}
+
+std::optional<LocationPriceModel> matchLocation(const QList<LocationPriceModel> &places,
+                                                const QString &cityName, const QString &postalCode,
+                                                const std::optional<QString> &ortsteil)
+{
+    const QString city = cityName.toLower().trimmed();
+    const QString code = postalCode.trimmed();
+    const QString district = ortsteil.value_or(QString()).toLower().trimmed();
+    if (!district.isEmpty()) {
+        for (const auto &place : places)
+            if (place.postalCode == code && place.ortsteil.toLower().trimmed() == district)
+                return place;
+    }
+    for (const auto &place : places) {
+        if (place.postalCode != code)
+            continue;
+        const QString stored = place.cityName.toLower();
+        if (stored.contains(city) || city.contains(stored))
+            return place;
+    }
+    return matchPostalCode(places, postalCode);
+}
+
+QCoro::Task<QList<TruckConfigurationModel>> PricingRepository::getTruckConfigurations()
+{
+    if (m_trucks) {
+        // a copy: co_return would move out of the cache itself
+        auto cached = *m_trucks;
+        co_return cached;
+    }
+    const quint64 generation = m_generation;
+    const auto records = co_await pb().collection(trucksCollection).getFullList(sortedBy(u"name"_s));
+    auto trucks = readAll<TruckConfigurationModel>(records);
+    if (generation == m_generation)
+        m_trucks = trucks;
+    co_return trucks;
+}
+
+QCoro::Task<QList<LocationPriceModel>> PricingRepository::getLocationPrices()
+{
+    if (m_locations) {
+        // a copy: co_return would move out of the cache itself
+        auto cached = *m_locations;
+        co_return cached;
+    }
+    const quint64 generation = m_generation;
+    const auto records = co_await pb().collection(locationsCollection).getFullList(sortedBy(u"city_name"_s));
+    auto places = readAll<LocationPriceModel>(records);
+    if (generation == m_generation)
+        m_locations = places;
+    co_return places;
+}
+
+QCoro::Task<QList<BulkGoodsPriceModel>> PricingRepository::getBulkGoodsPrices()
+{
+    if (m_bulkGoods) {
+        // a copy: co_return would move out of the cache itself
+        auto cached = *m_bulkGoods;
+        co_return cached;
+    }
+    const quint64 generation = m_generation;
+    const auto records =
+        co_await pb().collection(bulkGoodsCollection).getFullList(sortedBy(u"direction,category,name"_s));
+    auto prices = readAll<BulkGoodsPriceModel>(records);
+    if (generation == m_generation)
+        m_bulkGoods = prices;
+    co_return prices;
+}
+
+QCoro::Task<std::optional<TruckConfigurationModel>> PricingRepository::getTruckConfigurationById(QString id)
+{
+    const auto trucks = co_await getTruckConfigurations();
+    for (const auto &truck : trucks)
+        if (truck.id == id)
+            co_return std::optional<TruckConfigurationModel>(truck);
+    co_return std::optional<TruckConfigurationModel>();
+}
+
+QCoro::Task<std::optional<LocationPriceModel>>
+PricingRepository::findLocation(QString cityName, QString postalCode, std::optional<QString> ortsteil)
+{
+    const auto places = co_await getLocationPrices();
+    co_return matchLocation(places, cityName, postalCode, ortsteil);
+}
+
+QCoro::Task<std::optional<LocationPriceModel>> PricingRepository::findByPostalCode(QString postalCode)
+{
+    const auto places = co_await getLocationPrices();
+    co_return matchPostalCode(places, postalCode);
+}
+
+void PricingRepository::clearCache()
+{
+    ++m_generation;
+    m_trucks.reset();
+    m_locations.reset();
+    m_bulkGoods.reset();
+}
+
+QCoro::Task<TruckConfigurationModel> PricingRepository::createTruckConfiguration(QJsonObject data)
+{
+    const auto record = co_await pb().collection(trucksCollection).create(data);
+    clearCache();
+    co_return TruckConfigurationModel::fromRecord(record);
+}
+
+QCoro::Task<TruckConfigurationModel> PricingRepository::updateTruckConfiguration(QString id, QJsonObject data)
+{
+    const auto record = co_await pb().collection(trucksCollection).update(id, data);
+    clearCache();
+    co_return TruckConfigurationModel::fromRecord(record);
+}
+
+QCoro::Task<> PricingRepository::deleteTruckConfiguration(QString id)
+{
+    co_await pb().collection(trucksCollection).remove(id);
+    clearCache();
+}
+
+QCoro::Task<LocationPriceModel> PricingRepository::createLocationPrice(QJsonObject data)
+{
+    const auto record = co_await pb().collection(locationsCollection).create(data);
+    clearCache();
+    co_return LocationPriceModel::fromRecord(record);
+}
+
+QCoro::Task<LocationPriceModel> PricingRepository::updateLocationPrice(QString id, QJsonObject data)
+{
+    const auto record = co_await pb().collection(locationsCollection).update(id, data);
+    clearCache();
+    co_return LocationPriceModel::fromRecord(record);
+}
+
+QCoro::Task<> PricingRepository::deleteLocationPrice(QString id)
+{
+    co_await pb().collection(locationsCollection).remove(id);
+    clearCache();
+}
+
+QCoro::Task<BulkGoodsPriceModel> PricingRepository::createBulkGoodsPrice(QJsonObject data)
+{
+    const auto record = co_await pb().collection(bulkGoodsCollection).create(data);
+    clearCache();
+    co_return BulkGoodsPriceModel::fromRecord(record);
+}
+
+QCoro::Task<BulkGoodsPriceModel> PricingRepository::updateBulkGoodsPrice(QString id, QJsonObject data)
+{
+    const auto record = co_await pb().collection(bulkGoodsCollection).update(id, data);
+    clearCache();
+    co_return BulkGoodsPriceModel::fromRecord(record);
+}
+
+QCoro::Task<> PricingRepository::deleteBulkGoodsPrice(QString id)
+{
+    co_await pb().collection(bulkGoodsCollection).remove(id);
+    clearCache();
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include "core/state/cubit.h"
+#include "features/pricing/data/models/bulk_goods_price_model.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+#include <variant>
+
+#include <QCoro/QCoroTask>
+
+class PricingRepository;
+
+struct BulkGoodsFormInitial {
+    bool operator==(const BulkGoodsFormInitial &) const = default;
+};
+struct BulkGoodsFormLoading {
+    bool operator==(const BulkGoodsFormLoading &) const = default;
+};
+struct BulkGoodsFormSuccess {
+    BulkGoodsPriceModel saved; // as the server returned it
+    bool operator==(const BulkGoodsFormSuccess &) const = default;
+};
+struct BulkGoodsFormError {
+    QString message;
+    bool operator==(const BulkGoodsFormError &) const = default;
+};
+
+using BulkGoodsFormState =
+    std::variant<BulkGoodsFormInitial, BulkGoodsFormLoading, BulkGoodsFormSuccess, BulkGoodsFormError>;
+
+// Saving one bulk-material price from its form; the page builds the record body.
+class BulkGoodsFormCubit : public Cubit<BulkGoodsFormState>
+{
+    Q_OBJECT
+public:
+    explicit BulkGoodsFormCubit(std::shared_ptr<PricingRepository> repository);
+
+    QCoro::Task<> create(QJsonObject body);
+    QCoro::Task<> update(QString id, QJsonObject body);
+
+private:
+    std::shared_ptr<PricingRepository> m_repository;
+};

@@ -1,0 +1,158 @@
+#include "features/pricing/presentation/pages/bulk_goods_form_page.h"
+
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/utils/date_utils.h"
+#include "core/utils/number_format.h"
+#include "core/utils/validators.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/form/busy_button.h"
+#include "core/widgets/form/date_form_field.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/narrow_body.h"
+#include "core/widgets/notices.h"
+#include "features/pricing/presentation/cubits/bulk_goods_form_cubit.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+std::optional<QString> priceEntryCheck(const QString &text)
+{
+    if (const auto missing = requiredCheck(text))
+        return missing;
+    if (!parseDecimal(text))
+        return u"Ungültige Zahl"_s;
+    return std::nullopt;
+}
+
+BulkGoodsFormPage::BulkGoodsFormPage(std::shared_ptr<BulkGoodsFormCubit> cubit, Router &router,
+                                     std::optional<BulkGoodsPriceModel> price, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_price(std::move(price))
+{
+    const QString title = m_price ? u"Schüttgutpreis bearbeiten"_s : u"Neuer Schüttgutpreis"_s;
+    setAccessibleName(title);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new AppBar(title);
+    bar->setBackAction([this] { m_router.pop(); });
+    layout->addWidget(bar);
+
+    QVariantMap initial{
+        {u"name"_s, m_price ? m_price->name : QString()},
+        {u"taxRate"_s, m_price ? m_price->taxRate : 19.0},
+        {u"direction"_s, wireString(m_price ? m_price->direction : BulkGoodsDirection::intake)},
+        {u"customerType"_s, wireString(m_price ? m_price->customerType : BulkGoodsCustomerType::business)},
+        {u"eakNumber"_s, m_price ? m_price->eakNumber : QString()},
+        {u"cbmToTonRatio"_s, m_price ? m_price->cbmToTonRatio : QString()},
+        {u"unit"_s, m_price ? m_price->unit : u"pro Tonne"_s},
+        // unrounded, so that saving unchanged writes back the same number
+        {u"price"_s, m_price ? formatShortest(m_price->price) : QString()},
+        {u"category"_s, m_price ? m_price->category : QString()},
+    };
+    // a price stored without a date opens without one
+    if (m_price && m_price->hasValidFrom)
+        initial.insert(u"validFrom"_s, m_price->validFrom);
+    m_form = new Form(initial);
+    m_form->column()->setContentsMargins(16, 16, 16, 16);
+
+    m_form->add(new TextFormField(u"name"_s, {.label = u"Name"_s}))->setValidators({requiredValidator()});
+    const QList<DropdownItem> rates{{0.0, u"0 %"_s}, {7.0, u"7 %"_s}, {19.0, u"19 %"_s}};
+    m_form->add(new DropdownFormField(u"taxRate"_s, rates, {.label = u"MwSt. (%)"_s}));
+    QList<DropdownItem> directions;
+    for (auto direction : enumValues<BulkGoodsDirection>())
+        directions.append({wireString(direction), displayName(direction)});
+    m_form->add(new DropdownFormField(u"direction"_s, directions, {.label = u"Richtung"_s}));
+    QList<DropdownItem> customerTypes;
+    for (auto type : enumValues<BulkGoodsCustomerType>())
+        customerTypes.append({wireString(type), displayName(type)});
+    m_form->add(new DropdownFormField(u"customerType"_s, customerTypes, {.label = u"Kundentyp"_s}));
+    m_form->add(new TextFormField(u"eakNumber"_s, {.label = u"EAK-Nummer"_s}));
+    m_form->add(new TextFormField(
+        u"cbmToTonRatio"_s, {.label = u"Umrechnungsfaktor (m³ → t)"_s, .hint = u"z.B. 1 m³ ~ 1,8 to"_s}));
+    m_form->add(new TextFormField(u"unit"_s, {.label = u"Einheit"_s, .hint = u"z.B. pro Tonne, pauschal"_s}))
+        ->setValidators({requiredValidator()});
+    m_form
+        ->add(new TextFormField(
+            u"price"_s,
+            {.label = u"Preis"_s, .suffixText = u"€"_s, .inputHints = Qt::ImhFormattedNumbersOnly}))
+        ->setValidators({[](const QVariant &value) { return priceEntryCheck(value.toString()); }});
+    m_form->add(new TextFormField(u"category"_s, {.label = u"Kategorie"_s}));
+    m_form->add(new DateFormField(u"validFrom"_s, {.label = u"Preise gültig ab"_s}));
+
+    m_save = new BusyButton(u"Speichern"_s);
+    m_form->column()->addSpacing(8);
+    m_form->column()->addWidget(m_save);
+    m_form->column()->addStretch();
+    connect(m_save, &QPushButton::clicked, this, &BulkGoodsFormPage::save);
+
+    showDirectionFields();
+    connect(m_form, &Form::changed, this, [this](const QString &key) {
+        if (key == u"direction"_s)
+            showDirectionFields();
+    });
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new NarrowBody(m_form));
+    layout->addWidget(scroll, 1);
+
+    connect(m_cubit.get(), &CubitBase::changed, this, &BulkGoodsFormPage::render);
+    render();
+}
+
+void BulkGoodsFormPage::showDirectionFields()
+{
+    const bool sale = m_form->value(u"direction"_s).toString() == wireString(BulkGoodsDirection::sale);
+    m_form->field(u"eakNumber"_s)->setVisible(!sale);
+    m_form->field(u"cbmToTonRatio"_s)->setVisible(sale);
+}
+
+QJsonObject BulkGoodsFormPage::body() const
+{
+    // A direction field never shown during this visit has no value and goes as an empty text.
+    const QVariantMap values = m_form->values();
+    const QDate validFrom = m_form->value(u"validFrom"_s).toDate();
+    return QJsonObject{
+        {u"name"_s, m_form->value(u"name"_s).toString().trimmed()},
+        {u"eak_number"_s, values.value(u"eakNumber"_s).toString().trimmed()},
+        {u"direction"_s, m_form->value(u"direction"_s).toString()},
+        {u"customer_type"_s, m_form->value(u"customerType"_s).toString()},
+        {u"unit"_s, m_form->value(u"unit"_s).toString().trimmed()},
+        {u"price"_s, parseDecimal(m_form->value(u"price"_s).toString()).value_or(0.0)},
+        {u"tax_rate"_s, m_form->value(u"taxRate"_s).toDouble()},
+        {u"category"_s, m_form->value(u"category"_s).toString().trimmed()},
+        {u"cbm_to_ton_ratio"_s, values.value(u"cbmToTonRatio"_s).toString().trimmed()},
+        {u"valid_from"_s, validFrom.isValid() ? toIsoDate(validFrom) : QString()},
+    };
+}
+
+void BulkGoodsFormPage::save()
+{
+    if (std::holds_alternative<BulkGoodsFormLoading>(m_cubit->state()) || !m_form->validate())
+        return;
+    if (m_price)
+        launch(m_cubit->update(m_price->id, body()));
+    else
+        launch(m_cubit->create(body()));
+}
+
+void BulkGoodsFormPage::render()
+{
+    const auto &state = m_cubit->state();
+    const bool loading = std::holds_alternative<BulkGoodsFormLoading>(state);
+    m_form->setEnabled(!loading);
+    m_save->setBusy(loading);
+    if (std::holds_alternative<BulkGoodsFormSuccess>(state)) {
+        Notices::show(this, u"Schüttgutpreis gespeichert"_s);
+        if (m_router.isShown(this))
+            m_router.pop(true);
+    } else if (const auto *error = std::get_if<BulkGoodsFormError>(&state)) {
+        Notices::show(this, error->message, NoticeKind::Error);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "features/pricing/data/models/bulk_goods_price_model.h"
+
+#include <QJsonObject>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class BulkGoodsFormCubit;
+class BusyButton;
+class Form;
+class Router;
+
+// The page at /pricing/bulk-goods/new (no price) and /pricing/bulk-goods/:id/edit (the price).
+class BulkGoodsFormPage : public QWidget
+{
+    Q_OBJECT
+public:
+    BulkGoodsFormPage(std::shared_ptr<BulkGoodsFormCubit> cubit, Router &router,
+                      std::optional<BulkGoodsPriceModel> price = std::nullopt, QWidget *parent = nullptr);
+
+    bool isEditing() const { return m_price.has_value(); }
+    Form *form() const { return m_form; }
+    BusyButton *saveButton() const { return m_save; }
+    // The record body of what the fields hold; the flat-rate keys are never in it.
+    QJsonObject body() const;
+
+private:
+    void showDirectionFields();
+    void save();
+    void render();
+
+    std::shared_ptr<BulkGoodsFormCubit> m_cubit;
+    Router &m_router;
+    std::optional<BulkGoodsPriceModel> m_price;
+    Form *m_form;
+    BusyButton *m_save;
+};
+
+// What a price field holds: "Pflichtfeld" when empty, "Ungültige Zahl" unless it reads as a
+// number with a comma or a point as decimal separator.
+std::optional<QString> priceEntryCheck(const QString &text);

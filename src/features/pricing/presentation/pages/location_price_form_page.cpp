@@ -1,0 +1,210 @@
+#include "features/pricing/presentation/pages/location_price_form_page.h"
+
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/utils/date_utils.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/form/busy_button.h"
+#include "core/widgets/form/date_form_field.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/narrow_body.h"
+#include "core/widgets/notices.h"
+#include "features/pricing/presentation/cubits/location_price_form_cubit.h"
+#include "features/pricing/presentation/widgets/decimal_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// Field key, record key and the model's value, in the body's order.
+struct Amount {
+    QString key;
+    QString recordKey;
+    double LocationPriceModel::*member;
+};
+
+const QList<Amount> &amounts()
+{
+    static const QList<Amount> list{
+        {u"kmOneWay"_s, u"km_one_way"_s, &LocationPriceModel::kmOneWay},
+        {u"muldeAnstellen"_s, u"mulde_anstellen"_s, &LocationPriceModel::muldeAnstellen},
+        {u"muldeAbholenTauschen"_s, u"mulde_abholen_tauschen"_s, &LocationPriceModel::muldeAbholenTauschen},
+        {u"containerAnstellen"_s, u"container_anstellen"_s, &LocationPriceModel::containerAnstellen},
+        {u"containerAbholenTauschen"_s, u"container_abholen_tauschen"_s,
+         &LocationPriceModel::containerAbholenTauschen},
+        {u"kombiAnstellen"_s, u"kombi_anstellen"_s, &LocationPriceModel::kombiAnstellen},
+        {u"kombiAbholenTauschen"_s, u"kombi_abholen_tauschen"_s, &LocationPriceModel::kombiAbholenTauschen},
+        {u"mautMuldeAnstellen"_s, u"maut_mulde_anstellen"_s, &LocationPriceModel::mautMuldeAnstellen},
+        {u"mautMuldeAbholenTauschen"_s, u"maut_mulde_abholen_tauschen"_s,
+         &LocationPriceModel::mautMuldeAbholenTauschen},
+        {u"mautContainerAnstellen"_s, u"maut_container_anstellen"_s,
+         &LocationPriceModel::mautContainerAnstellen},
+        {u"mautContainerAbholenTauschen"_s, u"maut_container_abholen_tauschen"_s,
+         &LocationPriceModel::mautContainerAbholenTauschen},
+        {u"mautKombiAnstellen"_s, u"maut_kombi_anstellen"_s, &LocationPriceModel::mautKombiAnstellen},
+        {u"mautKombiAbholenTauschen"_s, u"maut_kombi_abholen_tauschen"_s,
+         &LocationPriceModel::mautKombiAbholenTauschen},
+        {u"materiallieferung"_s, u"materiallieferung"_s, &LocationPriceModel::materiallieferung},
+        {u"mautMateriallieferung"_s, u"maut_materiallieferung"_s, &LocationPriceModel::mautMateriallieferung},
+        {u"bagger"_s, u"bagger"_s, &LocationPriceModel::bagger},
+        {u"mautBagger"_s, u"maut_bagger"_s, &LocationPriceModel::mautBagger},
+    };
+    return list;
+}
+
+QLabel *heading(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setProperty("textStyle", u"titleMedium"_s);
+    return label;
+}
+
+} // namespace
+
+LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCubit> cubit, Router &router,
+                                             std::optional<LocationPriceModel> place, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_place(std::move(place))
+{
+    const QString title = m_place ? u"Standort bearbeiten"_s : u"Neuer Standort"_s;
+    setAccessibleName(title);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new AppBar(title);
+    bar->setBackAction([this] { m_router.pop(); });
+    layout->addWidget(bar);
+
+    QVariantMap initial{
+        {u"cityName"_s, m_place ? m_place->cityName : QString()},
+        {u"postalCode"_s, m_place ? m_place->postalCode : QString()},
+        {u"ortsteil"_s, m_place ? m_place->ortsteil : QString()},
+        {u"validFrom"_s, m_place ? m_place->validFrom : QDateTime::currentDateTime()},
+    };
+    // stored amounts unrounded, so that saving unchanged writes back the same numbers
+    for (const auto &amount : amounts())
+        initial.insert(amount.key, m_place ? formatShortest((*m_place).*amount.member) : u"0"_s);
+    m_form = new Form(initial);
+    m_form->column()->setContentsMargins(16, 16, 16, 16);
+    QVBoxLayout *column = m_form->column();
+
+    // Two fields side by side, sharing the width.
+    const auto pair = [this, column](FormField *left, FormField *right) {
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(16);
+        column->addWidget(row);
+        left->setParent(row);
+        right->setParent(row);
+        rowLayout->addWidget(left, 1, Qt::AlignTop);
+        rowLayout->addWidget(right, 1, Qt::AlignTop);
+        m_form->registerField(left);
+        m_form->registerField(right);
+    };
+    const auto money = [](const QString &key, const QString &label, const QString &icon) {
+        return makeDecimalField(key, label, icon, u"€"_s);
+    };
+
+    column->addWidget(heading(u"Standort"_s));
+    auto *city = m_form->add(
+        new TextFormField(u"cityName"_s, {.label = u"Ortsname"_s, .prefixIcon = u"location_city"_s}));
+    city->setValidators({requiredValidator()});
+    auto *postal =
+        new TextFormField(u"postalCode"_s, {.label = u"PLZ"_s, .prefixIcon = u"local_post_office"_s});
+    postal->setValidators({requiredValidator()});
+    pair(postal, makeDecimalField(u"kmOneWay"_s, u"Entfernung (km)"_s, u"straighten"_s, u"km"_s));
+    m_form->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s, .prefixIcon = u"place"_s}));
+
+    const struct Family {
+        QString title;
+        QString prefix;
+        QString name;
+    } families[] = {
+        {u"Mulde (Skip Container)"_s, u"mulde"_s, u"Mulde"_s},
+        {u"Container (Roll-off)"_s, u"container"_s, u"Container"_s},
+        {u"Kombi"_s, u"kombi"_s, u"Kombi"_s},
+    };
+    for (const auto &family : families) {
+        column->addWidget(heading(family.title));
+        const QString capital = family.prefix.at(0).toUpper() + family.prefix.mid(1);
+        pair(money(family.prefix + u"Anstellen"_s, family.name + u" anstellen"_s, u"arrow_downward"_s),
+             money(family.prefix + u"AbholenTauschen"_s, family.name + u" abholen/tauschen"_s,
+                   u"arrow_upward"_s));
+        pair(money(u"maut"_s + capital + u"Anstellen"_s, u"Maut Anstellung"_s, u"toll"_s),
+             money(u"maut"_s + capital + u"AbholenTauschen"_s, u"Maut Abholung"_s, u"toll"_s));
+    }
+    column->addWidget(heading(u"Materiallieferung"_s));
+    pair(money(u"materiallieferung"_s, u"Materiallieferung"_s, u"local_shipping"_s),
+         money(u"mautMateriallieferung"_s, u"Maut Materiallieferung"_s, u"toll"_s));
+    column->addWidget(heading(u"Bagger"_s));
+    pair(money(u"bagger"_s, u"Bagger An-/Abfahrt"_s, u"construction"_s),
+         money(u"mautBagger"_s, u"Maut An-/Abfahrt"_s, u"toll"_s));
+
+    m_form->add(new DateFormField(u"validFrom"_s, {.label = u"Gültig ab"_s,
+                                                   .prefixIcon = u"calendar_today"_s,
+                                                   .clearable = false,
+                                                   .firstDate = QDate(1900, 1, 1),
+                                                   .lastDate = QDate(2100, 1, 1)}));
+
+    m_save = new BusyButton(u"Speichern"_s);
+    column->addSpacing(8);
+    column->addWidget(m_save);
+    column->addStretch();
+    connect(m_save, &QPushButton::clicked, this, &LocationPriceFormPage::save);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new NarrowBody(m_form));
+    layout->addWidget(scroll, 1);
+
+    connect(m_cubit.get(), &CubitBase::changed, this, &LocationPriceFormPage::render);
+    render();
+}
+
+QJsonObject LocationPriceFormPage::body() const
+{
+    QJsonObject body{
+        {u"city_name"_s, m_form->value(u"cityName"_s).toString().trimmed()},
+        {u"postal_code"_s, m_form->value(u"postalCode"_s).toString().trimmed()},
+        {u"ortsteil"_s, m_form->value(u"ortsteil"_s).toString().trimmed()},
+    };
+    for (const auto &amount : amounts())
+        body.insert(amount.recordKey, decimalFieldValue(m_form->value(amount.key).toString()).value_or(0.0));
+    // the calendar date as chosen, no time zone in between
+    body.insert(u"valid_from"_s, toIsoDate(m_form->value(u"validFrom"_s).toDate()));
+    return body;
+}
+
+void LocationPriceFormPage::save()
+{
+    if (std::holds_alternative<LocationPriceFormLoading>(m_cubit->state()) || !m_form->validate())
+        return;
+    if (m_place)
+        launch(m_cubit->update(m_place->id, body()));
+    else
+        launch(m_cubit->create(body()));
+}
+
+void LocationPriceFormPage::render()
+{
+    const auto &state = m_cubit->state();
+    const bool loading = std::holds_alternative<LocationPriceFormLoading>(state);
+    m_form->setEnabled(!loading);
+    m_save->setBusy(loading);
+    if (std::holds_alternative<LocationPriceFormSuccess>(state)) {
+        Notices::show(this, u"Standort gespeichert"_s);
+        if (m_router.isShown(this))
+            m_router.pop(true);
+    } else if (const auto *error = std::get_if<LocationPriceFormError>(&state)) {
+        Notices::show(this, error->message, NoticeKind::Error);
+    }
+}

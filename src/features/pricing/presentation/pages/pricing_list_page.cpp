@@ -1,0 +1,251 @@
+#include "features/pricing/presentation/pages/pricing_list_page.h"
+
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/extended_fab.h"
+#include "core/widgets/search_field.h"
+#include "core/widgets/state_panel.h"
+#include "features/pricing/presentation/cubits/pricing_list_cubit.h"
+#include "features/pricing/presentation/widgets/pricing_tabs.h"
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct TabInfo {
+    QString label;
+    QString icon;
+    QString addLabel;
+};
+
+const QList<TabInfo> &tabInfos()
+{
+    static const QList<TabInfo> infos{
+        {u"Materialien"_s, u"landscape"_s, u"Neuer Schüttgutpreis"_s},
+        {u"Standortpreise"_s, u"location_on"_s, u"Neuer Standort"_s},
+        {u"LKW-Stunden"_s, u"local_shipping"_s, u"Neue LKW-Konfiguration"_s},
+        {u"Leistungen"_s, u"article"_s, u"Neuer Artikel"_s},
+    };
+    return infos;
+}
+
+} // namespace
+
+PricingListPage::PricingListPage(std::shared_ptr<PricingListCubit> cubit, Router &router,
+                                 QWidget *articlesTab, std::function<void()> reloadArticles, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router),
+      m_reloadArticles(std::move(reloadArticles)), m_articles(articlesTab ? articlesTab : new QWidget)
+{
+    setAccessibleName(u"Preise"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_bar = new AppBar(u"Preise"_s);
+    m_bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
+    const QColor iconColor = AppTheme::scheme().onSurfaceVariant;
+    QTabBar *tabBar = m_bar->tabBar();
+    for (const auto &info : tabInfos())
+        tabBar->addTab(Icons::icon(info.icon, iconColor), info.label);
+    layout->addWidget(m_bar);
+
+    m_priceTabs = new QStackedWidget;
+    m_bulkGoods = new BulkGoodsTab;
+    m_locations = new LocationPricesTab;
+    m_trucks = new TruckConfigsTab;
+    m_priceTabs->addWidget(m_bulkGoods);
+    m_priceTabs->addWidget(m_locations);
+    m_priceTabs->addWidget(m_trucks);
+    m_panel = new StatePanel(m_priceTabs);
+    m_panel->setOnRetry([this] { loadPrices(); });
+
+    m_faces = new QStackedWidget;
+    m_faces->addWidget(m_panel);
+    m_faces->addWidget(m_articles);
+    layout->addWidget(m_faces, 1);
+
+    m_fab = new ExtendedFab(u"add"_s, tabInfos().first().addLabel, this);
+    connect(m_fab, &QPushButton::clicked, this, &PricingListPage::addNew);
+
+    connect(m_bulkGoods, &BulkGoodsTab::editRequested, this, &PricingListPage::editBulkGoodsPrice);
+    connect(m_bulkGoods, &BulkGoodsTab::deleteRequested, this, &PricingListPage::confirmDeleteBulkGoods);
+    connect(m_locations, &LocationPricesTab::editRequested, this, &PricingListPage::editLocationPrice);
+    connect(m_locations, &LocationPricesTab::deleteRequested, this, &PricingListPage::confirmDeleteLocation);
+    connect(m_locations, &LocationPricesTab::queryChanged, this,
+            [this](const QString &query) { m_cubit->search(query); });
+    connect(m_trucks, &TruckConfigsTab::editRequested, this, &PricingListPage::editTruckConfig);
+    connect(m_trucks, &TruckConfigsTab::deleteRequested, this, &PricingListPage::confirmDeleteTruckConfig);
+
+    connect(tabBar, &QTabBar::currentChanged, this, &PricingListPage::showTab);
+    connect(m_cubit.get(), &CubitBase::changed, this, &PricingListPage::render);
+    render();
+    showTab(tabBar->currentIndex());
+}
+
+int PricingListPage::currentTab() const
+{
+    return m_bar->tabBar()->currentIndex();
+}
+
+void PricingListPage::selectTab(int index)
+{
+    m_bar->tabBar()->setCurrentIndex(index);
+}
+
+void PricingListPage::showTab(int index)
+{
+    if (index < 0 || index >= tabInfos().size())
+        return;
+    // coming back to the bulk-goods tab shows it anew, with no filter
+    if (index == bulkGoodsTab && m_shownTab != bulkGoodsTab)
+        m_bulkGoods->resetFilters();
+    m_shownTab = index;
+    if (index == articlesTab) {
+        m_faces->setCurrentWidget(m_articles);
+    } else {
+        m_faces->setCurrentWidget(m_panel);
+        m_priceTabs->setCurrentIndex(index);
+    }
+    m_fab->setText(tabInfos().at(index).addLabel);
+    m_fab->setAccessibleName(tabInfos().at(index).addLabel);
+    m_fab->adjustSize();
+    m_fab->move(width() - m_fab->width() - ExtendedFab::kMargin,
+                height() - m_fab->height() - ExtendedFab::kMargin);
+}
+
+void PricingListPage::loadPrices()
+{
+    launch(m_cubit->load());
+}
+
+void PricingListPage::reload()
+{
+    if (currentTab() == articlesTab) {
+        if (m_reloadArticles)
+            m_reloadArticles();
+        return;
+    }
+    loadPrices();
+}
+
+void PricingListPage::render()
+{
+    const auto &state = m_cubit->state();
+    if (std::holds_alternative<PricingListLoading>(state)) {
+        m_wasLoaded = false;
+        m_panel->showLoading();
+    } else if (const auto *error = std::get_if<PricingListError>(&state)) {
+        m_wasLoaded = false;
+        m_panel->showError(error->message);
+    } else if (const auto *loaded = std::get_if<PricingListLoaded>(&state)) {
+        // A list that follows a spinner or an error is a new view: the chips start as none.
+        if (!m_wasLoaded) {
+            m_bulkGoods->resetFilters();
+            m_wasLoaded = true;
+        }
+        m_bulkGoods->setPrices(loaded->bulkGoodsPrices);
+        m_locations->setPlaces(loaded->filteredLocationPrices());
+        m_trucks->setTrucks(loaded->truckConfigurations);
+        m_panel->showContent();
+    } else {
+        // nothing before the first load
+        m_wasLoaded = false;
+        m_panel->showEmpty(QString(), QString());
+    }
+}
+
+void PricingListPage::openForm(const QString &location, std::any payload, std::function<void()> onSaved)
+{
+    QPointer<PricingListPage> self(this);
+    Router *router = &m_router;
+    m_router.push(location, std::move(payload), [self, router, onSaved](std::any result) {
+        const bool *saved = std::any_cast<bool>(&result);
+        if (saved && *saved && self && router->isShown(self) && onSaved)
+            onSaved();
+    });
+}
+
+void PricingListPage::addNew()
+{
+    // the cubit lives as long as the page; the handler runs only while the page is shown
+    auto cubit = m_cubit;
+    const auto reloadPrices = [cubit] { launch(cubit->load()); };
+    switch (currentTab()) {
+    case bulkGoodsTab:
+        openForm(u"/pricing/bulk-goods/new"_s, {}, reloadPrices);
+        break;
+    case locationsTab:
+        openForm(u"/pricing/locations/new"_s, {}, reloadPrices);
+        break;
+    case trucksTab:
+        openForm(u"/pricing/trucks/new"_s, {}, reloadPrices);
+        break;
+    case articlesTab:
+        openForm(u"/articles/new"_s, {}, m_reloadArticles);
+        break;
+    default:
+        break;
+    }
+}
+
+void PricingListPage::editBulkGoodsPrice(const BulkGoodsPriceModel &price)
+{
+    auto cubit = m_cubit;
+    openForm(u"/pricing/bulk-goods/%1/edit"_s.arg(price.id), price, [cubit] { launch(cubit->load()); });
+}
+
+void PricingListPage::editLocationPrice(const LocationPriceModel &place)
+{
+    auto cubit = m_cubit;
+    openForm(u"/pricing/locations/%1/edit"_s.arg(place.id), place, [cubit] { launch(cubit->load()); });
+}
+
+void PricingListPage::editTruckConfig(const TruckConfigurationModel &truck)
+{
+    auto cubit = m_cubit;
+    openForm(u"/pricing/trucks/%1/edit"_s.arg(truck.id), truck, [cubit] { launch(cubit->load()); });
+}
+
+void PricingListPage::confirmDeleteBulkGoods(const BulkGoodsPriceModel &price)
+{
+    auto cubit = m_cubit;
+    const QString id = price.id;
+    ConfirmDialog::ask(this, u"Wirklich löschen?"_s, price.name + u" wirklich löschen?"_s, u"Löschen"_s,
+                       u"Abbrechen"_s, true, [cubit, id](bool confirmed) {
+                           if (confirmed)
+                               launch(cubit->deleteBulkGoodsPrice(id));
+                       });
+}
+
+void PricingListPage::confirmDeleteLocation(const LocationPriceModel &place)
+{
+    auto cubit = m_cubit;
+    const QString id = place.id;
+    ConfirmDialog::ask(this, u"Wirklich löschen?"_s,
+                       u"%1 (%2) wirklich löschen?"_s.arg(place.cityName, place.postalCode), u"Löschen"_s,
+                       u"Abbrechen"_s, true, [cubit, id](bool confirmed) {
+                           if (confirmed)
+                               launch(cubit->deleteLocationPrice(id));
+                       });
+}
+
+void PricingListPage::confirmDeleteTruckConfig(const TruckConfigurationModel &truck)
+{
+    auto cubit = m_cubit;
+    const QString id = truck.id;
+    ConfirmDialog::ask(this, u"Wirklich löschen?"_s, truck.name + u" wirklich löschen?"_s, u"Löschen"_s,
+                       u"Abbrechen"_s, true, [cubit, id](bool confirmed) {
+                           if (confirmed)
+                               launch(cubit->deleteTruckConfiguration(id));
+                       });
+}

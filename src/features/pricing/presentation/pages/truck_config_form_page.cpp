@@ -1,0 +1,147 @@
+#include "features/pricing/presentation/pages/truck_config_form_page.h"
+
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/form/busy_button.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/narrow_body.h"
+#include "core/widgets/notices.h"
+#include "features/pricing/presentation/cubits/truck_config_form_cubit.h"
+#include "features/pricing/presentation/widgets/decimal_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QLabel *heading(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setProperty("textStyle", u"titleMedium"_s);
+    return label;
+}
+
+} // namespace
+
+TruckConfigFormPage::TruckConfigFormPage(std::shared_ptr<TruckConfigFormCubit> cubit, Router &router,
+                                         std::optional<TruckConfigurationModel> truck, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_truck(std::move(truck))
+{
+    const QString title = m_truck ? u"LKW-Konfiguration bearbeiten"_s : u"Neue LKW-Konfiguration"_s;
+    setAccessibleName(title);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new AppBar(title);
+    bar->setBackAction([this] { m_router.pop(); });
+    layout->addWidget(bar);
+
+    // stored numbers unrounded, so that saving unchanged writes back the same numbers
+    const auto shown = [this](double TruckConfigurationModel::*member, const QString &fresh) {
+        return m_truck ? formatShortest((*m_truck).*member) : fresh;
+    };
+    m_form = new Form(QVariantMap{
+        {u"name"_s, m_truck ? m_truck->name : QString()},
+        {u"identifier"_s, m_truck ? m_truck->identifier : QString()},
+        {u"hourlyRate"_s, shown(&TruckConfigurationModel::hourlyRate, u"0"_s)},
+        {u"mautPerKm"_s, shown(&TruckConfigurationModel::mautPerKm, u"0"_s)},
+        {u"payloadTons"_s, shown(&TruckConfigurationModel::payloadTons, QString())},
+        {u"totalWeightTons"_s, shown(&TruckConfigurationModel::totalWeightTons, u"0"_s)},
+    });
+    m_form->column()->setContentsMargins(16, 16, 16, 16);
+    QVBoxLayout *column = m_form->column();
+
+    auto *name = m_form->add(new TextFormField(
+        u"name"_s,
+        {.label = u"Name"_s, .hint = u"z.B. 2-Achser, 3-Achser"_s, .prefixIcon = u"local_shipping"_s}));
+    name->setValidators({requiredValidator()});
+    auto *identifier = m_form->add(new TextFormField(
+        u"identifier"_s, {.label = u"Kennung"_s, .hint = u"z.B. 2AX, 3AX"_s, .prefixIcon = u"tag"_s}));
+    identifier->setValidators({requiredValidator()});
+
+    column->addWidget(heading(u"Stundensatz"_s));
+    m_form->add(makeDecimalField(u"hourlyRate"_s, u"Stundenpreis"_s, u"euro"_s, u"€/Std."_s))
+        ->setValidators({requiredValidator()});
+    column->addWidget(heading(u"Maut"_s));
+    m_form->add(makeDecimalField(u"mautPerKm"_s, u"Maut pro km"_s, u"toll"_s, u"€/km"_s))
+        ->setValidators({requiredValidator()});
+    column->addWidget(heading(u"Gewichtsdaten"_s));
+    auto *weights = new QWidget;
+    auto *weightsLayout = new QHBoxLayout(weights);
+    weightsLayout->setContentsMargins(0, 0, 0, 0);
+    weightsLayout->setSpacing(16);
+    column->addWidget(weights);
+    auto *payload = makeDecimalField(u"payloadTons"_s, u"Nutzlast (t)"_s, u"fitness_center"_s, u"t"_s);
+    auto *total = makeDecimalField(u"totalWeightTons"_s, u"Gesamtgewicht (t)"_s, u"scale"_s, u"t"_s);
+    total->setValidators({requiredValidator()});
+    payload->setParent(weights);
+    total->setParent(weights);
+    weightsLayout->addWidget(payload, 1, Qt::AlignTop);
+    weightsLayout->addWidget(total, 1, Qt::AlignTop);
+    m_form->registerField(payload);
+    m_form->registerField(total);
+
+    m_save = new BusyButton(u"Speichern"_s);
+    column->addSpacing(8);
+    column->addWidget(m_save);
+    column->addStretch();
+    connect(m_save, &QPushButton::clicked, this, &TruckConfigFormPage::save);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(new NarrowBody(m_form));
+    layout->addWidget(scroll, 1);
+
+    connect(m_cubit.get(), &CubitBase::changed, this, &TruckConfigFormPage::render);
+    render();
+}
+
+QJsonObject TruckConfigFormPage::body() const
+{
+    const auto required = [this](const QString &key) {
+        return decimalFieldValue(m_form->value(key).toString()).value_or(0.0);
+    };
+    const auto payload = decimalFieldValue(m_form->value(u"payloadTons"_s).toString());
+    return QJsonObject{
+        {u"name"_s, m_form->value(u"name"_s).toString().trimmed()},
+        {u"identifier"_s, m_form->value(u"identifier"_s).toString().trimmed()},
+        {u"hourly_rate"_s, required(u"hourlyRate"_s)},
+        {u"payload_tons"_s, payload ? QJsonValue(*payload) : QJsonValue(QJsonValue::Null)},
+        {u"total_weight_tons"_s, required(u"totalWeightTons"_s)},
+        {u"maut_per_km"_s, required(u"mautPerKm"_s)},
+    };
+}
+
+void TruckConfigFormPage::save()
+{
+    if (std::holds_alternative<TruckConfigFormLoading>(m_cubit->state()) || !m_form->validate())
+        return;
+    if (m_truck)
+        launch(m_cubit->update(m_truck->id, body()));
+    else
+        launch(m_cubit->create(body()));
+}
+
+void TruckConfigFormPage::render()
+{
+    const auto &state = m_cubit->state();
+    const bool loading = std::holds_alternative<TruckConfigFormLoading>(state);
+    m_form->setEnabled(!loading);
+    m_save->setBusy(loading);
+    if (std::holds_alternative<TruckConfigFormSuccess>(state)) {
+        Notices::show(this, u"LKW-Konfiguration gespeichert"_s);
+        if (m_router.isShown(this))
+            m_router.pop(true);
+    } else if (const auto *error = std::get_if<TruckConfigFormError>(&state)) {
+        Notices::show(this, error->message, NoticeKind::Error);
+    }
+}

@@ -1,0 +1,21 @@
+#include "features/pricing/presentation/widgets/decimal_field.h"
+
+#include "core/utils/number_format.h"
+#include "core/widgets/form/text_form_field.h"
+
+TextFormField *makeDecimalField(const QString &key, const QString &label, const QString &icon,
+                                const QString &suffix)
+{
+    return new TextFormField(key, {.label = label,
+                                   .prefixIcon = icon,
+                                   .suffixText = suffix,
+                                   .filter = decimalInputFilter(),
+                                   .inputHints = Qt::ImhFormattedNumbersOnly});
+}
+
+std::optional<double> decimalFieldValue(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return parseDecimal(text);
+}

@@ -1,0 +1,182 @@
+#include "core/map/map_view.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/card_list_model.h"
+#include "core/widgets/card_list_view.h"
+#include "core/widgets/confirm_dialog.h"
+#include "ui/clients/clients_route_fixture.h"
+
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace testsupport;
+
+namespace
+{
+
+struct DetailRoute : ClientsRoute {
+    void open(const ClientModel &client)
+    {
+        router->push(u"/clients/%1"_s.arg(client.id), client);
+        ASSERT_TRUE(waitFor([this] { return detailPage() != nullptr; }));
+    }
+    void confirmDelete()
+    {
+        detailPage()->deleteButton()->click();
+        ConfirmDialog *dialog = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (dialog = window.findChild<ConfirmDialog *>()) != nullptr; }));
+        EXPECT_EQ(dialog->title(), u"Wirklich löschen?"_s);
+        dialog->confirmButton()->click();
+    }
+};
+
+ClientModel person(const QString &id)
+{
+    ClientModel client;
+    client.id = id;
+    client.name = u"Max Muster"_s;
+    client.street = u"Ring"_s;
+    client.postalCode = u"04109"_s;
+    client.city = u"Leipzig"_s;
+    return client;
+}
+
+} // namespace
+
+TEST(ClientDetailPageTest, SectionsShowTheStoredValuesOrTheirEmptyTexts)
+{
+    struct Case {
+        const char *what;
+        ClientModel client;
+        QList<QPair<QString, QString>> rows; // label, value shown
+        QStringList absentRows;
+        QStringList emptyTexts;
+        QStringList absentHeadings;
+    };
+    ClientModel bare = person(u"detailbare00001"_s);
+    bare.companyName = u"Nebenbei GmbH"_s; // stored, but a private client shows no company name
+
+    ClientModel company = person(u"detailcomp00001"_s);
+    company.isCompany = true;
+    company.paymentTermDays = 30;
+    company.openBalance = -20;
+    company.sepaMandat = false;
+    company.sepaMandatReference = u"M-1"_s;
+    company.kreis = u"Leipzig Land"_s;
+
+    ClientModel mandate = person(u"detailmand00001"_s);
+    mandate.sepaMandat = true;
+    mandate.sepaMandatDate = QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC);
+    mandate.iban = u"DE89370400440532013000"_s;
+    mandate.versandart = Versandart::ePost;
+    mandate.houseNumber = u"5a"_s;
+
+    const QList<Case> cases{
+        {"private client without extras",
+         bare,
+         {{u"Name"_s, u"Max Muster"_s}, {u"Straße"_s, u"Ring"_s}, {u"PLZ / Stadt"_s, u"04109 Leipzig"_s}},
+         {u"Firmenname"_s, u"Ansprechpartner"_s, u"Ortsteil"_s},
+         {u"Keine Kontaktdaten hinterlegt"_s, u"Keine Zahlungskonditionen hinterlegt"_s,
+          u"Keine Vergütungskonditionen hinterlegt"_s, u"Keine Steuerinformationen hinterlegt"_s,
+          u"Keine Bankverbindung hinterlegt"_s, u"Kein SEPA-Mandat vorhanden"_s},
+         {u"Geografie"_s, u"Versandart & Preisgruppe"_s}},
+        {"company without company name, a term, a negative balance and a switched-off mandate",
+         company,
+         {{u"Firmenname"_s, u""_s}, {u"Ansprechpartner"_s, u"Max Muster"_s}, {u"Zahlungsziel"_s, u"30 Tage"_s},
+          {u"Offene Posten"_s, u"-20.00 €"_s}, {u"Kreis"_s, u"Leipzig Land"_s}},
+         {u"Zahlungsart"_s, u"Abrechnungszyklus"_s, u"USt-IdNr."_s, u"Mandatsreferenz"_s, u"Land"_s},
+         {u"Keine Kontaktdaten hinterlegt"_s, u"Keine Vergütungskonditionen hinterlegt"_s,
+          u"Keine Bankverbindung hinterlegt"_s, u"Kein SEPA-Mandat vorhanden"_s},
+         {u"Versandart & Preisgruppe"_s}},
+        {"a mandate, a bank account and a dispatch",
+         mandate,
+         {{u"SEPA-Mandat"_s, u"Ja"_s}, {u"Unterschriftsdatum"_s, u"01.03.2024"_s},
+          {u"IBAN"_s, u"DE89370400440532013000"_s}, {u"Versandart"_s, u"E-Post"_s}, {u"Straße"_s, u"Ring 5a"_s}},
+         {u"Mandatsreferenz"_s, u"Preisgruppe"_s, u"BIC"_s},
+         {u"Keine Kontaktdaten hinterlegt"_s, u"Keine Zahlungskonditionen hinterlegt"_s,
+          u"Keine Vergütungskonditionen hinterlegt"_s, u"Keine Steuerinformationen hinterlegt"_s},
+         {u"Geografie"_s}},
+    };
+    DetailRoute f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        f.open(c.client);
+        ClientDetailPage *page = f.detailPage();
+        EXPECT_EQ(page->appBar()->title(), c.client.displayName());
+        for (const auto &[label, value] : c.rows) {
+            EXPECT_TRUE(page->hasRow(label)) << label.toStdString();
+            EXPECT_EQ(page->rowValue(label), value) << label.toStdString();
+        }
+        for (const QString &label : c.absentRows)
+            EXPECT_FALSE(page->hasRow(label)) << label.toStdString();
+        for (const QString &text : c.emptyTexts)
+            EXPECT_TRUE(page->emptyTexts().contains(text)) << text.toStdString();
+        EXPECT_EQ(page->emptyTexts().size(), c.emptyTexts.size()) << page->emptyTexts().join(u"|"_s).toStdString();
+        for (const QString &heading : c.absentHeadings)
+            EXPECT_FALSE(page->headings().contains(heading)) << heading.toStdString();
+        EXPECT_TRUE(page->headings().contains(u"Baustellen & Lieferadressen"_s));
+        EXPECT_TRUE(waitFor([&] { return page->sitesText() == u"Keine Baustellen vorhanden"_s; }, 15000));
+        EXPECT_EQ(page->mapView()->center(), (GeoPoint{0, 0}));
+        EXPECT_FALSE(page->mapView()->gesturesEnabled());
+        ASSERT_TRUE(f.router->pop());
+        QTest::qWait(20);
+    }
+}
+
+TEST(ClientDetailPageTest, DeletingWaitsForTheServerThenClosesWithTheNotice)
+{
+    auto &server = TestServer::shared();
+    const QJsonObject record =
+        server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Loesch"_s)}, {u"city"_s, u"Halle"_s}});
+    DetailRoute f;
+    std::any result;
+    bool returned = false;
+    const ClientModel client = ClientModel::fromRecord(pb::RecordModel(record));
+    f.router->push(u"/clients/%1"_s.arg(client.id), client, [&](std::any value) {
+        result = std::move(value);
+        returned = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return f.detailPage() != nullptr; }));
+    f.confirmDelete();
+    ASSERT_TRUE(waitFor([&] { return returned; }, 15000));
+    ASSERT_NE(std::any_cast<bool>(&result), nullptr);
+    EXPECT_TRUE(std::any_cast<bool>(result));
+    EXPECT_EQ(f.notice(), u"Kunde gelöscht"_s);
+    const auto gone = server.admin("GET", u"/api/collections/clients/records/"_s + client.id);
+    EXPECT_EQ(gone.status, 404);
+    // One deletion and no reload of the whole list on the way out of the detail page.
+    int deletes = 0;
+    for (const auto &request : f.proxy.requests())
+        if (request.method == "DELETE")
+            ++deletes;
+    EXPECT_EQ(deletes, 1);
+}
+
+TEST(ClientDetailPageTest, ARefusedDeleteShowsTheServersMessageAndThePageStays)
+{
+    auto &server = TestServer::shared();
+    const QJsonObject record = server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Verweis"_s)}});
+    const QString id = record[u"id"_s].toString();
+    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Neubau Süd"_s},
+                                                  {u"client"_s, id},
+                                                  {u"status"_s, u"aktiv"_s},
+                                                  {u"site_type"_s, u"baustelle"_s}});
+    DetailRoute f;
+    f.open(ClientModel::fromRecord(pb::RecordModel(record)));
+    ClientDetailPage *page = f.detailPage();
+    // The client's site is listed with its status.
+    ASSERT_TRUE(waitFor([&] { return page->sitesView() != nullptr; }, 15000));
+    ASSERT_EQ(page->sitesView()->cardModel()->rowCount(), 1);
+    EXPECT_EQ(page->sitesView()->cardModel()->card(0).title, u"Neubau Süd"_s);
+    EXPECT_EQ(page->sitesView()->cardModel()->card(0).chips.value(0).text, u"Aktiv"_s);
+
+    f.confirmDelete();
+    ASSERT_TRUE(waitFor([&] { return f.notice().startsWith(u"Der Kunde kann nicht gelöscht werden"_s); }, 15000))
+        << f.notice().toStdString();
+    EXPECT_TRUE(f.notice().contains(u"Baustellen"_s));
+    EXPECT_EQ(f.detailPage(), page);
+    EXPECT_EQ(f.router->pages().size(), 2);
+    EXPECT_TRUE(page->deleteButton()->isEnabled());
+    EXPECT_EQ(server.getRecord(u"clients"_s, id)[u"id"_s].toString(), id);
+}

@@ -1,0 +1,233 @@
+#include "core/map/location_picker_dialog.h"
+#include "core/map/location_picker_field.h"
+#include "core/widgets/form/busy_button.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/text_form_field.h"
+#include "features/construction_sites/presentation/pages/construction_site_form_page.h"
+#include "ui/construction_sites/sites_route_fixture.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace testsupport;
+
+namespace {
+
+struct FormFixture : SitesRoute {
+    ConstructionSiteFormPage *form() const { return top<ConstructionSiteFormPage>(); }
+
+    void open(const QString &location, std::any payload = {})
+    {
+        router->push(location, std::move(payload));
+        ASSERT_TRUE(waitFor([this] { return form() != nullptr; }));
+    }
+    // Waits for the selection lists, with the client among them.
+    void waitForClient(const QString &clientId) const
+    {
+        ASSERT_TRUE(waitFor([&] {
+            const auto &clients = form()->clients();
+            return std::any_of(clients.cbegin(), clients.cend(),
+                               [&](const ClientModel &c) { return c.id == clientId; });
+        }));
+    }
+    QString text(const QString &key) const { return form()->form()->value(key).toString(); }
+    void set(const QString &key, const QVariant &value) const { form()->form()->setValue(key, value); }
+    QString errorOf(const QString &key) const { return form()->form()->field(key)->errorText(); }
+    void saveAndWaitClosed()
+    {
+        form()->saveButton()->click();
+        ASSERT_TRUE(waitFor([this] { return form() == nullptr; }));
+    }
+};
+
+QString newClient(const QJsonObject &extra = {})
+{
+    QJsonObject body{{u"name"_s, unique(u"Kunde"_s)}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        body.insert(it.key(), it.value());
+    return TestServer::shared().createRecord(u"clients"_s, body)[u"id"_s].toString();
+}
+
+QJsonObject siteNamed(const QString &nickname)
+{
+    QUrlQuery query;
+    query.addQueryItem(u"filter"_s, u"nickname=\"%1\""_s.arg(nickname));
+    const auto items = TestServer::shared()
+                           .admin("GET", u"/api/collections/construction_sites/records?"_s +
+                                             query.toString(QUrl::FullyEncoded))
+                           .object()[u"items"_s]
+                           .toArray();
+    return items.size() == 1 ? items.first().toObject() : QJsonObject();
+}
+
+} // namespace
+
+TEST(ConstructionSiteFormPage, RequiredFieldsAndThePositionAreCheckedBeforeAnythingIsSent)
+{
+    FormFixture f;
+    const QString clientId = newClient();
+    f.open(u"/construction-sites/new"_s);
+    EXPECT_EQ(f.form()->accessibleName(), u"Neue Baustelle"_s);
+    f.waitForClient(clientId);
+    for (const char16_t *key : {u"nickname", u"street", u"postalCode", u"city"})
+        f.set(QString::fromUtf16(key), u"   "_s);
+    f.form()->saveButton()->click();
+    QTest::qWait(50);
+    for (const char16_t *key : {u"nickname", u"clientId", u"street", u"postalCode", u"city"})
+        EXPECT_EQ(f.errorOf(QString::fromUtf16(key)), u"Pflichtfeld"_s) << QString::fromUtf16(key).toStdString();
+    EXPECT_EQ(f.errorOf(u"houseNumber"_s), QString());
+    EXPECT_EQ(f.form()->location()->errorText(), u"Bitte wählen Sie einen Standort aus"_s);
+
+    // Everything but the position filled in: the notice names what is missing.
+    const QString nickname = unique(u"NoPos"_s);
+    f.set(u"nickname"_s, nickname);
+    f.set(u"clientId"_s, clientId);
+    f.set(u"street"_s, u"Weg"_s);
+    f.set(u"postalCode"_s, u"04109"_s);
+    f.set(u"city"_s, u"Leipzig"_s);
+    f.form()->saveButton()->click();
+    QTest::qWait(100);
+    EXPECT_EQ(f.notice(), u"Bitte wählen Sie einen Standort aus"_s);
+    EXPECT_NE(f.form(), nullptr);
+    EXPECT_TRUE(siteNamed(nickname).isEmpty());
+}
+
+TEST(ConstructionSiteFormPage, ANewSiteIsSentTrimmedWithThePresetsAndOnlyTheDatesGiven)
+{
+    struct Case {
+        const char *what;
+        QVariant start;
+        QString storedStart;
+    };
+    const QList<Case> cases{
+        {"no date", QVariant(), QString()},
+        {"5 March 2026", QDate(2026, 3, 5), u"2026-03-05 00:00:00.000Z"_s},
+    };
+    FormFixture f;
+    const QString clientId = newClient();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString nickname = unique(u"Neu"_s);
+        f.open(u"/construction-sites/new"_s);
+        f.waitForClient(clientId);
+        f.set(u"nickname"_s, QString(u"  "_s + nickname + u" "_s));
+        f.set(u"clientId"_s, clientId);
+        f.set(u"street"_s, u" Ringstraße "_s);
+        f.set(u"houseNumber"_s, u"   "_s);
+        f.set(u"postalCode"_s, u"04109"_s);
+        f.set(u"city"_s, u"Leipzig"_s);
+        f.set(u"ortsteil"_s, u"   "_s);
+        f.set(u"plannedStart"_s, c.start);
+        f.form()->location()->setValue(GeoPoint{51.34, 12.37});
+        f.form()->saveButton()->click();
+        EXPECT_TRUE(f.form()->saveButton()->isBusy());
+        ASSERT_TRUE(waitFor([&f] { return f.form() == nullptr; }));
+        EXPECT_EQ(f.notice(), u"Baustelle gespeichert"_s);
+
+        const QJsonObject stored = siteNamed(nickname);
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_EQ(stored[u"status"_s].toString(), u"geplant"_s);
+        EXPECT_EQ(stored[u"site_type"_s].toString(), u"baustelle"_s);
+        EXPECT_EQ(stored[u"street"_s].toString(), u"Ringstraße"_s);
+        EXPECT_EQ(stored[u"house_number"_s].toString(), QString());
+        EXPECT_EQ(stored[u"ortsteil"_s].toString(), QString());
+        EXPECT_EQ(stored[u"client"_s].toString(), clientId);
+        EXPECT_EQ(stored[u"planned_start"_s].toString(), c.storedStart);
+        EXPECT_EQ(stored[u"planned_end"_s].toString(), QString());
+        EXPECT_EQ(stored[u"responsible_user"_s].toString(), QString());
+        EXPECT_DOUBLE_EQ(stored[u"latitude"_s].toDouble(), 51.34);
+    }
+}
+
+TEST(ConstructionSiteFormPage, CopyingTheClientsAddressReplacesEveryAddressField)
+{
+    FormFixture f;
+    const QString clientId = newClient({{u"street"_s, u"Marktplatz"_s}, {u"postal_code"_s, u"06108"_s},
+                                        {u"city"_s, u"Halle"_s}, {u"ortsteil"_s, u"Altstadt"_s},
+                                        {u"latitude"_s, 51.48}, {u"longitude"_s, 11.97}});
+    f.open(u"/construction-sites/new"_s);
+    EXPECT_FALSE(f.form()->copyAddressButton()->isEnabled()); // no client chosen yet
+    f.waitForClient(clientId);
+    f.set(u"nickname"_s, u"Bleibt"_s);
+    f.set(u"houseNumber"_s, u"12a"_s);
+    f.set(u"country"_s, u"Deutschland"_s);
+    f.set(u"bundesland"_s, u"Sachsen"_s);
+    f.set(u"regierungsbezirk"_s, u"Leipzig"_s);
+    f.set(u"kreis"_s, u"Nordsachsen"_s);
+    f.set(u"clientId"_s, clientId);
+    ASSERT_TRUE(f.form()->copyAddressButton()->isEnabled());
+
+    f.form()->copyAddressButton()->click();
+    EXPECT_EQ(f.notice(), u"Kundenadresse übernommen"_s);
+    EXPECT_EQ(f.text(u"street"_s), u"Marktplatz"_s);
+    EXPECT_EQ(f.text(u"postalCode"_s), u"06108"_s);
+    EXPECT_EQ(f.text(u"city"_s), u"Halle"_s);
+    EXPECT_EQ(f.text(u"ortsteil"_s), u"Altstadt"_s);
+    for (const char16_t *key : {u"houseNumber", u"country", u"bundesland", u"regierungsbezirk", u"kreis"})
+        EXPECT_EQ(f.text(QString::fromUtf16(key)), QString()) << QString::fromUtf16(key).toStdString();
+    EXPECT_EQ(f.form()->location()->value(), (GeoPoint{51.48, 11.97}));
+    EXPECT_EQ(f.text(u"nickname"_s), u"Bleibt"_s);
+}
+
+TEST(ConstructionSiteFormPage, EmptyingAStoredDateRemovesItOnTheServer)
+{
+    FormFixture f;
+    const QString clientId = newClient();
+    const QString nickname = unique(u"Edit"_s);
+    const QJsonObject record = createSiteRecord(
+        nickname, {{u"client"_s, clientId}, {u"planned_start"_s, u"2026-03-01"_s}, {u"planned_end"_s, u"2026-03-31"_s},
+                   {u"house_number"_s, u"7"_s}, {u"site_type"_s, u"lieferadresse"_s}, {u"latitude"_s, 51.3},
+                   {u"longitude"_s, 12.3}});
+    const auto site = ConstructionSiteModel::fromRecord(pb::RecordModel(record));
+    f.open(u"/construction-sites/%1/edit"_s.arg(site.id), site);
+    EXPECT_EQ(f.form()->accessibleName(), u"Baustelle bearbeiten"_s);
+    f.waitForClient(clientId);
+    EXPECT_EQ(f.form()->form()->value(u"plannedStart"_s).toDate(), QDate(2026, 3, 1));
+    EXPECT_EQ(f.text(u"houseNumber"_s), u"7"_s);
+    EXPECT_EQ(f.text(u"clientId"_s), clientId);
+
+    f.set(u"plannedStart"_s, QVariant());
+    f.saveAndWaitClosed();
+    EXPECT_EQ(f.notice(), u"Baustelle gespeichert"_s);
+    const QJsonObject stored = TestServer::shared().getRecord(u"construction_sites"_s, site.id);
+    EXPECT_EQ(stored[u"planned_start"_s].toString(), QString());
+    EXPECT_EQ(stored[u"planned_end"_s].toString(), u"2026-03-31 00:00:00.000Z"_s);
+    EXPECT_EQ(stored[u"site_type"_s].toString(), u"lieferadresse"_s);
+    EXPECT_EQ(stored[u"house_number"_s].toString(), u"7"_s);
+}
+
+TEST(ConstructionSiteFormPage, AClientThatIsNotOfferedMustBeChosenAgainAndAFailedSaveKeepsTheChoices)
+{
+    FormFixture f;
+    const QString clientId = newClient();
+    const TestUser responsible = TestServer::shared().createUser(u"worker"_s, unique(u"Boss"_s));
+    const QJsonObject record = createSiteRecord(unique(u"Gone"_s), {{u"latitude"_s, 51.3}, {u"longitude"_s, 12.3}});
+    auto site = ConstructionSiteModel::fromRecord(pb::RecordModel(record));
+    site.clientId = u"clientnotthere"_s;
+    f.open(u"/construction-sites/%1/edit"_s.arg(site.id), site);
+    f.waitForClient(clientId);
+    EXPECT_TRUE(f.form()->form()->value(u"clientId"_s).isNull());
+    f.form()->saveButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(f.errorOf(u"clientId"_s), u"Pflichtfeld"_s);
+
+    // The site is deleted behind the form's back: the save fails and keeps the choices.
+    ASSERT_EQ(TestServer::shared().admin("DELETE", u"/api/collections/construction_sites/records/"_s + site.id).status,
+              204);
+    f.set(u"clientId"_s, clientId);
+    f.set(u"responsibleUserId"_s, responsible.id);
+    f.form()->saveButton()->click();
+    ASSERT_TRUE(waitFor([&f] { return !f.form()->saveButton()->isBusy(); }));
+    QTest::qWait(50);
+    ASSERT_NE(f.form(), nullptr);
+    EXPECT_TRUE(f.notice().contains(u"404"_s)) << f.notice().toStdString();
+    EXPECT_EQ(f.text(u"clientId"_s), clientId);
+    EXPECT_EQ(f.text(u"responsibleUserId"_s), responsible.id);
+    EXPECT_TRUE(f.form()->saveButton()->isEnabled());
+}
