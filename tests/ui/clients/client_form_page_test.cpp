@@ -147,7 +147,8 @@ TEST(ClientFormPageTest, NewClientSendsTheThirtySixKeysWithWireStringsAndNulls)
     // As stored, and the list shows it after its reload.
     ASSERT_TRUE(waitFor([&] {
         f.listPage()->searchField()->setText(name);
-        return f.listPage()->shown().size() == 1;
+        const auto shown = f.listPage()->shown();
+        return shown.size() == 1 && shown.first().name == name; // not a client shown before the reload
     }, 15000));
     const QJsonObject stored = f.server.getRecord(u"clients"_s, f.listPage()->shown().first().id);
     EXPECT_EQ(stored[u"payment_method"_s].toString(), u"auf_rechnung"_s);

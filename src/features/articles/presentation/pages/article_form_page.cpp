@@ -1,5 +1,6 @@
 #include "features/articles/presentation/pages/article_form_page.h"
 
+#include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/utils/number_format.h"
@@ -150,15 +151,6 @@ void ArticleFormPage::save()
 
 void ArticleFormPage::render()
 {
-    const auto &state = m_cubit->state();
-    const bool loading = std::holds_alternative<ArticleFormLoading>(state);
-    m_form->setEnabled(!loading);
-    m_save->setBusy(loading);
-    if (std::holds_alternative<ArticleFormSuccess>(state)) {
-        Notices::show(this, u"Artikel gespeichert"_s);
-        if (m_router.isShown(this))
-            m_router.pop(true);
-    } else if (const auto *error = std::get_if<ArticleFormError>(&state)) {
-        Notices::show(this, error->message, NoticeKind::Error);
-    }
+    showSaveOutcome<ArticleFormLoading, ArticleFormSuccess, ArticleFormError>(this, m_router, m_form, m_save, m_cubit->state(),
+                                                              u"Artikel gespeichert"_s);
 }

@@ -1,5 +1,6 @@
 #include "features/clients/presentation/pages/client_form_page.h"
 
+#include "core/widgets/form/save_outcome.h"
 #include "core/map/location_picker_dialog.h"
 #include "core/map/location_picker_field.h"
 #include "core/map/map_settings.h"
@@ -424,15 +425,6 @@ void ClientFormPage::save()
 
 void ClientFormPage::render()
 {
-    const auto &state = m_cubit->state();
-    const bool loading = std::holds_alternative<ClientFormLoading>(state);
-    m_form->setEnabled(!loading);
-    m_save->setBusy(loading);
-    if (std::holds_alternative<ClientFormSuccess>(state)) {
-        Notices::show(this, u"Kunde gespeichert"_s);
-        if (m_router.isShown(this))
-            m_router.pop(true);
-    } else if (const auto *error = std::get_if<ClientFormError>(&state)) {
-        Notices::show(this, error->message, NoticeKind::Error);
-    }
+    showSaveOutcome<ClientFormLoading, ClientFormSuccess, ClientFormError>(this, m_router, m_form, m_save, m_cubit->state(),
+                                                              u"Kunde gespeichert"_s);
 }

@@ -1,5 +1,6 @@
 #include "features/construction_sites/presentation/pages/construction_site_form_page.h"
 
+#include "core/widgets/form/save_outcome.h"
 #include "core/map/location_picker_dialog.h"
 #include "core/map/location_picker_field.h"
 #include "core/router/router.h"
@@ -318,18 +319,10 @@ void ConstructionSiteFormPage::save()
 void ConstructionSiteFormPage::render()
 {
     const auto &state = m_cubit->state();
-    m_busy = std::holds_alternative<ConstructionSiteFormLoading>(state);
-    m_form->setEnabled(!m_busy);
+    m_busy = showSaveOutcome<ConstructionSiteFormLoading, ConstructionSiteFormSuccess, ConstructionSiteFormError>(
+        this, m_router, m_form, m_save, state, u"Baustelle gespeichert"_s);
     m_location->setEnabled(!m_busy);
-    m_save->setBusy(m_busy);
     updateCopyAction();
-    if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&state)) {
+    if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&state))
         applyLists(*lists);
-    } else if (std::holds_alternative<ConstructionSiteFormSuccess>(state)) {
-        Notices::show(this, u"Baustelle gespeichert"_s);
-        if (m_router.isShown(this))
-            m_router.pop(true);
-    } else if (const auto *error = std::get_if<ConstructionSiteFormError>(&state)) {
-        Notices::show(this, error->message, NoticeKind::Error);
-    }
 }

@@ -1,5 +1,6 @@
 #include "features/pricing/presentation/pages/bulk_goods_form_page.h"
 
+#include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/utils/date_utils.h"
@@ -144,15 +145,6 @@ void BulkGoodsFormPage::save()
 
 void BulkGoodsFormPage::render()
 {
-    const auto &state = m_cubit->state();
-    const bool loading = std::holds_alternative<BulkGoodsFormLoading>(state);
-    m_form->setEnabled(!loading);
-    m_save->setBusy(loading);
-    if (std::holds_alternative<BulkGoodsFormSuccess>(state)) {
-        Notices::show(this, u"Schüttgutpreis gespeichert"_s);
-        if (m_router.isShown(this))
-            m_router.pop(true);
-    } else if (const auto *error = std::get_if<BulkGoodsFormError>(&state)) {
-        Notices::show(this, error->message, NoticeKind::Error);
-    }
+    showSaveOutcome<BulkGoodsFormLoading, BulkGoodsFormSuccess, BulkGoodsFormError>(this, m_router, m_form, m_save, m_cubit->state(),
+                                                              u"Schüttgutpreis gespeichert"_s);
 }

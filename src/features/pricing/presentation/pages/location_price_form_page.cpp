@@ -1,5 +1,6 @@
 #include "features/pricing/presentation/pages/location_price_form_page.h"
 
+#include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/utils/date_utils.h"
@@ -196,15 +197,6 @@ void LocationPriceFormPage::save()
 
 void LocationPriceFormPage::render()
 {
-    const auto &state = m_cubit->state();
-    const bool loading = std::holds_alternative<LocationPriceFormLoading>(state);
-    m_form->setEnabled(!loading);
-    m_save->setBusy(loading);
-    if (std::holds_alternative<LocationPriceFormSuccess>(state)) {
-        Notices::show(this, u"Standort gespeichert"_s);
-        if (m_router.isShown(this))
-            m_router.pop(true);
-    } else if (const auto *error = std::get_if<LocationPriceFormError>(&state)) {
-        Notices::show(this, error->message, NoticeKind::Error);
-    }
+    showSaveOutcome<LocationPriceFormLoading, LocationPriceFormSuccess, LocationPriceFormError>(this, m_router, m_form, m_save, m_cubit->state(),
+                                                              u"Standort gespeichert"_s);
 }

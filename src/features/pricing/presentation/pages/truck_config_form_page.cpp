@@ -1,5 +1,6 @@
 #include "features/pricing/presentation/pages/truck_config_form_page.h"
 
+#include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/utils/number_format.h"
@@ -133,15 +134,6 @@ void TruckConfigFormPage::save()
 
 void TruckConfigFormPage::render()
 {
-    const auto &state = m_cubit->state();
-    const bool loading = std::holds_alternative<TruckConfigFormLoading>(state);
-    m_form->setEnabled(!loading);
-    m_save->setBusy(loading);
-    if (std::holds_alternative<TruckConfigFormSuccess>(state)) {
-        Notices::show(this, u"LKW-Konfiguration gespeichert"_s);
-        if (m_router.isShown(this))
-            m_router.pop(true);
-    } else if (const auto *error = std::get_if<TruckConfigFormError>(&state)) {
-        Notices::show(this, error->message, NoticeKind::Error);
-    }
+    showSaveOutcome<TruckConfigFormLoading, TruckConfigFormSuccess, TruckConfigFormError>(this, m_router, m_form, m_save, m_cubit->state(),
+                                                              u"LKW-Konfiguration gespeichert"_s);
 }

@@ -1,5 +1,6 @@
 #include "features/users/presentation/pages/user_form_page.h"
 
+#include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/widgets/app_bar.h"
@@ -83,15 +84,6 @@ void UserFormPage::save()
 
 void UserFormPage::render()
 {
-    const auto &state = m_cubit->state();
-    const bool loading = std::holds_alternative<UserFormLoading>(state);
-    m_form->setEnabled(!loading);
-    m_save->setBusy(loading);
-    if (std::holds_alternative<UserFormSuccess>(state)) {
-        Notices::show(this, u"Benutzer gespeichert"_s);
-        if (m_router.isShown(this))
-            m_router.pop(true);
-    } else if (const auto *error = std::get_if<UserFormError>(&state)) {
-        Notices::show(this, error->message, NoticeKind::Error);
-    }
+    showSaveOutcome<UserFormLoading, UserFormSuccess, UserFormError>(this, m_router, m_form, m_save, m_cubit->state(),
+                                                              u"Benutzer gespeichert"_s);
 }
