@@ -135,62 +135,69 @@ void PricingRepository::clearCache()
     m_bulkGoods.reset();
 }
 
+template <class Model>
+QCoro::Task<Model> PricingRepository::createRecord(QString collection, QJsonObject data)
+{
+    const auto record = co_await pb().collection(collection).create(data);
+    clearCache();
+    co_return Model::fromRecord(record);
+}
+
+template <class Model>
+QCoro::Task<Model> PricingRepository::updateRecord(QString collection, QString id, QJsonObject data)
+{
+    const auto record = co_await pb().collection(collection).update(id, data);
+    clearCache();
+    co_return Model::fromRecord(record);
+}
+
+QCoro::Task<> PricingRepository::deleteRecord(QString collection, QString id)
+{
+    co_await pb().collection(collection).remove(id);
+    clearCache();
+}
+
 QCoro::Task<TruckConfigurationModel> PricingRepository::createTruckConfiguration(QJsonObject data)
 {
-    const auto record = co_await pb().collection(trucksCollection).create(data);
-    clearCache();
-    co_return TruckConfigurationModel::fromRecord(record);
+    return createRecord<TruckConfigurationModel>(trucksCollection, std::move(data));
 }
 
 QCoro::Task<TruckConfigurationModel> PricingRepository::updateTruckConfiguration(QString id, QJsonObject data)
 {
-    const auto record = co_await pb().collection(trucksCollection).update(id, data);
-    clearCache();
-    co_return TruckConfigurationModel::fromRecord(record);
+    return updateRecord<TruckConfigurationModel>(trucksCollection, std::move(id), std::move(data));
 }
 
 QCoro::Task<> PricingRepository::deleteTruckConfiguration(QString id)
 {
-    co_await pb().collection(trucksCollection).remove(id);
-    clearCache();
+    return deleteRecord(trucksCollection, std::move(id));
 }
 
 QCoro::Task<LocationPriceModel> PricingRepository::createLocationPrice(QJsonObject data)
 {
-    const auto record = co_await pb().collection(locationsCollection).create(data);
-    clearCache();
-    co_return LocationPriceModel::fromRecord(record);
+    return createRecord<LocationPriceModel>(locationsCollection, std::move(data));
 }
 
 QCoro::Task<LocationPriceModel> PricingRepository::updateLocationPrice(QString id, QJsonObject data)
 {
-    const auto record = co_await pb().collection(locationsCollection).update(id, data);
-    clearCache();
-    co_return LocationPriceModel::fromRecord(record);
+    return updateRecord<LocationPriceModel>(locationsCollection, std::move(id), std::move(data));
 }
 
 QCoro::Task<> PricingRepository::deleteLocationPrice(QString id)
 {
-    co_await pb().collection(locationsCollection).remove(id);
-    clearCache();
+    return deleteRecord(locationsCollection, std::move(id));
 }
 
 QCoro::Task<BulkGoodsPriceModel> PricingRepository::createBulkGoodsPrice(QJsonObject data)
 {
-    const auto record = co_await pb().collection(bulkGoodsCollection).create(data);
-    clearCache();
-    co_return BulkGoodsPriceModel::fromRecord(record);
+    return createRecord<BulkGoodsPriceModel>(bulkGoodsCollection, std::move(data));
 }
 
 QCoro::Task<BulkGoodsPriceModel> PricingRepository::updateBulkGoodsPrice(QString id, QJsonObject data)
 {
-    const auto record = co_await pb().collection(bulkGoodsCollection).update(id, data);
-    clearCache();
-    co_return BulkGoodsPriceModel::fromRecord(record);
+    return updateRecord<BulkGoodsPriceModel>(bulkGoodsCollection, std::move(id), std::move(data));
 }
 
 QCoro::Task<> PricingRepository::deleteBulkGoodsPrice(QString id)
 {
-    co_await pb().collection(bulkGoodsCollection).remove(id);
-    clearCache();
+    return deleteRecord(bulkGoodsCollection, std::move(id));
 }

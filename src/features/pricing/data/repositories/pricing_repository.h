@@ -52,6 +52,11 @@ public:
     void clearCache();
 
 private:
+    // One write on a collection; every successful write clears the caches.
+    template <class Model> QCoro::Task<Model> createRecord(QString collection, QJsonObject data);
+    template <class Model> QCoro::Task<Model> updateRecord(QString collection, QString id, QJsonObject data);
+    QCoro::Task<> deleteRecord(QString collection, QString id);
+
     std::optional<QList<TruckConfigurationModel>> m_trucks;
     std::optional<QList<LocationPriceModel>> m_locations;
     std::optional<QList<BulkGoodsPriceModel>> m_bulkGoods;
