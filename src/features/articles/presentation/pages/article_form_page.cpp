@@ -1,5 +1,6 @@
 #include "features/articles/presentation/pages/article_form_page.h"
 
+#include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
@@ -72,13 +73,7 @@ ArticleFormPage::ArticleFormPage(std::shared_ptr<ArticleFormCubit> cubit, Router
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_article(std::move(article))
 {
     const QString title = m_article ? u"Artikel bearbeiten"_s : u"Neuer Artikel"_s;
-    setAccessibleName(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(title);
-    bar->setBackAction([this] { m_router.pop(); });
-    layout->addWidget(bar);
+    QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
     // Stored numbers unrounded, so that saving an untouched form changes no price.
     const ArticleModel *a = m_article ? &*m_article : nullptr;
@@ -128,11 +123,7 @@ ArticleFormPage::ArticleFormPage(std::shared_ptr<ArticleFormCubit> cubit, Router
     m_form->column()->addStretch();
     connect(m_save, &QPushButton::clicked, this, &ArticleFormPage::save);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(m_form));
-    layout->addWidget(scroll, 1);
+    addScrollingForm(layout, m_form);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &ArticleFormPage::render);
     render();

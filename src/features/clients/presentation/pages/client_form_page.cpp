@@ -1,5 +1,6 @@
 #include "features/clients/presentation/pages/client_form_page.h"
 
+#include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/map/location_picker_dialog.h"
 #include "core/map/location_picker_field.h"
@@ -114,21 +115,11 @@ ClientFormPage::ClientFormPage(std::shared_ptr<ClientFormCubit> cubit, Router &r
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_client(std::move(client))
 {
     const QString title = isEditing() ? u"Kunde bearbeiten"_s : u"Neuer Kunde"_s;
-    setAccessibleName(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(title);
-    bar->setBackAction([this] { m_router.pop(); });
-    layout->addWidget(bar);
+    QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
     build();
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(m_form));
-    layout->addWidget(scroll, 1);
+    addScrollingForm(layout, m_form);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &ClientFormPage::render);
     render();

@@ -1,5 +1,6 @@
 #include "features/construction_sites/presentation/pages/construction_site_form_page.h"
 
+#include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/map/location_picker_dialog.h"
 #include "core/map/location_picker_field.h"
@@ -87,13 +88,7 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_site(std::move(site))
 {
     const QString title = isEditing() ? u"Baustelle bearbeiten"_s : u"Neue Baustelle"_s;
-    setAccessibleName(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(title);
-    bar->setBackAction([this] { m_router.pop(); });
-    layout->addWidget(bar);
+    QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
     const ConstructionSiteModel *s = m_site ? &*m_site : nullptr;
     const auto text = [s](auto member) { return s ? QVariant(member(*s)) : QVariant(QString()); };
@@ -193,11 +188,7 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     m_form->column()->addStretch();
     connect(m_save, &QPushButton::clicked, this, &ConstructionSiteFormPage::save);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(m_form));
-    layout->addWidget(scroll, 1);
+    addScrollingForm(layout, m_form);
 
     connect(m_form, &Form::changed, this, [this](const QString &key, const QVariant &) {
         if (key == u"clientId"_s)

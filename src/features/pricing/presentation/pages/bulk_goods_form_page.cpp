@@ -1,5 +1,6 @@
 #include "features/pricing/presentation/pages/bulk_goods_form_page.h"
 
+#include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
@@ -35,13 +36,7 @@ BulkGoodsFormPage::BulkGoodsFormPage(std::shared_ptr<BulkGoodsFormCubit> cubit, 
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_price(std::move(price))
 {
     const QString title = m_price ? u"Schüttgutpreis bearbeiten"_s : u"Neuer Schüttgutpreis"_s;
-    setAccessibleName(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(title);
-    bar->setBackAction([this] { m_router.pop(); });
-    layout->addWidget(bar);
+    QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
     QVariantMap initial{
         {u"name"_s, m_price ? m_price->name : QString()},
@@ -97,11 +92,7 @@ BulkGoodsFormPage::BulkGoodsFormPage(std::shared_ptr<BulkGoodsFormCubit> cubit, 
             showDirectionFields();
     });
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(m_form));
-    layout->addWidget(scroll, 1);
+    addScrollingForm(layout, m_form);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &BulkGoodsFormPage::render);
     render();

@@ -1,5 +1,6 @@
 #include "features/pricing/presentation/pages/location_price_form_page.h"
 
+#include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
@@ -75,13 +76,7 @@ LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCu
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_place(std::move(place))
 {
     const QString title = m_place ? u"Standort bearbeiten"_s : u"Neuer Standort"_s;
-    setAccessibleName(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(title);
-    bar->setBackAction([this] { m_router.pop(); });
-    layout->addWidget(bar);
+    QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
     QVariantMap initial{
         {u"cityName"_s, m_place ? m_place->cityName : QString()},
@@ -161,11 +156,7 @@ LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCu
     column->addStretch();
     connect(m_save, &QPushButton::clicked, this, &LocationPriceFormPage::save);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(m_form));
-    layout->addWidget(scroll, 1);
+    addScrollingForm(layout, m_form);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &LocationPriceFormPage::render);
     render();

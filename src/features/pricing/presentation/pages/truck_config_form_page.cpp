@@ -1,5 +1,6 @@
 #include "features/pricing/presentation/pages/truck_config_form_page.h"
 
+#include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
@@ -37,13 +38,7 @@ TruckConfigFormPage::TruckConfigFormPage(std::shared_ptr<TruckConfigFormCubit> c
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_truck(std::move(truck))
 {
     const QString title = m_truck ? u"LKW-Konfiguration bearbeiten"_s : u"Neue LKW-Konfiguration"_s;
-    setAccessibleName(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(title);
-    bar->setBackAction([this] { m_router.pop(); });
-    layout->addWidget(bar);
+    QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
     // stored numbers unrounded, so that saving unchanged writes back the same numbers
     const auto shown = [this](double TruckConfigurationModel::*member, const QString &fresh) {
@@ -96,11 +91,7 @@ TruckConfigFormPage::TruckConfigFormPage(std::shared_ptr<TruckConfigFormCubit> c
     column->addStretch();
     connect(m_save, &QPushButton::clicked, this, &TruckConfigFormPage::save);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(m_form));
-    layout->addWidget(scroll, 1);
+    addScrollingForm(layout, m_form);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &TruckConfigFormPage::render);
     render();

@@ -1,5 +1,6 @@
 #include "features/users/presentation/pages/user_form_page.h"
 
+#include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
@@ -23,13 +24,7 @@ UserFormPage::UserFormPage(std::shared_ptr<UserFormCubit> cubit, Router &router,
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_user(std::move(user))
 {
     const QString title = m_user ? u"Benutzer bearbeiten"_s : u"Neuer Benutzer"_s;
-    setAccessibleName(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(title);
-    bar->setBackAction([this] { m_router.pop(); });
-    layout->addWidget(bar);
+    QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
     m_form = new Form(QVariantMap{
         {u"name"_s, m_user ? m_user->name : QString()},
@@ -57,11 +52,7 @@ UserFormPage::UserFormPage(std::shared_ptr<UserFormCubit> cubit, Router &router,
     m_form->column()->addStretch();
     connect(m_save, &QPushButton::clicked, this, &UserFormPage::save);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(m_form));
-    layout->addWidget(scroll, 1);
+    addScrollingForm(layout, m_form);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &UserFormPage::render);
     render();

@@ -1,0 +1,13 @@
+#pragma once
+// The frame every record form page shares.
+#include <QString>
+
+class QVBoxLayout;
+class QWidget;
+class Router;
+
+// The page's column without margins, topped by the app bar with the title and a back action that
+// leaves the page; the title is also the page's accessible name.
+QVBoxLayout *addFormPageBar(QWidget *page, const QString &title, Router &router);
+// The form in a scrolling area, confined by NarrowBody, taking the rest of the column.
+void addScrollingForm(QVBoxLayout *column, QWidget *form);
