@@ -2,6 +2,7 @@
 // A record-server client signed in by code as a fresh users record of one role.
 #include "core/pocketbase/pb_client.h"
 #include "support/test_server.h"
+#include "support/wait.h"
 
 #include <QJsonObject>
 #include <QUrl>
@@ -22,6 +23,12 @@ struct SignedInClient {
         store->save(auth.value(QStringLiteral("token")).toString(),
                     pb::RecordModel(auth.value(QStringLiteral("record")).toObject()));
         client = std::make_unique<pb::PbClient>(url.isEmpty() ? QUrl(server.url()) : url, store);
+    }
+    // A request still in flight when the client goes would leave its coroutine suspended for good.
+    ~SignedInClient()
+    {
+        if (client)
+            waitFor([this] { return client->pendingRequests() == 0; }, 15000);
     }
     pb::PbClient &operator*() { return *client; }
     pb::PbClient *operator->() { return client.get(); }

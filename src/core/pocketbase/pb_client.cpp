@@ -314,7 +314,9 @@ QCoro::Task<QByteArray> PbClient::request(QByteArray method, QUrl url, QJsonValu
         request.setRawHeader(name, value);
 
     QPointer<QNetworkReply> reply = m_network->sendCustomRequest(request, method, payload);
+    ++m_pending;
     co_await reply.get();
+    --m_pending;
     if (!reply)
         throw ClientException(url, true, 0, {}, QStringLiteral("Request was cancelled"));
     reply->deleteLater();

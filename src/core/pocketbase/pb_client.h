@@ -130,10 +130,14 @@ public:
     QCoro::Task<QByteArray> request(QByteArray method, QUrl url, QJsonValue body = QJsonValue::Undefined,
                                     QList<QPair<QByteArray, QByteArray>> headers = {});
 
+    // Requests sent and not yet answered (a caller about to drop the client can wait for none).
+    int pendingRequests() const { return m_pending; }
+
     static QString encodePathSegment(const QString &segment);
     static QList<QPair<QString, QString>> toQuery(const QueryOptions &options);
 
 private:
+    int m_pending = 0;
     QUrl m_baseUrl;
     std::shared_ptr<AuthStore> m_authStore;
     QNetworkAccessManager *m_network;
