@@ -1,6 +1,23 @@
 #pragma once
 #include "core/pocketbase/pb_client.h"
 
+#include <QCoro/QCoroTask>
+#include <QList>
+
+namespace pb {
+
+// Every record of a list read into its model, in the list's order.
+template <class Model> QList<Model> modelsOf(const QList<RecordModel> &records)
+{
+    QList<Model> models;
+    models.reserve(records.size());
+    for (const auto &record : records)
+        models.append(Model::fromRecord(record));
+    return models;
+}
+
+} // namespace pb
+
 // What every record repository starts from: the session's record-server client, kept as given;
 // a repository does no work at construction.
 class RepositoryBase
@@ -10,6 +27,21 @@ public:
 
 protected:
     pb::PbClient &pb() const { return *m_pb; }
+
+    // A write whose answer is read into the repository's model.
+    template <class Model>
+    QCoro::Task<Model> createModel(QString collection, QJsonObject body, pb::QueryOptions options = {}) const
+    {
+        const auto record = co_await pb().collection(collection).create(body, options);
+        co_return Model::fromRecord(record);
+    }
+    template <class Model>
+    QCoro::Task<Model> updateModel(QString collection, QString id, QJsonObject body,
+                                   pb::QueryOptions options = {}) const
+    {
+        const auto record = co_await pb().collection(collection).update(id, body, options);
+        co_return Model::fromRecord(record);
+    }
 
 private:
     pb::PbClient *m_pb;

@@ -5,15 +5,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 const QString articlesCollection = u"articles"_s;
-
-QList<ArticleModel> toArticles(const QList<pb::RecordModel> &records)
-{
-    QList<ArticleModel> articles;
-    articles.reserve(records.size());
-    for (const auto &record : records)
-        articles.append(ArticleModel::fromRecord(record));
-    return articles;
-}
 } // namespace
 
 QCoro::Task<QList<ArticleModel>> ArticleRepository::getAll() const
@@ -22,7 +13,7 @@ QCoro::Task<QList<ArticleModel>> ArticleRepository::getAll() const
     options.sort = u"sort_order,name"_s;
     options.skipTotal = true;
     const auto records = co_await pb().collection(articlesCollection).getFullList(options);
-    co_return toArticles(records);
+    co_return pb::modelsOf<ArticleModel>(records);
 }
 
 QCoro::Task<QList<ArticleModel>> ArticleRepository::getActive() const
@@ -32,17 +23,15 @@ QCoro::Task<QList<ArticleModel>> ArticleRepository::getActive() const
     options.sort = u"sort_order,name"_s;
     options.skipTotal = true;
     const auto records = co_await pb().collection(articlesCollection).getFullList(options);
-    co_return toArticles(records);
+    co_return pb::modelsOf<ArticleModel>(records);
 }
 
 QCoro::Task<ArticleModel> ArticleRepository::create(QJsonObject body) const
 {
-    const auto record = co_await pb().collection(articlesCollection).create(body);
-    co_return ArticleModel::fromRecord(record);
+    return createModel<ArticleModel>(articlesCollection, std::move(body));
 }
 
 QCoro::Task<ArticleModel> ArticleRepository::update(QString id, QJsonObject body) const
 {
-    const auto record = co_await pb().collection(articlesCollection).update(id, body);
-    co_return ArticleModel::fromRecord(record);
+    return updateModel<ArticleModel>(articlesCollection, std::move(id), std::move(body));
 }

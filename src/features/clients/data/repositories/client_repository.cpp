@@ -14,11 +14,7 @@ QCoro::Task<QList<ClientModel>> ClientRepository::getAll() const
     options.sort = u"-created"_s;
     options.skipTotal = true;
     const auto records = co_await pb().collection(clientsCollection).getFullList(options);
-    QList<ClientModel> clients;
-    clients.reserve(records.size());
-    for (const auto &record : records)
-        clients.append(ClientModel::fromRecord(record));
-    co_return clients;
+    co_return pb::modelsOf<ClientModel>(records);
 }
 
 QCoro::Task<ClientModel> ClientRepository::getById(QString id) const
@@ -31,14 +27,12 @@ QCoro::Task<ClientModel> ClientRepository::getById(QString id) const
 
 QCoro::Task<ClientModel> ClientRepository::create(QJsonObject body) const
 {
-    const auto record = co_await pb().collection(clientsCollection).create(body);
-    co_return ClientModel::fromRecord(record);
+    return createModel<ClientModel>(clientsCollection, std::move(body));
 }
 
 QCoro::Task<ClientModel> ClientRepository::update(QString id, QJsonObject body) const
 {
-    const auto record = co_await pb().collection(clientsCollection).update(id, body);
-    co_return ClientModel::fromRecord(record);
+    return updateModel<ClientModel>(clientsCollection, std::move(id), std::move(body));
 }
 
 QCoro::Task<> ClientRepository::remove(QString id) const

@@ -13,11 +13,7 @@ QCoro::Task<QList<ConstructionSiteModel>> ConstructionSiteRepository::list(pb::Q
 {
     options.expand = listExpand;
     const auto records = co_await pb().collection(sitesCollection).getFullList(options);
-    QList<ConstructionSiteModel> sites;
-    sites.reserve(records.size());
-    for (const auto &record : records)
-        sites.append(ConstructionSiteModel::fromRecord(record));
-    co_return sites;
+    co_return pb::modelsOf<ConstructionSiteModel>(records);
 }
 
 QCoro::Task<QList<ConstructionSiteModel>> ConstructionSiteRepository::getAll() const
@@ -44,14 +40,12 @@ QCoro::Task<QList<ConstructionSiteModel>> ConstructionSiteRepository::getActive(
 
 QCoro::Task<ConstructionSiteModel> ConstructionSiteRepository::create(QJsonObject body) const
 {
-    const auto record = co_await pb().collection(sitesCollection).create(body);
-    co_return ConstructionSiteModel::fromRecord(record);
+    return createModel<ConstructionSiteModel>(sitesCollection, std::move(body));
 }
 
 QCoro::Task<ConstructionSiteModel> ConstructionSiteRepository::update(QString id, QJsonObject body) const
 {
-    const auto record = co_await pb().collection(sitesCollection).update(id, body);
-    co_return ConstructionSiteModel::fromRecord(record);
+    return updateModel<ConstructionSiteModel>(sitesCollection, std::move(id), std::move(body));
 }
 
 QCoro::Task<> ConstructionSiteRepository::remove(QString id) const

@@ -60,10 +60,7 @@ QCoro::Task<> ConstructionSiteFormCubit::loadData()
         pb::QueryOptions byName;
         byName.sort = u"name"_s;
         const auto clientRecords = co_await m_repository->client().collection(u"clients"_s).getFullList(byName);
-        QList<ClientModel> clients;
-        clients.reserve(clientRecords.size());
-        for (const auto &record : clientRecords)
-            clients.append(ClientModel::fromRecord(record));
+        auto clients = pb::modelsOf<ClientModel>(clientRecords);
         auto users = co_await m_repository->client().collection(u"users"_s).getFullList(byName);
         setState(ConstructionSiteFormInitial{std::move(clients), std::move(users)});
     } catch (const std::exception &error) {

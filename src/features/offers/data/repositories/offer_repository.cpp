@@ -17,15 +17,6 @@ pb::QueryOptions expanded()
     options.expand = expandRelations;
     return options;
 }
-
-QList<OfferModel> toOffers(const QList<pb::RecordModel> &records)
-{
-    QList<OfferModel> offers;
-    offers.reserve(records.size());
-    for (const auto &record : records)
-        offers.append(OfferModel::fromRecord(record));
-    return offers;
-}
 } // namespace
 
 QCoro::Task<QList<OfferModel>> OfferRepository::getAll() const
@@ -34,7 +25,7 @@ QCoro::Task<QList<OfferModel>> OfferRepository::getAll() const
     options.sort = u"-voucher_date"_s;
     options.skipTotal = true;
     const auto records = co_await pb().collection(offersCollection).getFullList(options);
-    co_return toOffers(records);
+    co_return pb::modelsOf<OfferModel>(records);
 }
 
 QCoro::Task<OfferModel> OfferRepository::getById(QString id) const
@@ -56,13 +47,12 @@ QCoro::Task<QList<OfferModel>> OfferRepository::getByParentOffer(QString parentI
     options.sort = u"abschlag_number"_s;
     options.skipTotal = true;
     const auto records = co_await pb().collection(offersCollection).getFullList(options);
-    co_return toOffers(records);
+    co_return pb::modelsOf<OfferModel>(records);
 }
 
 QCoro::Task<OfferModel> OfferRepository::create(QJsonObject body) const
 {
-    const auto record = co_await pb().collection(offersCollection).create(body, expanded());
-    co_return OfferModel::fromRecord(record);
+    return createModel<OfferModel>(offersCollection, std::move(body), expanded());
 }
 
 QCoro::Task<OfferModel> OfferRepository::update(QString id, QJsonObject body) const
@@ -71,8 +61,7 @@ QCoro::Task<OfferModel> OfferRepository::update(QString id, QJsonObject body) co
     const auto current = co_await getById(id);
     if (current.weighingCheckout)
         throw FormatError(u"Gespeicherte Wiegescheine können nicht verändert werden."_s);
-    const auto record = co_await pb().collection(offersCollection).update(id, body, expanded());
-    co_return OfferModel::fromRecord(record);
+    co_return co_await updateModel<OfferModel>(offersCollection, id, std::move(body), expanded());
 }
 
 QCoro::Task<> OfferRepository::remove(QString id) const

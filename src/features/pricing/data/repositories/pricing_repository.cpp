@@ -9,15 +9,6 @@ const QString trucksCollection = u"truck_configurations"_s;
 const QString locationsCollection = u"location_prices"_s;
 const QString bulkGoodsCollection = u"bulk_goods_prices"_s;
 
-template <class Model> QList<Model> readAll(const QList<pb::RecordModel> &records)
-{
-    QList<Model> models;
-    models.reserve(records.size());
-    for (const auto &record : records)
-        models.append(Model::fromRecord(record));
-    return models;
-}
-
 pb::QueryOptions sortedBy(const QString &sort)
 {
     pb::QueryOptions options;
@@ -68,7 +59,7 @@ QCoro::Task<QList<TruckConfigurationModel>> PricingRepository::getTruckConfigura
     }
     const quint64 generation = m_generation;
     const auto records = co_await pb().collection(trucksCollection).getFullList(sortedBy(u"name"_s));
-    auto trucks = readAll<TruckConfigurationModel>(records);
+    auto trucks = pb::modelsOf<TruckConfigurationModel>(records);
     if (generation == m_generation)
         m_trucks = trucks;
     co_return trucks;
@@ -83,7 +74,7 @@ QCoro::Task<QList<LocationPriceModel>> PricingRepository::getLocationPrices()
     }
     const quint64 generation = m_generation;
     const auto records = co_await pb().collection(locationsCollection).getFullList(sortedBy(u"city_name"_s));
-    auto places = readAll<LocationPriceModel>(records);
+    auto places = pb::modelsOf<LocationPriceModel>(records);
     if (generation == m_generation)
         m_locations = places;
     co_return places;
@@ -99,7 +90,7 @@ QCoro::Task<QList<BulkGoodsPriceModel>> PricingRepository::getBulkGoodsPrices()
     const quint64 generation = m_generation;
     const auto records =
         co_await pb().collection(bulkGoodsCollection).getFullList(sortedBy(u"direction,category,name"_s));
-    auto prices = readAll<BulkGoodsPriceModel>(records);
+    auto prices = pb::modelsOf<BulkGoodsPriceModel>(records);
     if (generation == m_generation)
         m_bulkGoods = prices;
     co_return prices;
@@ -138,17 +129,17 @@ void PricingRepository::clearCache()
 template <class Model>
 QCoro::Task<Model> PricingRepository::createRecord(QString collection, QJsonObject data)
 {
-    const auto record = co_await pb().collection(collection).create(data);
+    auto model = co_await createModel<Model>(collection, std::move(data));
     clearCache();
-    co_return Model::fromRecord(record);
+    co_return model;
 }
 
 template <class Model>
 QCoro::Task<Model> PricingRepository::updateRecord(QString collection, QString id, QJsonObject data)
 {
-    const auto record = co_await pb().collection(collection).update(id, data);
+    auto model = co_await updateModel<Model>(collection, std::move(id), std::move(data));
     clearCache();
-    co_return Model::fromRecord(record);
+    co_return model;
 }
 
 QCoro::Task<> PricingRepository::deleteRecord(QString collection, QString id)

@@ -96,14 +96,12 @@ QCoro::Task<AppSettingsModel> AppSettingsRepository::getOrCreate() const
 
 QCoro::Task<AppSettingsModel> AppSettingsRepository::createSettings(QJsonObject body) const
 {
-    const auto record = co_await pb().collection(settingsCollection).create(body);
-    co_return AppSettingsModel::fromRecord(record);
+    return createModel<AppSettingsModel>(settingsCollection, std::move(body));
 }
 
 QCoro::Task<AppSettingsModel> AppSettingsRepository::updateSettings(QString id, QJsonObject body) const
 {
-    const auto record = co_await pb().collection(settingsCollection).update(id, body);
-    co_return AppSettingsModel::fromRecord(record);
+    return updateModel<AppSettingsModel>(settingsCollection, std::move(id), std::move(body));
 }
 
 #include "app_settings_repository.moc"

@@ -23,11 +23,7 @@ QCoro::Task<QList<UserModel>> UserRepository::getAll() const
     pb::QueryOptions options;
     options.sort = u"name"_s;
     const auto records = co_await pb().collection(usersCollection).getFullList(options);
-    QList<UserModel> users;
-    users.reserve(records.size());
-    for (const auto &record : records)
-        users.append(UserModel::fromRecord(record));
-    co_return users;
+    co_return pb::modelsOf<UserModel>(records);
 }
 
 QCoro::Task<UserModel> UserRepository::create(QJsonObject data) const
@@ -35,14 +31,12 @@ QCoro::Task<UserModel> UserRepository::create(QJsonObject data) const
     const QString password = generateRandomPassword();
     data.insert(u"password"_s, password);
     data.insert(u"passwordConfirm"_s, password);
-    const auto record = co_await pb().collection(usersCollection).create(data);
-    co_return UserModel::fromRecord(record);
+    return createModel<UserModel>(usersCollection, std::move(data));
 }
 
 QCoro::Task<UserModel> UserRepository::update(QString id, QJsonObject data) const
 {
-    const auto record = co_await pb().collection(usersCollection).update(id, data);
-    co_return UserModel::fromRecord(record);
+    return updateModel<UserModel>(usersCollection, std::move(id), std::move(data));
 }
 
 QCoro::Task<> UserRepository::remove(QString id) const
