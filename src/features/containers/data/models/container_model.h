@@ -1,0 +1,35 @@
+#pragma once
+#include "core/constants/enums.h"
+#include "core/pocketbase/record_model.h"
+#include "features/construction_sites/data/models/construction_site_model.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// One skip or roll-off container of the stock: a record of containers. It stands at the home
+// yard (is_at_homebase, no site) or on one site; a record holding neither is shown as having no
+// known place. The site is there only when the read expanded it. Compared by all fields in
+// declaration order.
+struct ContainerModel {
+    QString id;
+    QString identifier;
+    ContainerStructureType containerType = ContainerStructureType::m7;
+    std::optional<WasteType> wasteType; // absent: not set aside for one waste
+    ContainerOwnership ownership = ContainerOwnership::company;
+    QString currentSiteId;
+    std::optional<ConstructionSiteModel> currentSite;
+    bool isAtHomebase = false;
+    QDateTime created;
+    QDateTime updated;
+
+    static ContainerModel fromRecord(const pb::RecordModel &record);
+    // The writable keys as the container form sends them; no waste type as the empty text.
+    QJsonObject toJson() const;
+
+    // "7 m³"
+    QString volumeDisplay() const { return ::volumeDisplay(containerType); }
+
+    bool operator==(const ContainerModel &) const = default;
+};

@@ -1,0 +1,173 @@
+#include "features/containers/data/repositories/container_repository.h"
+#include "support/recording_proxy.h"
+#include "support/signed_in_client.h"
+
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// The body the container form sends.
+QJsonObject containerBody(const QString &identifier, const QJsonValue &site)
+{
+    return QJsonObject{{u"identifier"_s, identifier}, {u"container_type"_s, u"c15"_s},
+                       {u"waste_type"_s, u"erde"_s},  {u"ownership"_s, u"company"_s},
+                       {u"current_site"_s, site},     {u"is_at_homebase"_s, site.isNull()}};
+}
+
+QString siteNamed(TestServer &server, const QString &nickname)
+{
+    return server.createRecord(u"construction_sites"_s, QJsonObject{{u"nickname"_s, nickname}})
+        .value(u"id"_s)
+        .toString();
+}
+
+QUrlQuery queryOf(const RecordedRequest &request)
+{
+    return QUrlQuery(QUrl(QString::fromUtf8(request.path)));
+}
+
+QStringList taggedIdentifiers(const QList<ContainerModel> &containers, const QString &tag)
+{
+    QStringList identifiers;
+    for (const auto &container : containers)
+        if (container.identifier.startsWith(tag))
+            identifiers.append(container.identifier);
+    return identifiers;
+}
+
+int statusOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const pb::ClientException &error) {
+        return error.statusCode();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(ContainerRepository, MovesWriteOnlyThePlaceAndAnswerWithoutTheSite)
+{
+    auto &server = TestServer::shared();
+    RecordingProxy proxy(QUrl(server.url()));
+    SignedInClient office(u"dispatcher"_s, server, proxy.url());
+    ContainerRepository containers(*office);
+    const QString tag = unique(u"K"_s);
+    const QString firstSite = siteNamed(server, tag + u"-Baustelle 1"_s);
+    const QString secondSite = siteNamed(server, tag + u"-Baustelle 2"_s);
+
+    const auto created = await(containers.create(containerBody(tag, firstSite)));
+    EXPECT_FALSE(created.currentSite.has_value());
+    bool listed = false;
+    for (const auto &container : await(containers.getAll())) {
+        if (container.id != created.id)
+            continue;
+        listed = true;
+        ASSERT_TRUE(container.currentSite.has_value());
+        EXPECT_EQ(container.currentSite->nickname, tag + u"-Baustelle 1"_s);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(queryOf(proxy.requests().last()).queryItemValue(u"expand"_s), u"current_site"_s);
+
+    const auto moved = await(containers.moveToSite(created.id, secondSite));
+    const auto toSite = proxy.requests().last();
+    EXPECT_EQ(toSite.method, "PATCH");
+    EXPECT_EQ(QJsonDocument::fromJson(toSite.body).object(),
+              (QJsonObject{{u"is_at_homebase"_s, false}, {u"current_site"_s, secondSite}}));
+    EXPECT_FALSE(queryOf(toSite).hasQueryItem(u"expand"_s));
+    EXPECT_EQ(moved.currentSiteId, secondSite);
+    EXPECT_FALSE(moved.currentSite.has_value());
+    EXPECT_FALSE(moved.isAtHomebase);
+    EXPECT_EQ(moved.wasteType, WasteType::erde);
+
+    const auto home = await(containers.moveToHomebase(created.id));
+    const auto toYard = proxy.requests().last();
+    EXPECT_EQ(QJsonDocument::fromJson(toYard.body).object(),
+              (QJsonObject{{u"is_at_homebase"_s, true}, {u"current_site"_s, QJsonValue::Null}}));
+    EXPECT_EQ(home.currentSiteId, QString());
+    EXPECT_TRUE(home.isAtHomebase);
+    // nothing but the place changed on the server
+    const auto stored =
+        ContainerModel::fromRecord(pb::RecordModel(server.getRecord(u"containers"_s, created.id)));
+    EXPECT_EQ(stored, home);
+    EXPECT_EQ(stored.identifier, tag);
+    EXPECT_EQ(stored.containerType, ContainerStructureType::c15);
+    EXPECT_EQ(stored.wasteType, WasteType::erde);
+}
+
+TEST(ContainerRepository, AMoveThatCannotBeDoneFails)
+{
+    auto &server = TestServer::shared();
+    RecordingProxy proxy(QUrl(server.url()));
+    SignedInClient office(u"dispatcher"_s, server, proxy.url());
+    ContainerRepository containers(*office);
+    const auto container = await(containers.create(containerBody(unique(u"K"_s), QJsonValue::Null)));
+
+    // no site would leave the container nowhere: refused before any request
+    const auto sent = proxy.requests().size();
+    EXPECT_THROW(await(containers.moveToSite(container.id, QString())), std::invalid_argument);
+    EXPECT_EQ(proxy.requests().size(), sent);
+    EXPECT_TRUE(await(containers.moveToHomebase(container.id)).isAtHomebase);
+
+    EXPECT_EQ(statusOf([&] { await(containers.moveToSite(container.id, u"nosuchsite00000"_s)); }), 400);
+    await(containers.remove(container.id));
+    EXPECT_EQ(statusOf([&] { await(containers.moveToHomebase(container.id)); }), 404);
+}
+
+TEST(ContainerRepository, HomeYardListIsSortedAndUnexpanded)
+{
+    auto &server = TestServer::shared();
+    RecordingProxy proxy(QUrl(server.url()));
+    SignedInClient office(u"dispatcher"_s, server, proxy.url());
+    ContainerRepository containers(*office);
+    const QString tag = unique(u"K"_s);
+    const QString site = siteNamed(server, tag);
+    server.createRecords(u"containers"_s,
+                         {containerBody(tag + u"-b"_s, QJsonValue::Null),
+                          containerBody(tag + u"-B"_s, QJsonValue::Null), containerBody(tag + u"-a"_s, site),
+                          containerBody(tag + u"-10"_s, QJsonValue::Null),
+                          containerBody(tag + u"-9"_s, QJsonValue::Null)});
+
+    const auto atHome = await(containers.getAtHomebase());
+    const auto query = queryOf(proxy.requests().last());
+    EXPECT_EQ(query.queryItemValue(u"filter"_s, QUrl::FullyDecoded), u"is_at_homebase = true"_s);
+    EXPECT_EQ(query.queryItemValue(u"sort"_s), u"identifier"_s);
+    EXPECT_FALSE(query.hasQueryItem(u"expand"_s));
+    // the server compares the texts byte by byte
+    EXPECT_EQ(taggedIdentifiers(atHome, tag),
+              (QStringList{tag + u"-10"_s, tag + u"-9"_s, tag + u"-B"_s, tag + u"-b"_s}));
+    for (const auto &container : atHome) {
+        EXPECT_TRUE(container.isAtHomebase);
+        EXPECT_FALSE(container.currentSite.has_value());
+    }
+}
+
+TEST(ContainerRepository, HomeYardCountIsTheServersTotalForOneRecordAtMost)
+{
+    PrivateServer server; // a count of the whole collection needs a collection no other test fills
+    ASSERT_TRUE(server.ok());
+    RecordingProxy proxy(QUrl(server.url()));
+    SignedInClient office(u"dispatcher"_s, server, proxy.url());
+    ContainerRepository containers(*office);
+
+    EXPECT_EQ(await(containers.getHomebaseCount()), 0);
+    const QString site = siteNamed(server, u"Baustelle"_s);
+    server.createRecords(u"containers"_s,
+                         {containerBody(u"K-1"_s, QJsonValue::Null),
+                          containerBody(u"K-2"_s, QJsonValue::Null),
+                          containerBody(u"K-3"_s, QJsonValue::Null), containerBody(u"K-4"_s, site)});
+    EXPECT_EQ(await(containers.getHomebaseCount()), 3);
+
+    const auto query = queryOf(proxy.requests().last());
+    EXPECT_EQ(query.queryItemValue(u"page"_s), u"1"_s);
+    EXPECT_EQ(query.queryItemValue(u"perPage"_s), u"1"_s);
+    EXPECT_EQ(query.queryItemValue(u"filter"_s, QUrl::FullyDecoded), u"is_at_homebase = true"_s);
+    EXPECT_FALSE(query.hasQueryItem(u"skipTotal"_s));
+}

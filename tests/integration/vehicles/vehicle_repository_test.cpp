@@ -1,0 +1,153 @@
+#include "features/vehicles/data/repositories/vehicle_repository.h"
+#include "support/recording_proxy.h"
+#include "support/signed_in_client.h"
+
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QUrlQuery lastQuery(const RecordingProxy &proxy)
+{
+    return QUrlQuery(QUrl(QString::fromUtf8(proxy.requests().last().path)));
+}
+
+QString queryValue(const QUrlQuery &query, const QString &key)
+{
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+// The body a vehicle form sends: no position keys.
+QJsonObject formBody(const QString &nickname, const QJsonValue &driver, const QJsonValue &truck)
+{
+    return QJsonObject{{u"type"_s, u"abroller"_s},
+                       {u"nickname"_s, nickname},
+                       {u"number_plate"_s, u"L-T 1"_s},
+                       {u"assigned_user"_s, driver},
+                       {u"truck_configuration"_s, truck},
+                       {u"excluded_container_types"_s, QJsonArray{u"c6"_s}},
+                       {u"additional_container_types"_s, QJsonArray{u"m3"_s}}};
+}
+
+int statusOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const pb::ClientException &error) {
+        return error.statusCode();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(VehicleRepository, ListsByNicknameWithDriverAndTruckClassExpanded)
+{
+    auto &server = TestServer::shared();
+    RecordingProxy proxy(QUrl(server.url()));
+    SignedInClient office(u"dispatcher"_s, server, proxy.url());
+    VehicleRepository vehicles(*office);
+    const QString tag = unique(u"Fz"_s);
+    const auto truck =
+        server.createRecord(u"truck_configurations"_s, QJsonObject{{u"name"_s, tag}, {u"hourly_rate"_s, 95}});
+
+    const auto driven = await(vehicles.create(formBody(tag + u"-b"_s, office.user.id, truck.value(u"id"_s))));
+    // create expands nothing: the driver's id, not the name
+    EXPECT_EQ(driven.assignedUserId, office.user.id);
+    EXPECT_FALSE(driven.assignedUserName.has_value());
+    EXPECT_EQ(driven.truckConfigurationId, truck.value(u"id"_s).toString());
+    EXPECT_FALSE(driven.truckConfiguration.has_value());
+    EXPECT_EQ(driven.compatibleContainerTypes(),
+              (QList{ContainerStructureType::c15, ContainerStructureType::c33,
+                     ContainerStructureType::kombi15, ContainerStructureType::m3}));
+    const auto bare = await(vehicles.create(formBody(tag + u"-a"_s, QJsonValue::Null, QJsonValue::Null)));
+    EXPECT_EQ(bare.assignedUserId, QString());
+    EXPECT_FALSE(bare.truckConfigurationId.has_value());
+
+    const auto all = await(vehicles.getAll());
+    const auto query = lastQuery(proxy);
+    EXPECT_EQ(queryValue(query, u"sort"_s), u"nickname"_s);
+    EXPECT_EQ(queryValue(query, u"expand"_s), u"assigned_user,truck_configuration"_s);
+    EXPECT_FALSE(query.hasQueryItem(u"filter"_s));
+
+    QList<VehicleModel> mine;
+    for (const auto &vehicle : all)
+        if (vehicle.nickname.startsWith(tag))
+            mine.append(vehicle);
+    ASSERT_EQ(mine.size(), 2);
+    EXPECT_EQ(mine[0].id, bare.id);
+    EXPECT_FALSE(mine[0].assignedUserName.has_value());
+    EXPECT_FALSE(mine[0].truckConfiguration.has_value());
+    EXPECT_EQ(mine[1].id, driven.id);
+    EXPECT_EQ(mine[1].assignedUserName, office.user.name);
+    ASSERT_TRUE(mine[1].truckConfiguration.has_value());
+    EXPECT_EQ(mine[1].truckConfiguration->name, tag);
+    EXPECT_EQ(mine[1].truckConfiguration->hourlyRate, 95);
+    EXPECT_FALSE(mine[1].hasPosition());
+}
+
+TEST(VehicleRepository, UpdateKeepsTheReportedPositionAndNullClearsTheDriver)
+{
+    auto &server = TestServer::shared();
+    SignedInClient office(u"dispatcher"_s);
+    VehicleRepository vehicles(*office);
+    const QString tag = unique(u"Fz"_s);
+    const auto stored =
+        server.createRecord(u"vehicles"_s, QJsonObject{{u"type"_s, u"absetzer"_s},
+                                                       {u"nickname"_s, tag},
+                                                       {u"assigned_user"_s, office.user.id},
+                                                       {u"latitude"_s, 51.3397},
+                                                       {u"longitude"_s, 12.3731},
+                                                       {u"location_updated"_s, u"2026-12-01 07:30:00"_s}});
+
+    const auto updated = await(
+        vehicles.update(stored.value(u"id"_s).toString(), formBody(tag, QJsonValue::Null, QJsonValue::Null)));
+    EXPECT_EQ(updated.type, VehicleType::abroller);
+    EXPECT_EQ(updated.assignedUserId, QString());
+    EXPECT_EQ(updated.latitude, 51.3397);
+    EXPECT_EQ(updated.longitude, 12.3731);
+    EXPECT_TRUE(updated.hasPosition());
+    EXPECT_EQ(updated.locationUpdated, QDateTime(QDate(2026, 12, 1), QTime(7, 30), Qt::UTC));
+    EXPECT_EQ(updated.excludedContainerTypes, QList{ContainerStructureType::c6});
+}
+
+TEST(VehicleRepository, UsersComeAsIdAndNameOnlyByName)
+{
+    auto &server = TestServer::shared();
+    RecordingProxy proxy(QUrl(server.url()));
+    SignedInClient office(u"dispatcher"_s, server, proxy.url());
+    const auto users = await(VehicleRepository(*office).getUsers());
+
+    const auto query = lastQuery(proxy);
+    EXPECT_EQ(queryValue(query, u"sort"_s), u"name"_s);
+    EXPECT_EQ(queryValue(query, u"fields"_s), u"id,name"_s);
+    EXPECT_FALSE(query.hasQueryItem(u"expand"_s));
+    EXPECT_FALSE(query.hasQueryItem(u"filter"_s));
+
+    bool found = false;
+    for (const auto &user : users) {
+        EXPECT_EQ(user.data().keys(), (QStringList{u"id"_s, u"name"_s}));
+        if (user.id() == office.user.id) {
+            found = true;
+            EXPECT_EQ(user.getString(u"name"_s), office.user.name);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(VehicleRepository, RemoveDeletesAndAnUnknownIdFailsWithTheServersStatus)
+{
+    SignedInClient office(u"dispatcher"_s);
+    VehicleRepository vehicles(*office);
+    const auto vehicle =
+        await(vehicles.create(formBody(unique(u"Fz"_s), QJsonValue::Null, QJsonValue::Null)));
+    EXPECT_EQ(statusOf([&] { await(vehicles.remove(vehicle.id)); }), 0);
+    for (const auto &other : await(vehicles.getAll()))
+        EXPECT_NE(other.id, vehicle.id);
+    EXPECT_EQ(statusOf([&] { await(vehicles.remove(vehicle.id)); }), 404);
+}
