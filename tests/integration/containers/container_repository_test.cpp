@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QUrlQuery>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -41,14 +42,10 @@ QStringList taggedIdentifiers(const QList<ContainerModel> &containers, const QSt
     return identifiers;
 }
 
-int statusOf(const std::function<void()> &call)
+// Matches a call that fails with this status of the server.
+auto failsWith(int status)
 {
-    try {
-        call();
-    } catch (const pb::ClientException &error) {
-        return error.statusCode();
-    }
-    return 0;
+    return testing::Throws<pb::ClientException>(testing::Property(&pb::ClientException::statusCode, status));
 }
 
 } // namespace
@@ -116,9 +113,9 @@ TEST(ContainerRepository, AMoveThatCannotBeDoneFails)
     EXPECT_EQ(proxy.requests().size(), sent);
     EXPECT_TRUE(await(containers.moveToHomebase(container.id)).isAtHomebase);
 
-    EXPECT_EQ(statusOf([&] { await(containers.moveToSite(container.id, u"nosuchsite00000"_s)); }), 400);
+    EXPECT_THAT([&] { await(containers.moveToSite(container.id, u"nosuchsite00000"_s)); }, failsWith(400));
     await(containers.remove(container.id));
-    EXPECT_EQ(statusOf([&] { await(containers.moveToHomebase(container.id)); }), 404);
+    EXPECT_THAT([&] { await(containers.moveToHomebase(container.id)); }, failsWith(404));
 }
 
 TEST(ContainerRepository, HomeYardListIsSortedAndUnexpanded)

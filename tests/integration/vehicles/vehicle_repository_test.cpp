@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QUrlQuery>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -34,14 +35,10 @@ QJsonObject formBody(const QString &nickname, const QJsonValue &driver, const QJ
                        {u"additional_container_types"_s, QJsonArray{u"m3"_s}}};
 }
 
-int statusOf(const std::function<void()> &call)
+// Matches a call that fails with this status of the server.
+auto failsWith(int status)
 {
-    try {
-        call();
-    } catch (const pb::ClientException &error) {
-        return error.statusCode();
-    }
-    return 0;
+    return testing::Throws<pb::ClientException>(testing::Property(&pb::ClientException::statusCode, status));
 }
 
 } // namespace
@@ -146,8 +143,8 @@ TEST(VehicleRepository, RemoveDeletesAndAnUnknownIdFailsWithTheServersStatus)
     VehicleRepository vehicles(*office);
     const auto vehicle =
         await(vehicles.create(formBody(unique(u"Fz"_s), QJsonValue::Null, QJsonValue::Null)));
-    EXPECT_EQ(statusOf([&] { await(vehicles.remove(vehicle.id)); }), 0);
+    EXPECT_NO_THROW(await(vehicles.remove(vehicle.id)));
     for (const auto &other : await(vehicles.getAll()))
         EXPECT_NE(other.id, vehicle.id);
-    EXPECT_EQ(statusOf([&] { await(vehicles.remove(vehicle.id)); }), 404);
+    EXPECT_THAT([&] { await(vehicles.remove(vehicle.id)); }, failsWith(404));
 }
