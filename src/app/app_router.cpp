@@ -1,5 +1,6 @@
 #include "app/app_router.h"
 
+#include "app/navigation.h"
 #include "app/routes.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
@@ -7,38 +8,6 @@
 #include "features/auth/presentation/pages/login_page.h"
 
 using namespace Qt::StringLiterals;
-
-namespace
-{
-
-struct SectionPrefix {
-    QStringView prefix;
-    int index;
-};
-
-// First hit wins: "/equipment-rentals" before "/equipment".
-// clang-format off
-constexpr SectionPrefix sectionPrefixes[] = {
-    {u"/dashboard", 0},
-    {u"/clients", 1},
-    {u"/construction-sites", 2},
-    {u"/fleet", 3},
-    {u"/vehicles", 3},
-    {u"/equipment-rentals", 3},
-    {u"/equipment", 3},
-    {u"/containers", 4},
-    {u"/bookings", 4},
-    {u"/tours", 5},
-    {u"/orders", 6},
-    {u"/weighing", 7},
-    {u"/pricing", 8},
-    {u"/articles", 8},
-    {u"/settings", 9},
-    {u"/users", 9},
-};
-// clang-format on
-
-} // namespace
 
 AppRouter::AppRouter(std::shared_ptr<AuthCubit> auth) : m_auth(std::move(auth)) {}
 
@@ -52,20 +21,14 @@ std::optional<QString> AppRouter::redirect(const AuthState &auth, const RouteSta
         return atSignIn ? std::nullopt : std::optional(u"/login"_s);
     if (atSignIn)
         return u"/dashboard"_s;
-    const bool adminOnly =
-        state.location.startsWith(u"/settings"_s) || state.location.startsWith(u"/users"_s);
-    if (adminOnly && signedIn->userRole() != u"admin"_s)
+    if (isAdminOnlyPath(state.location) && signedIn->userRole() != u"admin"_s)
         return u"/dashboard"_s;
     return std::nullopt;
 }
 
 int AppRouter::selectedIndex(const QString &path)
 {
-    for (const auto &entry : sectionPrefixes) {
-        if (path.startsWith(entry.prefix))
-            return entry.index;
-    }
-    return 0;
+    return sectionIndexFor(path);
 }
 
 QList<RouteDef> AppRouter::shellRoutes()
@@ -117,7 +80,8 @@ Router &AppRouter::router()
             .go = [router](const QString &path) { router->go(path); },
             .signOut = [auth] { launch(auth->logout()); },
         };
-        return new AppScaffold(context.navigator, selectedIndex(context.state.location), std::move(hooks));
+        return new AppScaffold(navigationSections(), context.navigator, selectedIndex(context.state.location),
+                               std::move(hooks));
     };
     config.shellUpdate = [](QWidget *shell, const RouteState &wentTo) {
         auto *scaffold = static_cast<AppScaffold *>(shell);

@@ -39,6 +39,8 @@ QString fill(QString sheet, const ColorScheme &c)
         {QStringLiteral("onError"), c.onError},
         {QStringLiteral("errorContainer"), c.errorContainer},
         {QStringLiteral("onErrorContainer"), c.onErrorContainer},
+        {QStringLiteral("success"), c.success},
+        {QStringLiteral("onSuccess"), c.onSuccess},
         {QStringLiteral("surface"), c.surface},
         {QStringLiteral("onSurface"), c.onSurface},
         {QStringLiteral("onSurfaceVariant"), c.onSurfaceVariant},
@@ -183,6 +185,8 @@ NoticeBar { background: @inverseSurface; border-radius: 8px; }
 NoticeBar QLabel { color: @onInverseSurface; background: transparent; }
 NoticeBar[kind="error"] { background: @error; }
 NoticeBar[kind="error"] QLabel { color: @onError; }
+NoticeBar[kind="success"] { background: @success; }
+NoticeBar[kind="success"] QLabel { color: @onSuccess; }
 
 EmptyPanel QLabel#panelText, ErrorPanel QLabel#panelText { color: @onSurfaceVariant; font-size: 16px; }
 

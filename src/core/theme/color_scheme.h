@@ -14,6 +14,8 @@ struct ColorScheme {
     QColor outline, outlineVariant;
     QColor inverseSurface, onInverseSurface, inversePrimary;
     QColor shadow, scrim, surfaceTint;
+    // Outside the Material roles: a confirmed success (green, white text at 5:1 contrast).
+    QColor success{0x2E, 0x7D, 0x32}, onSuccess{0xFF, 0xFF, 0xFF};
 
     // The light tonal-spot scheme of a seed colour: primary keeps the seed's hue at chroma 36,
     // secondary the hue at chroma 16, tertiary the hue turned by 60 degrees at chroma 24, the

@@ -6,6 +6,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/nav_entry.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -19,48 +20,6 @@
 
 namespace
 {
-
-constexpr int kSettingsIndex = 9;
-constexpr int kMoreEntry = 4;
-
-// Bar entry of each section; the sections without an entry of their own live behind "Mehr".
-int barIndexFor(int selectedIndex)
-{
-    switch (selectedIndex) {
-    case 0:
-    case 1:
-    case 2:
-        return selectedIndex;
-    case 4:
-        return 3;
-    default:
-        return kMoreEntry;
-    }
-}
-
-struct BarEntry {
-    QString label;
-    QString icon;
-    int section; // -1: opens the drawer
-};
-
-const QList<BarEntry> &barTable()
-{
-    static const QList<BarEntry> table{
-        {QStringLiteral("Karte"), QStringLiteral("map"), 0},
-        {QStringLiteral("Kunden"), QStringLiteral("people"), 1},
-        {QStringLiteral("Baustellen"), QStringLiteral("location_city"), 2},
-        {QStringLiteral("Container"), QStringLiteral("inventory_2"), 4},
-        {QStringLiteral("Mehr"), QStringLiteral("more_horiz"), -1},
-    };
-    return table;
-}
-
-const QList<int> &drawerSectionTable()
-{
-    static const QList<int> table{3, 5, 6, 7, 8};
-    return table;
-}
 
 QLabel *emblem(QWidget *parent)
 {
@@ -92,143 +51,6 @@ void fillBackground(QWidget *widget, const QColor &color)
 }
 
 } // namespace
-
-// One destination: an icon in a pill-shaped indicator and its label, drawn in the Material 3 forms
-// of the rail (label below), the bar (label below, wider pill) and the drawer (one row).
-class AppScaffold::NavEntry : public QAbstractButton
-{
-public:
-    enum class Kind { Rail, Bar, Drawer };
-
-    NavEntry(Kind kind, QString label, QString icon, QWidget *parent)
-        : QAbstractButton(parent), m_kind(kind), m_icon(std::move(icon))
-    {
-        setText(label);
-        setAccessibleName(label);
-        setCheckable(true); // screen readers read the selection as the checked state
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        switch (m_kind) {
-        case Kind::Rail:
-            setFixedHeight(60);
-            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            break;
-        case Kind::Bar:
-            setFixedHeight(80);
-            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            break;
-        case Kind::Drawer:
-            setFixedHeight(56);
-            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            break;
-        }
-    }
-
-    void setSelected(bool selected)
-    {
-        setChecked(selected);
-        update();
-    }
-    bool isSelected() const { return isChecked(); }
-
-    QSize sizeHint() const override
-    {
-        switch (m_kind) {
-        case Kind::Rail:
-            return {80, 60};
-        case Kind::Bar:
-            return {72, 80};
-        case Kind::Drawer:
-            return {280, 56};
-        }
-        return {};
-    }
-
-protected:
-    // The selection is the frame's, never the click's.
-    void nextCheckState() override {}
-
-    void paintEvent(QPaintEvent *) override
-    {
-        const ColorScheme &c = AppTheme::scheme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool selected = isSelected();
-
-        QRectF pill;
-        QColor indicator;
-        QColor iconColor;
-        QColor labelColor;
-        QFont labelFont;
-        QRectF labelRect;
-        QRectF iconRect;
-        int labelFlags = Qt::AlignHCenter | Qt::AlignTop;
-        switch (m_kind) {
-        case Kind::Rail:
-            pill = QRectF((width() - 56) / 2.0, 4, 56, 32);
-            iconRect = QRectF(pill.center().x() - 12, pill.center().y() - 12, 24, 24);
-            labelRect = QRectF(0, 40, width(), 18);
-            indicator = c.primaryContainer;
-            iconColor = selected ? c.primary : c.onSurfaceVariant;
-            labelColor = selected ? c.primary : c.onSurfaceVariant;
-            labelFont = AppFonts::text(12, selected ? QFont::DemiBold : QFont::Medium);
-            break;
-        case Kind::Bar:
-            pill = QRectF((width() - 64) / 2.0, 12, 64, 32);
-            iconRect = QRectF(pill.center().x() - 12, pill.center().y() - 12, 24, 24);
-            labelRect = QRectF(0, 48, width(), 18);
-            indicator = c.secondaryContainer;
-            iconColor = selected ? c.onSecondaryContainer : c.onSurfaceVariant;
-            labelColor = selected ? c.onSurface : c.onSurfaceVariant;
-            labelFont = AppFonts::text(12, selected ? QFont::DemiBold : QFont::Medium);
-            break;
-        case Kind::Drawer:
-            pill = QRectF(0, 0, width(), height());
-            iconRect = QRectF(16, (height() - 24) / 2.0, 24, 24);
-            labelRect = QRectF(56, 0, width() - 72, height());
-            labelFlags = Qt::AlignLeft | Qt::AlignVCenter;
-            indicator = c.secondaryContainer;
-            iconColor = selected ? c.onSecondaryContainer : c.onSurfaceVariant;
-            labelColor = selected ? c.onSecondaryContainer : c.onSurfaceVariant;
-            labelFont = AppFonts::text(14, QFont::DemiBold);
-            break;
-        }
-
-        const qreal radius = pill.height() / 2.0;
-        painter.setPen(Qt::NoPen);
-        if (selected) {
-            painter.setBrush(indicator);
-            painter.drawRoundedRect(pill, radius, radius);
-        }
-        const qreal stateLayer = isDown() ? 0.12 : (underMouse() ? 0.08 : 0.0);
-        if (stateLayer > 0) {
-            QColor layer = c.onSurface;
-            layer.setAlphaF(stateLayer);
-            painter.setBrush(layer);
-            painter.drawRoundedRect(pill, radius, radius);
-        }
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(c.secondary, 2));
-            painter.drawRoundedRect(pill.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-        }
-
-        const QPixmap glyph = Icons::pixmap(
-            m_icon, iconColor, 24, selected ? IconStyle::Filled : IconStyle::Outlined, devicePixelRatioF());
-        painter.drawPixmap(iconRect.topLeft(), glyph);
-
-        painter.setPen(labelColor);
-        painter.setFont(labelFont);
-        const QString shown =
-            painter.fontMetrics().elidedText(text(), Qt::ElideRight, qRound(labelRect.width()));
-        painter.drawText(labelRect, labelFlags, shown);
-    }
-
-private:
-    Kind m_kind;
-    QString m_icon;
-};
 
 // The modal drawer of the bar layout: a scrim over the whole frame and the sheet at the start edge.
 class AppScaffold::DrawerOverlay : public QWidget
@@ -279,27 +101,10 @@ private:
     AppScaffold *m_scaffold;
 };
 
-const QList<AppScaffold::Section> &AppScaffold::sections()
-{
-    static const QList<Section> table{
-        {QStringLiteral("Karte"), QStringLiteral("/dashboard"), QStringLiteral("map")},
-        {QStringLiteral("Kunden"), QStringLiteral("/clients"), QStringLiteral("people")},
-        {QStringLiteral("Baustellen"), QStringLiteral("/construction-sites"),
-         QStringLiteral("location_city")},
-        {QStringLiteral("Flotte"), QStringLiteral("/fleet"), QStringLiteral("local_shipping")},
-        {QStringLiteral("Container"), QStringLiteral("/containers"), QStringLiteral("inventory_2")},
-        {QStringLiteral("Touren"), QStringLiteral("/tours"), QStringLiteral("route")},
-        {QStringLiteral("Aufträge"), QStringLiteral("/orders"), QStringLiteral("description")},
-        {QStringLiteral("Waage"), QStringLiteral("/weighing"), QStringLiteral("scale")},
-        {QStringLiteral("Preise"), QStringLiteral("/pricing"), QStringLiteral("euro")},
-        {QStringLiteral("Einstellungen"), QStringLiteral("/settings"), QStringLiteral("settings")},
-    };
-    return table;
-}
-
-AppScaffold::AppScaffold(QWidget *content, int selectedIndex, ShellHooks hooks, QWidget *parent)
-    : QWidget(parent), m_content(content ? content : new QWidget), m_selectedIndex(selectedIndex),
-      m_hooks(std::move(hooks))
+AppScaffold::AppScaffold(QList<NavSection> sections, QWidget *content, int selectedIndex, ShellHooks hooks,
+                         QWidget *parent)
+    : QWidget(parent), m_sections(std::move(sections)), m_content(content ? content : new QWidget),
+      m_selectedIndex(selectedIndex), m_hooks(std::move(hooks))
 {
     fillBackground(this, AppTheme::scheme().surface);
     m_box = new QBoxLayout(QBoxLayout::LeftToRight, this);
@@ -381,7 +186,9 @@ void AppScaffold::refresh()
 void AppScaffold::clearNavigation()
 {
     m_railEntries.clear();
+    m_railSections.clear();
     m_barEntries.clear();
+    m_barSections.clear();
     m_drawerEntries.clear();
     m_drawerSections.clear();
     m_railSignOut = nullptr;
@@ -415,9 +222,9 @@ void AppScaffold::rebuild()
     applySelection();
 }
 
-int AppScaffold::railEntryCount() const
+bool AppScaffold::shown(int section) const
 {
-    return m_admin ? kSettingsIndex + 1 : kSettingsIndex;
+    return section >= 0 && section < m_sections.size() && (m_admin || !m_sections.at(section).adminOnly);
 }
 
 QWidget *AppScaffold::buildRail()
@@ -429,8 +236,9 @@ QWidget *AppScaffold::buildRail()
     // Wide enough for the longest label, at least the 80 of the Material rail.
     const QFontMetrics metrics(AppFonts::text(12, QFont::DemiBold));
     int width = 80;
-    for (int i = 0; i < railEntryCount(); ++i)
-        width = qMax(width, metrics.horizontalAdvance(sections().at(i).label) + 20);
+    for (int i = 0; i < m_sections.size(); ++i)
+        if (shown(i))
+            width = qMax(width, metrics.horizontalAdvance(m_sections.at(i).label) + 20);
     rail->setFixedWidth(width);
 
     auto *column = new QVBoxLayout(rail);
@@ -445,6 +253,7 @@ QWidget *AppScaffold::buildRail()
     auto *scroll = new QScrollArea(rail);
     scroll->setObjectName(QStringLiteral("navigationRailEntries"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // the entries take the focus, not their frame
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
@@ -455,12 +264,15 @@ QWidget *AppScaffold::buildRail()
     auto *list = new QVBoxLayout(entries);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(4);
-    for (int i = 0; i < railEntryCount(); ++i) {
-        const Section &section = sections().at(i);
+    for (int i = 0; i < m_sections.size(); ++i) {
+        if (!shown(i))
+            continue;
+        const NavSection &section = m_sections.at(i);
         auto *entry = new NavEntry(NavEntry::Kind::Rail, section.label, section.icon, entries);
         connect(entry, &QAbstractButton::clicked, this, [this, path = section.path] { navigate(path); });
         list->addWidget(entry);
         m_railEntries.append(entry);
+        m_railSections.append(i);
     }
     list->addStretch();
     scroll->setWidget(entries);
@@ -483,16 +295,21 @@ QWidget *AppScaffold::buildBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    for (const BarEntry &item : barTable()) {
-        auto *entry = new NavEntry(NavEntry::Kind::Bar, item.label, item.icon, bar);
-        if (item.section < 0)
-            connect(entry, &QAbstractButton::clicked, this, &AppScaffold::openDrawer);
-        else
-            connect(entry, &QAbstractButton::clicked, this,
-                    [this, path = sections().at(item.section).path] { navigate(path); });
+    for (int i = 0; i < m_sections.size(); ++i) {
+        const NavSection &section = m_sections.at(i);
+        if (!shown(i) || section.place != NavSection::Place::Bar)
+            continue;
+        auto *entry = new NavEntry(NavEntry::Kind::Bar, section.label, section.icon, bar);
+        connect(entry, &QAbstractButton::clicked, this, [this, path = section.path] { navigate(path); });
         row->addWidget(entry, 1);
         m_barEntries.append(entry);
+        m_barSections.append(i);
     }
+    auto *more = new NavEntry(NavEntry::Kind::Bar, QStringLiteral("Mehr"), QStringLiteral("more_horiz"), bar);
+    connect(more, &QAbstractButton::clicked, this, &AppScaffold::openDrawer);
+    row->addWidget(more, 1);
+    m_barEntries.append(more);
+    m_barSections.append(-1);
     return bar;
 }
 
@@ -514,11 +331,11 @@ void AppScaffold::buildDrawer()
     column->addWidget(new Divider(Qt::Horizontal, sheet));
     column->addSpacing(8);
 
-    m_drawerSections = drawerSectionTable();
-    if (m_admin)
-        m_drawerSections.append(kSettingsIndex);
-    for (int index : m_drawerSections) {
-        const Section &section = sections().at(index);
+    for (int i = 0; i < m_sections.size(); ++i)
+        if (shown(i) && m_sections.at(i).place == NavSection::Place::Drawer)
+            m_drawerSections.append(i);
+    for (int index : std::as_const(m_drawerSections)) {
+        const NavSection &section = m_sections.at(index);
         auto *entry = new NavEntry(NavEntry::Kind::Drawer, section.label, section.icon, sheet);
         connect(entry, &QAbstractButton::clicked, this, [this, path = section.path] {
             closeDrawer();
@@ -542,10 +359,17 @@ void AppScaffold::buildDrawer()
 
 void AppScaffold::applySelection()
 {
-    const int railSelected = qBound(0, m_selectedIndex, railEntryCount() - 1);
+    // The rail highlights the selected section, or the nearest shown one before it (a section the
+    // user may not see, an index past the end); the bar its entry, else "Mehr".
+    int railSelected = 0;
+    for (int i = 0; i < m_railSections.size(); ++i)
+        if (m_railSections.at(i) <= m_selectedIndex)
+            railSelected = i;
     for (int i = 0; i < m_railEntries.size(); ++i)
         m_railEntries[i]->setSelected(i == railSelected);
-    const int barSelected = barIndexFor(m_selectedIndex);
+    int barSelected = int(m_barSections.indexOf(m_selectedIndex));
+    if (barSelected < 0)
+        barSelected = int(m_barSections.indexOf(-1));
     for (int i = 0; i < m_barEntries.size(); ++i)
         m_barEntries[i]->setSelected(i == barSelected);
     for (int i = 0; i < m_drawerEntries.size(); ++i)

@@ -9,6 +9,21 @@
 class QAbstractButton;
 class QBoxLayout;
 class ConfirmDialog;
+class NavEntry;
+
+// One section of the program as the frame shows it, with the paths that belong to it. The
+// program's table of them lives in app/ (the frame knows no section of its own); its order is the
+// rail's, and a section's position is the selected index the frame is given.
+struct NavSection {
+    enum class Place { Bar, Drawer }; // where it stands in the narrow layout
+
+    QString label;
+    QString icon;         // Material ligature; drawn filled when selected
+    QString path;         // where choosing it goes
+    QStringList prefixes; // paths beginning with one of these select it (the path itself first)
+    bool adminOnly = false;
+    Place place = Place::Drawer;
+};
 
 // What the frame needs from outside: whether the signed-in user is an administrator (read at every
 // build of the navigation), where to go, and how to sign out.
@@ -19,27 +34,19 @@ struct ShellHooks {
 };
 
 // The frame around every page of a signed-in user: a navigation rail on windows wider than 600
-// logical pixels, otherwise a bottom bar with four sections and "Mehr", which opens a drawer with
-// the rest. The layout follows the window's width live. Choosing an entry hands its path to
-// ShellHooks::go on the next turn of the event loop (the router may replace this frame in
-// response); the frame itself keeps the selected index it was given.
+// logical pixels, otherwise a bottom bar with the sections placed there and "Mehr", which opens a
+// drawer with the rest. Sections only administrators may use are shown to them alone. The layout follows the
+// window's width live. Choosing an entry hands its path to ShellHooks::go on the next turn of the event loop
+// (the router may replace this frame in response); the frame itself keeps the selected index it was given.
 class AppScaffold : public QWidget
 {
     Q_OBJECT
 public:
-    struct Section {
-        QString label;
-        QString path;
-        QString icon;
-    };
-    // Index = position: Karte, Kunden, Baustellen, Flotte, Container, Touren, Aufträge, Waage,
-    // Preise, Einstellungen (administrators only).
-    static const QList<Section> &sections();
-
     enum class Layout { Rail, Bar };
     static constexpr int kRailAbove = 600;
 
-    AppScaffold(QWidget *content, int selectedIndex, ShellHooks hooks, QWidget *parent = nullptr);
+    AppScaffold(QList<NavSection> sections, QWidget *content, int selectedIndex, ShellHooks hooks,
+                QWidget *parent = nullptr);
     ~AppScaffold() override;
 
     QWidget *content() const { return m_content; }
@@ -74,7 +81,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class NavEntry;
     class DrawerOverlay;
 
     Layout wantedLayout() const;
@@ -87,8 +93,9 @@ private:
     void buildDrawer();
     void applySelection();
     void navigate(const QString &path);
-    int railEntryCount() const;
+    bool shown(int section) const;
 
+    QList<NavSection> m_sections;
     QWidget *m_content;
     int m_selectedIndex;
     ShellHooks m_hooks;
@@ -99,7 +106,9 @@ private:
     QWidget *m_divider = nullptr;
     DrawerOverlay *m_drawer = nullptr;
     QList<NavEntry *> m_railEntries;
+    QList<int> m_railSections;
     QList<NavEntry *> m_barEntries;
+    QList<int> m_barSections;          // -1: "Mehr"
     QList<NavEntry *> m_drawerEntries; // sections, then "Abmelden"
     QList<int> m_drawerSections;
     QAbstractButton *m_railSignOut = nullptr;

@@ -20,11 +20,15 @@ struct CardSpec {
     QString avatarIcon{}; // Material icon ligature; no avatar when empty
     QColor avatarTint{};  // the icon's colour; the circle is the tint at low opacity
     QString title{};
+    bool mutedTitle = false; // the title in the muted text colour (an inactive record)
     QStringList subtitles{};
     QList<CardChip> chips{};
     QString trailingText{};
     QString trailingIcon{};
     QColor trailingColor{}; // invalid: the theme's muted text colour
+    // What the trailing icon does when it is an action of its own (e.g. "Löschen"); empty when the
+    // icon only decorates. The list view offers it to the keyboard and to screen readers.
+    QString trailingAction{};
 
     bool operator==(const CardSpec &) const = default;
 };

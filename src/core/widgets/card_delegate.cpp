@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int kMarginX = 8;  // around each card, so neighbours do not touch
+constexpr int kMarginX = 8; // around each card, so neighbours do not touch
 constexpr int kMarginY = 4;
 constexpr int kPadding = 16; // inside the card
 constexpr int kAvatar = 40;
@@ -30,10 +30,10 @@ QFont sized(int pixelSize, QFont::Weight weight)
 } // namespace
 
 CardDelegate::CardDelegate(QObject *parent)
-    : QStyledItemDelegate(parent), m_titleFont(sized(16, QFont::DemiBold)), m_bodyFont(sized(14, QFont::Normal)),
-      m_chipFont(sized(12, QFont::DemiBold)), m_trailingFont(sized(14, QFont::DemiBold)),
-      m_titleMetrics(m_titleFont), m_bodyMetrics(m_bodyFont), m_chipMetrics(m_chipFont),
-      m_trailingMetrics(m_trailingFont)
+    : QStyledItemDelegate(parent), m_titleFont(sized(16, QFont::DemiBold)),
+      m_bodyFont(sized(14, QFont::Normal)), m_chipFont(sized(12, QFont::DemiBold)),
+      m_trailingFont(sized(14, QFont::DemiBold)), m_titleMetrics(m_titleFont), m_bodyMetrics(m_bodyFont),
+      m_chipMetrics(m_chipFont), m_trailingMetrics(m_trailingFont)
 {
 }
 
@@ -63,7 +63,8 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     return {1, heightFor(*card)}; // the view stretches each row to its width
 }
 
-void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
 {
     const CardSpec *card = cardAt(index);
     if (!card) {
@@ -74,7 +75,8 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    const QRectF box = QRectF(option.rect).adjusted(kMarginX + 0.5, kMarginY + 0.5, -kMarginX - 0.5, -kMarginY - 0.5);
+    const QRectF box =
+        QRectF(option.rect).adjusted(kMarginX + 0.5, kMarginY + 0.5, -kMarginX - 0.5, -kMarginY - 0.5);
     QColor fill = c.surfaceContainerLow;
     if (option.state & QStyle::State_MouseOver)
         fill = blend(fill, c.onSurface, 0.08);
@@ -122,19 +124,21 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     }
 
     // the text block sits centred beside the avatar
-    int textHeight = m_titleMetrics.height() + int(card->subtitles.size()) * m_bodyMetrics.height()
-                     + (card->chips.isEmpty() ? 0 : kChipTop + kChipHeight);
+    int textHeight = m_titleMetrics.height() + int(card->subtitles.size()) * m_bodyMetrics.height() +
+                     (card->chips.isEmpty() ? 0 : kChipTop + kChipHeight);
     int y = inner.top() + qMax(0, (inner.height() - textHeight) / 2);
     const int width = qMax(0, inner.width());
     painter->setFont(m_titleFont);
-    painter->setPen(c.onSurface);
-    painter->drawText(QRect(inner.left(), y, width, m_titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->setPen(card->mutedTitle ? c.onSurfaceVariant : c.onSurface);
+    painter->drawText(QRect(inner.left(), y, width, m_titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       m_titleMetrics.elidedText(card->title, Qt::ElideRight, width));
     y += m_titleMetrics.height();
     painter->setFont(m_bodyFont);
     painter->setPen(c.onSurfaceVariant);
     for (const auto &line : card->subtitles) {
-        painter->drawText(QRect(inner.left(), y, width, m_bodyMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(QRect(inner.left(), y, width, m_bodyMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
                           m_bodyMetrics.elidedText(line, Qt::ElideRight, width));
         y += m_bodyMetrics.height();
     }
@@ -157,8 +161,9 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
             painter->setPen(foreground);
             // elide only a chip that is cut short: eliding at its own width may drop the last letter
             painter->drawText(area, Qt::AlignCenter,
-                              chipWidth == natural ? chip.text
-                                                   : m_chipMetrics.elidedText(chip.text, Qt::ElideRight, chipWidth - 16));
+                              chipWidth == natural
+                                  ? chip.text
+                                  : m_chipMetrics.elidedText(chip.text, Qt::ElideRight, chipWidth - 16));
             x += chipWidth + kChipGap;
         }
     }

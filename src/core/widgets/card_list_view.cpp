@@ -1,5 +1,6 @@
 #include "core/widgets/card_list_view.h"
 
+#include "core/widgets/accessible_actions.h"
 #include "core/widgets/card_delegate.h"
 #include "core/widgets/card_list_model.h"
 
@@ -12,6 +13,7 @@
 
 CardListView::CardListView(QWidget *parent) : QListView(parent)
 {
+    installAccessibleInterfaces();
     m_model = new CardListModel(this);
     m_delegate = new CardDelegate(this);
     setModel(m_model);
@@ -52,8 +54,8 @@ void CardListView::mousePressEvent(QMouseEvent *event)
 void CardListView::mouseMoveEvent(QMouseEvent *event)
 {
     // a drag is no press on a card
-    if (m_pressRow >= 0
-        && (event->position().toPoint() - m_pressPos).manhattanLength() > QApplication::startDragDistance()) {
+    if (m_pressRow >= 0 &&
+        (event->position().toPoint() - m_pressPos).manhattanLength() > QApplication::startDragDistance()) {
         m_pressTimer.stop();
         m_pressRow = -1;
     }
@@ -110,15 +112,35 @@ void CardListView::contextMenuEvent(QContextMenuEvent *event)
     Q_EMIT longPressed(index.row());
 }
 
+void CardListView::tapRow(int row)
+{
+    if (row >= 0 && row < m_model->rowCount())
+        Q_EMIT tapped(row);
+}
+
+void CardListView::triggerTrailingAction(int row)
+{
+    if (row >= 0 && row < m_model->rowCount() && !m_model->card(row).trailingAction.isEmpty())
+        Q_EMIT trailingTriggered(row);
+}
+
 void CardListView::keyPressEvent(QKeyEvent *event)
 {
+    const QModelIndex current = currentIndex();
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (currentIndex().isValid()) {
+        if (current.isValid()) {
             event->accept();
-            Q_EMIT tapped(currentIndex().row());
+            tapRow(current.row());
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (current.isValid() && !m_model->card(current.row()).trailingAction.isEmpty()) {
+            event->accept();
+            triggerTrailingAction(current.row());
             return;
         }
         break;

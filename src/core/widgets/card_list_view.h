@@ -8,7 +8,9 @@ class CardListModel;
 
 // A scrolling list of cards over a CardListModel, painted by one CardDelegate. A click emits
 // tapped(row); holding the press for 500 ms, a right click or the context-menu key emits
-// longPressed(row) instead. Return, Enter and Space tap the current row.
+// longPressed(row) instead. Return, Enter and Space tap the current row; Delete triggers the
+// current card's trailing action (CardSpec::trailingAction), when it has one. Screen readers get
+// each card as a list item with the actions "Press" (a tap) and the trailing action by its name.
 class CardListView : public QListView
 {
     Q_OBJECT
@@ -21,9 +23,15 @@ public:
     CardListModel *cardModel() const { return m_model; }
     CardDelegate *cardDelegate() const { return m_delegate; }
 
+    // What a click on the row, or on its trailing action, does; for the keyboard and screen readers.
+    void tapRow(int row);
+    void triggerTrailingAction(int row);
+
 Q_SIGNALS:
     void tapped(int row);
     void longPressed(int row);
+    // The trailing action of a card that has one was chosen (keyboard or screen reader).
+    void trailingTriggered(int row);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -15,13 +15,15 @@ EmptyPanel::EmptyPanel(const QString &icon, const QString &text, QWidget *parent
     m_text->setObjectName(QStringLiteral("panelText"));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     layout->addStretch();
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
-    layout->addWidget(m_text, 0, Qt::AlignHCenter);
+    // Without an alignment the label gets the row's width and the height its wrapped text needs.
+    layout->addWidget(m_text);
     layout->addStretch();
     set(icon, text);
 }

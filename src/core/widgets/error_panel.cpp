@@ -1,5 +1,6 @@
 #include "core/widgets/error_panel.h"
 
+#include "core/pocketbase/error_text.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 
@@ -18,8 +19,8 @@ ErrorPanel::ErrorPanel(const QString &message, std::function<void()> onRetry, QW
     m_message->setObjectName(QStringLiteral("panelText"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_message->setMaximumWidth(560);
 
     m_retry = new QPushButton(QStringLiteral("Erneut versuchen"), this);
     m_retry->setProperty("variant", "filled");
@@ -35,7 +36,8 @@ ErrorPanel::ErrorPanel(const QString &message, std::function<void()> onRetry, QW
     layout->setSpacing(16);
     layout->addStretch();
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(m_message, 0, Qt::AlignHCenter);
+    // Without an alignment the label gets the row's width and the height its wrapped text needs.
+    layout->addWidget(m_message);
     layout->addWidget(m_retry, 0, Qt::AlignHCenter);
     layout->addStretch();
     setMessage(message);
@@ -43,8 +45,9 @@ ErrorPanel::ErrorPanel(const QString &message, std::function<void()> onRetry, QW
 
 void ErrorPanel::setMessage(const QString &message)
 {
-    m_message->setText(message);
-    m_message->setAccessibleName(message);
+    const QString shown = pb::errorText(message);
+    m_message->setText(shown);
+    m_message->setAccessibleName(shown);
 }
 
 QString ErrorPanel::message() const

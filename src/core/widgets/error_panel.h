@@ -5,7 +5,8 @@
 class QLabel;
 class QPushButton;
 
-// The error face of a screen: an error icon, the message and "Erneut versuchen".
+// The error face of a screen: an error icon, the message and "Erneut versuchen". A record-server
+// failure shows as its status and the server's message (pb::errorText), never as the raw dump.
 class ErrorPanel : public QWidget
 {
     Q_OBJECT
@@ -14,6 +15,7 @@ public:
                         QWidget *parent = nullptr);
 
     void setMessage(const QString &message);
+    // The text shown.
     QString message() const;
     void setOnRetry(std::function<void()> onRetry) { m_onRetry = std::move(onRetry); }
     QPushButton *retryButton() const { return m_retry; }

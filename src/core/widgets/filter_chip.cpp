@@ -2,19 +2,36 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/widgets/accessible_actions.h"
+
+#include <QKeyEvent>
 
 FilterChip::FilterChip(const QString &text, QWidget *parent) : QPushButton(text, parent)
 {
+    exposeClickActions(this);
     setProperty("chip", true);
+    setFocusPolicy(Qt::StrongFocus);
     setCheckable(true);
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::toggled, this, &FilterChip::showCheck);
 }
 
+void FilterChip::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 void FilterChip::showCheck(bool checked)
 {
-    setIcon(checked ? Icons::icon(QStringLiteral("check"), AppTheme::scheme().onSecondaryContainer, 18) : QIcon());
+    setIcon(checked ? Icons::icon(QStringLiteral("check"), AppTheme::scheme().onSecondaryContainer, 18)
+                    : QIcon());
 }
 
 LabelChip::LabelChip(const QString &text, QWidget *parent) : QLabel(text, parent)
@@ -24,15 +41,19 @@ LabelChip::LabelChip(const QString &text, QWidget *parent) : QLabel(text, parent
 }
 
 StatusChip::StatusChip(const QString &text, const QColor &color, QWidget *parent)
-    : StatusChip(text, [&] {
-          QColor tint = color;
-          tint.setAlphaF(0.15);
-          return tint;
-      }(), color, parent)
+    : StatusChip(
+          text,
+          [&] {
+              QColor tint = color;
+              tint.setAlphaF(0.15);
+              return tint;
+          }(),
+          color, parent)
 {
 }
 
-StatusChip::StatusChip(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent)
+StatusChip::StatusChip(const QString &text, const QColor &background, const QColor &foreground,
+                       QWidget *parent)
     : QLabel(text, parent)
 {
     setAccessibleName(text);
@@ -44,7 +65,8 @@ void StatusChip::setColors(const QColor &background, const QColor &foreground)
 {
     m_background = background;
     m_foreground = foreground;
-    setStyleSheet(QStringLiteral("StatusChip { background: %1; color: %2; border-radius: 8px; padding: 2px 8px;"
-                                 " font-size: 12px; font-weight: 600; }")
-                      .arg(background.name(QColor::HexArgb), foreground.name(QColor::HexArgb)));
+    setStyleSheet(
+        QStringLiteral("StatusChip { background: %1; color: %2; border-radius: 8px; padding: 2px 8px;"
+                       " font-size: 12px; font-weight: 600; }")
+            .arg(background.name(QColor::HexArgb), foreground.name(QColor::HexArgb)));
 }

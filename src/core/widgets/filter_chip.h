@@ -4,11 +4,15 @@
 #include <QPushButton>
 
 // A checkable chip that turns a filter on and off; checked it shows a tick before its text.
+// Space, Return and Enter, and a screen reader's press or toggle, act as a click.
 class FilterChip : public QPushButton
 {
     Q_OBJECT
 public:
     explicit FilterChip(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showCheck(bool checked);
@@ -29,7 +33,8 @@ class StatusChip : public QLabel
     Q_OBJECT
 public:
     StatusChip(const QString &text, const QColor &color, QWidget *parent = nullptr);
-    StatusChip(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent = nullptr);
+    StatusChip(const QString &text, const QColor &background, const QColor &foreground,
+               QWidget *parent = nullptr);
 
     void setColors(const QColor &background, const QColor &foreground);
     QColor background() const { return m_background; }

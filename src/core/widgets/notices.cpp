@@ -52,6 +52,7 @@ public:
 
     // Hidden-ness, not visibility: a window that is not on screen still has its notice.
     QString currentText() const { return m_bar->isHidden() ? QString() : m_bar->text(); }
+    NoticeKind currentKind() const { return m_bar->isHidden() ? NoticeKind::Info : m_bar->kind(); }
     int pending() const { return static_cast<int>(m_queue.size()); }
 
 protected:
@@ -113,13 +114,26 @@ NoticeBar::NoticeBar(QWidget *window) : QWidget(window)
 void NoticeBar::setNotice(const QString &text, NoticeKind kind)
 {
     m_label->setText(text);
+    m_kind = kind;
     setAccessibleName(text);
-    setProperty("kind", kind == NoticeKind::Error ? "error" : "info");
     // Without the style sheet the colours come from the palette.
     const ColorScheme &c = AppTheme::scheme();
+    QColor background = c.inverseSurface;
+    QColor foreground = c.onInverseSurface;
+    const char *name = "info";
+    if (kind == NoticeKind::Error) {
+        background = c.error;
+        foreground = c.onError;
+        name = "error";
+    } else if (kind == NoticeKind::Success) {
+        background = c.success;
+        foreground = c.onSuccess;
+        name = "success";
+    }
+    setProperty("kind", name);
     QPalette p = palette();
-    p.setColor(QPalette::Window, kind == NoticeKind::Error ? c.error : c.inverseSurface);
-    p.setColor(QPalette::WindowText, kind == NoticeKind::Error ? c.onError : c.onInverseSurface);
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, foreground);
     setPalette(p);
     m_label->setPalette(p);
     setAutoFillBackground(true);
@@ -164,4 +178,10 @@ int Notices::pendingCount(QWidget *anyWidgetInWindow)
 {
     const auto *host = NoticeHost::of(anyWidgetInWindow, false);
     return host ? host->pending() : 0;
+}
+
+NoticeKind Notices::currentKind(QWidget *anyWidgetInWindow)
+{
+    const auto *host = NoticeHost::of(anyWidgetInWindow, false);
+    return host ? host->currentKind() : NoticeKind::Info;
 }

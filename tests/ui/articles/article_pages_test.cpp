@@ -255,7 +255,7 @@ TEST(ArticlePages, AFailedSaveKeepsThePageWithItsEntries)
     ASSERT_TRUE(waitFor([&] { return !c.form()->saveButton()->isBusy(); }));
     QTest::qWait(50);
     ASSERT_NE(c.form(), nullptr);
-    EXPECT_TRUE(c.notice().contains(u"statusCode: 404"_s)) << c.notice().toStdString();
+    EXPECT_TRUE(c.notice().startsWith(u"Fehler 404: "_s)) << c.notice().toStdString();
     EXPECT_EQ(c.text(u"unitPriceNet"_s)->text(), u"7,5"_s);
     EXPECT_EQ(c.text(u"name"_s)->text(), name);
     EXPECT_TRUE(c.form()->form()->isEnabled());

@@ -292,7 +292,7 @@ TEST(ClientFormPageTest, AFailedSaveShowsTheErrorAndKeepsTheValues)
     ASSERT_TRUE(waitFor([&] { return !f.formPage()->saveButton()->isBusy(); }, 15000));
     QTest::qWait(50);
     ASSERT_NE(f.formPage(), nullptr);
-    EXPECT_TRUE(f.notice().startsWith(u"ClientException:"_s)) << f.notice().toStdString();
+    EXPECT_TRUE(f.notice().startsWith(u"Fehler 404: "_s)) << f.notice().toStdString();
     EXPECT_EQ(f.text(u"city"_s)->text(), u"Dresden"_s);
     EXPECT_TRUE(f.form()->isEnabled());
 }

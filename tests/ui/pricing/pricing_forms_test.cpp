@@ -306,7 +306,7 @@ TEST(PricingFormsTest, AFailedSaveKeepsThePageAndItsEntries)
     ASSERT_TRUE(page);
     type(page->form(), u"hourlyRate"_s, u"99"_s);
     page->saveButton()->click();
-    ASSERT_TRUE(waitFor([&] { return Notices::currentText(&route.window).contains(u"statusCode: 404"_s); }));
+    ASSERT_TRUE(waitFor([&] { return Notices::currentText(&route.window).startsWith(u"Fehler 404: "_s); }));
     EXPECT_EQ(route.top<TruckConfigFormPage>(), page);
     EXPECT_EQ(lineOf(page->form(), u"hourlyRate"_s)->text(), u"99"_s);
     EXPECT_TRUE(page->saveButton()->isEnabled());

@@ -168,6 +168,7 @@ TEST(SettingsPageTest, ConnectionTestReadsTheScaleOnceWithTheFormsValues)
     const QString expected =
         u"Verbindung erfolgreich: 127.0.0.1:%1 · Fahrzeuggewicht: 12,340 t · stabil"_s.arg(scale.port());
     ASSERT_TRUE(waitFor([&] { return f.notice() == expected; })) << f.notice().toStdString();
+    EXPECT_EQ(Notices::currentKind(&f.window), NoticeKind::Success); // the green bar
     EXPECT_EQ(scale.connectionCount(), 1);
     EXPECT_TRUE(f.tab()->testButton()->isEnabled());
     EXPECT_TRUE(f.tab()->saveButton()->isEnabled());
@@ -185,6 +186,7 @@ TEST(SettingsPageTest, AFailedConnectionTestSaysSoAndKeepsTheForm)
     f.tab()->testButton()->click();
     ASSERT_TRUE(waitFor([&] { return f.notice().startsWith(u"Verbindung fehlgeschlagen: "_s); }, 15000))
         << f.notice().toStdString();
+    EXPECT_EQ(Notices::currentKind(&f.window), NoticeKind::Error);
     EXPECT_NE(f.tab()->form(), nullptr);
     EXPECT_EQ(f.line(u"scaleIp"_s)->text(), scale.host());
     EXPECT_TRUE(f.tab()->testButton()->isEnabled());

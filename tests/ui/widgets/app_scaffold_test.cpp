@@ -1,7 +1,9 @@
+#include "app/navigation.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/confirm_dialog.h"
 #include "widget_helpers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -21,11 +23,11 @@ const QStringList kBar{"Karte", "Kunden", "Baustellen", "Container", "Mehr"};
 
 // A window like the application's: the frame is the central widget of a main window.
 struct Shell {
-    Shell(int selectedIndex, bool admin, int width)
+    Shell(int selectedIndex, bool admin, int width, const QList<NavSection> &sections = navigationSections())
     {
         isAdmin = admin;
         content = new QLabel(QStringLiteral("Seiteninhalt"));
-        scaffold = new AppScaffold(content, selectedIndex,
+        scaffold = new AppScaffold(sections, content, selectedIndex,
                                    ShellHooks{[this] { return isAdmin; },
                                               [this](const QString &path) { paths.append(path); },
                                               [this] { ++signOuts; }});
@@ -241,6 +243,96 @@ TEST(AppScaffold, SignOutAsksFirstInBothLayouts)
         EXPECT_TRUE(shell.paths.isEmpty());
         EXPECT_EQ(shell.dialog(), nullptr);
     }
+}
+
+// What a screen reader offers for an entry, and what its press and toggle actions do.
+TEST(AppScaffold, AccessibleActionsOfEveryEntryNavigate)
+{
+    for (const int width : {1280, 420}) {
+        SCOPED_TRACE(width);
+        Shell shell(0, false, width);
+        const QString label = width > AppScaffold::kRailAbove ? "Touren" : "Baustellen";
+        const QString path = width > AppScaffold::kRailAbove ? "/tours" : "/construction-sites";
+        for (const QString &action :
+             {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+            SCOPED_TRACE(action.toStdString());
+            shell.paths.clear();
+            QAccessibleInterface *entry =
+                QAccessible::queryAccessibleInterface(shell.scaffold->entryButton(label));
+            ASSERT_NE(entry, nullptr);
+            ASSERT_NE(entry->actionInterface(), nullptr);
+            EXPECT_EQ(entry->text(QAccessible::Name), label);
+            EXPECT_TRUE(entry->state().checkable);
+            EXPECT_TRUE(entry->actionInterface()->actionNames().contains(action));
+            entry->actionInterface()->doAction(action);
+            settle();
+            EXPECT_EQ(shell.paths, QStringList{path});
+            // the highlight stays the router's to move
+            EXPECT_FALSE(entry->state().checked);
+        }
+    }
+}
+
+TEST(AppScaffold, KeyboardReachesAndChoosesEveryEntry)
+{
+    Shell shell(0, false, 1280);
+    QAbstractButton *first = shell.scaffold->entryButton("Karte");
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    // arrows walk the rail, Return and Space choose
+    QTest::keyClick(first, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), shell.scaffold->entryButton("Baustellen"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(shell.paths, QStringList({"/construction-sites", "/clients"}));
+    // Tab reaches every entry and the sign-out
+    QStringList reached;
+    for (int i = 0; i < 12 && !reached.contains("Abmelden"); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget()->accessibleName());
+    }
+    EXPECT_TRUE(reached.contains("Preise"));
+    EXPECT_TRUE(reached.contains("Abmelden"));
+
+    shell.resizeTo(420);
+    QAbstractButton *more = shell.scaffold->entryButton("Mehr");
+    more->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(more, Qt::Key_Enter);
+    settle();
+    ASSERT_TRUE(shell.scaffold->isDrawerOpen());
+    QAbstractButton *weighing = shell.scaffold->entryButton("Waage");
+    weighing->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(weighing, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(shell.scaffold->isDrawerOpen());
+    EXPECT_EQ(shell.paths.last(), "/weighing");
+}
+
+// The frame shows whatever table it is given: an administrator's section in the middle, a
+// different bar.
+TEST(AppScaffold, FollowsTheTableItIsGiven)
+{
+    using Place = NavSection::Place;
+    const QList<NavSection> table{
+        {"Start", "home", "/start", {"/start"}, false, Place::Bar},
+        {"Verwaltung", "settings", "/admin", {"/admin"}, true, Place::Drawer},
+        {"Lager", "inventory_2", "/store", {"/store"}, false, Place::Drawer},
+        {"Kasse", "euro", "/till", {"/till"}, false, Place::Bar},
+    };
+    Shell dispatcher(1, false, 1000, table);
+    EXPECT_EQ(dispatcher.scaffold->railEntries(), QStringList({"Start", "Lager", "Kasse"}));
+    EXPECT_EQ(dispatcher.scaffold->highlightedRailEntry(), "Start"); // the hidden section's neighbour
+    dispatcher.resizeTo(420);
+    EXPECT_EQ(dispatcher.scaffold->barEntries(), QStringList({"Start", "Kasse", "Mehr"}));
+    EXPECT_EQ(dispatcher.scaffold->drawerEntries(), QStringList({"Lager", "Abmelden"}));
+    EXPECT_EQ(dispatcher.scaffold->highlightedBarEntry(), "Mehr");
+
+    Shell admin(1, true, 420, table);
+    EXPECT_EQ(admin.scaffold->drawerEntries(), QStringList({"Verwaltung", "Lager", "Abmelden"}));
+    EXPECT_EQ(admin.scaffold->highlightedDrawerEntry(), "Verwaltung");
 }
 
 TEST(AppScaffold, RefreshReadsTheRoleAgain)

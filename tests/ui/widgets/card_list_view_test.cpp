@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/widgets/card_delegate.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
@@ -6,6 +7,7 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -19,9 +21,15 @@ namespace
 QList<CardListModel::Row> users()
 {
     return {
-        {"id-anna", {.avatarIcon = "admin_panel_settings", .title = "Anna Admin", .subtitles = {"anna@example.de"},
-                     .chips = {{"Administrator", {}, {}}}}},
-        {"id-bernd", {.avatarIcon = "local_shipping", .title = "Bernd Fahrer", .subtitles = {"bernd@example.de", "LKW 3"}}},
+        {"id-anna",
+         {.avatarIcon = "admin_panel_settings",
+          .title = "Anna Admin",
+          .subtitles = {"anna@example.de"},
+          .chips = {{"Administrator", {}, {}}}}},
+        {"id-bernd",
+         {.avatarIcon = "local_shipping",
+          .title = "Bernd Fahrer",
+          .subtitles = {"bernd@example.de", "LKW 3"}}},
         {"id-clara", {.title = "Clara", .trailingText = "12,50 €"}},
     };
 }
@@ -78,7 +86,8 @@ TEST(CardListView, ClickTapsAndAHeldPressOrRightClickLongPresses)
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.centreOf(2));
     EXPECT_EQ(taps.size(), 2);
 
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, w.centreOf(0), viewport->mapToGlobal(w.centreOf(0)));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, w.centreOf(0),
+                                 viewport->mapToGlobal(w.centreOf(0)));
     QCoreApplication::sendEvent(viewport, &rightClick);
     ASSERT_EQ(longPresses.size(), 2);
     EXPECT_EQ(longPresses.at(1).at(0), 0);
@@ -117,6 +126,78 @@ TEST(CardListView, ExposesEachCardsTitleAndSubtitleToAccessibility)
         EXPECT_EQ(cells.at(i)->text(QAccessible::Name), QString::fromUtf8(expected[i].name));
         EXPECT_EQ(cells.at(i)->text(QAccessible::Description), QString::fromUtf8(expected[i].description));
     }
+}
+
+// A card's own action (a price card's delete icon) and its tap, for the keyboard and screen readers.
+TEST(CardListView, KeyboardAndScreenReaderReachEachCardsActions)
+{
+    ListWindow w;
+    QList<CardListModel::Row> rows = users();
+    rows[1].card.trailingIcon = "delete_outline";
+    rows[1].card.trailingAction = "Löschen";
+    w.view->cardModel()->setRows(rows);
+    QSignalSpy taps(w.view, &CardListView::tapped);
+    QSignalSpy trailing(w.view, &CardListView::trailingTriggered);
+
+    // Tab into the list, arrows move, Return taps, Delete takes the card's own action
+    auto *before = new QLineEdit(&w.window);
+    before->show();
+    before->setFocus();
+    QWidget::setTabOrder(before, w.view);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(w.view->hasFocus());
+    QTest::keyClick(w.view, Qt::Key_Delete); // the first card has no action of its own
+    EXPECT_TRUE(trailing.isEmpty());
+    QTest::keyClick(w.view, Qt::Key_Down);
+    QTest::keyClick(w.view, Qt::Key_Delete);
+    QTest::keyClick(w.view, Qt::Key_Return);
+    ASSERT_EQ(trailing.size(), 1);
+    EXPECT_EQ(trailing.at(0).at(0), 1);
+    ASSERT_EQ(taps.size(), 1);
+    EXPECT_EQ(taps.at(0).at(0), 1);
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w.view);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 3);
+    QAccessibleInterface *bernd = list->child(1);
+    ASSERT_NE(bernd, nullptr);
+    EXPECT_EQ(bernd->text(QAccessible::Name), "Bernd Fahrer");
+    EXPECT_TRUE(bernd->state().focused);
+    EXPECT_EQ(list->indexOfChild(bernd), 1);
+    ASSERT_NE(bernd->actionInterface(), nullptr);
+    EXPECT_EQ(bernd->actionInterface()->actionNames(),
+              QStringList({QAccessibleActionInterface::pressAction(),
+                           QAccessibleActionInterface::setFocusAction(), "Löschen"}));
+    EXPECT_FALSE(list->child(0)->actionInterface()->actionNames().contains("Löschen"));
+    bernd->actionInterface()->doAction("Löschen");
+    list->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(trailing.size(), 2);
+    ASSERT_EQ(taps.size(), 2);
+    EXPECT_EQ(taps.at(1).at(0), 2);
+    EXPECT_EQ(list->childAt(bernd->rect().center().x(), bernd->rect().center().y()), bernd);
+}
+
+TEST(CardListView, MutedTitleIsDrawnInTheMutedColour)
+{
+    ListWindow w;
+    const auto &scheme = AppTheme::scheme();
+    const QList<CardListModel::Row> rows{{"a", {.title = "MMMMMM", .mutedTitle = false}},
+                                         {"b", {.title = "MMMMMM", .mutedTitle = true}}};
+    w.view->cardModel()->setRows(rows);
+    settle();
+    const QImage shot = w.view->viewport()->grab().toImage();
+    const auto hasColour = [&](int row, const QColor &colour) {
+        const QRect card = w.view->visualRect(w.view->cardModel()->index(row));
+        for (int y = card.top(); y <= card.bottom(); ++y)
+            for (int x = card.left(); x < card.left() + 120; ++x)
+                if (shot.pixelColor(x, y).rgb() == colour.rgb())
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasColour(0, scheme.onSurface));
+    EXPECT_FALSE(hasColour(0, scheme.onSurfaceVariant));
+    EXPECT_TRUE(hasColour(1, scheme.onSurfaceVariant));
+    EXPECT_FALSE(hasColour(1, scheme.onSurface));
 }
 
 TEST(CardListView, RowsFillTheWidthAndGrowWithTheirLines)

@@ -1,6 +1,8 @@
 #include "core/widgets/chip_row.h"
 #include "core/widgets/filter_chip.h"
 
+#include <QAccessible>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -43,6 +45,37 @@ TEST(ChipRow, WrapsOntoFurtherLinesWithoutOverlapOrOverflow)
                 tops.append(a.top());
         }
         EXPECT_EQ(tops.size() == 1, c.oneLine);
+    }
+}
+
+// A page filters on clicked(); every way of choosing a chip must reach it, checked or not.
+TEST(FilterChip, KeysAndScreenReaderActionsActAsAClick)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *chip = new FilterChip("Gewerbe (2)");
+    layout->addWidget(chip);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicks(chip, &QAbstractButton::clicked);
+
+    chip->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(chip, key);
+    EXPECT_EQ(clicks.size(), 3);
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(chip);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Gewerbe (2)");
+    EXPECT_TRUE(accessible->state().checkable);
+    for (const QString &action :
+         {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
+        SCOPED_TRACE(action.toStdString());
+        const qsizetype before = clicks.size();
+        chip->setChecked(true); // selecting the selected chip filters too
+        accessible->actionInterface()->doAction(action);
+        EXPECT_EQ(clicks.size(), before + 1);
     }
 }
 

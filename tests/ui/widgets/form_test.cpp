@@ -7,6 +7,8 @@
 #include "core/widgets/progress_spinner.h"
 #include "widget_helpers.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,7 +91,8 @@ TEST(Form, ChecksRunOnlyOnSubmitAndShowTheirMessageUnderTheField)
                 if (label->isVisible() && label->text() == QString::fromUtf8(c.emailError))
                     shown = label;
             ASSERT_NE(shown, nullptr);
-            EXPECT_GT(shown->mapTo(&w.window, QPoint()).y(), email->lineEdit()->mapTo(&w.window, QPoint()).y());
+            EXPECT_GT(shown->mapTo(&w.window, QPoint()).y(),
+                      email->lineEdit()->mapTo(&w.window, QPoint()).y());
         }
     }
 }
@@ -182,7 +185,8 @@ TEST(Form, NumberFiltersRefuseWhatDoesNotFit)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.weight ? "weight " : "decimal ") + c.typed);
         FormWindow w;
-        auto *field = w.text("amount", {.suffixText = "€", .filter = c.weight ? weightInputFilter() : decimalInputFilter()});
+        auto *field = w.text(
+            "amount", {.suffixText = "€", .filter = c.weight ? weightInputFilter() : decimalInputFilter()});
         w.show();
         QSignalSpy changes(w.form, &Form::changed);
         type(field->lineEdit(), c.typed);
@@ -216,9 +220,11 @@ TEST(Form, DropdownKeepsAValueThatIsNotAmongItsItems)
     role->setValidators({requiredValidator()});
     w.show();
 
+    // held and submitted, but shown as no selection: the raw value may be a record id
     EXPECT_EQ(w.form->values().value("role"), "legacy_role");
     EXPECT_EQ(role->comboBox()->currentIndex(), -1);
-    EXPECT_EQ(role->comboBox()->placeholderText(), "legacy_role");
+    EXPECT_EQ(role->comboBox()->placeholderText(), "");
+    EXPECT_EQ(role->comboBox()->currentText(), "");
     EXPECT_TRUE(w.form->validate());
     role->setItems(roles); // new items do not lose it
     EXPECT_EQ(role->value(), "legacy_role");
@@ -237,6 +243,22 @@ TEST(Form, DropdownKeepsAValueThatIsNotAmongItsItems)
     EXPECT_EQ(role->errorText(), "Pflichtfeld");
     ASSERT_EQ(changes.size(), 2);
     EXPECT_TRUE(changes.at(1).at(1).isNull());
+}
+
+TEST(Form, DropdownShowsNoRecordIdBeforeItsItemsArrive)
+{
+    FormWindow w({{"client", "k3m9x2p0q1w8e7r"}});
+    auto *client =
+        w.form->add(new DropdownFormField("client", {}, {.label = "Kunde", .hint = "Kunde wählen"}));
+    w.show();
+
+    EXPECT_EQ(client->comboBox()->currentText(), "");
+    EXPECT_EQ(client->comboBox()->placeholderText(), "Kunde wählen");
+    EXPECT_EQ(client->value(), "k3m9x2p0q1w8e7r");
+
+    client->setItems({{"a1", "Anders GmbH"}, {"k3m9x2p0q1w8e7r", "Berger KG"}});
+    EXPECT_EQ(client->comboBox()->currentText(), "Berger KG");
+    EXPECT_EQ(client->value(), "k3m9x2p0q1w8e7r");
 }
 
 TEST(Form, DateFieldMayBeEmptyAndShowsTheGermanDate)
@@ -278,6 +300,47 @@ TEST(Form, DateFieldMayBeEmptyAndShowsTheGermanDate)
     EXPECT_EQ(since->text(), "");
 }
 
+TEST(Form, DateFieldHoldsARealDateOrNothing)
+{
+    FormWindow w({{"start", QDate::fromJulianDay(0)}, {"end", QDate(2025, 6, 2)}});
+    auto *start = w.form->add(new DateFormField("start", {.label = "Geplanter Start"}));
+    auto *end = w.form->add(new DateFormField("end", {.label = "Geplantes Ende"}));
+    w.show();
+    EXPECT_TRUE(start->value().isNull()); // a stored date of year -4714 is no date
+    EXPECT_EQ(start->text(), "");
+
+    // digits typed into the open calendar never reach the field as a date outside its range
+    for (const char *typed : {"2", "25", "251120", "99999999", "0"}) {
+        SCOPED_TRACE(typed);
+        end->openCalendar();
+        QCalendarWidget *calendar = end->calendar();
+        ASSERT_NE(calendar, nullptr);
+        QWidget *target = calendar->focusWidget() ? calendar->focusWidget() : calendar;
+        QTest::keyClicks(target, typed);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target, Qt::Key_Return);
+        settle();
+        const QDate held = end->date();
+        EXPECT_TRUE(held.isValid());
+        EXPECT_GE(held.year(), 1900);
+        EXPECT_LE(held.year(), 2199);
+        EXPECT_EQ(end->text(), held.toString("dd.MM.yyyy"));
+        if (end->calendar())
+            end->calendar()->close();
+        settle();
+    }
+
+    // a date outside the range offered by the calendar is refused and the calendar stays open
+    end->openCalendar();
+    QCalendarWidget *calendar = end->calendar();
+    ASSERT_NE(calendar, nullptr);
+    const QDate before = end->date();
+    Q_EMIT calendar->activated(QDate::fromJulianDay(0));
+    settle();
+    EXPECT_EQ(end->date(), before);
+    EXPECT_NE(end->calendar(), nullptr);
+    calendar->close();
+}
+
 TEST(Form, DisablingTheFormDisablesEveryControlAndKeepsTheValues)
 {
     FormWindow w({{"name", "Max"}, {"active", true}, {"role", "driver"}});
@@ -288,8 +351,8 @@ TEST(Form, DisablingTheFormDisablesEveryControlAndKeepsTheValues)
     w.show();
 
     w.form->setEnabled(false);
-    for (QWidget *control : std::initializer_list<QWidget *>{name->lineEdit(), active->button(), role->comboBox(),
-                                                            role->clearButton(), date->lineEdit()})
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             name->lineEdit(), active->button(), role->comboBox(), role->clearButton(), date->lineEdit()})
         EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
     QTest::keyClicks(name->lineEdit(), "x");
     click(active->button());

@@ -79,7 +79,8 @@ TEST(Notices, FloatAtTheBottomOnTheirColour)
         QColor background;
     };
     const ColorScheme &c = AppTheme::scheme();
-    for (const Case &kase : {Case{NoticeKind::Info, c.inverseSurface}, Case{NoticeKind::Error, c.error}}) {
+    for (const Case &kase : {Case{NoticeKind::Info, c.inverseSurface}, Case{NoticeKind::Success, c.success},
+                             Case{NoticeKind::Error, c.error}}) {
         Window window;
         // A page added to the window after the notice must not cover it.
         Notices::show(&window.widget, "Ungültiger Code", kase.kind);
@@ -96,6 +97,7 @@ TEST(Notices, FloatAtTheBottomOnTheirColour)
         const QImage shot = window.widget.grab().toImage();
         const QPoint inside(bar->geometry().left() + 6, bar->geometry().center().y());
         EXPECT_EQ(shot.pixelColor(inside).rgb(), kase.background.rgb());
+        EXPECT_EQ(Notices::currentKind(&window.widget), kase.kind);
     }
 }
 

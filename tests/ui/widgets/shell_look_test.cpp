@@ -1,6 +1,7 @@
 // The shell and the shared controls under the real theme, rendered offscreen: the colours the look
 // promises must reach the screen (a style-sheet rule can silently paint over a role). Set
 // BRANTEL_SCREENSHOT_DIR to keep the renderings as PNG files.
+#include "app/navigation.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_scaffold.h"
@@ -111,7 +112,8 @@ struct ThemedShell {
     explicit ThemedShell(int width)
     {
         AppTheme::apply(*qApp);
-        scaffold = new AppScaffold(fleetPage(), 3, ShellHooks{[] { return true; }, {}, {}});
+        scaffold =
+            new AppScaffold(navigationSections(), fleetPage(), 3, ShellHooks{[] { return true; }, {}, {}});
         window.setCentralWidget(scaffold);
         window.resize(width, 800);
         window.show();

@@ -14,10 +14,16 @@
 namespace
 {
 const QString kFormat = QStringLiteral("dd.MM.yyyy");
-}
+// Without bounds of its own a field takes the dates an office plans with; the calendar's own
+// bounds (the whole QDate range) let typed digits produce years such as -4714.
+const QDate kEarliest(1900, 1, 1);
+const QDate kLatest(2199, 12, 31);
+} // namespace
 
 DateFormField::DateFormField(const QString &key, const Options &options, QWidget *parent)
-    : FormField(key, options.label, parent), m_first(options.firstDate), m_last(options.lastDate)
+    : FormField(key, options.label, parent),
+      m_first(options.firstDate.isValid() ? options.firstDate : kEarliest),
+      m_last(options.lastDate.isValid() ? options.lastDate : kLatest)
 {
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
@@ -76,9 +82,14 @@ QWidget *DateFormField::control() const
     return m_edit;
 }
 
+bool DateFormField::accepts(const QDate &date) const
+{
+    return date.isValid() && date >= m_first && date <= m_last;
+}
+
 void DateFormField::display(const QDate &date)
 {
-    m_date = date.isValid() ? date : QDate();
+    m_date = accepts(date) ? date : QDate();
     m_edit->setText(m_date.isValid() ? m_date.toString(kFormat) : QString());
     if (m_clear)
         m_clear->setVisible(m_date.isValid());
@@ -86,6 +97,8 @@ void DateFormField::display(const QDate &date)
 
 void DateFormField::pick(const QDate &date)
 {
+    if (date.isValid() && !accepts(date))
+        return;
     const QDate before = m_date;
     display(date);
     if (m_date != before)
@@ -103,19 +116,18 @@ void DateFormField::openCalendar()
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
-    if (m_first.isValid())
-        calendar->setMinimumDate(m_first);
-    if (m_last.isValid())
-        calendar->setMaximumDate(m_last);
-    calendar->setSelectedDate(m_date.isValid() ? m_date : QDate::currentDate());
-    connect(calendar, &QCalendarWidget::activated, this, [this, calendar](const QDate &date) {
+    calendar->setDateRange(m_first, m_last);
+    calendar->setSelectedDate(m_date.isValid() ? m_date : qBound(m_first, QDate::currentDate(), m_last));
+    // A date outside the range (the calendar's typed-date editor can produce one) picks nothing and
+    // leaves the calendar open.
+    const auto choose = [this, calendar](const QDate &date) {
+        if (!accepts(date))
+            return;
         pick(date);
         calendar->close();
-    });
-    connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](const QDate &date) {
-        pick(date);
-        calendar->close();
-    });
+    };
+    connect(calendar, &QCalendarWidget::activated, this, choose);
+    connect(calendar, &QCalendarWidget::clicked, this, choose);
     m_calendar = calendar;
     calendar->adjustSize();
     QPoint at = m_edit->mapToGlobal(QPoint(0, m_edit->height()));
@@ -133,8 +145,8 @@ void DateFormField::openCalendar()
 bool DateFormField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit) {
-        if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             openCalendar();
             return true;
         }

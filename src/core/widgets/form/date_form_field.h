@@ -1,15 +1,16 @@
 #pragma once
 #include "core/widgets/form/form_field.h"
 
+#include <QCalendarWidget>
 #include <QDate>
 #include <QPointer>
-#include <QCalendarWidget>
 
 class QLineEdit;
 class QToolButton;
 
 // A date that may be empty: shown as "dd.MM.yyyy", picked from a German calendar that opens on
-// a click. The value is a valid QDate, or null while no date is chosen.
+// a click. The value is a valid QDate within the field's range (by default 1900 to 2199), or null
+// while no date is chosen; anything else given or picked is refused.
 class DateFormField : public FormField
 {
     Q_OBJECT
@@ -41,6 +42,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool accepts(const QDate &date) const;
     void display(const QDate &date);
     void pick(const QDate &date);
 

@@ -96,8 +96,9 @@ void DropdownFormField::display(const QVariant &value)
     const int index = indexOf(m_value);
     const QSignalBlocker blocker(m_combo);
     m_combo->setCurrentIndex(index);
-    // With no item chosen the combo shows its placeholder: the unknown value itself, or the hint.
-    m_combo->setPlaceholderText(index < 0 && !m_value.isNull() ? m_value.toString() : m_hint);
+    // With no item chosen the combo shows its hint; a held value that is not among the items (or
+    // whose items have not arrived) is never shown raw: it may be a record id.
+    m_combo->setPlaceholderText(m_hint);
     if (m_clear)
         m_clear->setVisible(!m_value.isNull());
 }

@@ -11,8 +11,9 @@ struct DropdownItem {
 };
 
 // A choice among items. The value is the chosen item's value, or null when nothing is chosen.
-// A value that is not among the items (a record written by another version) is kept and
-// submitted unchanged until the user picks an item; the control then shows it as its text.
+// A value that is not among the items (a stored choice the list does not offer, or one whose
+// items have not arrived yet) is kept and submitted unchanged until the user picks an item; the
+// control then shows no selection (its hint), never the raw value.
 class DropdownFormField : public FormField
 {
     Q_OBJECT

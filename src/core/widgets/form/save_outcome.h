@@ -1,5 +1,6 @@
 #pragma once
 // What a record form page shows of its save, the same on every form.
+#include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/notices.h"
@@ -9,8 +10,9 @@
 #include <variant>
 
 // While the save runs the form is disabled and the button busy; a success shows savedText and
-// closes the page with true (unless another page lies on top); a failure shows its message and
-// keeps every entry. Returns whether the save is running.
+// closes the page with true (unless another page lies on top); a failure shows its message, readable
+// (pb::errorText), in the default notice look, and keeps every entry. Returns whether the save is
+// running.
 template <class Loading, class Success, class Error, class State>
 bool showSaveOutcome(QWidget *page, Router &router, QWidget *form, BusyButton *save, const State &state,
                      const QString &savedText)
@@ -23,7 +25,7 @@ bool showSaveOutcome(QWidget *page, Router &router, QWidget *form, BusyButton *s
         if (router.isShown(page))
             router.pop(true);
     } else if (const auto *error = std::get_if<Error>(&state)) {
-        Notices::show(page, error->message, NoticeKind::Error);
+        Notices::show(page, pb::errorText(error->message));
     }
     return loading;
 }

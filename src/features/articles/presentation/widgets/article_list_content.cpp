@@ -35,6 +35,7 @@ CardSpec articleCard(const ArticleModel &article)
     card.avatarIcon = articleIcon;
     card.avatarTint = article.isActive ? scheme.primary : scheme.onSurfaceVariant;
     card.title = article.name;
+    card.mutedTitle = !article.isActive;
     card.subtitles = {formatTwoDecimals(article.unitPriceNet) + u" € / "_s + article.unitName + u" · "_s +
                       displayName(article.category)};
     if (!article.isActive)

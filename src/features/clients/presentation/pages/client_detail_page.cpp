@@ -14,6 +14,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/narrow_body.h"
+#include "core/pocketbase/error_text.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/clients/presentation/cubits/client_detail_cubit.h"
@@ -422,7 +423,7 @@ QCoro::Task<> ClientDetailPage::deleteAndClose(QPointer<ClientDetailPage> page, 
     page->m_deleting = false;
     page->m_delete->setEnabled(true);
     if (refusal) {
-        Notices::show(page, *refusal, NoticeKind::Error);
+        Notices::show(page, pb::errorText(*refusal));
         co_return;
     }
     Notices::show(page, u"Kunde gelöscht"_s);

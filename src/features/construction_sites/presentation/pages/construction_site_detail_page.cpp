@@ -10,6 +10,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/narrow_body.h"
+#include "core/pocketbase/error_text.h"
 #include "core/widgets/notices.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
 #include "features/construction_sites/presentation/widgets/site_info_row.h"
@@ -327,7 +328,7 @@ QCoro::Task<> ConstructionSiteDetailPage::runDelete()
         co_return;
     if (refusal) {
         setDeleting(false);
-        Notices::show(this, *refusal, NoticeKind::Error);
+        Notices::show(this, pb::errorText(*refusal));
         co_return;
     }
     Notices::show(this, u"Baustelle gelöscht"_s);

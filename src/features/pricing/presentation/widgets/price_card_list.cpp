@@ -18,6 +18,7 @@ constexpr int kTarget = 40;
 PriceCardList::PriceCardList(QWidget *parent) : CardListView(parent)
 {
     connect(this, &CardListView::longPressed, this, &PriceCardList::deleteRequested);
+    connect(this, &CardListView::trailingTriggered, this, &PriceCardList::deleteRequested);
 }
 
 QRect PriceCardList::deleteButtonRect(int row) const

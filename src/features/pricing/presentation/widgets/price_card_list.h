@@ -2,8 +2,8 @@
 #include "core/widgets/card_list_view.h"
 
 // A card list whose cards end with a delete icon (tooltip "Löschen"): a click on the icon asks
-// for deletion instead of opening the card. The context-menu key and a long press ask as well,
-// so the keyboard reaches it too.
+// for deletion instead of opening the card. Delete on the focused card, the context-menu key, a
+// long press and a screen reader's "Löschen" action ask as well.
 class PriceCardList : public CardListView
 {
     Q_OBJECT

@@ -49,6 +49,7 @@ CardSpec locationPriceCard(const LocationPriceModel &place)
     if (place.mautContainerAnstellen > 0)
         card.chips.append(surfaceChip(priceChipText(u"Maut C."_s, place.mautContainerAnstellen)));
     card.trailingIcon = deleteIcon;
+    card.trailingAction = u"Löschen"_s;
     return card;
 }
 
@@ -65,6 +66,7 @@ CardSpec truckConfigCard(const TruckConfigurationModel &truck)
     card.subtitles = {line};
     card.chips = {primaryPill(truck.rateDisplay())};
     card.trailingIcon = deleteIcon;
+    card.trailingAction = u"Löschen"_s;
     return card;
 }
 
@@ -88,5 +90,6 @@ CardSpec bulkGoodsPriceCard(const BulkGoodsPriceModel &price)
     if (!price.cbmToTonRatio.isEmpty())
         card.chips.append(surfaceChip(price.cbmToTonRatio));
     card.trailingIcon = deleteIcon;
+    card.trailingAction = u"Löschen"_s;
     return card;
 }

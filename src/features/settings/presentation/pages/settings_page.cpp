@@ -12,6 +12,7 @@
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/narrow_body.h"
+#include "core/pocketbase/error_text.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/state_panel.h"
 #include "features/settings/presentation/cubits/settings_cubit.h"
@@ -143,9 +144,9 @@ void ScaleSettingsTab::render()
     } else if (const auto *result = std::get_if<SettingsConnectionResult>(&state)) {
         const QString head = result->success ? u"Verbindung erfolgreich"_s : u"Verbindung fehlgeschlagen"_s;
         Notices::show(this, head + u": "_s + result->message,
-                      result->success ? NoticeKind::Info : NoticeKind::Error);
+                      result->success ? NoticeKind::Success : NoticeKind::Error);
     } else if (const auto *error = std::get_if<SettingsError>(&state)) {
-        Notices::show(this, error->message, NoticeKind::Error);
+        Notices::show(this, pb::errorText(error->message));
     }
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+namespace pb
+{
+
+// What a screen shows of a failure text: a record-server failure (ClientException::what(), also
+// inside a longer text) becomes "Fehler <status>: <server message>", or a connection notice when
+// no answer came; any other text comes back unchanged. Addresses and raw JSON never show.
+QString errorText(const QString &failure);
+
+} // namespace pb
