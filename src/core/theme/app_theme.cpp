@@ -219,6 +219,19 @@ QProgressBar::chunk { background: @primary; border-radius: 2px; }
 QCheckBox, QRadioButton { spacing: 12px; }
 )";
 
+// ---- Page pieces: headings, info rows, detail and timeline surfaces ----
+const char *const kPageSheet = R"(
+QLabel[bold="true"] { font-weight: bold; }
+QLabel#siteAvatar { background: @primaryContainer; border-radius: 20px; }
+QLabel#notesBox { background: @surfaceContainerHighest; border-radius: 8px; padding: 12px; }
+QWidget#timelineHeader, QWidget#timelineFooter { background: @surfaceContainerHighest; }
+QWidget#timelineTodayMark { background: red; }
+QLabel#monthCell { font-weight: bold; border-right: 1px solid @outlineVariant; }
+QFrame#timelineRow { border-bottom: 1px solid @outlineVariant; }
+QLabel#loginTitle { font-size: 32px; font-weight: 700; color: @primary; }
+)";
+// ---- end of page pieces ----
+
 } // namespace
 
 QColor blend(const QColor &base, const QColor &overlay, qreal opacity)
@@ -275,7 +288,8 @@ AppTheme AppTheme::lightTheme()
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabledText);
 
-    theme.styleSheet = fill(QString::fromUtf8(kSheet), c) + stateColors(c);
+    theme.styleSheet =
+        fill(QString::fromUtf8(kSheet), c) + stateColors(c) + fill(QString::fromUtf8(kPageSheet), c);
     return theme;
 }
 

@@ -19,6 +19,7 @@ struct CardChip {
 struct CardSpec {
     QString avatarIcon{}; // Material icon ligature; no avatar when empty
     QColor avatarTint{};  // the icon's colour; the circle is the tint at low opacity
+    QColor avatarFill{};  // a solid circle instead; invalid: the tint at low opacity
     QString title{};
     bool mutedTitle = false; // the title in the muted text colour (an inactive record)
     QStringList subtitles{};

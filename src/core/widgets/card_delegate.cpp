@@ -92,8 +92,11 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
     if (!card->avatarIcon.isEmpty()) {
         const QColor tint = card->avatarTint.isValid() ? card->avatarTint : c.primary;
-        QColor circle = tint;
-        circle.setAlphaF(0.15);
+        QColor circle = card->avatarFill;
+        if (!circle.isValid()) {
+            circle = tint;
+            circle.setAlphaF(0.15);
+        }
         const QRect avatar(inner.left(), inner.top() + (inner.height() - kAvatar) / 2, kAvatar, kAvatar);
         painter->setPen(Qt::NoPen);
         painter->setBrush(circle);

@@ -6,6 +6,9 @@ NarrowBody::NarrowBody(QWidget *child, int maxWidth, QWidget *parent)
     : QWidget(parent), m_child(child), m_maxWidth(maxWidth)
 {
     m_child->setParent(this);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true); // a scroll area asks a widget without layout through its policy
+    setSizePolicy(policy);
     place();
 }
 
@@ -22,6 +25,18 @@ QSize NarrowBody::sizeHint() const
 }
 
 QSize NarrowBody::minimumSizeHint() const { return {0, m_child->minimumSizeHint().height()}; }
+
+bool NarrowBody::hasHeightForWidth() const
+{
+    return true;
+}
+
+int NarrowBody::heightForWidth(int width) const
+{
+    const int inner = qMin(width, m_maxWidth);
+    const int height = m_child->hasHeightForWidth() ? m_child->heightForWidth(inner) : -1;
+    return qMax(height, m_child->minimumSizeHint().height());
+}
 
 void NarrowBody::place()
 {

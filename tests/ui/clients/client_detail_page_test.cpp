@@ -3,8 +3,10 @@
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/info_row.h"
 #include "ui/clients/clients_route_fixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -179,4 +181,53 @@ TEST(ClientDetailPageTest, ARefusedDeleteShowsTheServersMessageAndThePageStays)
     EXPECT_EQ(f.router->pages().size(), 2);
     EXPECT_TRUE(page->deleteButton()->isEnabled());
     EXPECT_EQ(server.getRecord(u"clients"_s, id)[u"id"_s].toString(), id);
+}
+
+TEST(ClientDetailPageTest, LongValuesWrapWithoutClippingOrOverlapAtEveryWidth)
+{
+    DetailRoute f;
+    ClientModel client = person(u"detaillong00001"_s);
+    client.isCompany = true;
+    client.companyName = u"Baustoffhandel und Containerdienst Gebrüder Müller-Lüdenscheidt GmbH & Co. KG"_s;
+    client.street = u"Karl-Heine-Straße an der Weißen Elster gegenüber dem Felsenkeller"_s;
+    client.ortsteil = u"Plagwitz"_s;
+    client.country = u"Deutschland"_s;
+    client.bundesland = u"Sachsen"_s;
+    client.regierungsbezirk = u"Leipzig"_s;
+    client.kreis = u"Kreisfreie Stadt Leipzig"_s;
+    f.open(client);
+    ClientDetailPage *page = f.detailPage();
+    for (const int width : {1280, 600, 360}) {
+        SCOPED_TRACE(width);
+        f.window.resize(width, 800);
+        QWidget *badge = nullptr;
+        for (auto *label : page->findChildren<QLabel *>())
+            if (label->property("kindBadge").toBool())
+                badge = label;
+        ASSERT_NE(badge, nullptr);
+        const auto inPage = [page](QWidget *w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+        const auto rows = page->findChildren<InfoRow *>();
+        ASSERT_GE(rows.size(), 8);
+        // every value gets the height its wrapped text needs, and no row runs into the next
+        ASSERT_TRUE(waitFor([&] {
+            QCoreApplication::processEvents();
+            for (const InfoRow *row : rows) {
+                const auto *value = row->findChild<QLabel *>(u"infoRowValue"_s);
+                if (value->height() < value->heightForWidth(value->width()))
+                    return false;
+            }
+            return true;
+        }));
+        QList<QRect> boxes;
+        for (InfoRow *row : rows)
+            boxes.append(inPage(row));
+        std::sort(boxes.begin(), boxes.end(),
+                  [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+        for (int i = 1; i < boxes.size(); ++i)
+            EXPECT_FALSE(boxes.at(i).intersects(boxes.at(i - 1))) << i;
+        EXPECT_FALSE(inPage(badge).intersects(inPage(page->mapView())));
+        const auto *street = rows.first()->findChild<QLabel *>(u"infoRowValue"_s);
+        if (width == 360)
+            EXPECT_GE(street->height(), 2 * street->fontMetrics().lineSpacing()); // the long value wraps
+    }
 }

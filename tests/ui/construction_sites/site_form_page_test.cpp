@@ -231,3 +231,18 @@ TEST(ConstructionSiteFormPage, AClientThatIsNotOfferedMustBeChosenAgainAndAFaile
     EXPECT_EQ(f.text(u"responsibleUserId"_s), responsible.id);
     EXPECT_TRUE(f.form()->saveButton()->isEnabled());
 }
+
+TEST(ConstructionSiteFormPage, TheClientAndUserChoicesWaitClosedForTheirLists)
+{
+    FormFixture f;
+    const QString clientId = newClient();
+    f.router->push(u"/construction-sites/new"_s);
+    ASSERT_NE(f.form(), nullptr);
+    const auto choices = {f.form()->form()->field(u"clientId"_s),
+                          f.form()->form()->field(u"responsibleUserId"_s)};
+    for (FormField *field : choices)
+        EXPECT_FALSE(field->isEnabled()) << field->key().toStdString();
+    f.waitForClient(clientId);
+    for (FormField *field : choices)
+        EXPECT_TRUE(field->isEnabled()) << field->key().toStdString();
+}

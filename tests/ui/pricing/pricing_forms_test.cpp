@@ -132,6 +132,9 @@ TEST(PricingFormsTest, UnchangedSavesKeepStoredNumbersExactly)
         ASSERT_TRUE(page);
         EXPECT_EQ(page->accessibleName(), u"Standort bearbeiten"_s);
         EXPECT_EQ(lineOf(page->form(), u"muldeAnstellen"_s)->text(), u"12.345"_s);
+        EXPECT_EQ(lineOf(page->form(), u"kmOneWay"_s)->text(), u"95.00"_s);
+        EXPECT_EQ(lineOf(page->form(), u"mautMuldeAnstellen"_s)->text(), u"0.00"_s);
+        EXPECT_EQ(lineOf(page->form(), u"mautBagger"_s)->text(), u"0.30000000000000004"_s);
         EXPECT_EQ(page->form()->value(u"validFrom"_s).toDate(), QDate(2025, 3, 3));
         ASSERT_TRUE(saveAndClose(route, page));
         const auto after = stored(u"location_prices"_s, record.value(u"id"_s).toString());
@@ -152,6 +155,9 @@ TEST(PricingFormsTest, UnchangedSavesKeepStoredNumbersExactly)
             u"/pricing/trucks/x/edit"_s, TruckConfigurationModel::fromRecord(pb::RecordModel(record)));
         ASSERT_TRUE(page);
         EXPECT_EQ(page->body().value(u"payload_tons"_s), QJsonValue(0.0)); // stored 0 stays a number
+        EXPECT_EQ(lineOf(page->form(), u"payloadTons"_s)->text(), u"0.00"_s);
+        EXPECT_EQ(lineOf(page->form(), u"totalWeightTons"_s)->text(), u"26.00"_s);
+        EXPECT_EQ(lineOf(page->form(), u"hourlyRate"_s)->text(), u"12.345"_s);
         ASSERT_TRUE(saveAndClose(route, page));
         const auto after = stored(u"truck_configurations"_s, record.value(u"id"_s).toString());
         EXPECT_EQ(after.value(u"hourly_rate"_s).toDouble(), 12.345);

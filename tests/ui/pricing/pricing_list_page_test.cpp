@@ -65,7 +65,13 @@ TEST(PricingListPageTest, TabsAndTheAddButtonFollowEachOther)
         EXPECT_EQ(page->addButton()->accessibleName(), adds.at(i));
     }
     EXPECT_TRUE(page->articles()->isVisible());
-    EXPECT_NE(qobject_cast<ArticleListContent *>(page->articles()), nullptr); // the catalogue, loaded by the route
+    auto *catalogue = qobject_cast<ArticleListContent *>(page->articles());
+    ASSERT_NE(catalogue, nullptr); // the catalogue, loaded by the route
+    // the catalogue's search starts afresh once another tab was shown
+    catalogue->searchField()->setText(u"Kies"_s);
+    page->selectTab(PricingListPage::locationsTab);
+    page->selectTab(PricingListPage::articlesTab);
+    EXPECT_TRUE(catalogue->searchField()->text().isEmpty());
 
     page->selectTab(PricingListPage::trucksTab);
     page->addButton()->click();

@@ -1,5 +1,7 @@
 #include "core/widgets/narrow_body.h"
 
+#include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -26,6 +28,40 @@ TEST(NarrowBody, LimitsToEightHundredAndCentres)
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_EQ(page->geometry(), QRect(c.childX, 0, c.childWidth, 700));
+    }
+}
+
+TEST(NarrowBody, InAScrollAreaWrappedTextKeepsTheHeightItNeeds)
+{
+    // A column of long wrapping labels, taller than the view: the scroll area must give the body
+    // the height for its width, not the one-line minimum of every label.
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    QList<QLabel *> labels;
+    for (int i = 0; i < 30; ++i) {
+        auto *label =
+            new QLabel(QStringLiteral("Karl-Heine-Straße an der Weißen Elster gegenüber dem Felsenkeller %1 ")
+                           .arg(i)
+                           .repeated(3));
+        label->setWordWrap(true);
+        column->addWidget(label);
+        labels.append(label);
+    }
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setWidget(new NarrowBody(page));
+    for (const int width : {1200, 400}) {
+        SCOPED_TRACE(width);
+        scroll.resize(width, 600);
+        scroll.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (const QLabel *label : labels)
+                if (label->height() < label->heightForWidth(label->width()))
+                    return false;
+            return true;
+        }));
+        EXPECT_LE(page->width(), 800);
     }
 }
 

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -198,13 +197,14 @@ void ArticleListContent::showEvent(QShowEvent *event)
 
 void ArticleListContent::followTabs()
 {
-    // Inside a tab page the list starts afresh whenever another tab was shown in between.
+    // Inside a tab page the list starts afresh whenever another tab was shown in between. The
+    // tabs are the nearest stack above: a tab widget's own, or the one a page puts under its tab bar.
     if (m_tabs)
         return;
     for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
-        if (auto *tabs = qobject_cast<QTabWidget *>(up)) {
+        if (auto *tabs = qobject_cast<QStackedWidget *>(up)) {
             m_tabs = tabs;
-            connect(tabs, &QTabWidget::currentChanged, this, [this] {
+            connect(tabs, &QStackedWidget::currentChanged, this, [this] {
                 QWidget *current = m_tabs->currentWidget();
                 if (current != this && !(current && current->isAncestorOf(this)))
                     resetSearch();

@@ -3,6 +3,7 @@
 #include "features/articles/data/models/article_model.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -11,7 +12,6 @@ class CardListView;
 class EmptyPanel;
 class FilterChip;
 class QStackedWidget;
-class QTabWidget;
 class Router;
 class SearchField;
 class StatePanel;
@@ -63,5 +63,5 @@ private:
     QStackedWidget *m_faces;
     CardListView *m_list;
     EmptyPanel *m_empty;
-    QTabWidget *m_tabs = nullptr;
+    QPointer<QStackedWidget> m_tabs;
 };

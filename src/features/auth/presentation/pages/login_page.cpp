@@ -69,7 +69,6 @@ LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent) : QWidge
     auto *title = new QLabel(QStringLiteral("Brantel"), column);
     title->setObjectName(QStringLiteral("loginTitle"));
     title->setAlignment(Qt::AlignHCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: 700; color: %1;").arg(AppTheme::scheme().primary.name()));
     layout->addWidget(title);
     m_subtitle = new QLabel(column);
     m_subtitle->setObjectName(QStringLiteral("loginSubtitle"));

@@ -13,6 +13,8 @@
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/heading.h"
+#include "core/widgets/info_row.h"
 #include "core/widgets/narrow_body.h"
 #include "core/pocketbase/error_text.h"
 #include "core/widgets/notices.h"
@@ -64,40 +66,14 @@ QLabel *muted(const QString &text)
     return label;
 }
 
-QWidget *rowWidget(const Row &row)
+InfoRow *rowWidget(const Row &row)
 {
-    auto *widget = new QWidget;
-    auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(12);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(row.icon, AppTheme::scheme().onSurfaceVariant, 20));
-    icon->setAlignment(Qt::AlignTop);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *label = muted(row.label);
-    label->setProperty("textStyle", u"bodySmall"_s);
-    texts->addWidget(label);
-    auto *value = new QLabel(row.value);
-    value->setProperty("textStyle", u"bodyLarge"_s);
-    value->setProperty("rowLabel", row.label);
-    value->setWordWrap(true);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    value->setAccessibleName(row.label);
-    value->setAccessibleDescription(row.value);
-    texts->addWidget(value);
-    layout->addLayout(texts, 1);
-    return widget;
+    return new InfoRow(row.icon, row.label, row.value);
 }
 
-QLabel *heading(const QString &text)
+QLabel *boldHeading(const QString &text)
 {
-    auto *label = new QLabel(text);
-    label->setProperty("textStyle", u"titleMedium"_s);
-    label->setProperty("sectionHeading", true);
-    label->setStyleSheet(u"font-weight: bold;"_s);
-    return label;
+    return heading(text, HeadingWeight::Bold);
 }
 
 // A section: its heading, the rows whose value is not empty, or the muted text without rows.
@@ -108,7 +84,7 @@ void addSection(QVBoxLayout *column, const QString &title, const QList<Row> &row
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(4);
-    layout->addWidget(heading(title));
+    layout->addWidget(boldHeading(title));
     int shown = 0;
     for (const Row &row : rows)
         if (!row.value.isEmpty()) {
@@ -132,7 +108,8 @@ CardListModel::Row siteRow(const ConstructionSiteModel &site)
     const bool delivery = site.siteType == SiteType::lieferadresse;
     CardSpec card;
     card.avatarIcon = delivery ? u"local_shipping"_s : u"construction"_s;
-    card.avatarTint = delivery ? scheme.onTertiaryContainer : status;
+    card.avatarTint = Qt::white;
+    card.avatarFill = status;
     card.title = site.nickname;
     card.subtitles = {site.fullAddress()};
     card.chips = {CardChip{displayName(site.status), statusTint, status}};
@@ -224,7 +201,7 @@ void ClientDetailPage::buildSections(QVBoxLayout *column)
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(16, 12, 16, 12);
         boxLayout->setSpacing(4);
-        boxLayout->addWidget(heading(u"Adresse"_s));
+        boxLayout->addWidget(boldHeading(u"Adresse"_s));
         boxLayout->addWidget(rowWidget({u"location_on"_s, u"Straße"_s, street}));
         boxLayout->addWidget(rowWidget({u"location_city"_s, u"PLZ / Stadt"_s, c.postalCode + u' ' + c.city}));
         if (!c.ortsteil.isEmpty())
@@ -292,7 +269,7 @@ void ClientDetailPage::buildSections(QVBoxLayout *column)
     auto *sitesLayout = new QVBoxLayout(sites);
     sitesLayout->setContentsMargins(16, 12, 16, 12);
     auto *headRow = new QHBoxLayout;
-    headRow->addWidget(heading(u"Baustellen & Lieferadressen"_s), 1);
+    headRow->addWidget(boldHeading(u"Baustellen & Lieferadressen"_s), 1);
     auto *add = new QPushButton(Icons::icon(u"add"_s, AppTheme::scheme().primary, 18), u"Neue Baustelle anlegen"_s);
     add->setProperty("variant", u"text"_s);
     add->setAccessibleName(add->text());
@@ -442,16 +419,16 @@ QStringList ClientDetailPage::headings() const
 
 QString ClientDetailPage::rowValue(const QString &label) const
 {
-    for (auto *value : findChildren<QLabel *>())
-        if (value->property("rowLabel").toString() == label)
-            return value->text();
+    for (const auto *row : findChildren<InfoRow *>())
+        if (row->label() == label)
+            return row->value();
     return {};
 }
 
 bool ClientDetailPage::hasRow(const QString &label) const
 {
-    for (auto *value : findChildren<QLabel *>())
-        if (value->property("rowLabel").toString() == label)
+    for (const auto *row : findChildren<InfoRow *>())
+        if (row->label() == label)
             return true;
     return false;
 }

@@ -1,7 +1,5 @@
 #include "features/clients/presentation/pages/client_form_page.h"
 
-#include "core/widgets/form/form_page_frame.h"
-#include "core/widgets/form/save_outcome.h"
 #include "core/map/location_picker_dialog.h"
 #include "core/map/location_picker_field.h"
 #include "core/map/map_settings.h"
@@ -16,8 +14,11 @@
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_page_frame.h"
+#include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/switch_form_field.h"
 #include "core/widgets/form/text_form_field.h"
+#include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 
@@ -60,13 +61,6 @@ InputFilter digitsOnly()
                 return oldValue;
         return newValue;
     };
-}
-
-QLabel *heading(const QString &title, bool small = false)
-{
-    auto *label = new QLabel(title);
-    label->setProperty("textStyle", small ? u"titleSmall"_s : u"titleMedium"_s);
-    return label;
 }
 
 // A row of fields on one line; `fixed` gives a field a fixed width (0: it stretches).
@@ -211,7 +205,7 @@ void ClientFormPage::build()
     auto *ortsteil = textField(u"ortsteil"_s, {.label = u"Ortsteil"_s});
     place(ortsteil);
 
-    place(heading(u"Geografie"_s, true));
+    place(heading(u"Geografie"_s, HeadingWeight::Plain, u"titleSmall"_s));
     auto *country = textField(u"country"_s, {.label = u"Land"_s});
     place(country);
     auto *bundesland = textField(u"bundesland"_s, {.label = u"Bundesland"_s});

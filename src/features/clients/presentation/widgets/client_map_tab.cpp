@@ -40,7 +40,7 @@ ClientMapTab::ClientMapTab(MapSettings settings, QWidget *parent) : QWidget(pare
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setHorizontalSpacing(8);
     auto *title = new QLabel(u"Legende"_s);
-    title->setStyleSheet(u"font-weight: bold;"_s);
+    title->setProperty("bold", true);
     grid->addWidget(title, 0, 0, 1, 2);
     m_companies = new QLabel;
     m_private = new QLabel;

@@ -9,11 +9,13 @@
 #include "core/widgets/chip_row.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/heading.h"
+#include "core/widgets/info_row.h"
 #include "core/widgets/narrow_body.h"
 #include "core/pocketbase/error_text.h"
 #include "core/widgets/notices.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
-#include "features/construction_sites/presentation/widgets/site_info_row.h"
+#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -37,25 +39,18 @@ QString plannedText(const std::optional<QDateTime> &date)
     return QLocale(QLocale::German, QLocale::Germany).toString(date->date(), u"dd.MM.yyyy"_s);
 }
 
-QLabel *heading(const QString &text)
+QLabel *boldHeading(const QString &text)
 {
-    auto *label = new QLabel(text);
-    label->setObjectName(u"sectionHeading"_s);
-    label->setProperty("textStyle", u"titleMedium"_s);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
+    return heading(text, HeadingWeight::Bold);
 }
 
 QLabel *avatar(const QString &icon)
 {
-    const auto &scheme = AppTheme::scheme();
     auto *circle = new QLabel;
+    circle->setObjectName(u"siteAvatar"_s);
     circle->setFixedSize(40, 40);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(Icons::pixmap(icon, scheme.onPrimaryContainer, 24));
-    circle->setStyleSheet(u"background: %1; border-radius: 20px;"_s.arg(scheme.primaryContainer.name()));
+    circle->setPixmap(Icons::pixmap(icon, AppTheme::scheme().onPrimaryContainer, 24));
     return circle;
 }
 
@@ -159,7 +154,7 @@ void ConstructionSiteDetailPage::buildContent(QVBoxLayout *column)
 
     if (s.client) {
         column->addSpacing(8);
-        column->addWidget(heading(u"Kunde"_s));
+        column->addWidget(boldHeading(u"Kunde"_s));
         auto *card = new TapCard([this] { openClient(); });
         card->setAccessibleName(s.client->displayName());
         auto *line = new QHBoxLayout(card);
@@ -185,21 +180,21 @@ void ConstructionSiteDetailPage::buildContent(QVBoxLayout *column)
     }
 
     column->addWidget(new Divider);
-    column->addWidget(heading(u"Adresse"_s));
+    column->addWidget(boldHeading(u"Adresse"_s));
     QString street = s.street;
     if (s.houseNumber && !s.houseNumber->isEmpty())
         street += u' ' + *s.houseNumber;
-    column->addWidget(new SiteInfoRow(u"location_on"_s, u"Straße"_s, street));
-    column->addWidget(new SiteInfoRow(u"location_city"_s, u"PLZ / Stadt"_s, s.postalCode + u' ' + s.city));
+    column->addWidget(new InfoRow(u"location_on"_s, u"Straße"_s, street));
+    column->addWidget(new InfoRow(u"location_city"_s, u"PLZ / Stadt"_s, s.postalCode + u' ' + s.city));
     if (!s.ortsteil.isEmpty())
-        column->addWidget(new SiteInfoRow(u"place"_s, u"Ortsteil"_s, s.ortsteil));
+        column->addWidget(new InfoRow(u"place"_s, u"Ortsteil"_s, s.ortsteil));
 
     if (s.country || s.bundesland || s.regierungsbezirk || s.kreis) {
         column->addWidget(new Divider);
-        column->addWidget(heading(u"Geografie"_s));
+        column->addWidget(boldHeading(u"Geografie"_s));
         const auto add = [column](const QString &icon, const QString &label, const std::optional<QString> &value) {
             if (value && !value->isEmpty())
-                column->addWidget(new SiteInfoRow(icon, label, *value));
+                column->addWidget(new InfoRow(icon, label, *value));
         };
         add(u"public"_s, u"Land"_s, s.country);
         add(u"map"_s, u"Bundesland"_s, s.bundesland);
@@ -208,14 +203,14 @@ void ConstructionSiteDetailPage::buildContent(QVBoxLayout *column)
     }
 
     column->addWidget(new Divider);
-    column->addWidget(heading(u"Planung"_s));
-    column->addWidget(new SiteInfoRow(u"calendar_today"_s, u"Geplanter Start"_s, plannedText(s.plannedStart)));
-    column->addWidget(new SiteInfoRow(u"calendar_today"_s, u"Geplantes Ende"_s, plannedText(s.plannedEnd)));
+    column->addWidget(boldHeading(u"Planung"_s));
+    column->addWidget(new InfoRow(u"calendar_today"_s, u"Geplanter Start"_s, plannedText(s.plannedStart)));
+    column->addWidget(new InfoRow(u"calendar_today"_s, u"Geplantes Ende"_s, plannedText(s.plannedEnd)));
     if (const auto days = s.durationDays())
-        column->addWidget(new SiteInfoRow(u"timelapse"_s, u"Dauer"_s, QString::number(*days) + u" Tage"_s));
+        column->addWidget(new InfoRow(u"timelapse"_s, u"Dauer"_s, QString::number(*days) + u" Tage"_s));
 
     column->addWidget(new Divider);
-    column->addWidget(heading(u"Verantwortlicher"_s));
+    column->addWidget(boldHeading(u"Verantwortlicher"_s));
     if (!s.responsibleUserName) {
         auto *none = new QLabel(u"Kein Verantwortlicher zugewiesen"_s);
         none->setProperty("muted", true);
@@ -236,20 +231,18 @@ void ConstructionSiteDetailPage::buildContent(QVBoxLayout *column)
 
     if (!s.notes.isEmpty()) {
         column->addWidget(new Divider);
-        column->addWidget(heading(u"Notizen"_s));
+        column->addWidget(boldHeading(u"Notizen"_s));
         auto *box = new QLabel(s.notes);
         box->setObjectName(u"notesBox"_s);
         box->setWordWrap(true);
         box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        box->setStyleSheet(u"#notesBox { background: %1; border-radius: 8px; padding: 12px; }"_s.arg(
-            scheme.surfaceContainerHighest.name()));
         column->addWidget(box);
     }
 }
 
 std::optional<QString> ConstructionSiteDetailPage::rowValue(const QString &label) const
 {
-    for (const auto *row : findChildren<SiteInfoRow *>())
+    for (const auto *row : findChildren<InfoRow *>())
         if (row->label() == label)
             return row->value();
     return std::nullopt;

@@ -1,7 +1,5 @@
 #include "features/construction_sites/presentation/pages/construction_site_form_page.h"
 
-#include "core/widgets/form/form_page_frame.h"
-#include "core/widgets/form/save_outcome.h"
 #include "core/map/location_picker_dialog.h"
 #include "core/map/location_picker_field.h"
 #include "core/router/router.h"
@@ -13,7 +11,10 @@
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_page_frame.h"
+#include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
+#include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "features/construction_sites/presentation/cubits/construction_site_form_cubit.h"
@@ -28,16 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kLocationMissing = u"Bitte wählen Sie einen Standort aus"_s;
-
-QLabel *heading(const QString &text, const QString &style = u"titleMedium"_s)
-{
-    auto *label = new QLabel(text);
-    label->setProperty("textStyle", style);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 // A line of fields inside the form; the fields are made with it as their parent.
 QHBoxLayout *fieldLine(Form *form)
@@ -138,7 +129,7 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     copyLine->addStretch();
     connect(m_copy, &QPushButton::clicked, this, &ConstructionSiteFormPage::copyClientAddress);
 
-    m_form->column()->addWidget(heading(u"Adresse"_s));
+    m_form->column()->addWidget(heading(u"Adresse"_s, HeadingWeight::Bold));
     auto *streetLine = fieldLine(m_form);
     inLine(m_form, streetLine, new TextFormField(u"street"_s, {.label = u"Straße"_s}))->setValidators(required);
     inLine(m_form, streetLine, new TextFormField(u"houseNumber"_s, {.label = u"Hausnummer"_s}), 0, 100);
@@ -149,7 +140,7 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     inLine(m_form, cityLine, new TextFormField(u"city"_s, {.label = u"Stadt"_s}))->setValidators(required);
     m_form->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s}));
 
-    m_form->column()->addWidget(heading(u"Geografie"_s, u"titleSmall"_s));
+    m_form->column()->addWidget(heading(u"Geografie"_s, HeadingWeight::Bold, u"titleSmall"_s));
     m_form->add(new TextFormField(u"country"_s, {.label = u"Land"_s}));
     auto *regionLine = fieldLine(m_form);
     inLine(m_form, regionLine, new TextFormField(u"bundesland"_s, {.label = u"Bundesland"_s}));
@@ -163,7 +154,7 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
         [](const LocationPickerField::Value &value) { return value ? QString() : kLocationMissing; });
     m_form->column()->addWidget(m_location);
 
-    m_form->column()->addWidget(heading(u"Planung"_s));
+    m_form->column()->addWidget(heading(u"Planung"_s, HeadingWeight::Bold));
     auto *dateLine = fieldLine(m_form);
     inLine(m_form, dateLine, new DateFormField(u"plannedStart"_s, {.label = u"Geplanter Start"_s}));
     inLine(m_form, dateLine, new DateFormField(u"plannedEnd"_s, {.label = u"Geplantes Ende"_s}));
@@ -178,7 +169,7 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     m_responsible = m_form->add(
         new DropdownFormField(u"responsibleUserId"_s, {}, {.label = u"Verantwortlicher"_s, .prefixIcon = u"badge"_s}));
 
-    m_form->column()->addWidget(heading(u"Notizen"_s));
+    m_form->column()->addWidget(heading(u"Notizen"_s, HeadingWeight::Bold));
     m_form->add(new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 4}));
 
     m_save = new BusyButton(u"Speichern"_s);
@@ -195,6 +186,7 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
             updateCopyAction();
     });
     connect(m_cubit.get(), &CubitBase::changed, this, &ConstructionSiteFormPage::render);
+    setListsReady(false);
     // Lists that arrived before the page existed (a cubit made elsewhere) are taken at once.
     if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&m_cubit->state());
         lists && !(lists->clients.isEmpty() && lists->users.isEmpty()))
@@ -226,7 +218,16 @@ void ConstructionSiteFormPage::applyLists(const ConstructionSiteFormInitial &lis
     };
     offer(m_client, std::move(clientItems));
     offer(m_responsible, std::move(userItems));
+    setListsReady(true);
     updateCopyAction();
+}
+
+void ConstructionSiteFormPage::setListsReady(bool ready)
+{
+    // Until the lists are there the two choices stay empty and closed: nothing to pick from yet.
+    m_listsReady = ready;
+    m_client->setEnabled(ready);
+    m_responsible->setEnabled(ready);
 }
 
 void ConstructionSiteFormPage::updateCopyAction()
@@ -316,4 +317,6 @@ void ConstructionSiteFormPage::render()
     updateCopyAction();
     if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&state))
         applyLists(*lists);
+    else if (!m_listsReady && std::holds_alternative<ConstructionSiteFormError>(state))
+        setListsReady(true); // the lists failed: nothing more comes, the form stays usable
 }

@@ -44,6 +44,7 @@ private:
     void render();
     void applyLists(const ConstructionSiteFormInitial &lists);
     void updateCopyAction();
+    void setListsReady(bool ready);
 
     std::shared_ptr<ConstructionSiteFormCubit> m_cubit;
     Router &m_router;
@@ -57,4 +58,5 @@ private:
     QPushButton *m_copy;
     BusyButton *m_save;
     bool m_busy = false;
+    bool m_listsReady = false;
 };

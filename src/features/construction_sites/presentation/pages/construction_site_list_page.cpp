@@ -33,7 +33,8 @@ CardSpec siteCard(const ConstructionSiteModel &site)
     tint.setAlphaF(0.2);
     CardSpec card;
     card.avatarIcon = site.siteType == SiteType::lieferadresse ? u"local_shipping"_s : u"location_city"_s;
-    card.avatarTint = color;
+    card.avatarTint = Qt::white;
+    card.avatarFill = color;
     card.title = site.nickname;
     card.subtitles = {site.fullAddress()};
     card.chips.append(CardChip{displayName(site.status), tint, color});

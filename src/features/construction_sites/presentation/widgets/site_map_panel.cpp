@@ -3,9 +3,11 @@
 #include "core/map/map_view.h"
 #include "core/theme/app_theme.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +15,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kHomeId = u"__home__"_s;
+
+QPixmap statusDot(const QColor &color)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(14, 14) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, 14, 14));
+    return pixmap;
+}
 
 QWidget *legendItem(const QString &label, ConstructionSiteStatus status)
 {
@@ -22,12 +38,10 @@ QWidget *legendItem(const QString &label, ConstructionSiteStatus status)
     line->setSpacing(8);
     auto *dot = new QLabel;
     dot->setFixedSize(14, 14);
-    dot->setStyleSheet(u"background: %1; border-radius: 7px;"_s.arg(siteStatusColor(status).name()));
+    dot->setPixmap(statusDot(siteStatusColor(status)));
     line->addWidget(dot);
     auto *text = new QLabel(label);
-    QFont font = text->font();
-    font.setPixelSize(12);
-    text->setFont(font);
+    text->setProperty("textStyle", u"bodySmall"_s);
     line->addWidget(text);
     line->addStretch();
     return row;

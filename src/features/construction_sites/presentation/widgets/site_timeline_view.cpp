@@ -131,7 +131,6 @@ private:
 
 SiteTimelineView::SiteTimelineView(OpenHandler onOpen, QWidget *parent) : QWidget(parent), m_onOpen(std::move(onOpen))
 {
-    const auto &scheme = AppTheme::scheme();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_faces = new QStackedWidget;
@@ -150,7 +149,7 @@ SiteTimelineView::SiteTimelineView(OpenHandler onOpen, QWidget *parent) : QWidge
     column->setSpacing(0);
     m_header = new QWidget;
     m_header->setObjectName(u"timelineHeader"_s);
-    m_header->setStyleSheet(u"#timelineHeader { background: %1; }"_s.arg(scheme.surfaceContainerHighest.name()));
+    m_header->setAttribute(Qt::WA_StyledBackground);
     auto *headerScroll = horizontalStrip(m_header, 40);
     column->addWidget(headerScroll);
 
@@ -167,13 +166,14 @@ SiteTimelineView::SiteTimelineView(OpenHandler onOpen, QWidget *parent) : QWidge
 
     auto *footer = new QWidget;
     footer->setObjectName(u"timelineFooter"_s);
-    footer->setStyleSheet(u"#timelineFooter { background: %1; }"_s.arg(scheme.surfaceContainerHighest.name()));
+    footer->setAttribute(Qt::WA_StyledBackground);
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(8, 8, 8, 8);
     footerRow->addStretch();
     auto *mark = new QWidget;
     mark->setFixedSize(2, 16);
-    mark->setStyleSheet(u"background: red;"_s);
+    mark->setObjectName(u"timelineTodayMark"_s);
+    mark->setAttribute(Qt::WA_StyledBackground);
     footerRow->addWidget(mark);
     footerRow->addSpacing(8);
     m_footer = new QLabel;
@@ -207,7 +207,6 @@ void SiteTimelineView::setSites(const QList<ConstructionSiteModel> &sites, const
         m_faces->setCurrentWidget(m_emptyPlain);
         return;
     }
-    const auto &scheme = AppTheme::scheme();
 
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(0, 0, 0, 0);
@@ -217,8 +216,6 @@ void SiteTimelineView::setSites(const QList<ConstructionSiteModel> &sites, const
         cell->setObjectName(u"monthCell"_s);
         cell->setAlignment(Qt::AlignCenter);
         cell->setFixedSize(SiteTimelineLayout::kCellWidth, 40);
-        cell->setStyleSheet(u"#monthCell { font-weight: bold; border-right: 1px solid %1; }"_s.arg(
-            scheme.outlineVariant.name()));
         headerRow->addWidget(cell);
     }
     m_header->setFixedSize(int(m_layout.monthStarts.size()) * SiteTimelineLayout::kCellWidth, 40);
@@ -227,7 +224,6 @@ void SiteTimelineView::setSites(const QList<ConstructionSiteModel> &sites, const
         const auto &bar = m_layout.bars.at(i);
         auto *row = new QFrame;
         row->setObjectName(u"timelineRow"_s);
-        row->setStyleSheet(u"#timelineRow { border-bottom: 1px solid %1; }"_s.arg(scheme.outlineVariant.name()));
         row->setFixedHeight(SiteTimelineLayout::kRowHeight);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,5 @@
 #include "features/pricing/presentation/pages/location_price_form_page.h"
 
-#include "core/widgets/form/form_page_frame.h"
-#include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/utils/date_utils.h"
@@ -10,7 +8,10 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_page_frame.h"
+#include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
+#include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "features/pricing/presentation/cubits/location_price_form_cubit.h"
@@ -62,13 +63,6 @@ const QList<Amount> &amounts()
     return list;
 }
 
-QLabel *heading(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setProperty("textStyle", u"titleMedium"_s);
-    return label;
-}
-
 } // namespace
 
 LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCubit> cubit, Router &router,
@@ -84,9 +78,8 @@ LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCu
         {u"ortsteil"_s, m_place ? m_place->ortsteil : QString()},
         {u"validFrom"_s, m_place ? m_place->validFrom : QDateTime::currentDateTime()},
     };
-    // stored amounts unrounded, so that saving unchanged writes back the same numbers
     for (const auto &amount : amounts())
-        initial.insert(amount.key, m_place ? formatShortest((*m_place).*amount.member) : u"0"_s);
+        initial.insert(amount.key, m_place ? decimalFieldText((*m_place).*amount.member) : u"0"_s);
     m_form = new Form(initial);
     m_form->column()->setContentsMargins(16, 16, 16, 16);
     QVBoxLayout *column = m_form->column();

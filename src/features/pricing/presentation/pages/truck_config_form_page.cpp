@@ -1,14 +1,15 @@
 #include "features/pricing/presentation/pages/truck_config_form_page.h"
 
-#include "core/widgets/form/form_page_frame.h"
-#include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_page_frame.h"
+#include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
+#include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "features/pricing/presentation/cubits/truck_config_form_cubit.h"
@@ -21,18 +22,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-QLabel *heading(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setProperty("textStyle", u"titleMedium"_s);
-    return label;
-}
-
-} // namespace
-
 TruckConfigFormPage::TruckConfigFormPage(std::shared_ptr<TruckConfigFormCubit> cubit, Router &router,
                                          std::optional<TruckConfigurationModel> truck, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_truck(std::move(truck))
@@ -40,9 +29,8 @@ TruckConfigFormPage::TruckConfigFormPage(std::shared_ptr<TruckConfigFormCubit> c
     const QString title = m_truck ? u"LKW-Konfiguration bearbeiten"_s : u"Neue LKW-Konfiguration"_s;
     QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
-    // stored numbers unrounded, so that saving unchanged writes back the same numbers
     const auto shown = [this](double TruckConfigurationModel::*member, const QString &fresh) {
-        return m_truck ? formatShortest((*m_truck).*member) : fresh;
+        return m_truck ? decimalFieldText((*m_truck).*member) : fresh;
     };
     m_form = new Form(QVariantMap{
         {u"name"_s, m_truck ? m_truck->name : QString()},

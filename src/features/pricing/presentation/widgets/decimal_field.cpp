@@ -19,3 +19,9 @@ std::optional<double> decimalFieldValue(const QString &text)
         return std::nullopt;
     return parseDecimal(text);
 }
+
+QString decimalFieldText(double value)
+{
+    const QString two = formatTwoDecimals(value);
+    return parseDecimal(two) == value ? two : formatShortest(value);
+}

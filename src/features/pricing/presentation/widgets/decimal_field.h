@@ -9,6 +9,10 @@ class TextFormField;
 TextFormField *makeDecimalField(const QString &key, const QString &label, const QString &icon,
                                 const QString &suffix);
 
+// A stored amount as a decimal field shows it: two decimals and a decimal point ("95.00"), or
+// every decimal when two would round it, so that saving unchanged writes back the same number.
+QString decimalFieldText(double value);
+
 // The number a decimal field holds: none for an empty text or one that reads as no number
 // (a lone separator); a comma counts as the decimal point.
 std::optional<double> decimalFieldValue(const QString &text);
