@@ -9,8 +9,17 @@
 //
 // which works in any class derived from Cubit<S> and gives a std::shared_ptr<Cubit<S>>.
 // When the page goes it closes the cubit: the operation may finish, but what it sets is dropped.
+//
+// Most operations are one guarded run (below), so a cubit operation reads
+//
+//     return guardedRun<XLoading, XLoaded, XError>(m_repository->getAll());
+#include <QCoro/QCoroTask>
 #include <QObject>
+#include <QString>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 class CubitBase : public QObject
@@ -33,6 +42,16 @@ private:
     bool m_closed = false;
 };
 
+// What to tell the user about a refused step: the record server's own message when it sent one,
+// else the failure's text.
+QString refusalText(const std::exception_ptr &failure);
+
+// The task without its value: for a guarded run whose success state carries none of it.
+template <class T> QCoro::Task<> withoutValue(QCoro::Task<T> task)
+{
+    co_await task;
+}
+
 template <class S> class Cubit : public CubitBase, public std::enable_shared_from_this<Cubit<S>>
 {
 public:
@@ -50,6 +69,44 @@ protected:
             return;
         m_state = std::move(next);
         Q_EMIT changed();
+    }
+
+    // The one shape of an operation a page waits for: Loading (none for void), then Success or
+    // Failure{what()}. Success takes the operation's value, unless it is an empty struct or the
+    // operation gives none. Keeps the cubit alive until the operation ends; never throws.
+    // The operation starts when its task is made, so pass the repository call straight in.
+    template <class Loading, class Success, class Failure, class T>
+    QCoro::Task<> guardedRun(QCoro::Task<T> operation)
+    {
+        const auto self = this->shared_from_this(); // the page may close while we wait
+        if constexpr (!std::is_void_v<Loading>)
+            setState(Loading{});
+        try {
+            if constexpr (std::is_void_v<T> || std::is_empty_v<Success>) {
+                co_await operation;
+                setState(Success{});
+            } else {
+                auto value = co_await operation; // a local: a braced temporary would be freed twice
+                setState(Success{std::move(value)});
+            }
+        } catch (const std::exception &error) {
+            setState(Failure{QString::fromUtf8(error.what())});
+        }
+    }
+
+    // For a step without a state of its own (a deletion before a reload): none when it
+    // succeeded; otherwise Failure{what()} is set and refusalText() of the failure given back.
+    template <class Failure, class T> QCoro::Task<std::optional<QString>> attempt(QCoro::Task<T> operation)
+    {
+        const auto self = this->shared_from_this();
+        std::optional<QString> refusal;
+        try {
+            co_await operation;
+        } catch (const std::exception &error) {
+            setState(Failure{QString::fromUtf8(error.what())});
+            refusal = refusalText(std::current_exception());
+        }
+        co_return refusal;
     }
 
 private:

@@ -146,6 +146,17 @@ ConfirmDialog *ConfirmDialog::ask(QWidget *parent, const QString &title, const Q
     return dialog;
 }
 
+QString ConfirmDialog::irreversible()
+{
+    return QStringLiteral("Diese Aktion kann nicht rückgängig gemacht werden.");
+}
+
+QCoro::Task<bool> ConfirmDialog::askDelete(QWidget *parent, QString text)
+{
+    return ask(parent, QStringLiteral("Wirklich löschen?"), std::move(text), QStringLiteral("Löschen"),
+               QStringLiteral("Abbrechen"), true);
+}
+
 QCoro::Task<bool> ConfirmDialog::ask(QWidget *parent, QString title, QString text, QString confirmLabel,
                                      QString cancelLabel, bool destructive)
 {

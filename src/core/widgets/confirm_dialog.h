@@ -16,6 +16,15 @@ class ConfirmDialog : public QDialog
 public:
     static QCoro::Task<bool> ask(QWidget *parent, QString title, QString text, QString confirmLabel,
                                  QString cancelLabel = QStringLiteral("Abbrechen"), bool destructive = false);
+    // The one question before a deletion: "Wirklich löschen?" with a destructive "Löschen" and
+    // "Abbrechen". A page awaits it, then deletes through its cubit:
+    //
+    //     QPointer<Page> self(this);        // the page may go while the dialog is open
+    //     const bool confirmed = co_await ConfirmDialog::askDelete(this);
+    //     if (!confirmed || !self) co_return;
+    static QCoro::Task<bool> askDelete(QWidget *parent, QString text = irreversible());
+    // "Diese Aktion kann nicht rückgängig gemacht werden."
+    static QString irreversible();
     // The callback form: onAnswer runs once with true for the confirm button, false otherwise.
     static ConfirmDialog *ask(QWidget *parent, const QString &title, const QString &text,
                               const QString &confirmLabel, const QString &cancelLabel, bool destructive,

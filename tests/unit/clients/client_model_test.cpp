@@ -98,3 +98,24 @@ TEST(ClientModel, RecordFormHasFortyOneKeysWithWireStringsAndNulls)
     EXPECT_TRUE(json.value(u"open_balance"_s).isNull());
     EXPECT_EQ(json.value(u"sepa_mandat_date"_s), u"2024-03-01T00:00:00.000Z"_s);
 }
+
+// What toJson writes reads back as the same client: no key of the address or the form is lost
+// or renamed on the way out.
+TEST(ClientModel, RecordFormReadsBackAsTheSameClient)
+{
+    const auto c = clientFrom(R"({"name":"Max","company_name":"Bau GmbH","is_company":true,"street":"Ring",
+        "house_number":"3b","postal_code":"04109","city":"Leipzig","ortsteil":"Mitte","latitude":51.3,
+        "longitude":12.37,"country":"Deutschland","bundesland":"Sachsen","regierungsbezirk":"Leipzig",
+        "kreis":"Leipzig, Stadt","phone":"0341","email":"a@b.de","fax":"0342","website":"bau.de",
+        "lexware_contact_id":"lx","invoice_ninja_client_id":"in","zaehler":4,"debitor_nr":10010,
+        "erzeugernummer":"E1","versandart":"e_post","price_group":"gewerblich","payment_method":"auf_rechnung",
+        "billing_cycle":"monatlich","payment_term_days":14,"remuneration_method":"auf_rechnung",
+        "remuneration_term_days":7,"vat_id":"DE1","tax_number":"231","open_balance":-12.5,"iban":"DE02",
+        "bic":"BIC","bank_name":"Bank","account_holder":"Max","sepa_mandat":true,
+        "sepa_mandat_reference":"M-1","sepa_mandat_date":"2024-03-01 00:00:00.000Z","sepa_mandat_notes":"n"})");
+    auto again = ClientModel::fromRecord(pb::RecordModel(c.toJson()));
+    again.created = c.created; // stamps are the server's, never written
+    again.updated = c.updated;
+    EXPECT_EQ(again, c);
+    EXPECT_EQ(again.fullAddress(), u"Ring 3b, 04109 Mitte Leipzig"_s);
+}

@@ -88,8 +88,27 @@ TEST(ConstructionSiteModel, DurationInWholeDays)
 
 TEST(ConstructionSiteModel, FullAddressFollowsTheClientRule)
 {
-    EXPECT_EQ(siteFrom(R"({"street":"Weg","house_number":"","postal_code":"04103","city":"Leipzig","ortsteil":""})").fullAddress(),
-              u"Weg, 04103 Leipzig"_s);
-    EXPECT_EQ(siteFrom(R"({"street":"Weg","house_number":"2a","postal_code":"04103","city":"Leipzig","ortsteil":"Mitte"})").fullAddress(),
-              u"Weg 2a, 04103 Mitte Leipzig"_s);
+    EXPECT_EQ(
+        siteFrom(R"({"street":"Weg","house_number":"","postal_code":"04103","city":"Leipzig","ortsteil":""})")
+            .fullAddress(),
+        u"Weg, 04103 Leipzig"_s);
+    EXPECT_EQ(
+        siteFrom(
+            R"({"street":"Weg","house_number":"2a","postal_code":"04103","city":"Leipzig","ortsteil":"Mitte"})")
+            .fullAddress(),
+        u"Weg 2a, 04103 Mitte Leipzig"_s);
+}
+
+// What toJson writes reads back as the same site (the expansions and stamps aside).
+TEST(ConstructionSiteModel, RecordFormReadsBackAsTheSameSite)
+{
+    const auto site = siteFrom(R"({"nickname":"Halle 3","client":"c1","street":"Weg","house_number":"2a",
+        "postal_code":"04103","city":"Leipzig","ortsteil":"Mitte","latitude":51.3,"longitude":12.4,
+        "country":"Deutschland","bundesland":"Sachsen","regierungsbezirk":"Leipzig","kreis":"Leipzig, Stadt",
+        "planned_start":"2024-05-02","planned_end":"2024-06-30","status":"aktiv","site_type":"lieferadresse",
+        "responsible_user":"u1","notes":"Tor 2"})");
+    auto again = ConstructionSiteModel::fromRecord(pb::RecordModel(site.toJson()));
+    again.created = site.created; // stamps are the server's, never written
+    again.updated = site.updated;
+    EXPECT_EQ(again, site);
 }

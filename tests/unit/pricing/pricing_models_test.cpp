@@ -272,3 +272,28 @@ TEST(PricingModelsTest, PriceEntries)
         EXPECT_EQ(decimalFieldValue(c.text), c.decimal) << c.text.toStdString();
     }
 }
+
+// The form's body: every amount under its record key, valid_from as the calendar date; what it
+// writes reads back as the same place.
+TEST(PricingModelsTest, PlaceRecordFormReadsBackAsTheSamePlace)
+{
+    LocationPriceModel stored = place(u"Taucha"_s, u"04425"_s, u"Pönitz"_s);
+    double amount = 1.25;
+    for (const auto &field : locationPriceAmounts()) {
+        stored.*field.member = amount;
+        amount += 1;
+    }
+    stored.validFrom = QDateTime(QDate(2025, 3, 31), QTime(23, 30));
+    const QJsonObject json = stored.toJson();
+    EXPECT_EQ(json.size(), 3 + 17 + 1);
+    EXPECT_EQ(json.value(u"km_one_way"_s), 1.25);
+    EXPECT_EQ(json.value(u"maut_bagger"_s), 17.25);
+    EXPECT_EQ(json.value(u"valid_from"_s), u"2025-03-31"_s);
+
+    auto again = LocationPriceModel::fromRecord(record(json));
+    for (const auto &field : locationPriceAmounts())
+        EXPECT_EQ(again.*field.member, stored.*field.member) << field.recordKey.toStdString();
+    EXPECT_EQ(again.cityName, stored.cityName);
+    EXPECT_EQ(again.ortsteil, stored.ortsteil);
+    EXPECT_EQ(again.validFrom.date(), QDate(2025, 3, 31));
+}

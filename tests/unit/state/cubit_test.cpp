@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <variant>
 
 using namespace Qt::StringLiterals;
@@ -157,5 +159,131 @@ TEST_F(StateTest, OperationFinishingOnAnOpenPageIsSeen)
     StateLog log(*cubit);
     testsupport::await(cubit->load(1, {u"Schulz"_s}));
     const std::vector<NamesState> expected{Loading{}, Loaded{{u"Schulz"_s}}};
+    EXPECT_EQ(log.states, expected);
+}
+
+namespace
+{
+
+struct Saving {
+    bool operator==(const Saving &) const = default;
+};
+struct Saved {
+    QStringList names;
+    bool operator==(const Saved &) const = default;
+};
+struct Done {
+    bool operator==(const Done &) const = default;
+};
+struct Failed {
+    QString message;
+    bool operator==(const Failed &) const = default;
+};
+using SaveState = std::variant<Idle, Saving, Saved, Done, Failed>;
+
+// An operation that waits like a request, then gives its value or throws.
+QCoro::Task<QStringList> names(int delayMs, bool fails)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+    if (fails)
+        throw std::runtime_error("ClientException: refused");
+    co_return QStringList{u"Müller"_s};
+}
+
+QCoro::Task<> nothing(bool fails)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (fails)
+        throw std::runtime_error("gone");
+}
+
+class SaveCubit : public Cubit<SaveState>
+{
+public:
+    QCoro::Task<> save(bool fails) { return guardedRun<Saving, Saved, Failed>(names(1, fails)); }
+    QCoro::Task<> saveDropping(bool fails) { return guardedRun<Saving, Done, Failed>(names(1, fails)); }
+    QCoro::Task<> saveQuietly() { return guardedRun<void, Saved, Failed>(names(1, false)); }
+    QCoro::Task<> saveSlowly() { return guardedRun<Saving, Saved, Failed>(names(30, false)); }
+    QCoro::Task<std::optional<QString>> remove(bool fails) { return attempt<Failed>(nothing(fails)); }
+};
+
+struct SaveLog {
+    explicit SaveLog(SaveCubit &cubit)
+    {
+        QObject::connect(&cubit, &CubitBase::changed, &cubit,
+                         [this, &cubit] { states.push_back(cubit.state()); });
+    }
+    std::vector<SaveState> states;
+};
+
+} // namespace
+
+TEST_F(StateTest, GuardedRunMovesThroughLoadingToItsOutcome)
+{
+    const QStringList read{u"Müller"_s};
+    const QString refused = u"ClientException: refused"_s;
+    struct Case {
+        const char *what;
+        QCoro::Task<> (SaveCubit::*run)(bool);
+        bool fails;
+        std::vector<SaveState> expected;
+    } cases[] = {
+        {"the value goes into the success", &SaveCubit::save, false, {Saving{}, Saved{read}}},
+        {"an empty success drops the value", &SaveCubit::saveDropping, false, {Saving{}, Done{}}},
+        {"a failure carries what()", &SaveCubit::save, true, {Saving{}, Failed{refused}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cubit = std::make_shared<SaveCubit>();
+        SaveLog log(*cubit);
+        testsupport::await(((*cubit).*c.run)(c.fails));
+        EXPECT_EQ(log.states, c.expected);
+    }
+}
+
+TEST_F(StateTest, GuardedRunWithoutLoadingStateShowsOnlyTheOutcome)
+{
+    auto cubit = std::make_shared<SaveCubit>();
+    SaveLog log(*cubit);
+    testsupport::await(cubit->saveQuietly());
+    const std::vector<SaveState> expected{Saved{{u"Müller"_s}}};
+    EXPECT_EQ(log.states, expected);
+}
+
+TEST_F(StateTest, GuardedRunKeepsItsCubitAndDropsTheOutcomeOnceClosed)
+{
+    std::weak_ptr<SaveCubit> watched;
+    int announced = 0;
+    {
+        auto cubit = std::make_shared<SaveCubit>();
+        watched = cubit;
+        launch(cubit->saveSlowly());
+        EXPECT_EQ(cubit->state(), SaveState(Saving{})) << "the loading state is there before the first wait";
+        QObject::connect(cubit.get(), &CubitBase::changed, [&announced] { ++announced; });
+        cubit->close();
+    }
+    ASSERT_FALSE(watched.expired()) << "the waiting run keeps its cubit";
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (watched.expired())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(watched.expired()) << "the cubit went with the run";
+    EXPECT_EQ(announced, 0);
+}
+
+TEST_F(StateTest, AttemptSetsOnlyAFailureAndHandsBackItsText)
+{
+    auto cubit = std::make_shared<SaveCubit>();
+    SaveLog log(*cubit);
+    EXPECT_EQ(testsupport::await(cubit->remove(false)), std::nullopt);
+    EXPECT_TRUE(log.states.empty());
+
+    EXPECT_EQ(testsupport::await(cubit->remove(true)), u"gone"_s);
+    const std::vector<SaveState> expected{Failed{u"gone"_s}};
     EXPECT_EQ(log.states, expected);
 }

@@ -9,24 +9,12 @@ ArticleFormCubit::ArticleFormCubit(std::shared_ptr<ArticleRepository> repository
 
 QCoro::Task<> ArticleFormCubit::createArticle(QJsonObject body)
 {
-    const auto self = shared_from_this();
-    setState(ArticleFormLoading{});
-    try {
-        co_await m_repository->create(std::move(body));
-        setState(ArticleFormSuccess{});
-    } catch (const std::exception &error) {
-        setState(ArticleFormError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<ArticleFormLoading, ArticleFormSuccess, ArticleFormError>(
+        m_repository->create(std::move(body)));
 }
 
 QCoro::Task<> ArticleFormCubit::updateArticle(QString id, QJsonObject body)
 {
-    const auto self = shared_from_this();
-    setState(ArticleFormLoading{});
-    try {
-        co_await m_repository->update(std::move(id), std::move(body));
-        setState(ArticleFormSuccess{});
-    } catch (const std::exception &error) {
-        setState(ArticleFormError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<ArticleFormLoading, ArticleFormSuccess, ArticleFormError>(
+        m_repository->update(std::move(id), std::move(body)));
 }

@@ -35,14 +35,7 @@ ArticleListCubit::ArticleListCubit(std::shared_ptr<ArticleRepository> repository
 
 QCoro::Task<> ArticleListCubit::loadArticles()
 {
-    const auto self = shared_from_this(); // the page may close while we wait
-    setState(ArticleListLoading{});
-    try {
-        auto articles = co_await m_repository->getAll();
-        setState(ArticleListLoaded{std::move(articles), std::nullopt});
-    } catch (const std::exception &error) {
-        setState(ArticleListError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<ArticleListLoading, ArticleListLoaded, ArticleListError>(m_repository->getAll());
 }
 
 void ArticleListCubit::filterByCategory(std::optional<ArticleCategory> category)

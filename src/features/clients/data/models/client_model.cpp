@@ -6,30 +6,30 @@ using namespace Qt::StringLiterals;
 using namespace record_read;
 using record_write::orNull;
 
+namespace
+{
+
+template <class E> std::optional<QString> wireOf(const std::optional<E> &value)
+{
+    return value ? std::optional<QString>(wireString(*value)) : std::nullopt;
+}
+
+} // namespace
+
 ClientModel ClientModel::fromRecord(const pb::RecordModel &r)
 {
     ClientModel c;
+    static_cast<Address &>(c) = Address::fromRecord(r);
     c.id = r.getString(u"id"_s);
     c.name = r.getString(u"name"_s);
     c.companyName = r.getString(u"company_name"_s);
     c.isCompany = r.getBool(u"is_company"_s);
-    c.street = r.getString(u"street"_s);
-    c.houseNumber = optionalText(r, u"house_number"_s);
-    c.postalCode = r.getString(u"postal_code"_s);
-    c.city = r.getString(u"city"_s);
-    c.ortsteil = r.getString(u"ortsteil"_s);
-    c.latitude = r.getDouble(u"latitude"_s);
-    c.longitude = r.getDouble(u"longitude"_s);
     c.phone = r.getString(u"phone"_s);
     c.email = r.getString(u"email"_s);
     c.fax = optionalText(r, u"fax"_s);
     c.website = optionalText(r, u"website"_s);
     c.lexwareContactId = optionalText(r, u"lexware_contact_id"_s);
     c.invoiceNinjaClientId = optionalText(r, u"invoice_ninja_client_id"_s);
-    c.country = optionalText(r, u"country"_s);
-    c.bundesland = optionalText(r, u"bundesland"_s);
-    c.regierungsbezirk = optionalText(r, u"regierungsbezirk"_s);
-    c.kreis = optionalText(r, u"kreis"_s);
     c.zaehler = positiveCount(r, u"zaehler"_s);
     c.debitorNr = positiveCount(r, u"debitor_nr"_s);
     c.erzeugernummer = optionalText(r, u"erzeugernummer"_s);
@@ -58,49 +58,84 @@ ClientModel ClientModel::fromRecord(const pb::RecordModel &r)
 
 QJsonObject ClientModel::toJson() const
 {
-    return QJsonObject{
-        {u"name"_s, name},
-        {u"company_name"_s, companyName},
-        {u"is_company"_s, isCompany},
-        {u"street"_s, street},
-        {u"house_number"_s, orNull(houseNumber)},
-        {u"postal_code"_s, postalCode},
-        {u"city"_s, city},
-        {u"ortsteil"_s, ortsteil},
-        {u"latitude"_s, latitude},
-        {u"longitude"_s, longitude},
-        {u"phone"_s, phone},
-        {u"email"_s, email},
-        {u"fax"_s, orNull(fax)},
-        {u"website"_s, orNull(website)},
-        {u"lexware_contact_id"_s, orNull(lexwareContactId)},
-        {u"invoice_ninja_client_id"_s, orNull(invoiceNinjaClientId)},
-        {u"country"_s, orNull(country)},
-        {u"bundesland"_s, orNull(bundesland)},
-        {u"regierungsbezirk"_s, orNull(regierungsbezirk)},
-        {u"kreis"_s, orNull(kreis)},
-        {u"zaehler"_s, orNull(zaehler)},
-        {u"debitor_nr"_s, orNull(debitorNr)},
-        {u"erzeugernummer"_s, orNull(erzeugernummer)},
-        {u"versandart"_s, orNull(versandart)},
-        {u"price_group"_s, orNull(priceGroup)},
-        {u"payment_method"_s, orNull(paymentMethod)},
-        {u"billing_cycle"_s, orNull(billingCycle)},
-        {u"payment_term_days"_s, orNull(paymentTermDays)},
-        {u"remuneration_method"_s, orNull(remunerationMethod)},
-        {u"remuneration_term_days"_s, orNull(remunerationTermDays)},
-        {u"vat_id"_s, orNull(vatId)},
-        {u"tax_number"_s, orNull(taxNumber)},
-        {u"open_balance"_s, orNull(openBalance)},
-        {u"iban"_s, orNull(iban)},
-        {u"bic"_s, orNull(bic)},
-        {u"bank_name"_s, orNull(bankName)},
-        {u"account_holder"_s, orNull(accountHolder)},
-        {u"sepa_mandat"_s, sepaMandat},
-        {u"sepa_mandat_reference"_s, orNull(sepaMandatReference)},
-        {u"sepa_mandat_date"_s, orNull(sepaMandatDate)},
-        {u"sepa_mandat_notes"_s, orNull(sepaMandatNotes)},
-    };
+    const QJsonValue mandateDate = orNull(sepaMandatDate);
+    QJsonObject json = clientFormBody(ClientFormValues{
+        .name = name,
+        .companyName = companyName,
+        .isCompany = isCompany,
+        .street = street,
+        .postalCode = postalCode,
+        .city = city,
+        .ortsteil = ortsteil,
+        .latitude = latitude,
+        .longitude = longitude,
+        .phone = phone,
+        .email = email,
+        .houseNumber = houseNumber,
+        .fax = fax,
+        .website = website,
+        .country = country,
+        .bundesland = bundesland,
+        .regierungsbezirk = regierungsbezirk,
+        .kreis = kreis,
+        .versandart = wireOf(versandart),
+        .priceGroup = wireOf(priceGroup),
+        .paymentMethod = wireOf(paymentMethod),
+        .billingCycle = wireOf(billingCycle),
+        .paymentTermDays = paymentTermDays,
+        .remunerationMethod = wireOf(remunerationMethod),
+        .remunerationTermDays = remunerationTermDays,
+        .vatId = vatId,
+        .taxNumber = taxNumber,
+        .openBalance = openBalance,
+        .iban = iban,
+        .bic = bic,
+        .bankName = bankName,
+        .accountHolder = accountHolder,
+        .sepaMandat = sepaMandat,
+        .sepaMandatReference = sepaMandatReference,
+        .sepaMandatDate =
+            mandateDate.isNull() ? std::nullopt : std::optional<QString>(mandateDate.toString()),
+        .sepaMandatNotes = sepaMandatNotes,
+    });
+    json.insert(u"lexware_contact_id"_s, orNull(lexwareContactId));
+    json.insert(u"invoice_ninja_client_id"_s, orNull(invoiceNinjaClientId));
+    json.insert(u"zaehler"_s, orNull(zaehler));
+    json.insert(u"debitor_nr"_s, orNull(debitorNr));
+    json.insert(u"erzeugernummer"_s, orNull(erzeugernummer));
+    return json;
+}
+
+QJsonObject clientFormBody(const ClientFormValues &v)
+{
+    QJsonObject body;
+    addressOf(v).writeTo(body);
+    body.insert(u"name"_s, v.name);
+    body.insert(u"company_name"_s, orNull(v.companyName));
+    body.insert(u"is_company"_s, v.isCompany);
+    body.insert(u"phone"_s, orNull(v.phone));
+    body.insert(u"email"_s, orNull(v.email));
+    body.insert(u"fax"_s, orNull(v.fax));
+    body.insert(u"website"_s, orNull(v.website));
+    body.insert(u"versandart"_s, orNull(v.versandart));
+    body.insert(u"price_group"_s, orNull(v.priceGroup));
+    body.insert(u"payment_method"_s, orNull(v.paymentMethod));
+    body.insert(u"billing_cycle"_s, orNull(v.billingCycle));
+    body.insert(u"payment_term_days"_s, orNull(v.paymentTermDays));
+    body.insert(u"remuneration_method"_s, orNull(v.remunerationMethod));
+    body.insert(u"remuneration_term_days"_s, orNull(v.remunerationTermDays));
+    body.insert(u"vat_id"_s, orNull(v.vatId));
+    body.insert(u"tax_number"_s, orNull(v.taxNumber));
+    body.insert(u"open_balance"_s, orNull(v.openBalance));
+    body.insert(u"iban"_s, orNull(v.iban));
+    body.insert(u"bic"_s, orNull(v.bic));
+    body.insert(u"bank_name"_s, orNull(v.bankName));
+    body.insert(u"account_holder"_s, orNull(v.accountHolder));
+    body.insert(u"sepa_mandat"_s, v.sepaMandat);
+    body.insert(u"sepa_mandat_reference"_s, orNull(v.sepaMandatReference));
+    body.insert(u"sepa_mandat_date"_s, orNull(v.sepaMandatDate));
+    body.insert(u"sepa_mandat_notes"_s, orNull(v.sepaMandatNotes));
+    return body;
 }
 
 QString ClientModel::displayName() const
@@ -108,12 +143,8 @@ QString ClientModel::displayName() const
     return isCompany && !companyName.isEmpty() ? companyName : name;
 }
 
-QString ClientModel::fullAddress() const
+namespace
 {
-    return joinFullAddress(street, houseNumber, postalCode, ortsteil, city);
-}
-
-namespace {
 bool filled(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
@@ -128,16 +159,4 @@ bool ClientModel::hasBankDetails() const
 bool ClientModel::hasTaxInfo() const
 {
     return filled(vatId) || filled(taxNumber) || openBalance.has_value();
-}
-
-QString joinFullAddress(const QString &street, const std::optional<QString> &houseNumber,
-                        const QString &postalCode, const QString &ortsteil, const QString &city)
-{
-    QString text = street;
-    if (houseNumber && !houseNumber->isEmpty())
-        text += u' ' + *houseNumber;
-    text += u", "_s + postalCode + u' ';
-    if (!ortsteil.isEmpty())
-        text += ortsteil + u' ';
-    return text + city;
 }

@@ -9,12 +9,6 @@ ClientDetailCubit::ClientDetailCubit(std::shared_ptr<ConstructionSiteRepository>
 
 QCoro::Task<> ClientDetailCubit::loadConstructionSites(QString clientId)
 {
-    const auto self = shared_from_this(); // the page may close while we wait
-    setState(ClientDetailLoading{});
-    try {
-        auto sites = co_await m_repository->getByClient(std::move(clientId));
-        setState(ClientDetailLoaded{std::move(sites)});
-    } catch (const std::exception &error) {
-        setState(ClientDetailError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<ClientDetailLoading, ClientDetailLoaded, ClientDetailError>(
+        m_repository->getByClient(std::move(clientId)));
 }

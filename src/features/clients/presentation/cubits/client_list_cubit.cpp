@@ -1,6 +1,5 @@
 #include "features/clients/presentation/cubits/client_list_cubit.h"
 
-#include "core/pocketbase/client_exception.h"
 #include "features/clients/data/repositories/client_repository.h"
 
 QList<ClientModel> shownClients(const QList<ClientModel> &clients, ClientFilter filter, const QString &query)
@@ -37,32 +36,13 @@ ClientListCubit::ClientListCubit(std::shared_ptr<ClientRepository> repository)
 
 QCoro::Task<> ClientListCubit::loadClients()
 {
-    const auto self = shared_from_this(); // the page may close while we wait
-    setState(ClientListLoading{});
-    try {
-        auto clients = co_await m_repository->getAll();
-        setState(ClientListLoaded{std::move(clients)});
-    } catch (const std::exception &error) {
-        setState(ClientListError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<ClientListLoading, ClientListLoaded, ClientListError>(m_repository->getAll());
 }
 
 QCoro::Task<std::optional<QString>> ClientListCubit::deleteClient(QString id, bool reload)
 {
     const auto self = shared_from_this();
-    std::optional<QString> refusal;
-    try {
-        co_await m_repository->remove(std::move(id));
-    } catch (const pb::ClientException &error) {
-        const QString text = QString::fromUtf8(error.what());
-        setState(ClientListError{text});
-        const QString server = error.serverMessage();
-        refusal = server.isEmpty() ? text : server;
-    } catch (const std::exception &error) {
-        const QString text = QString::fromUtf8(error.what());
-        setState(ClientListError{text});
-        refusal = text;
-    }
+    const auto refusal = co_await attempt<ClientListError>(m_repository->remove(std::move(id)));
     if (refusal)
         co_return refusal;
     if (reload)

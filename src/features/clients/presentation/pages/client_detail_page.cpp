@@ -379,32 +379,31 @@ void ClientDetailPage::askDelete()
 {
     if (m_deleting)
         return;
-    QPointer<ClientDetailPage> self(this);
-    ConfirmDialog::ask(this, u"Wirklich löschen?"_s, u"Diese Aktion kann nicht rückgängig gemacht werden."_s,
-                       u"Löschen"_s, u"Abbrechen"_s, true, [self](bool confirmed) {
-                           if (!confirmed || !self || self->m_deleting || !self->m_router.isShown(self))
-                               return;
-                           self->m_deleting = true;
-                           self->m_delete->setEnabled(false);
-                           launch(deleteAndClose(self, self->m_listSource(), self->m_client.id, &self->m_router));
-                       });
+    launch(confirmAndDelete());
 }
 
-QCoro::Task<> ClientDetailPage::deleteAndClose(QPointer<ClientDetailPage> page, std::shared_ptr<ClientListCubit> cubit,
-                                               QString id, Router *router)
+QCoro::Task<> ClientDetailPage::confirmAndDelete()
 {
+    QPointer<ClientDetailPage> self(this); // the page may go while the dialog or the server waits
+    const bool confirmed = co_await ConfirmDialog::askDelete(this);
+    if (!confirmed || !self || m_deleting || !m_router.isShown(this))
+        co_return;
+    m_deleting = true;
+    m_delete->setEnabled(false);
+    const auto cubit = m_listSource();
+    Router *router = &m_router;
     // The list below reloads on our return; reloading this page's own list would be wasted.
-    const std::optional<QString> refusal = co_await cubit->deleteClient(std::move(id), false);
-    if (!page)
+    const std::optional<QString> refusal = co_await cubit->deleteClient(m_client.id, false);
+    if (!self)
         co_return; // left meanwhile: the outcome goes nowhere
-    page->m_deleting = false;
-    page->m_delete->setEnabled(true);
+    m_deleting = false;
+    m_delete->setEnabled(true);
     if (refusal) {
-        Notices::show(page, pb::errorText(*refusal));
+        Notices::show(this, pb::errorText(*refusal));
         co_return;
     }
-    Notices::show(page, u"Kunde gelöscht"_s);
-    if (router->isShown(page))
+    Notices::show(this, u"Kunde gelöscht"_s);
+    if (router->isShown(this))
         router->pop(true);
 }
 

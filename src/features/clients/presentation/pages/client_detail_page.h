@@ -56,9 +56,8 @@ private:
     void openNewSite();
     void openEdit();
     void askDelete();
-    // Waits for the server; the page may be closed meanwhile, hence no `this`.
-    static QCoro::Task<> deleteAndClose(QPointer<ClientDetailPage> page, std::shared_ptr<ClientListCubit> cubit,
-                                        QString id, Router *router);
+    // Asks, then waits for the server; the page may be closed meanwhile.
+    QCoro::Task<> confirmAndDelete();
 
     ClientModel m_client;
     std::shared_ptr<ClientDetailCubit> m_detail;

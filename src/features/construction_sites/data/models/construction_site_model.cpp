@@ -6,7 +6,8 @@ using namespace Qt::StringLiterals;
 using namespace record_read;
 using record_write::orNull;
 
-namespace {
+namespace
+{
 
 std::optional<QDateTime> plannedDate(const pb::RecordModel &record, const QString &key)
 {
@@ -24,6 +25,14 @@ bool sameMoment(const std::optional<QDateTime> &a, const std::optional<QDateTime
     return !a || (*a == *b && a->timeSpec() == b->timeSpec());
 }
 
+void putDate(QJsonObject &body, const QString &key, const std::optional<QDate> &date, bool cleared)
+{
+    if (date)
+        body.insert(key, date->toString(u"yyyy-MM-dd"_s));
+    else if (cleared)
+        body.insert(key, QString());
+}
+
 } // namespace
 
 ConstructionSiteModel ConstructionSiteModel::fromRecord(const pb::RecordModel &r)
@@ -34,17 +43,7 @@ ConstructionSiteModel ConstructionSiteModel::fromRecord(const pb::RecordModel &r
     s.clientId = r.getString(u"client"_s);
     if (const auto clients = r.expandedList(u"client"_s); !clients.isEmpty())
         s.client = ClientModel::fromRecord(clients.first());
-    s.street = r.getString(u"street"_s);
-    s.houseNumber = optionalText(r, u"house_number"_s);
-    s.postalCode = r.getString(u"postal_code"_s);
-    s.city = r.getString(u"city"_s);
-    s.ortsteil = r.getString(u"ortsteil"_s);
-    s.latitude = r.getDouble(u"latitude"_s);
-    s.longitude = r.getDouble(u"longitude"_s);
-    s.country = optionalText(r, u"country"_s);
-    s.bundesland = optionalText(r, u"bundesland"_s);
-    s.regierungsbezirk = optionalText(r, u"regierungsbezirk"_s);
-    s.kreis = optionalText(r, u"kreis"_s);
+    static_cast<Address &>(s) = Address::fromRecord(r);
     s.plannedStart = plannedDate(r, u"planned_start"_s);
     s.plannedEnd = plannedDate(r, u"planned_end"_s);
     s.status = fromString<ConstructionSiteStatus>(r.getString(u"status"_s));
@@ -60,36 +59,46 @@ ConstructionSiteModel ConstructionSiteModel::fromRecord(const pb::RecordModel &r
 
 QJsonObject ConstructionSiteModel::toJson() const
 {
-    QJsonObject json{
-        {u"nickname"_s, nickname},
-        {u"client"_s, clientId},
-        {u"street"_s, street},
-        {u"house_number"_s, orNull(houseNumber)},
-        {u"postal_code"_s, postalCode},
-        {u"city"_s, city},
-        {u"ortsteil"_s, ortsteil},
-        {u"latitude"_s, latitude},
-        {u"longitude"_s, longitude},
-        {u"country"_s, orNull(country)},
-        {u"bundesland"_s, orNull(bundesland)},
-        {u"regierungsbezirk"_s, orNull(regierungsbezirk)},
-        {u"kreis"_s, orNull(kreis)},
-        {u"status"_s, wireString(status)},
-        {u"site_type"_s, wireString(siteType)},
-        {u"notes"_s, notes},
-    };
+    ConstructionSiteInput in;
+    in.nickname = nickname;
+    in.clientId = clientId;
+    in.street = street;
+    in.postalCode = postalCode;
+    in.city = city;
+    in.ortsteil = ortsteil;
+    in.latitude = latitude;
+    in.longitude = longitude;
+    in.status = wireString(status);
     if (plannedStart)
-        json.insert(u"planned_start"_s, plannedDateText(*plannedStart));
+        in.plannedStart = plannedStart->date();
     if (plannedEnd)
-        json.insert(u"planned_end"_s, plannedDateText(*plannedEnd));
-    if (responsibleUserId)
-        json.insert(u"responsible_user"_s, *responsibleUserId);
-    return json;
+        in.plannedEnd = plannedEnd->date();
+    in.responsibleUserId = responsibleUserId;
+    in.houseNumber = houseNumber;
+    in.country = country;
+    in.bundesland = bundesland;
+    in.regierungsbezirk = regierungsbezirk;
+    in.kreis = kreis;
+    in.siteType = wireString(siteType);
+    in.notes = notes;
+    return constructionSiteBody(in, false);
 }
 
-QString ConstructionSiteModel::fullAddress() const
+QJsonObject constructionSiteBody(const ConstructionSiteInput &in, bool creating)
 {
-    return joinFullAddress(street, houseNumber, postalCode, ortsteil, city);
+    QJsonValue siteType = orNull(in.siteType);
+    if (creating && !in.siteType)
+        siteType = u"baustelle"_s;
+    QJsonObject body{
+        {u"nickname"_s, in.nickname}, {u"client"_s, in.clientId},     {u"status"_s, in.status},
+        {u"site_type"_s, siteType},   {u"notes"_s, orNull(in.notes)},
+    };
+    addressOf(in).writeTo(body);
+    putDate(body, u"planned_start"_s, in.plannedStart, in.plannedStartCleared);
+    putDate(body, u"planned_end"_s, in.plannedEnd, in.plannedEndCleared);
+    if (in.responsibleUserId)
+        body.insert(u"responsible_user"_s, *in.responsibleUserId);
+    return body;
 }
 
 std::optional<int> ConstructionSiteModel::durationDays() const
@@ -101,14 +110,11 @@ std::optional<int> ConstructionSiteModel::durationDays() const
 
 bool ConstructionSiteModel::operator==(const ConstructionSiteModel &o) const
 {
-    return id == o.id && nickname == o.nickname && clientId == o.clientId && client == o.client &&
-           street == o.street && houseNumber == o.houseNumber && postalCode == o.postalCode &&
-           city == o.city && ortsteil == o.ortsteil && latitude == o.latitude && longitude == o.longitude &&
-           country == o.country && bundesland == o.bundesland && regierungsbezirk == o.regierungsbezirk &&
-           kreis == o.kreis && sameMoment(plannedStart, o.plannedStart) && sameMoment(plannedEnd, o.plannedEnd) &&
-           status == o.status && siteType == o.siteType && responsibleUserId == o.responsibleUserId &&
-           responsibleUserName == o.responsibleUserName && notes == o.notes && created == o.created &&
-           updated == o.updated;
+    return static_cast<const Address &>(*this) == o && id == o.id && nickname == o.nickname &&
+           clientId == o.clientId && client == o.client && sameMoment(plannedStart, o.plannedStart) &&
+           sameMoment(plannedEnd, o.plannedEnd) && status == o.status && siteType == o.siteType &&
+           responsibleUserId == o.responsibleUserId && responsibleUserName == o.responsibleUserName &&
+           notes == o.notes && created == o.created && updated == o.updated;
 }
 
 int wholeDaysBetween(const QDateTime &from, const QDateTime &to)

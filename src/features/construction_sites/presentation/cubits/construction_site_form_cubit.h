@@ -4,7 +4,6 @@
 #include "features/clients/data/models/client_model.h"
 #include "features/construction_sites/data/models/construction_site_model.h"
 
-#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -38,36 +37,6 @@ struct ConstructionSiteFormError {
 using ConstructionSiteFormState = std::variant<ConstructionSiteFormInitial, ConstructionSiteFormLoading,
                                                ConstructionSiteFormSuccess, ConstructionSiteFormError>;
 
-// The values of one save. Absent optionals send null (texts) or no key (dates, responsible user).
-struct ConstructionSiteInput {
-    QString nickname;
-    QString clientId;
-    QString street;
-    QString postalCode;
-    QString city;
-    QString ortsteil;
-    double latitude = 0;
-    double longitude = 0;
-    QString status = QStringLiteral("geplant"); // wire string
-    std::optional<QDate> plannedStart;
-    std::optional<QDate> plannedEnd;
-    // The stored site had the date and the user emptied it: sent as "" so the server drops it.
-    bool plannedStartCleared = false;
-    bool plannedEndCleared = false;
-    std::optional<QString> responsibleUserId;
-    std::optional<QString> houseNumber;
-    std::optional<QString> country;
-    std::optional<QString> bundesland;
-    std::optional<QString> regierungsbezirk;
-    std::optional<QString> kreis;
-    std::optional<QString> siteType; // wire string
-    std::optional<QString> notes;
-};
-
-// The record body of a save. A new site without a type is a "baustelle"; an update sends the type
-// as given.
-QJsonObject constructionSiteBody(const ConstructionSiteInput &input, bool creating);
-
 // Creating and editing one site; also driven without its page by quick-entry sheets.
 class ConstructionSiteFormCubit : public Cubit<ConstructionSiteFormState>
 {
@@ -83,5 +52,7 @@ public:
     QCoro::Task<> updateSite(QString id, ConstructionSiteInput input);
 
 private:
+    QCoro::Task<ConstructionSiteFormInitial> readLists() const;
+
     std::shared_ptr<ConstructionSiteRepository> m_repository;
 };

@@ -295,12 +295,7 @@ void ConstructionSiteDetailPage::askDelete()
 {
     if (m_deleting)
         return;
-    QPointer<ConstructionSiteDetailPage> self(this);
-    ConfirmDialog::ask(this, u"Wirklich löschen?"_s, u"Diese Aktion kann nicht rückgängig gemacht werden."_s,
-                       u"Löschen"_s, u"Abbrechen"_s, true, [self](bool confirmed) {
-                           if (confirmed && self)
-                               launch(self->runDelete());
-                       });
+    launch(confirmAndDelete());
 }
 
 void ConstructionSiteDetailPage::setDeleting(bool deleting)
@@ -310,9 +305,12 @@ void ConstructionSiteDetailPage::setDeleting(bool deleting)
     m_delete->setEnabled(!deleting);
 }
 
-QCoro::Task<> ConstructionSiteDetailPage::runDelete()
+QCoro::Task<> ConstructionSiteDetailPage::confirmAndDelete()
 {
-    QPointer<ConstructionSiteDetailPage> self(this); // the page may go while the server answers
+    QPointer<ConstructionSiteDetailPage> self(this); // the page may go while the dialog or the server waits
+    const bool confirmed = co_await ConfirmDialog::askDelete(this);
+    if (!confirmed || !self)
+        co_return;
     auto cubit = m_cubit;
     Router *router = &m_router;
     setDeleting(true);

@@ -47,7 +47,7 @@ public:
 
 private:
     void buildContent(QVBoxLayout *column);
-    QCoro::Task<> runDelete();
+    QCoro::Task<> confirmAndDelete();
     void setDeleting(bool deleting);
 
     ConstructionSiteModel m_site;

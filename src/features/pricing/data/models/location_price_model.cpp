@@ -6,32 +6,57 @@ using namespace Qt::StringLiterals;
 
 LocationPriceModel LocationPriceModel::fromRecord(const pb::RecordModel &record)
 {
-    return LocationPriceModel{
+    LocationPriceModel place{
         .id = record.id(),
         .cityName = record.getString(u"city_name"_s),
         .postalCode = record.getString(u"postal_code"_s),
         .ortsteil = record.getString(u"ortsteil"_s),
-        .kmOneWay = record.getDouble(u"km_one_way"_s),
-        .muldeAnstellen = record.getDouble(u"mulde_anstellen"_s),
-        .muldeAbholenTauschen = record.getDouble(u"mulde_abholen_tauschen"_s),
-        .containerAnstellen = record.getDouble(u"container_anstellen"_s),
-        .containerAbholenTauschen = record.getDouble(u"container_abholen_tauschen"_s),
-        .kombiAnstellen = record.getDouble(u"kombi_anstellen"_s),
-        .kombiAbholenTauschen = record.getDouble(u"kombi_abholen_tauschen"_s),
-        .mautMuldeAnstellen = record.getDouble(u"maut_mulde_anstellen"_s),
-        .mautMuldeAbholenTauschen = record.getDouble(u"maut_mulde_abholen_tauschen"_s),
-        .mautContainerAnstellen = record.getDouble(u"maut_container_anstellen"_s),
-        .mautContainerAbholenTauschen = record.getDouble(u"maut_container_abholen_tauschen"_s),
-        .mautKombiAnstellen = record.getDouble(u"maut_kombi_anstellen"_s),
-        .mautKombiAbholenTauschen = record.getDouble(u"maut_kombi_abholen_tauschen"_s),
-        .materiallieferung = record.getDouble(u"materiallieferung"_s),
-        .mautMateriallieferung = record.getDouble(u"maut_materiallieferung"_s),
-        .bagger = record.getDouble(u"bagger"_s),
-        .mautBagger = record.getDouble(u"maut_bagger"_s),
         .validFrom = safeParseDate(record.getString(u"valid_from"_s)),
         .created = safeParseDate(record.created()),
         .updated = safeParseDate(record.updated()),
     };
+    for (const auto &amount : locationPriceAmounts())
+        place.*amount.member = record.getDouble(amount.recordKey);
+    return place;
+}
+
+QJsonObject LocationPriceModel::toJson() const
+{
+    QJsonObject json{
+        {u"city_name"_s, cityName},
+        {u"postal_code"_s, postalCode},
+        {u"ortsteil"_s, ortsteil},
+        {u"valid_from"_s, toIsoDate(validFrom.date())}, // the calendar date, no time zone in between
+    };
+    for (const auto &amount : locationPriceAmounts())
+        json.insert(amount.recordKey, this->*amount.member);
+    return json;
+}
+
+const QList<LocationPriceAmount> &locationPriceAmounts()
+{
+    using M = LocationPriceModel;
+    static const QList<LocationPriceAmount> list{
+        {u"kmOneWay"_s, u"km_one_way"_s, &M::kmOneWay},
+        {u"muldeAnstellen"_s, u"mulde_anstellen"_s, &M::muldeAnstellen},
+        {u"muldeAbholenTauschen"_s, u"mulde_abholen_tauschen"_s, &M::muldeAbholenTauschen},
+        {u"containerAnstellen"_s, u"container_anstellen"_s, &M::containerAnstellen},
+        {u"containerAbholenTauschen"_s, u"container_abholen_tauschen"_s, &M::containerAbholenTauschen},
+        {u"kombiAnstellen"_s, u"kombi_anstellen"_s, &M::kombiAnstellen},
+        {u"kombiAbholenTauschen"_s, u"kombi_abholen_tauschen"_s, &M::kombiAbholenTauschen},
+        {u"mautMuldeAnstellen"_s, u"maut_mulde_anstellen"_s, &M::mautMuldeAnstellen},
+        {u"mautMuldeAbholenTauschen"_s, u"maut_mulde_abholen_tauschen"_s, &M::mautMuldeAbholenTauschen},
+        {u"mautContainerAnstellen"_s, u"maut_container_anstellen"_s, &M::mautContainerAnstellen},
+        {u"mautContainerAbholenTauschen"_s, u"maut_container_abholen_tauschen"_s,
+         &M::mautContainerAbholenTauschen},
+        {u"mautKombiAnstellen"_s, u"maut_kombi_anstellen"_s, &M::mautKombiAnstellen},
+        {u"mautKombiAbholenTauschen"_s, u"maut_kombi_abholen_tauschen"_s, &M::mautKombiAbholenTauschen},
+        {u"materiallieferung"_s, u"materiallieferung"_s, &M::materiallieferung},
+        {u"mautMateriallieferung"_s, u"maut_materiallieferung"_s, &M::mautMateriallieferung},
+        {u"bagger"_s, u"bagger"_s, &M::bagger},
+        {u"mautBagger"_s, u"maut_bagger"_s, &M::mautBagger},
+    };
+    return list;
 }
 
 double LocationPriceModel::getPriceForAction(ContainerCategory category,

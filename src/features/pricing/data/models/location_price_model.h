@@ -3,6 +3,8 @@
 #include "core/pocketbase/record_model.h"
 
 #include <QDateTime>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 
 // One place of location_prices: distance, prices and tolls per container family and action,
@@ -34,6 +36,8 @@ struct LocationPriceModel {
     QDateTime updated;
 
     static LocationPriceModel fromRecord(const pb::RecordModel &record);
+    // The writable keys: names, the seventeen amounts and valid_from as its calendar date.
+    QJsonObject toJson() const;
 
     // skip picks the Mulde pair, rolloff the Container pair, kombi the Kombi pair; anstellen the
     // set-down price, abholen and tauschen alike the collect-or-exchange price.
@@ -46,3 +50,12 @@ struct LocationPriceModel {
 
     bool operator==(const LocationPriceModel &) const = default;
 };
+
+// One amount of a place: the member's name (what a form calls the field), its record key, the member.
+struct LocationPriceAmount {
+    QString name;
+    QString recordKey;
+    double LocationPriceModel::*member;
+};
+// The seventeen amounts in the form's order: distance, prices and tolls, delivery, excavator.
+const QList<LocationPriceAmount> &locationPriceAmounts();

@@ -9,24 +9,12 @@ BulkGoodsFormCubit::BulkGoodsFormCubit(std::shared_ptr<PricingRepository> reposi
 
 QCoro::Task<> BulkGoodsFormCubit::create(QJsonObject body)
 {
-    const auto self = shared_from_this(); // the page may close while we wait
-    setState(BulkGoodsFormLoading{});
-    try {
-        auto saved = co_await m_repository->createBulkGoodsPrice(std::move(body));
-        setState(BulkGoodsFormSuccess{std::move(saved)});
-    } catch (const std::exception &error) {
-        setState(BulkGoodsFormError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<BulkGoodsFormLoading, BulkGoodsFormSuccess, BulkGoodsFormError>(
+        m_repository->createBulkGoodsPrice(std::move(body)));
 }
 
 QCoro::Task<> BulkGoodsFormCubit::update(QString id, QJsonObject body)
 {
-    const auto self = shared_from_this();
-    setState(BulkGoodsFormLoading{});
-    try {
-        auto saved = co_await m_repository->updateBulkGoodsPrice(std::move(id), std::move(body));
-        setState(BulkGoodsFormSuccess{std::move(saved)});
-    } catch (const std::exception &error) {
-        setState(BulkGoodsFormError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<BulkGoodsFormLoading, BulkGoodsFormSuccess, BulkGoodsFormError>(
+        m_repository->updateBulkGoodsPrice(std::move(id), std::move(body)));
 }

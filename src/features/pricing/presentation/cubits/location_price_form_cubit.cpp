@@ -9,24 +9,12 @@ LocationPriceFormCubit::LocationPriceFormCubit(std::shared_ptr<PricingRepository
 
 QCoro::Task<> LocationPriceFormCubit::create(QJsonObject body)
 {
-    const auto self = shared_from_this(); // the page may close while we wait
-    setState(LocationPriceFormLoading{});
-    try {
-        auto saved = co_await m_repository->createLocationPrice(std::move(body));
-        setState(LocationPriceFormSuccess{std::move(saved)});
-    } catch (const std::exception &error) {
-        setState(LocationPriceFormError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<LocationPriceFormLoading, LocationPriceFormSuccess, LocationPriceFormError>(
+        m_repository->createLocationPrice(std::move(body)));
 }
 
 QCoro::Task<> LocationPriceFormCubit::update(QString id, QJsonObject body)
 {
-    const auto self = shared_from_this();
-    setState(LocationPriceFormLoading{});
-    try {
-        auto saved = co_await m_repository->updateLocationPrice(std::move(id), std::move(body));
-        setState(LocationPriceFormSuccess{std::move(saved)});
-    } catch (const std::exception &error) {
-        setState(LocationPriceFormError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<LocationPriceFormLoading, LocationPriceFormSuccess, LocationPriceFormError>(
+        m_repository->updateLocationPrice(std::move(id), std::move(body)));
 }

@@ -28,22 +28,21 @@ PricingListCubit::PricingListCubit(std::shared_ptr<PricingRepository> repository
 
 QCoro::Task<> PricingListCubit::load()
 {
-    const auto self = shared_from_this(); // the page may close while we wait
-    setState(PricingListLoading{});
-    try {
-        m_repository->clearCache();
-        auto places = co_await m_repository->getLocationPrices();
-        auto trucks = co_await m_repository->getTruckConfigurations();
-        auto bulkGoods = co_await m_repository->getBulkGoodsPrices();
-        PricingListLoaded loaded;
-        loaded.locationPrices = std::move(places);
-        loaded.truckConfigurations = std::move(trucks);
-        loaded.bulkGoodsPrices = std::move(bulkGoods);
-        loaded.searchQuery = m_query;
-        setState(std::move(loaded));
-    } catch (const std::exception &error) {
-        setState(PricingListError{QString::fromUtf8(error.what())});
-    }
+    m_repository->clearCache();
+    return guardedRun<PricingListLoading, PricingListLoaded, PricingListError>(readAll());
+}
+
+QCoro::Task<PricingListLoaded> PricingListCubit::readAll() const
+{
+    auto places = co_await m_repository->getLocationPrices();
+    auto trucks = co_await m_repository->getTruckConfigurations();
+    auto bulkGoods = co_await m_repository->getBulkGoodsPrices();
+    PricingListLoaded loaded;
+    loaded.locationPrices = std::move(places);
+    loaded.truckConfigurations = std::move(trucks);
+    loaded.bulkGoodsPrices = std::move(bulkGoods);
+    loaded.searchQuery = m_query; // the query as it stands when the reads are done
+    co_return loaded;
 }
 
 void PricingListCubit::search(const QString &query)
@@ -68,24 +67,23 @@ QCoro::Task<> PricingListCubit::deleteBulkGoodsPrice(QString id)
     return deleteAndReload(Table::bulkGoods, std::move(id));
 }
 
+QCoro::Task<> PricingListCubit::removal(Table table, QString id) const
+{
+    switch (table) {
+    case Table::locations:
+        return m_repository->deleteLocationPrice(std::move(id));
+    case Table::trucks:
+        return m_repository->deleteTruckConfiguration(std::move(id));
+    case Table::bulkGoods:
+        break;
+    }
+    return m_repository->deleteBulkGoodsPrice(std::move(id));
+}
+
 QCoro::Task<> PricingListCubit::deleteAndReload(Table table, QString id)
 {
     const auto self = shared_from_this();
-    try {
-        switch (table) {
-        case Table::locations:
-            co_await m_repository->deleteLocationPrice(id);
-            break;
-        case Table::trucks:
-            co_await m_repository->deleteTruckConfiguration(id);
-            break;
-        case Table::bulkGoods:
-            co_await m_repository->deleteBulkGoodsPrice(id);
-            break;
-        }
-    } catch (const std::exception &error) {
-        setState(PricingListError{QString::fromUtf8(error.what())});
-        co_return;
-    }
-    co_await load();
+    const auto refusal = co_await attempt<PricingListError>(removal(table, std::move(id)));
+    if (!refusal)
+        co_await load();
 }

@@ -61,6 +61,8 @@ public:
 private:
     enum class Table { locations, trucks, bulkGoods };
     QCoro::Task<> deleteAndReload(Table table, QString id);
+    QCoro::Task<> removal(Table table, QString id) const;
+    QCoro::Task<PricingListLoaded> readAll() const;
 
     std::shared_ptr<PricingRepository> m_repository;
     QString m_query;

@@ -24,47 +24,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-// Field key, record key and the model's value, in the body's order.
-struct Amount {
-    QString key;
-    QString recordKey;
-    double LocationPriceModel::*member;
-};
-
-const QList<Amount> &amounts()
-{
-    static const QList<Amount> list{
-        {u"kmOneWay"_s, u"km_one_way"_s, &LocationPriceModel::kmOneWay},
-        {u"muldeAnstellen"_s, u"mulde_anstellen"_s, &LocationPriceModel::muldeAnstellen},
-        {u"muldeAbholenTauschen"_s, u"mulde_abholen_tauschen"_s, &LocationPriceModel::muldeAbholenTauschen},
-        {u"containerAnstellen"_s, u"container_anstellen"_s, &LocationPriceModel::containerAnstellen},
-        {u"containerAbholenTauschen"_s, u"container_abholen_tauschen"_s,
-         &LocationPriceModel::containerAbholenTauschen},
-        {u"kombiAnstellen"_s, u"kombi_anstellen"_s, &LocationPriceModel::kombiAnstellen},
-        {u"kombiAbholenTauschen"_s, u"kombi_abholen_tauschen"_s, &LocationPriceModel::kombiAbholenTauschen},
-        {u"mautMuldeAnstellen"_s, u"maut_mulde_anstellen"_s, &LocationPriceModel::mautMuldeAnstellen},
-        {u"mautMuldeAbholenTauschen"_s, u"maut_mulde_abholen_tauschen"_s,
-         &LocationPriceModel::mautMuldeAbholenTauschen},
-        {u"mautContainerAnstellen"_s, u"maut_container_anstellen"_s,
-         &LocationPriceModel::mautContainerAnstellen},
-        {u"mautContainerAbholenTauschen"_s, u"maut_container_abholen_tauschen"_s,
-         &LocationPriceModel::mautContainerAbholenTauschen},
-        {u"mautKombiAnstellen"_s, u"maut_kombi_anstellen"_s, &LocationPriceModel::mautKombiAnstellen},
-        {u"mautKombiAbholenTauschen"_s, u"maut_kombi_abholen_tauschen"_s,
-         &LocationPriceModel::mautKombiAbholenTauschen},
-        {u"materiallieferung"_s, u"materiallieferung"_s, &LocationPriceModel::materiallieferung},
-        {u"mautMateriallieferung"_s, u"maut_materiallieferung"_s, &LocationPriceModel::mautMateriallieferung},
-        {u"bagger"_s, u"bagger"_s, &LocationPriceModel::bagger},
-        {u"mautBagger"_s, u"maut_bagger"_s, &LocationPriceModel::mautBagger},
-    };
-    return list;
-}
-
-} // namespace
-
 LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCubit> cubit, Router &router,
                                              std::optional<LocationPriceModel> place, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_place(std::move(place))
@@ -78,8 +37,9 @@ LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCu
         {u"ortsteil"_s, m_place ? m_place->ortsteil : QString()},
         {u"validFrom"_s, m_place ? m_place->validFrom : QDateTime::currentDateTime()},
     };
-    for (const auto &amount : amounts())
-        initial.insert(amount.key, m_place ? decimalFieldText((*m_place).*amount.member) : u"0"_s);
+    // stored amounts with two decimals, or all of them where two would round
+    for (const auto &amount : locationPriceAmounts())
+        initial.insert(amount.name, m_place ? decimalFieldText((*m_place).*amount.member) : u"0"_s);
     m_form = new Form(initial);
     m_form->column()->setContentsMargins(16, 16, 16, 16);
     QVBoxLayout *column = m_form->column();
@@ -157,16 +117,15 @@ LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCu
 
 QJsonObject LocationPriceFormPage::body() const
 {
-    QJsonObject body{
-        {u"city_name"_s, m_form->value(u"cityName"_s).toString().trimmed()},
-        {u"postal_code"_s, m_form->value(u"postalCode"_s).toString().trimmed()},
-        {u"ortsteil"_s, m_form->value(u"ortsteil"_s).toString().trimmed()},
-    };
-    for (const auto &amount : amounts())
-        body.insert(amount.recordKey, decimalFieldValue(m_form->value(amount.key).toString()).value_or(0.0));
-    // the calendar date as chosen, no time zone in between
-    body.insert(u"valid_from"_s, toIsoDate(m_form->value(u"validFrom"_s).toDate()));
-    return body;
+    LocationPriceModel place;
+    place.cityName = m_form->value(u"cityName"_s).toString().trimmed();
+    place.postalCode = m_form->value(u"postalCode"_s).toString().trimmed();
+    place.ortsteil = m_form->value(u"ortsteil"_s).toString().trimmed();
+    for (const auto &amount : locationPriceAmounts())
+        place.*amount.member = decimalFieldValue(m_form->value(amount.name).toString()).value_or(0.0);
+    // noon of the chosen day: no clock change moves it to another date
+    place.validFrom = QDateTime(m_form->value(u"validFrom"_s).toDate(), QTime(12, 0));
+    return place.toJson();
 }
 
 void LocationPriceFormPage::save()

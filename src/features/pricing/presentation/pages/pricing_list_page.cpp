@@ -218,34 +218,26 @@ void PricingListPage::editTruckConfig(const TruckConfigurationModel &truck)
 
 void PricingListPage::confirmDeleteBulkGoods(const BulkGoodsPriceModel &price)
 {
-    auto cubit = m_cubit;
-    const QString id = price.id;
-    ConfirmDialog::ask(this, u"Wirklich löschen?"_s, price.name + u" wirklich löschen?"_s, u"Löschen"_s,
-                       u"Abbrechen"_s, true, [cubit, id](bool confirmed) {
-                           if (confirmed)
-                               launch(cubit->deleteBulkGoodsPrice(id));
-                       });
+    launch(confirmAndDelete(price.name + u" wirklich löschen?"_s, &PricingListCubit::deleteBulkGoodsPrice,
+                            price.id));
 }
 
 void PricingListPage::confirmDeleteLocation(const LocationPriceModel &place)
 {
-    auto cubit = m_cubit;
-    const QString id = place.id;
-    ConfirmDialog::ask(this, u"Wirklich löschen?"_s,
-                       u"%1 (%2) wirklich löschen?"_s.arg(place.cityName, place.postalCode), u"Löschen"_s,
-                       u"Abbrechen"_s, true, [cubit, id](bool confirmed) {
-                           if (confirmed)
-                               launch(cubit->deleteLocationPrice(id));
-                       });
+    launch(confirmAndDelete(u"%1 (%2) wirklich löschen?"_s.arg(place.cityName, place.postalCode),
+                            &PricingListCubit::deleteLocationPrice, place.id));
 }
 
 void PricingListPage::confirmDeleteTruckConfig(const TruckConfigurationModel &truck)
 {
-    auto cubit = m_cubit;
-    const QString id = truck.id;
-    ConfirmDialog::ask(this, u"Wirklich löschen?"_s, truck.name + u" wirklich löschen?"_s, u"Löschen"_s,
-                       u"Abbrechen"_s, true, [cubit, id](bool confirmed) {
-                           if (confirmed)
-                               launch(cubit->deleteTruckConfiguration(id));
-                       });
+    launch(confirmAndDelete(truck.name + u" wirklich löschen?"_s, &PricingListCubit::deleteTruckConfiguration,
+                            truck.id));
+}
+
+QCoro::Task<> PricingListPage::confirmAndDelete(QString text, Removal removal, QString id)
+{
+    const auto cubit = m_cubit; // the cubit outlives the page while the server answers
+    const bool confirmed = co_await ConfirmDialog::askDelete(this, std::move(text));
+    if (confirmed)
+        co_await ((*cubit).*removal)(std::move(id));
 }

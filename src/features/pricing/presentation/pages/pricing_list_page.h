@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoro/QCoroTask>
 #include <QWidget>
 #include <any>
 #include <functional>
@@ -54,6 +55,8 @@ private:
     void confirmDeleteBulkGoods(const BulkGoodsPriceModel &price);
     void confirmDeleteLocation(const LocationPriceModel &place);
     void confirmDeleteTruckConfig(const TruckConfigurationModel &truck);
+    using Removal = QCoro::Task<> (PricingListCubit::*)(QString);
+    QCoro::Task<> confirmAndDelete(QString text, Removal removal, QString id);
     void loadPrices();
 
     std::shared_ptr<PricingListCubit> m_cubit;

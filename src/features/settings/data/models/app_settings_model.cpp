@@ -6,7 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 // A text must be a whole number; the record reader's own rule would take "502.9" as 502.
 int readPort(const pb::RecordModel &record)
@@ -37,4 +38,24 @@ AppSettingsModel AppSettingsModel::fromRecord(const pb::RecordModel &record)
 QJsonObject AppSettingsModel::toJson() const
 {
     return {{u"scale_ip"_s, scaleIp}, {u"scale_port"_s, scalePort}};
+}
+
+std::optional<int> scalePortNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+int scalePortValue(const QString &text)
+{
+    return scalePortNumber(text).value_or(1234);
+}
+
+QJsonObject scaleSettingsValues(const QString &scaleIp, const QString &scalePort)
+{
+    AppSettingsModel settings;
+    settings.scaleIp = scaleIp.trimmed();
+    settings.scalePort = scalePortValue(scalePort);
+    return settings.toJson();
 }

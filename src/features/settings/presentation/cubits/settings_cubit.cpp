@@ -9,15 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-std::optional<int> wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-} // namespace
-
 std::optional<QString> scalePortCheck(const QString &text)
 {
     if (auto required = requiredCheck(text))
@@ -26,30 +17,22 @@ std::optional<QString> scalePortCheck(const QString &text)
     QLocale::c().toDouble(text.trimmed(), &isNumber);
     if (!isNumber)
         return u"Ungültige Portnummer"_s;
-    const auto port = wholeNumber(text);
+    const auto port = scalePortNumber(text);
     if (!port || *port < 1 || *port > 65535)
         return u"Port muss zwischen 1 und 65535 liegen"_s;
     return std::nullopt;
 }
 
-int scalePortValue(const QString &text)
-{
-    return wholeNumber(text).value_or(1234);
-}
-
-QJsonObject scaleSettingsValues(const QString &scaleIp, const QString &scalePort)
-{
-    return {{u"scale_ip"_s, scaleIp.trimmed()}, {u"scale_port"_s, scalePortValue(scalePort)}};
-}
-
-SettingsCubit::SettingsCubit(std::shared_ptr<AppSettingsRepository> repository, std::shared_ptr<ScaleService> scale)
+SettingsCubit::SettingsCubit(std::shared_ptr<AppSettingsRepository> repository,
+                             std::shared_ptr<ScaleService> scale)
     : Cubit<SettingsState>(SettingsInitial{}), m_repository(std::move(repository)), m_scale(std::move(scale))
 {
 }
 
 bool SettingsCubit::busy() const
 {
-    return std::holds_alternative<SettingsLoading>(state()) || std::holds_alternative<SettingsSaving>(state()) ||
+    return std::holds_alternative<SettingsLoading>(state()) ||
+           std::holds_alternative<SettingsSaving>(state()) ||
            std::holds_alternative<SettingsTestingConnection>(state());
 }
 

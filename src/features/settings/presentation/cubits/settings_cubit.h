@@ -50,16 +50,13 @@ struct SettingsConnectionResult {
     bool operator==(const SettingsConnectionResult &) const = default;
 };
 
-using SettingsState = std::variant<SettingsInitial, SettingsLoading, SettingsLoaded, SettingsSaving, SettingsSaved,
-                                   SettingsError, SettingsTestingConnection, SettingsConnectionResult>;
+using SettingsState =
+    std::variant<SettingsInitial, SettingsLoading, SettingsLoaded, SettingsSaving, SettingsSaved,
+                 SettingsError, SettingsTestingConnection, SettingsConnectionResult>;
 
 // The checks of the port field, the first failing one gives its message: "Pflichtfeld",
 // "Ungültige Portnummer" (no number, decimals allowed), "Port muss zwischen 1 und 65535 liegen".
 std::optional<QString> scalePortCheck(const QString &text);
-// The port field as a whole number; 1234 when it is none (the checks rule that out).
-int scalePortValue(const QString &text);
-// What the form saves: scale_ip trimmed, scale_port as a whole number.
-QJsonObject scaleSettingsValues(const QString &scaleIp, const QString &scalePort);
 
 // The scale address of the installation: reading, saving and trying it. One operation at a time;
 // a call while another runs is ignored. No operation fails to its caller.

@@ -9,24 +9,11 @@ UserFormCubit::UserFormCubit(std::shared_ptr<UserRepository> repository)
 
 QCoro::Task<> UserFormCubit::createUser(QJsonObject data)
 {
-    const auto self = shared_from_this();
-    setState(UserFormLoading{});
-    try {
-        co_await m_repository->create(std::move(data));
-        setState(UserFormSuccess{});
-    } catch (const std::exception &error) {
-        setState(UserFormError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<UserFormLoading, UserFormSuccess, UserFormError>(m_repository->create(std::move(data)));
 }
 
 QCoro::Task<> UserFormCubit::updateUser(QString id, QJsonObject data)
 {
-    const auto self = shared_from_this();
-    setState(UserFormLoading{});
-    try {
-        co_await m_repository->update(std::move(id), std::move(data));
-        setState(UserFormSuccess{});
-    } catch (const std::exception &error) {
-        setState(UserFormError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<UserFormLoading, UserFormSuccess, UserFormError>(
+        m_repository->update(std::move(id), std::move(data)));
 }

@@ -21,24 +21,13 @@ UserListCubit::UserListCubit(std::shared_ptr<UserRepository> repository)
 
 QCoro::Task<> UserListCubit::loadUsers()
 {
-    const auto self = shared_from_this(); // the page may close while we wait
-    setState(UserListLoading{});
-    try {
-        auto users = co_await m_repository->getAll();
-        setState(UserListLoaded{std::move(users)});
-    } catch (const std::exception &error) {
-        setState(UserListError{QString::fromUtf8(error.what())});
-    }
+    return guardedRun<UserListLoading, UserListLoaded, UserListError>(m_repository->getAll());
 }
 
 QCoro::Task<> UserListCubit::deleteUser(QString id)
 {
     const auto self = shared_from_this();
-    try {
-        co_await m_repository->remove(std::move(id));
-    } catch (const std::exception &error) {
-        setState(UserListError{QString::fromUtf8(error.what())});
-        co_return;
-    }
-    co_await loadUsers();
+    const auto refusal = co_await attempt<UserListError>(m_repository->remove(std::move(id)));
+    if (!refusal)
+        co_await loadUsers();
 }

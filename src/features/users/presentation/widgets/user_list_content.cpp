@@ -93,11 +93,13 @@ void UserListContent::askDelete(int row)
 {
     if (row < 0 || row >= m_users.size())
         return;
-    const QString id = m_users.at(row).id;
-    auto cubit = m_cubit;
-    ConfirmDialog::ask(this, u"Wirklich löschen?"_s, u"Diese Aktion kann nicht rückgängig gemacht werden."_s,
-                       u"Löschen"_s, u"Abbrechen"_s, true, [cubit, id](bool confirmed) {
-                           if (confirmed)
-                               launch(cubit->deleteUser(id));
-                       });
+    launch(confirmAndDelete(m_users.at(row).id));
+}
+
+QCoro::Task<> UserListContent::confirmAndDelete(QString id)
+{
+    const auto cubit = m_cubit; // the cubit outlives the list while the server answers
+    const bool confirmed = co_await ConfirmDialog::askDelete(this);
+    if (confirmed)
+        co_await cubit->deleteUser(std::move(id));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "features/users/data/models/user_model.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QWidget>
 #include <memory>
@@ -28,6 +29,7 @@ public:
 private:
     void openUser(int row);
     void askDelete(int row);
+    QCoro::Task<> confirmAndDelete(QString id);
 
     std::shared_ptr<UserListCubit> m_cubit;
     Router &m_router;
