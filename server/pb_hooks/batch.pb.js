@@ -1,13 +1,31 @@
 /// <reference path="../pb_data/types.d.ts" />
 // POST /api/batch {"requests":[{"method","url","body"}]} -> 200 [{"status","body"}]
-// All writes run in one transaction with the caller's collection rules and the record API's guards;
-// any failure answers 400 and leaves nothing written.
+// All writes run in one transaction with the caller's collection rules and the record API's guards
+// and value rules; any failure answers 400 and leaves nothing written. More than 50 requests, or a
+// body that is not an object, is refused before any request runs.
 routerAdd("POST", "/api/batch", (c) => {
   const lib = require(`${__hooks}/lib.js`);
   const info = $apis.requestInfo(c);
   const requests = info.data.requests;
   if (!Array.isArray(requests) || requests.length === 0) {
     return c.json(400, { code: 400, message: "Der Stapel braucht mindestens eine Anfrage.", data: {} });
+  }
+  if (requests.length > lib.BATCH_MAX_REQUESTS) {
+    return c.json(400, {
+      code: 400, message: `Ein Stapel darf höchstens ${lib.BATCH_MAX_REQUESTS} Anfragen enthalten.`, data: {},
+    });
+  }
+  // a body must be an object, as the record API requires; absent means empty
+  const bodyOf = (r) => (r && r.body !== undefined && r.body !== null ? r.body : {});
+  const badBody = requests.findIndex((r) => {
+    const body = bodyOf(r);
+    return typeof body !== "object" || Array.isArray(body);
+  });
+  if (badBody >= 0) {
+    return c.json(400, {
+      code: 400, message: "Failed to load the submitted data due to invalid formatting.",
+      data: { requests: { [String(badBody)]: { code: "batch_request_failed", message: "Batch request failed." } } },
+    });
   }
 
   const results = [];
@@ -20,6 +38,18 @@ routerAdd("POST", "/api/batch", (c) => {
   const failFrom = (index, e, fallback) => {
     if (e && typeof e.code === "number") fail(index, e.code, e.message, e.data);
     fail(index, 400, fallback, new BadRequestError(fallback, e && e.value).data);
+  };
+  // the record API's value rules run on the filled record right before it is saved, as its request hooks do
+  const submit = (index, form, original, body, fallback) => {
+    try {
+      form.submit((next) => (filled) => {
+        try { lib.checkValues(filled, original, body); } catch (e) { failFrom(index, e, fallback); }
+        return next(filled);
+      });
+    } catch (e) {
+      if (failure) throw e;
+      failFrom(index, e, fallback);
+    }
   };
   const decode = (index, s) => {
     try { return decodeURIComponent(s); } catch (_) { return fail(index, 400, "Unsupported batch url."); }
@@ -42,7 +72,7 @@ routerAdd("POST", "/api/batch", (c) => {
         try { col = txDao.findCollectionByNameOrId(decode(i, m[1])); }
         catch (_) { fail(i, 404, "Missing collection context."); }
 
-        const body = r.body && typeof r.body === "object" && !Array.isArray(r.body) ? r.body : {};
+        const body = bodyOf(r);
         const ruleInfo = new RequestInfo({ // what @request.* sees in the rules
           context: "default", method, query, data: body, headers: info.headers,
           authRecord: info.authRecord, admin: info.admin,
@@ -58,7 +88,7 @@ routerAdd("POST", "/api/batch", (c) => {
           // auth records: decided against the manage rule once the row exists, as the record API does
           if (col.isAuth()) form.setFullManageAccess(true);
           form.loadData(body); // a client-chosen "id" is taken over
-          try { form.submit(); } catch (e) { failFrom(i, e, "Failed to create record."); }
+          submit(i, form, null, body, "Failed to create record.");
           // like the record API: the create rule is checked against the inserted row, inside the transaction
           if (!txDao.canAccessRecord(record, ruleInfo, col.createRule)) fail(i, 400, "Failed to create record.");
           if (col.isAuth() && record.verified() && !txDao.canAccessRecord(record, ruleInfo, manageRule)) {
@@ -81,7 +111,7 @@ routerAdd("POST", "/api/batch", (c) => {
           form.setDao(txDao);
           if (col.isAuth()) form.setFullManageAccess(txDao.canAccessRecord(record, ruleInfo, manageRule));
           form.loadData(body);
-          try { form.submit(); } catch (e) { failFrom(i, e, "Failed to update record."); }
+          submit(i, form, record.originalCopy(), body, "Failed to update record.");
         } else {
           fail(i, 400, "Unsupported batch request.");
         }

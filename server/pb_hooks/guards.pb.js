@@ -1,25 +1,44 @@
 /// <reference path="../pb_data/types.d.ts" />
 // Request hooks run for the record API only (the batch route calls the same checks itself);
-// the message of a thrown ApiError reaches the client.
+// the message of a thrown ApiError reaches the client. Model hooks run for every writer (record
+// API, batch, hook routes) but lose the message, so they only back up what the request hooks say.
 
 onRecordBeforeCreateRequest((e) => {
-  require(`${__hooks}/lib.js`).guardWrite($app.dao(), "POST", e.record);
-}, "app_settings");
+  const lib = require(`${__hooks}/lib.js`);
+  lib.guardWrite($app.dao(), "POST", e.record);
+  lib.checkValues(e.record, null, $apis.requestInfo(e.httpContext).data);
+}, ...require(`${__hooks}/lib.js`).APP_COLLECTIONS);
 
 onRecordBeforeUpdateRequest((e) => {
-  require(`${__hooks}/lib.js`).guardWrite($app.dao(), "PATCH", e.record);
-}, "offers");
+  const lib = require(`${__hooks}/lib.js`);
+  lib.guardWrite($app.dao(), "PATCH", e.record);
+  lib.checkValues(e.record, e.record.originalCopy(), $apis.requestInfo(e.httpContext).data);
+}, ...require(`${__hooks}/lib.js`).APP_COLLECTIONS);
 
 onRecordBeforeDeleteRequest((e) => {
   require(`${__hooks}/lib.js`).guardWrite($app.dao(), "DELETE", e.record);
-}, "offers");
+}, "offers", "clients");
+
+onModelBeforeCreate((e) => {
+  const lib = require(`${__hooks}/lib.js`);
+  lib.checkValues(e.model, null, null);
+  lib.guardClientLinks(e.dao, e.model, null);
+}, ...require(`${__hooks}/lib.js`).APP_COLLECTIONS);
+
+onModelBeforeUpdate((e) => {
+  const lib = require(`${__hooks}/lib.js`);
+  const original = e.model.originalCopy();
+  lib.checkValues(e.model, original, null);
+  lib.guardClientLinks(e.dao, e.model, original);
+}, ...require(`${__hooks}/lib.js`).APP_COLLECTIONS);
+
+// inside the delete's transaction: a record that starts pointing to the client meanwhile is seen
+onModelBeforeDelete((e) => {
+  require(`${__hooks}/lib.js`).guardClientDelete(e.dao, e.model);
+}, "clients");
 
 // Model hook: runs for every save through $app.dao() or a form (record API, hook routes, batch),
 // so every writer raises the revision; a revision sent by a client is overwritten.
 onModelBeforeUpdate((e) => {
   e.model.set("revision", e.model.originalCopy().getInt("revision") + 1);
 }, "weighing_records");
-
-onRecordBeforeDeleteRequest((e) => {
-  require(`${__hooks}/lib.js`).guardWrite($app.dao(), "DELETE", e.record);
-}, "clients");

@@ -1,16 +1,105 @@
 // Shared helpers of the hooks. Load with require(`${__hooks}/lib.js`) inside each handler:
 // the top-level names of a *.pb.js file are not visible inside its own handlers.
 
+// Server settings: environment variables of the server, with these defaults.
 const OTP_DEFAULT_TTL_SECONDS = 5 * 60;
+const OTP_DEFAULT_MAX_REQUESTS = 5;
+const OTP_DEFAULT_REQUEST_WINDOW_SECONDS = 15 * 60;
+
+const positiveSetting = (name, fallback) => {
+  const value = Number($os.getenv(name));
+  return Number.isFinite(value) && value > 0 ? value : fallback;
+};
+
+// Value rules of the office forms, held by the server as well.
+const SHORT_TEXT_MAX = 500;
+const LONG_TEXT_MAX = 20000;
+const LONG_TEXTS = ["notes", "admin_notes", "description", "introduction", "remark", "text", "review_notes",
+  "sepa_mandat_notes"];
+const WEIGHT_MAX_TONNES = 1000000; // 1,000,000,000 kg; weights are stored in tonnes
+const POSITIONED = ["clients", "construction_sites", "vehicles", "container_bookings", "equipment_rentals"];
+const NOT_NEGATIVE = {
+  clients: ["payment_term_days", "remuneration_term_days"],
+  articles: ["unit_price_net", "tax_rate"],
+  truck_configurations: ["hourly_rate", "payload_tons", "total_weight_tons", "maut_per_km"],
+  location_prices: ["km_one_way", "mulde_anstellen", "mulde_abholen_tauschen", "container_anstellen",
+    "container_abholen_tauschen", "kombi_anstellen", "kombi_abholen_tauschen", "maut_mulde_anstellen",
+    "maut_mulde_abholen_tauschen", "maut_container_anstellen", "maut_container_abholen_tauschen",
+    "maut_kombi_anstellen", "maut_kombi_abholen_tauschen", "materiallieferung", "maut_materiallieferung",
+    "bagger", "maut_bagger"],
+  equipment: ["daily_rental_rate"],
+  equipment_rentals: ["daily_rate"],
+};
+const WEIGHTS = { weighing_records: ["weight_in", "weight_out", "net_weight"] };
+
+// What points to a client, by collection, as the refusal names it; other referrers go by their name.
+const CLIENT_REFERRER_LABELS = {
+  construction_sites: "Baustellen",
+  container_bookings: "Containerbuchungen",
+  equipment_rentals: "Gerätemieten",
+  offers: "Angebote oder Rechnungen",
+  weighing_records: "Wiegungen",
+  number_plates: "Kennzeichen",
+};
+
+const refuse = (field, code, message) => {
+  throw new BadRequestError(message, { [field]: new ValidationError(code, message) });
+};
+
+const has = (object, key) => object !== null && typeof object === "object" &&
+  Object.prototype.hasOwnProperty.call(object, key);
+
+// A json field's stored text ("" or "null" when unset) holds a JSON object.
+const holdsObject = (text) => {
+  if (text === "" || text === "null") return false;
+  try {
+    const value = JSON.parse(text);
+    return value !== null && typeof value === "object" && !Array.isArray(value);
+  } catch (_) {
+    return false;
+  }
+};
+
+// The collections of the office program (every hook-checked write goes to one of them).
+const APP_COLLECTIONS = [
+  "users", "app_settings", "clients", "construction_sites", "articles", "truck_configurations",
+  "location_prices", "bulk_goods_prices", "vehicles", "equipment", "containers", "tours", "tour_steps",
+  "offers", "container_bookings", "equipment_rentals", "offer_costings", "offer_blocks", "offer_templates",
+  "offer_favourites", "weighing_records", "inventory_transactions", "number_plates", "legacy_transport_orders",
+];
+
+// Each relation field of a base collection that points to the collection with this id.
+const relationsTo = (dao, collectionId) => {
+  const found = [];
+  for (const collection of dao.findCollectionsByType("base")) {
+    for (const field of collection.schema.fields()) {
+      if (field.type === "relation" && field.options.collectionId === collectionId) {
+        found.push({ collection: collection.name, field: field.name });
+      }
+    }
+  }
+  return found;
+};
+
+// A single relation stores the id, a multiple one a JSON array of ids (record ids hold no LIKE
+// wildcards); one query serves both.
+const isReferenced = (dao, relation, id) => dao.findRecordsByExpr(relation.collection,
+  $dbx.exp(`[[${relation.field}]] = {:id} OR [[${relation.field}]] LIKE {:pattern}`, { id, pattern: `%"${id}"%` }),
+).length > 0;
 
 module.exports = {
+  APP_COLLECTIONS,
+  BATCH_MAX_REQUESTS: 50,
   OTP_MAX_ATTEMPTS: 5,
 
   // lifetime of a sign-in code; test servers shorten it through the environment
-  otpTtlMs: () => {
-    const seconds = Number($os.getenv("OTP_TTL_SECONDS"));
-    return (Number.isFinite(seconds) && seconds > 0 ? seconds : OTP_DEFAULT_TTL_SECONDS) * 1000;
-  },
+  otpTtlMs: () => positiveSetting("OTP_TTL_SECONDS", OTP_DEFAULT_TTL_SECONDS) * 1000,
+  // code requests allowed per address within the window
+  otpMaxRequests: () => Math.floor(positiveSetting("OTP_MAX_REQUESTS", OTP_DEFAULT_MAX_REQUESTS)),
+  otpRequestWindowMs: () => positiveSetting("OTP_REQUEST_WINDOW_SECONDS", OTP_DEFAULT_REQUEST_WINDOW_SECONDS) * 1000,
+
+  // the stored form of a date field, for comparisons in SQL ("2024-05-01 10:20:30.123Z")
+  storedDate: (ms) => new Date(ms).toISOString().replace("T", " "),
 
   // keyed hash of a code: the user's token key is a per-user secret that also changes with the password
   hashCode: (code, secret) => $security.hs256(code, secret),
@@ -40,38 +129,119 @@ module.exports = {
     return name;
   },
 
+  // Whether an offer record is a weighing receipt: only a JSON object in weighing_checkout makes one,
+  // as the client reads it.
+  isWeighingReceipt: (record) => holdsObject(record.getString("weighing_checkout")),
+
+  // The value rules of a write. `record` holds the values as they will be stored, `original` the
+  // stored ones (null for a new record: then every value counts as written), `data` the body as
+  // sent (null where it is not known; only dates need it, since an unreadable date is stored as "").
+  // Only written values are judged, so a record holding an old out-of-range value stays editable.
+  checkValues: (record, original, data) => {
+    const collection = record.collection();
+    const name = collection.name;
+    const written = (field) => original === null || record.getString(field) !== original.getString(field);
+
+    for (const field of collection.schema.fields()) {
+      const key = field.name;
+      if (field.type === "text" && written(key)) {
+        const max = LONG_TEXTS.includes(key) ? LONG_TEXT_MAX : SHORT_TEXT_MAX;
+        if ([...record.getString(key)].length > max) {
+          refuse(key, "validation_text_too_long", `Der Text in „${key}“ ist zu lang (höchstens ${max} Zeichen).`);
+        }
+      }
+      if (field.type === "date" && has(data, key)) {
+        const sent = data[key];
+        const blank = sent === null || sent === undefined || (typeof sent === "string" && sent.trim() === "");
+        if (!blank && record.getDateTime(key).isZero()) {
+          refuse(key, "validation_invalid_date", `„${key}“ ist kein lesbares Datum.`);
+        }
+      }
+    }
+
+    if (POSITIONED.includes(name)) {
+      const latitude = record.getFloat("latitude");
+      if (written("latitude") && !(latitude >= -90 && latitude <= 90)) {
+        refuse("latitude", "validation_latitude", "Der Breitengrad muss zwischen -90 und 90 liegen.");
+      }
+      const longitude = record.getFloat("longitude");
+      if (written("longitude") && !(longitude >= -180 && longitude <= 180)) {
+        refuse("longitude", "validation_longitude", "Der Längengrad muss zwischen -180 und 180 liegen.");
+      }
+    }
+    for (const key of NOT_NEGATIVE[name] || []) {
+      if (written(key) && record.getFloat(key) < 0) {
+        refuse(key, "validation_negative", `„${key}“ darf nicht negativ sein.`);
+      }
+    }
+    // 0 is the unset weight (an open weighing has no second weight yet)
+    for (const key of WEIGHTS[name] || []) {
+      const weight = record.getFloat(key);
+      if (written(key) && (weight < 0 || weight > WEIGHT_MAX_TONNES)) {
+        refuse(key, "validation_weight",
+          `„${key}“: Ein Gewicht muss größer als 0 und höchstens 1.000.000 t (1.000.000.000 kg) sein.`);
+      }
+    }
+    if (name === "offers" && written("weighing_checkout")) {
+      const stored = record.getString("weighing_checkout");
+      if (stored !== "" && stored !== "null" && !holdsObject(stored)) {
+        refuse("weighing_checkout", "validation_weighing_checkout",
+          "Ein Wiegeschein (weighing_checkout) muss ein JSON-Objekt sein.");
+      }
+    }
+  },
+
+  // Refuses a client delete while anything points to the client. Run with the delete's own dao
+  // inside its transaction, so that nothing can start pointing to the client in between.
+  guardClientDelete: (dao, record) => {
+    const labels = [];
+    for (const relation of relationsTo(dao, record.collection().id)) {
+      const label = CLIENT_REFERRER_LABELS[relation.collection] || relation.collection;
+      if (!labels.includes(label) && isReferenced(dao, relation, record.id)) labels.push(label);
+    }
+    if (labels.length > 0) {
+      throw new BadRequestError("Der Kunde kann nicht gelöscht werden, solange noch " +
+        labels.join(", ") + " auf ihn verweisen.");
+    }
+  },
+
+  // Every client a saved record newly points to still exists (checked with the save's dao, right
+  // before the write: a client deleted after the form's own check is caught here).
+  guardClientLinks: (dao, record, original) => {
+    const clients = dao.findCollectionByNameOrId("clients");
+    for (const field of record.collection().schema.fields()) {
+      if (field.type !== "relation" || field.options.collectionId !== clients.id) continue;
+      if (original !== null && record.getString(field.name) === original.getString(field.name)) continue;
+      for (const id of record.getStringSlice(field.name).filter((id) => id !== "")) {
+        try {
+          dao.findRecordById(clients.id, id);
+        } catch (_) {
+          refuse(field.name, "validation_missing_rel_records", "Der verknüpfte Kunde existiert nicht mehr.");
+        }
+      }
+    }
+  },
+
   // Write checks shared by the record API's request hooks and the batch route
   // (request hooks do not run for saves made by hook code). Throws an ApiError to refuse.
   guardWrite: (dao, method, record) => {
     const collection = record.collection().name;
     if (collection === "app_settings" && method === "POST") {
+      // parallel creates that both pass here are stopped by the unique index of the collection
       if (dao.findRecordsByFilter("app_settings", "id != ''", "", 1, 0).length > 0) {
         throw new BadRequestError("Es gibt bereits einen Einstellungsdatensatz.");
       }
     }
     if (collection === "offers" && (method === "PATCH" || method === "DELETE")) {
       // a weighing receipt stays as it was issued
-      const stored = record.originalCopy().getString("weighing_checkout"); // JSON text; "" or "null" when unset
-      if (stored !== "" && stored !== "null") {
+      if (module.exports.isWeighingReceipt(record.originalCopy())) {
         throw new BadRequestError(method === "DELETE"
           ? "Ein Angebot aus einer Wiegung kann nicht gelöscht werden."
           : "Ein Angebot aus einer Wiegung kann nicht geändert werden.");
       }
     }
     if (collection === "clients" && method === "DELETE") {
-      // a delete would silently cut these links on 0.22; the office must move or remove them first
-      const refs = [
-        ["construction_sites", "Baustellen"],
-        ["container_bookings", "Containerbuchungen"],
-        ["equipment_rentals", "Gerätemieten"],
-        ["offers", "Angebote oder Rechnungen"],
-        ["weighing_records", "Wiegungen"],
-      ].filter(([name]) => dao.findRecordsByExpr(name, $dbx.hashExp({ client: record.id })).length > 0)
-        .map(([, label]) => label);
-      if (refs.length > 0) {
-        throw new BadRequestError("Der Kunde kann nicht gelöscht werden, solange noch " +
-          refs.join(", ") + " auf ihn verweisen.");
-      }
+      module.exports.guardClientDelete(dao, record);
     }
   },
 };

@@ -1,6 +1,8 @@
 /// <reference path="../pb_data/types.d.ts" />
 // Sign-in by one-time code. The code stands in for the mail a real server sends: with OTP_CODE_DIR
 // set it goes to a file per address there (tests read it), otherwise onto the server's output (demo).
+// Server settings (environment): OTP_TTL_SECONDS (300) is a code's lifetime; OTP_MAX_REQUESTS (5)
+// code requests per address within OTP_REQUEST_WINDOW_SECONDS (900), then 429.
 
 routerAdd("POST", "/api/collections/users/request-otp", (c) => {
   const lib = require(`${__hooks}/lib.js`);
@@ -17,31 +19,59 @@ routerAdd("POST", "/api/collections/users/request-otp", (c) => {
     return c.json(404, { code: 404, message: "Kein Benutzer mit dieser E-Mail-Adresse.", data: {} });
   }
 
-  const code = $security.randomStringWithAlphabet(6, "0123456789");
-  const otp = new Record($app.dao().findCollectionByNameOrId("otp_codes"), {
-    user: user.id,
-    code_hash: lib.hashCode(code, user.tokenKey()),
-    expires: new Date(Date.now() + lib.otpTtlMs()).toISOString(),
-    attempts: 0,
-  });
-  $app.dao().saveRecord(otp);
-
   const address = user.email();
   const dir = $os.getenv("OTP_CODE_DIR");
-  if (dir) {
-    try {
-      $os.mkdirAll(dir, 0o700);
-      $os.writeFile(`${dir}/${lib.otpFileName(address)}`, code, 0o600);
-    } catch (e) {
-      // a code nobody can receive must not count as sent
-      $app.dao().deleteRecord(otp);
-      console.log(`Anmeldecode für ${address} nicht zustellbar: ${e}`);
-      return c.json(500, { code: 500, message: "Der Anmeldecode konnte nicht zugestellt werden.", data: {} });
-    }
-  } else {
-    console.log(`Anmeldecode für ${address}: ${code}`);
+  const now = Date.now();
+  const code = $security.randomStringWithAlphabet(6, "0123456789");
+  let otpId = "";
+  let refusal = null;
+  // count, replace and deliver in one transaction: parallel requests cannot outrun the limit, and a
+  // code that cannot be delivered leaves the earlier code and the count as they were
+  try {
+    $app.dao().runInTransaction((tx) => {
+      // Expired codes and requests older than the window are kept for nobody. A code stays one more
+      // lifetime after it expired, so that its owner still hears "expired" rather than "unknown".
+      tx.db().newQuery("DELETE FROM otp_codes WHERE expires < {:before}")
+        .bind({ before: lib.storedDate(now - lib.otpTtlMs()) }).execute();
+      tx.db().newQuery("DELETE FROM otp_requests WHERE requested_at <= {:since}")
+        .bind({ since: now - lib.otpRequestWindowMs() }).execute();
+
+      const recent = tx.findRecordsByExpr("otp_requests", $dbx.hashExp({ user: user.id }));
+      if (recent.length >= lib.otpMaxRequests()) {
+        refusal = [429, "Zu viele Anfragen. Bitte später erneut versuchen."];
+        return;
+      }
+      tx.saveRecord(new Record(tx.findCollectionByNameOrId("otp_requests"), { user: user.id, requested_at: now }));
+
+      // only the newest code of an address signs in
+      for (const earlier of tx.findRecordsByExpr("otp_codes", $dbx.hashExp({ user: user.id }))) {
+        tx.deleteRecord(earlier);
+      }
+      const otp = new Record(tx.findCollectionByNameOrId("otp_codes"), {
+        user: user.id,
+        code_hash: lib.hashCode(code, user.tokenKey()),
+        expires: new Date(now + lib.otpTtlMs()).toISOString(),
+        attempts: 0,
+      });
+      tx.saveRecord(otp);
+      otpId = otp.id;
+
+      if (dir) {
+        $os.mkdirAll(dir, 0o700);
+        $os.writeFile(`${dir}/${lib.otpFileName(address)}`, code, 0o600);
+      } else {
+        console.log(`Anmeldecode für ${address}: ${code}`);
+      }
+    });
+  } catch (e) {
+    // a code nobody can receive must not count as sent
+    console.log(`Anmeldecode für ${address} nicht zustellbar: ${e}`);
+    return c.json(500, { code: 500, message: "Der Anmeldecode konnte nicht zugestellt werden.", data: {} });
   }
-  return c.json(200, { otpId: otp.id });
+  if (refusal) {
+    return c.json(refusal[0], { code: refusal[0], message: refusal[1], data: {} });
+  }
+  return c.json(200, { otpId });
 });
 
 routerAdd("POST", "/api/collections/users/auth-with-otp", (c) => {

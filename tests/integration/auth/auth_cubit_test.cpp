@@ -5,19 +5,21 @@
 #include "features/auth/presentation/cubits/auth_cubit.h"
 #include "support/test_server.h"
 
-#include <QCoro/QCoroTimer>
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
 
-namespace {
+namespace
+{
 
 QString kind(const AuthState &state)
 {
-    static const char *names[] = {"Initial", "Loading", "Unauthenticated", "OtpSent", "Error", "Authenticated"};
+    static const char *names[] = {"Initial", "Loading", "Unauthenticated",
+                                  "OtpSent", "Error",   "Authenticated"};
     QString text = QString::fromLatin1(names[state.index()]);
     if (const auto *error = std::get_if<AuthError>(&state))
         text += u':' + error->message;
@@ -32,20 +34,26 @@ struct SignIn {
     std::shared_ptr<AuthCubit> cubit;
     QStringList seen;
 
-    explicit SignIn(const QString &url = TestServer::shared().url(), const QString &storedAuth = {})
+    // The pause after a refused step: short, so that tests need not wait the program's 2 seconds.
+    std::chrono::milliseconds pause;
+
+    explicit SignIn(const QString &url = TestServer::shared().url(), const QString &storedAuth = {},
+                    std::chrono::milliseconds errorPause = std::chrono::milliseconds(300))
+        : pause(errorPause)
     {
         if (!storedAuth.isEmpty())
             store->setEntry(PocketBaseService::authKey, storedAuth);
         session = std::make_unique<PocketBaseService>(QUrl(url), store);
         await(session->initialize());
         repository = std::make_shared<AuthRepository>(*session);
-        cubit = std::make_shared<AuthCubit>(repository);
-        QObject::connect(cubit.get(), &CubitBase::changed, cubit.get(), [this] { seen.append(kind(cubit->state())); });
+        cubit = std::make_shared<AuthCubit>(repository, pause);
+        QObject::connect(cubit.get(), &CubitBase::changed, cubit.get(),
+                         [this] { seen.append(kind(cubit->state())); });
     }
     ~SignIn()
     {
         cubit->close();
-        settle(AuthCubit::errorPauseMs + 200); // let pending pauses end, so nothing outlives the test
+        settle(int(pause.count()) + 200); // let pending pauses end, so nothing outlives the test
     }
 
     // Starts a step as the page does (without waiting for its pause) and returns once it has an outcome.
@@ -69,9 +77,10 @@ TEST(AuthCubit, FirstStateFollowsTheStoredSignIn)
     auto &server = TestServer::shared();
     const auto user = server.createUser(QStringLiteral("dispatcher"));
     const auto auth = server.signIn(user.email);
-    const auto stored = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("token"), auth.value(QStringLiteral("token"))},
-                                                                    {QStringLiteral("model"), auth.value(QStringLiteral("record"))}})
-                                              .toJson(QJsonDocument::Compact));
+    const auto stored = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("token"), auth.value(QStringLiteral("token"))},
+                                  {QStringLiteral("model"), auth.value(QStringLiteral("record"))}})
+            .toJson(QJsonDocument::Compact));
     SignIn signedIn(server.url(), stored);
     ASSERT_TRUE(std::holds_alternative<AuthAuthenticated>(signedIn.cubit->state()));
     EXPECT_EQ(std::get<AuthAuthenticated>(signedIn.cubit->state()).userRole(), QStringLiteral("dispatcher"));
@@ -87,7 +96,7 @@ TEST(AuthCubit, RefusedStepsShowTheirMessageThenFallBack)
     {
         SignIn flow;
         flow.run(flow.cubit->requestOtp(unique() + QStringLiteral("@nobody.test")));
-        flow.settle(AuthCubit::errorPauseMs + 300);
+        flow.settle(int(flow.pause.count()) + 300);
         EXPECT_EQ(flow.seen, (QStringList{"Loading", "Error:Benutzer nicht gefunden", "Unauthenticated"}));
     }
     // wrong code: 400, then back to the same code request
@@ -99,20 +108,41 @@ TEST(AuthCubit, RefusedStepsShowTheirMessageThenFallBack)
         const auto sent = std::get<AuthOtpSent>(flow.cubit->state());
         EXPECT_EQ(sent.email, user.email);
         const auto right = server.readOtp(user.email);
-        const QString wrong = right == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+        const QString wrong =
+            right == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
         flow.run(flow.cubit->verifyOtp(wrong, sent.email, sent.otpId));
-        flow.settle(AuthCubit::errorPauseMs + 300);
-        EXPECT_EQ(flow.seen, (QStringList{"Loading", "OtpSent", "Loading", "Error:Ungültiger Code", "OtpSent"}));
+        flow.settle(int(flow.pause.count()) + 300);
+        EXPECT_EQ(flow.seen,
+                  (QStringList{"Loading", "OtpSent", "Loading", "Error:Ungültiger Code", "OtpSent"}));
         EXPECT_EQ(std::get<AuthOtpSent>(flow.cubit->state()), sent);
     }
     // server unreachable: both steps
     {
         SignIn flow(QStringLiteral("http://127.0.0.1:1"));
         flow.run(flow.cubit->requestOtp(QStringLiteral("a@b.test")));
-        flow.run(flow.cubit->verifyOtp(QStringLiteral("123456"), QStringLiteral("a@b.test"), QStringLiteral("otp")));
+        flow.run(flow.cubit->verifyOtp(QStringLiteral("123456"), QStringLiteral("a@b.test"),
+                                       QStringLiteral("otp")));
         EXPECT_EQ(flow.seen.mid(0, 2), (QStringList{"Loading", "Error:Anmeldung fehlgeschlagen"}));
         EXPECT_EQ(flow.seen.mid(2, 2), (QStringList{"Loading", "Error:Anmeldung fehlgeschlagen"}));
     }
+}
+
+TEST(AuthCubit, TooManyCodeRequestsReadAsSuchThenFallBack)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(QStringLiteral("driver"));
+    // the server's limit per address: five requests within its window
+    const auto body = QJsonDocument(QJsonObject{{QStringLiteral("email"), user.email}}).toJson();
+    for (int i = 0; i < 5; ++i) {
+        const auto answer = httpRequest(
+            "POST", QUrl(server.url() + QStringLiteral("/api/collections/users/request-otp")), body);
+        ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+    }
+    SignIn flow;
+    flow.run(flow.cubit->requestOtp(user.email));
+    flow.settle(int(flow.pause.count()) + 300);
+    EXPECT_EQ(flow.seen, (QStringList{"Loading", "Error:Zu viele Anfragen. Bitte später erneut versuchen.",
+                                      "Unauthenticated"}));
 }
 
 TEST(AuthCubit, ExpiredCodeReadsCodeAbgelaufen)
@@ -153,29 +183,37 @@ TEST(AuthCubit, ANewStepDuringThePauseIsNotOverwritten)
 {
     auto &server = TestServer::shared();
     const auto user = server.createUser(QStringLiteral("driver"));
-    SignIn flow;
-    // a refused request starts the 2-second pause ...
+    // a pause long enough that the next step surely starts within it
+    SignIn flow(server.url(), {}, std::chrono::milliseconds(1500));
+    // a refused request starts the pause ...
     flow.run(flow.cubit->requestOtp(unique() + QStringLiteral("@nobody.test")));
     ASSERT_EQ(kind(flow.cubit->state()), QStringLiteral("Error:Benutzer nicht gefunden"));
     // ... and the user asks again for the right address before it ends
     flow.run(flow.cubit->requestOtp(user.email));
     ASSERT_TRUE(std::holds_alternative<AuthOtpSent>(flow.cubit->state()));
-    flow.settle(AuthCubit::errorPauseMs + 300);
-    EXPECT_TRUE(std::holds_alternative<AuthOtpSent>(flow.cubit->state())) << kind(flow.cubit->state()).toStdString();
+    flow.settle(int(flow.pause.count()) + 300);
+    EXPECT_TRUE(std::holds_alternative<AuthOtpSent>(flow.cubit->state()))
+        << kind(flow.cubit->state()).toStdString();
 
     // the same for a wrong code followed at once by the right one
     const auto sent = std::get<AuthOtpSent>(flow.cubit->state());
     const auto right = server.readOtp(user.email);
-    flow.run(flow.cubit->verifyOtp(right == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000"),
-                                sent.email, sent.otpId));
+    flow.run(flow.cubit->verifyOtp(right == QStringLiteral("000000") ? QStringLiteral("111111")
+                                                                     : QStringLiteral("000000"),
+                                   sent.email, sent.otpId));
     flow.run(flow.cubit->verifyOtp(right, sent.email, sent.otpId));
-    flow.settle(AuthCubit::errorPauseMs + 300);
-    EXPECT_TRUE(std::holds_alternative<AuthAuthenticated>(flow.cubit->state())) << kind(flow.cubit->state()).toStdString();
+    flow.settle(int(flow.pause.count()) + 300);
+    EXPECT_TRUE(std::holds_alternative<AuthAuthenticated>(flow.cubit->state()))
+        << kind(flow.cubit->state()).toStdString();
 }
 
 TEST(AuthCubit, UserRoleOfARecordWithoutRoleIsEmpty)
 {
-    EXPECT_EQ(AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}})}.userRole(), QString());
-    EXPECT_EQ((AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}, {QStringLiteral("name"), QStringLiteral("A")}})}),
-              (AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}})}));
+    EXPECT_EQ(AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}})}
+                  .userRole(),
+              QString());
+    EXPECT_EQ(
+        (AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")},
+                                                       {QStringLiteral("name"), QStringLiteral("A")}})}),
+        (AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}})}));
 }

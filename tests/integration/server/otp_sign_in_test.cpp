@@ -1,6 +1,8 @@
 // Sign-in by one-time code as the hooks play it: the statuses the client maps to its messages.
 #include "server_api.h"
 
+#include "support/wait.h"
+
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -73,6 +75,8 @@ TEST_F(OtpSignIn, RightCodeSignsInOnceAndIsThenRefused)
 
     const auto again = tryCode(server, otpId, code);
     EXPECT_EQ(again.status, 400) << again.body.toStdString();
+    // a used code is deleted, not kept
+    EXPECT_EQ(servertest::count(server, u"otp_codes"_s, u"user='%1'"_s.arg(user.id)), 0);
 }
 
 TEST_F(OtpSignIn, UnknownCodeRequestIsRefused)
@@ -116,4 +120,47 @@ TEST_F(OtpSignIn, ExpiredCodeIsRefusedAndRemoved)
     EXPECT_EQ(expired.status, 401) << expired.body.toStdString();
     const auto removed = tryCode(server, otpId, code);
     EXPECT_EQ(removed.status, 400) << removed.body.toStdString();
+}
+
+TEST_F(OtpSignIn, ExpiredCodesOfOthersAreDeletedByLaterRequests)
+{
+    testsupport::PrivateServer server({u"OTP_TTL_SECONDS=1"_s, u"OTP_MAX_REQUESTS=1000"_s});
+    ASSERT_TRUE(server.ok());
+    const auto left = server.createUser(u"driver"_s);
+    const auto other = server.createUser(u"worker"_s);
+    const auto otpId = requestCode(server, left.email);
+    const auto code = server.readOtp(left.email);
+    const auto leftCodes = [&] {
+        return servertest::count(server, u"otp_codes"_s, u"user='%1'"_s.arg(left.id));
+    };
+    ASSERT_EQ(leftCodes(), 1);
+
+    // the abandoned code goes once it is well past its lifetime, with the next request of anybody
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            call(server, "POST", requestOtp, QJsonObject{{u"email"_s, other.email}});
+            return leftCodes() == 0;
+        },
+        15000));
+    EXPECT_EQ(tryCode(server, otpId, code).status, 400);
+}
+
+TEST_F(OtpSignIn, TheRequestLimitIsAServerSettingAndEndsWithItsWindow)
+{
+    testsupport::PrivateServer server({u"OTP_MAX_REQUESTS=2"_s, u"OTP_REQUEST_WINDOW_SECONDS=1"_s});
+    ASSERT_TRUE(server.ok());
+    const auto user = server.createUser(u"driver"_s);
+    for (int i = 0; i < 2; ++i)
+        requestCode(server, user.email);
+    const auto refused = call(server, "POST", requestOtp, QJsonObject{{u"email"_s, user.email}});
+    EXPECT_EQ(refused.status, 429) << refused.body.toStdString();
+
+    int status = 0;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            status = call(server, "POST", requestOtp, QJsonObject{{u"email"_s, user.email}}).status;
+            return status == 200;
+        },
+        15000))
+        << status;
 }

@@ -2,11 +2,17 @@
 // Small request helpers for the record-server tests: JSON in, status and JSON out, as a signed-in user.
 #include "support/test_server.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -22,15 +28,24 @@ protected:
     void TearDown() override { QTest::qWait(50); }
 };
 
+// The JSON text of a body; objects and arrays as documents, other values as they stand in JSON.
+inline QByteArray jsonText(const QJsonValue &body)
+{
+    if (body.isObject())
+        return QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    if (body.isArray())
+        return QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    if (body.isUndefined())
+        return {};
+    const QByteArray wrapped = QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
 inline testsupport::HttpResult call(testsupport::TestServer &server, const QByteArray &method,
                                     const QString &path, const QJsonValue &body = {},
                                     const QString &token = {})
 {
-    QByteArray payload;
-    if (body.isObject())
-        payload = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-    else if (body.isArray())
-        payload = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray payload = body.isObject() || body.isArray() ? jsonText(body) : QByteArray();
     testsupport::Headers headers;
     if (!token.isEmpty())
         headers.append({"Authorization", token.toUtf8()});
@@ -87,6 +102,73 @@ inline testsupport::HttpResult batch(testsupport::TestServer &server, const QStr
 {
     return call(server, "POST", QStringLiteral("/api/batch"),
                 QJsonObject{{QStringLiteral("requests"), requests}}, token);
+}
+
+// Number of records of a collection that match a filter, counted as the fixture administrator.
+inline int count(testsupport::TestServer &server, const QString &collection, const QString &filter)
+{
+    const auto encoded = QString::fromUtf8(QUrl::toPercentEncoding(filter));
+    const auto answer =
+        server.admin("GET", records(collection) + QStringLiteral("?perPage=1&filter=") + encoded);
+    return answer.object().value(QStringLiteral("totalItems")).toInt(-1);
+}
+
+inline testsupport::HttpResult requestOtp(testsupport::TestServer &server, const QString &email)
+{
+    return call(server, "POST", QStringLiteral("/api/collections/users/request-otp"),
+                QJsonObject{{QStringLiteral("email"), email}});
+}
+
+inline testsupport::HttpResult authWithOtp(testsupport::TestServer &server, const QString &otpId,
+                                           const QString &code)
+{
+    return call(server, "POST", QStringLiteral("/api/collections/users/auth-with-otp"),
+                QJsonObject{{QStringLiteral("otpId"), otpId}, {QStringLiteral("password"), code}});
+}
+
+struct Request {
+    QByteArray method;
+    QString path;
+    QJsonValue body;
+    QString token;
+};
+
+// Sends all requests at once and waits for every answer (answers in the order of the requests).
+inline QList<testsupport::HttpResult> parallel(testsupport::TestServer &server,
+                                               const QList<Request> &requests)
+{
+    static QNetworkAccessManager *nam = new QNetworkAccessManager(qApp);
+    QList<testsupport::HttpResult> results(requests.size());
+    QList<QPointer<QNetworkReply>> replies;
+    int pending = int(requests.size());
+    QEventLoop loop;
+    for (int i = 0; i < requests.size(); ++i) {
+        const auto &r = requests.at(i);
+        QNetworkRequest request(QUrl(server.url() + r.path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (!r.token.isEmpty())
+            request.setRawHeader("Authorization", r.token.toUtf8());
+        auto *reply = nam->sendCustomRequest(request, r.method, jsonText(r.body));
+        replies.append(reply);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&results, &pending, &loop, i, reply] {
+            results[i].status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            results[i].body = reply->readAll();
+            if (--pending == 0)
+                loop.quit();
+        });
+    }
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (pending > 0)
+        loop.exec();
+    for (const auto &reply : replies) {
+        if (!reply)
+            continue;
+        reply->disconnect(&loop);
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+    return results;
 }
 
 } // namespace servertest

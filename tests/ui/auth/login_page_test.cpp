@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -16,9 +18,12 @@
 
 using namespace testsupport;
 
-namespace {
+namespace
+{
 
 struct LoginFixture {
+    // short, so that tests need not wait the program's 2 seconds after each refusal
+    static constexpr std::chrono::milliseconds pause{500};
     std::unique_ptr<PocketBaseService> session;
     std::shared_ptr<AuthCubit> cubit;
     QMainWindow window;
@@ -29,7 +34,7 @@ struct LoginFixture {
         session = std::make_unique<PocketBaseService>(QUrl(TestServer::shared().url()),
                                                       std::make_shared<InMemorySecureStore>());
         await(session->initialize());
-        cubit = std::make_shared<AuthCubit>(std::make_shared<AuthRepository>(*session));
+        cubit = std::make_shared<AuthCubit>(std::make_shared<AuthRepository>(*session), pause);
         page = new LoginPage(cubit);
         window.setCentralWidget(page);
         window.resize(900, 700);
@@ -38,7 +43,7 @@ struct LoginFixture {
     ~LoginFixture()
     {
         cubit->close();
-        wait(AuthCubit::errorPauseMs + 200, [] { return false; });
+        wait(int(pause.count()) + 200, [] { return false; });
     }
 
     QPushButton *button(const QString &text) const
@@ -81,8 +86,9 @@ TEST(LoginPage, EmailIsCheckedOnlyOnSubmitAndNothingIsSentWhenItFails)
         QString typed;
         QString message;
     };
-    for (const auto &c : {Case{QString(), QStringLiteral("Pflichtfeld")},
-                          Case{QStringLiteral("kein-at-zeichen"), QStringLiteral("Ungültige E-Mail-Adresse")}}) {
+    for (const auto &c :
+         {Case{QString(), QStringLiteral("Pflichtfeld")},
+          Case{QStringLiteral("kein-at-zeichen"), QStringLiteral("Ungültige E-Mail-Adresse")}}) {
         f.page->emailField()->setText(c.typed);
         f.click(QStringLiteral("Code anfordern"));
         EXPECT_EQ(f.page->emailError(), c.message);
@@ -126,7 +132,8 @@ TEST(LoginPage, RefusalsShowTheirNoticeAndKeepWhatWasTyped)
     EXPECT_EQ(Notices::currentText(f.page), QStringLiteral("Benutzer nicht gefunden"));
     EXPECT_FALSE(f.page->showsCodeStep());
     EXPECT_EQ(f.page->emailField()->text(), unknown);
-    ASSERT_TRUE(f.wait(AuthCubit::errorPauseMs + 1000, [&] { return std::holds_alternative<AuthUnauthenticated>(f.cubit->state()); }));
+    ASSERT_TRUE(f.wait(int(LoginFixture::pause.count()) + 1000,
+                       [&] { return std::holds_alternative<AuthUnauthenticated>(f.cubit->state()); }));
 
     // wrong code: notice, e-mail step during the pause, then the code step with the code still there
     const auto user = TestServer::shared().createUser(QStringLiteral("driver"));
@@ -134,17 +141,43 @@ TEST(LoginPage, RefusalsShowTheirNoticeAndKeepWhatWasTyped)
     f.click(QStringLiteral("Code anfordern"));
     ASSERT_TRUE(f.wait(10000, [&] { return f.page->showsCodeStep(); }));
     const auto right = TestServer::shared().readOtp(user.email);
-    const QString wrong = right == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+    const QString wrong =
+        right == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
     f.page->codeField()->setText(wrong);
     f.click(QStringLiteral("Anmelden"));
     ASSERT_TRUE(f.wait(10000, [&] { return std::holds_alternative<AuthError>(f.cubit->state()); }));
     EXPECT_FALSE(f.page->showsCodeStep());
-    ASSERT_TRUE(f.wait(8000, [&] { return Notices::currentText(f.page) == QStringLiteral("Ungültiger Code"); }));
-    ASSERT_TRUE(f.wait(AuthCubit::errorPauseMs + 1000, [&] { return f.page->showsCodeStep(); }));
+    ASSERT_TRUE(
+        f.wait(8000, [&] { return Notices::currentText(f.page) == QStringLiteral("Ungültiger Code"); }));
+    ASSERT_TRUE(f.wait(int(LoginFixture::pause.count()) + 1000, [&] { return f.page->showsCodeStep(); }));
     EXPECT_EQ(f.page->codeField()->text(), wrong);
 
     // an empty code is refused at the field
     f.page->codeField()->clear();
     f.click(QStringLiteral("Anmelden"));
     EXPECT_EQ(f.page->codeError(), QStringLiteral("Pflichtfeld"));
+}
+
+TEST(LoginPage, AnAddressPastTheServersLimitShowsItsMessage)
+{
+    LoginFixture f;
+    const auto limited = TestServer::shared().createUser(QStringLiteral("worker"));
+    const auto body = QJsonDocument(QJsonObject{{QStringLiteral("email"), limited.email}}).toJson();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(httpRequest(
+                      "POST",
+                      QUrl(TestServer::shared().url() + QStringLiteral("/api/collections/users/request-otp")),
+                      body)
+                      .status,
+                  200);
+    f.page->emailField()->setText(limited.email);
+    f.click(QStringLiteral("Code anfordern"));
+    ASSERT_TRUE(f.wait(10000, [&] {
+        return Notices::currentText(f.page) ==
+               QStringLiteral("Zu viele Anfragen. Bitte später erneut versuchen.");
+    })) << Notices::currentText(f.page).toStdString();
+    ASSERT_TRUE(f.wait(int(LoginFixture::pause.count()) + 1000,
+                       [&] { return std::holds_alternative<AuthUnauthenticated>(f.cubit->state()); }));
+    EXPECT_FALSE(f.page->showsCodeStep());
+    EXPECT_EQ(f.page->emailField()->text(), limited.email);
 }

@@ -2,7 +2,8 @@
 
 #include "core/config/pocketbase_service.h"
 
-AuthRepository::AuthRepository(PocketBaseService &session, QObject *parent) : QObject(parent), m_session(session)
+AuthRepository::AuthRepository(PocketBaseService &session, QObject *parent)
+    : QObject(parent), m_session(session)
 {
     connect(&m_session.authStore(), &pb::AuthStore::changed, this,
             [this] { Q_EMIT authStateChanged(m_session.isAuthenticated()); });
@@ -19,6 +20,8 @@ QString AuthRepository::messageForStatus(int status)
         return QStringLiteral("Zugriff verweigert");
     case 404:
         return QStringLiteral("Benutzer nicht gefunden");
+    case 429: // the server's limit of code requests per address
+        return QStringLiteral("Zu viele Anfragen. Bitte später erneut versuchen.");
     default:
         return QStringLiteral("Anmeldung fehlgeschlagen");
     }
@@ -44,8 +47,17 @@ QCoro::Task<pb::RecordModel> AuthRepository::verifyOtp(QString otpId, QString co
     }
 }
 
-QCoro::Task<> AuthRepository::logout() { co_await m_session.logout(); }
+QCoro::Task<> AuthRepository::logout()
+{
+    co_await m_session.logout();
+}
 
-std::optional<pb::RecordModel> AuthRepository::currentUser() const { return m_session.currentUser(); }
+std::optional<pb::RecordModel> AuthRepository::currentUser() const
+{
+    return m_session.currentUser();
+}
 
-bool AuthRepository::isAuthenticated() const { return m_session.isAuthenticated(); }
+bool AuthRepository::isAuthenticated() const
+{
+    return m_session.isAuthenticated();
+}

@@ -3,9 +3,9 @@
 #include "features/auth/data/repositories/auth_repository.h"
 
 #include <QCoro/QCoroTimer>
-#include <chrono>
 
-namespace {
+namespace
+{
 const QString unexpectedError = QStringLiteral("Ein unerwarteter Fehler ist aufgetreten");
 
 QString messageOf(std::exception_ptr failure)
@@ -20,19 +20,22 @@ QString messageOf(std::exception_ptr failure)
 }
 } // namespace
 
-AuthCubit::AuthCubit(std::shared_ptr<AuthRepository> repository)
-    : Cubit<AuthState>(AuthInitial{}), m_repository(std::move(repository))
+AuthCubit::AuthCubit(std::shared_ptr<AuthRepository> repository, std::chrono::milliseconds errorPause)
+    : Cubit<AuthState>(AuthInitial{}), m_repository(std::move(repository)), m_errorPause(errorPause)
 {
     const auto user = m_repository->currentUser();
     if (m_repository->isAuthenticated() && user)
         apply(AuthAuthenticated{*user});
     else
         apply(AuthUnauthenticated{});
-    m_subscription = connect(m_repository.get(), &AuthRepository::authStateChanged, this,
-                             &AuthCubit::onAuthStoreChanged);
+    m_subscription =
+        connect(m_repository.get(), &AuthRepository::authStateChanged, this, &AuthCubit::onAuthStoreChanged);
 }
 
-AuthCubit::~AuthCubit() { disconnect(m_subscription); }
+AuthCubit::~AuthCubit()
+{
+    disconnect(m_subscription);
+}
 
 bool AuthCubit::isAdmin() const
 {
@@ -94,7 +97,7 @@ QCoro::Task<> AuthCubit::verifyOtp(QString code, QString email, QString otpId)
 QCoro::Task<> AuthCubit::fallBackAfterPause(int step, AuthState next)
 {
     const auto self = shared_from_this();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(errorPauseMs));
+    co_await QCoro::sleepFor(m_errorPause);
     // A step the user started meanwhile wins: its state must not be overwritten by this one.
     if (step == m_step)
         apply(std::move(next));

@@ -3,6 +3,7 @@
 #include "core/state/cubit.h"
 
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <variant>
 
@@ -36,15 +37,21 @@ struct AuthAuthenticated {
     bool operator==(const AuthAuthenticated &other) const { return user.id() == other.user.id(); }
 };
 
-using AuthState = std::variant<AuthInitial, AuthLoading, AuthUnauthenticated, AuthOtpSent, AuthError, AuthAuthenticated>;
+using AuthState =
+    std::variant<AuthInitial, AuthLoading, AuthUnauthenticated, AuthOtpSent, AuthError, AuthAuthenticated>;
 
 // The one sign-in state of the process, followed by the router, the sign-in page and the shell.
 class AuthCubit : public Cubit<AuthState>
 {
     Q_OBJECT
 public:
+    // How long a refused step shows its error before the page offers the step again.
+    static constexpr std::chrono::milliseconds defaultErrorPause{2000};
+
     // Decides the first state at once: signed in when the stored token is valid and a user record is held.
-    explicit AuthCubit(std::shared_ptr<AuthRepository> repository);
+    // errorPause: the pause after a refused step (tests shorten it).
+    explicit AuthCubit(std::shared_ptr<AuthRepository> repository,
+                       std::chrono::milliseconds errorPause = defaultErrorPause);
     ~AuthCubit() override;
 
     QCoro::Task<> requestOtp(QString email);
@@ -57,8 +64,7 @@ public:
     // True only while signed in with the role "admin" exactly.
     bool isAdmin() const;
 
-    // How long a refused step shows its error before the page offers the step again.
-    static constexpr int errorPauseMs = 2000;
+    std::chrono::milliseconds errorPause() const { return m_errorPause; }
 
 private:
     void onAuthStoreChanged(bool isAuthenticated);
@@ -66,6 +72,7 @@ private:
     void apply(AuthState next) { setState(std::move(next)); }
 
     std::shared_ptr<AuthRepository> m_repository;
+    std::chrono::milliseconds m_errorPause;
     QMetaObject::Connection m_subscription;
     // Counts the user's steps; a pause that ends after a newer step began changes nothing.
     int m_step = 0;

@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString settingsCollection = u"app_settings"_s;
 
@@ -54,8 +55,8 @@ QCoro::Task<> fetchFirstPage(std::shared_ptr<ListRace> race, pb::RecordService s
 
 AppSettingsRepository::AppSettingsRepository(pb::PbClient &pb, QString defaultScaleHost, int defaultScalePort,
                                              int readTimeoutMs)
-    : RepositoryBase(pb), m_defaultScaleHost(std::move(defaultScaleHost)), m_defaultScalePort(defaultScalePort),
-      m_readTimeoutMs(readTimeoutMs)
+    : RepositoryBase(pb), m_defaultScaleHost(std::move(defaultScaleHost)),
+      m_defaultScalePort(defaultScalePort), m_readTimeoutMs(readTimeoutMs)
 {
 }
 
@@ -74,9 +75,10 @@ QCoro::Task<std::optional<AppSettingsModel>> AppSettingsRepository::getSettings(
         co_await qCoro(race.get(), &ListRace::finished);
 
     if (race->timedOut)
-        throw SettingsTimeoutError(QStringLiteral("Zeitüberschreitung: keine Antwort vom Server nach %1 Sekunden")
-                                       .arg(m_readTimeoutMs / 1000.0)
-                                       .toStdString());
+        throw SettingsTimeoutError(
+            QStringLiteral("Zeitüberschreitung: keine Antwort vom Server nach %1 Sekunden")
+                .arg(m_readTimeoutMs / 1000.0)
+                .toStdString());
     if (race->error)
         std::rethrow_exception(race->error);
     if (race->result->items.isEmpty())
@@ -90,8 +92,20 @@ QCoro::Task<AppSettingsModel> AppSettingsRepository::getOrCreate() const
     if (settings)
         co_return std::move(*settings);
     const QJsonObject defaults{{u"scale_ip"_s, m_defaultScaleHost}, {u"scale_port"_s, m_defaultScalePort}};
-    auto created = co_await createSettings(defaults);
-    co_return created;
+    std::exception_ptr refused;
+    try {
+        auto created = co_await createSettings(defaults);
+        co_return created;
+    } catch (const pb::ClientException &error) {
+        if (error.statusCode() != 400)
+            throw;
+        refused = std::current_exception();
+    }
+    // The server keeps one record: a station that lost the race to create it reads the winner's.
+    auto existing = co_await getSettings();
+    if (existing)
+        co_return std::move(*existing);
+    std::rethrow_exception(refused);
 }
 
 QCoro::Task<AppSettingsModel> AppSettingsRepository::createSettings(QJsonObject body) const

@@ -22,13 +22,15 @@ public:
 class AppSettingsRepository : public RepositoryBase
 {
 public:
-    explicit AppSettingsRepository(pb::PbClient &pb, QString defaultScaleHost = QString::fromUtf8(brantel::build::defaultScaleHost),
-                                   int defaultScalePort = brantel::build::defaultScalePort, int readTimeoutMs = 10000);
+    explicit AppSettingsRepository(
+        pb::PbClient &pb, QString defaultScaleHost = QString::fromUtf8(brantel::build::defaultScaleHost),
+        int defaultScalePort = brantel::build::defaultScalePort, int readTimeoutMs = 10000);
 
     // The first record, or none for an empty collection; throws SettingsTimeoutError when the
     // server has not answered within the read limit.
     QCoro::Task<std::optional<AppSettingsModel>> getSettings() const;
-    // Not atomic: two stations finding the collection empty at once may each create a record.
+    // Two stations finding the collection empty at once both create; the server keeps one record
+    // and refuses the other create, whose station then reads the record that was kept.
     QCoro::Task<AppSettingsModel> getOrCreate() const;
     QCoro::Task<AppSettingsModel> createSettings(QJsonObject body) const;
     QCoro::Task<AppSettingsModel> updateSettings(QString id, QJsonObject body) const;
