@@ -1,5 +1,6 @@
-// Full list of 5,000 records through PbClient into RecordModels, against the same pages fetched
-// with a bare QNetworkAccessManager loop, in the same run against the same local record server.
+// Full list of 5,000 records through PbClient into RecordModels (pages travelling several at a
+// time), against the same list read page after page through PbClient, and against the pages
+// fetched with a bare QNetworkAccessManager loop, in the same run against the same local server.
 #include "core/pocketbase/pb_client.h"
 #include "support/test_server.h"
 
@@ -14,7 +15,8 @@
 
 using namespace testsupport;
 
-namespace {
+namespace
+{
 
 constexpr int kRecords = 5000;
 constexpr int kRounds = 15;
@@ -23,7 +25,9 @@ int bareFetch(QNetworkAccessManager &nam, const QString &base, const QByteArray 
 {
     int total = 0;
     for (int page = 1;; ++page) {
-        QNetworkRequest request(QUrl(base + QStringLiteral("/api/collections/articles/records?page=%1&perPage=1000&skipTotal=1").arg(page)));
+        QNetworkRequest request(QUrl(
+            base +
+            QStringLiteral("/api/collections/articles/records?page=%1&perPage=1000&skipTotal=1").arg(page)));
         request.setRawHeader("Authorization", token);
         request.setRawHeader("Accept-Language", "en-US");
         QNetworkReply *reply = nam.get(request);
@@ -38,6 +42,22 @@ int bareFetch(QNetworkAccessManager &nam, const QString &base, const QByteArray 
             break;
     }
     return total;
+}
+
+// The page-after-page read: each page asked for once the one before it has arrived.
+QCoro::Task<QList<pb::RecordModel>> pageAfterPage(pb::PbClient *client)
+{
+    QList<pb::RecordModel> all;
+    pb::QueryOptions options;
+    options.skipTotal = true;
+    for (int page = 1;; ++page) {
+        auto result = co_await client->collection(QStringLiteral("articles")).getList(page, 1000, options);
+        const auto count = result.items.size();
+        all.append(std::move(result.items));
+        if (count == 0 || count < result.perPage)
+            break;
+    }
+    co_return all;
 }
 
 double median(std::vector<double> values)
@@ -59,7 +79,8 @@ int main(int argc, char **argv)
     QList<QJsonObject> bodies;
     for (int i = 0; i < kRecords; ++i)
         bodies.append({{QStringLiteral("name"), QStringLiteral("Artikel %1").arg(i)},
-                       {QStringLiteral("description"), QStringLiteral("Beschreibung des Artikels %1 mit etwas Text").arg(i)},
+                       {QStringLiteral("description"),
+                        QStringLiteral("Beschreibung des Artikels %1 mit etwas Text").arg(i)},
                        {QStringLiteral("unit_name"), QStringLiteral("Stück")},
                        {QStringLiteral("unit_price_net"), 10.5 + i},
                        {QStringLiteral("tax_rate"), 19},
@@ -76,11 +97,12 @@ int main(int argc, char **argv)
     pb::PbClient client(QUrl(server.url()), store);
     QNetworkAccessManager nam;
 
-    std::vector<double> ours, bare;
+    std::vector<double> ours, bare, sequential;
     QElapsedTimer timer;
     // one warm-up round of each
     bareFetch(nam, server.url(), token.toUtf8());
     QCoro::waitFor(client.collection(QStringLiteral("articles")).getFullList());
+    QCoro::waitFor(pageAfterPage(&client));
     for (int round = 0; round < kRounds; ++round) {
         timer.start();
         const int n = bareFetch(nam, server.url(), token.toUtf8());
@@ -88,15 +110,21 @@ int main(int argc, char **argv)
         timer.start();
         const auto records = QCoro::waitFor(client.collection(QStringLiteral("articles")).getFullList());
         ours.push_back(timer.nsecsElapsed() / 1e6);
-        if (n != kRecords || records.size() != kRecords) {
-            std::fprintf(stderr, "incomplete list: bare %d, client %lld\n", n, static_cast<long long>(records.size()));
+        timer.start();
+        const auto oneByOne = QCoro::waitFor(pageAfterPage(&client));
+        sequential.push_back(timer.nsecsElapsed() / 1e6);
+        if (n != kRecords || records.size() != kRecords || oneByOne.size() != kRecords) {
+            std::fprintf(stderr, "incomplete list: bare %d, client %lld\n", n,
+                         static_cast<long long>(records.size()));
             return 1;
         }
     }
-    const double oursMs = median(ours), bareMs = median(bare);
+    const double oursMs = median(ours), bareMs = median(bare), sequentialMs = median(sequential);
     std::printf("full list of %d records, median of %d rounds\n", kRecords, kRounds);
-    std::printf("  bare QNetworkAccessManager loop: %8.2f ms\n", bareMs);
-    std::printf("  PbClient::getFullList:           %8.2f ms\n", oursMs);
-    std::printf("  ratio: %.3f (goal: at most 1.2)\n", oursMs / bareMs);
+    std::printf("  bare QNetworkAccessManager loop, page after page: %8.2f ms\n", bareMs);
+    std::printf("  PbClient, page after page:                        %8.2f ms\n", sequentialMs);
+    std::printf("  PbClient::getFullList, pages in parallel:         %8.2f ms\n", oursMs);
+    std::printf("  parallel / page after page: %.3f (goal: at most 0.5)\n", oursMs / sequentialMs);
+    std::printf("  parallel / bare loop:       %.3f\n", oursMs / bareMs);
     return 0;
 }

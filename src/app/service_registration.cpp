@@ -24,7 +24,8 @@
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/data/repositories/weighing_repository.h"
 
-namespace {
+namespace
+{
 // A repository over the session's one record-server client.
 template <class T> void registerRecordRepository(ServiceRegistry &registry, PocketBaseService &session)
 {
@@ -32,7 +33,8 @@ template <class T> void registerRecordRepository(ServiceRegistry &registry, Pock
 }
 } // namespace
 
-void registerServices(ServiceRegistry &registry, PocketBaseService &session)
+void registerServices(ServiceRegistry &registry, PocketBaseService &session,
+                      const InstallationSettings &settings)
 {
     registry.registerLazy<AuthRepository>([&session] { return std::make_shared<AuthRepository>(session); });
     registerRecordRepository<ClientRepository>(registry, session);
@@ -48,7 +50,8 @@ void registerServices(ServiceRegistry &registry, PocketBaseService &session)
     registerRecordRepository<InvoiceNinjaApiService>(registry, session);
     registerRecordRepository<OfferRepository>(registry, session);
     registry.registerLazy<InvoiceNinjaClientRepository>([&registry, &session] {
-        return std::make_shared<InvoiceNinjaClientRepository>(registry.get<InvoiceNinjaApiService>(), session.pb());
+        return std::make_shared<InvoiceNinjaClientRepository>(registry.get<InvoiceNinjaApiService>(),
+                                                              session.pb());
     });
     registry.registerLazy<InvoiceNinjaDocumentRepository>([&registry] {
         return std::make_shared<InvoiceNinjaDocumentRepository>(registry.get<InvoiceNinjaApiService>());
@@ -57,6 +60,9 @@ void registerServices(ServiceRegistry &registry, PocketBaseService &session)
     registerRecordRepository<WeighingRepository>(registry, session);
     registerRecordRepository<InventoryRepository>(registry, session);
     registerRecordRepository<NumberPlateRepository>(registry, session);
-    registerRecordRepository<AppSettingsRepository>(registry, session);
+    registry.registerLazy<AppSettingsRepository>(
+        [&session, host = settings.defaultScaleHost, port = settings.defaultScalePort] {
+            return std::make_shared<AppSettingsRepository>(session.pb(), host, port);
+        });
     registry.registerLazy<ScaleService>([] { return std::make_shared<ScaleService>(); });
 }

@@ -2,10 +2,14 @@
 
 #include "app/brantel_app.h"
 #include "app/service_registration.h"
+#include "core/config/installation_settings.h"
 #include "core/config/pocketbase_service.h"
 #include "core/diagnostics/desktop_diagnostics.h"
+#include "core/map/map_settings.h"
 #include "core/state/service_registry.h"
+#include "core/storage/secure_store.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/notices.h"
 #include "features/auth/data/repositories/auth_repository.h"
 #include "features/auth/presentation/cubits/auth_cubit.h"
 
@@ -18,29 +22,40 @@
 
 #include <QCoro/QCoroTask>
 
-namespace {
+namespace
+{
 
 // The process-wide session slot, written once.
 PocketBaseService *pbService = nullptr;
 
-// Fills the session slot and starts reading the stored sign-in; the caller waits for the task.
-QCoro::Task<> initializePocketBase()
+// Fills the session slot with the installation's session and starts reading the stored sign-in;
+// the caller waits for the task.
+QCoro::Task<> initializePocketBase(const InstallationSettings &settings)
 {
     if (pbService)
         throw std::logic_error("pbService is already set");
-    pbService = &PocketBaseService::instance();
+    // One session for the process, never destroyed before exit.
+    pbService = new PocketBaseService(settings.serverUrl, std::make_shared<KeychainSecureStore>());
     return pbService->initialize();
 }
 
 void installGermanTexts(QApplication &app)
 {
     auto *translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(translator);
 }
 
 } // namespace
+
+void connectSessionNotices(QWidget *window, PocketBaseService &session)
+{
+    const auto notify = [window] { Notices::show(window, sessionExpiredNotice); };
+    QObject::connect(&session, &PocketBaseService::sessionExpired, window, notify);
+    if (session.expiredAtStart())
+        notify();
+}
 
 int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &onWindow)
 {
@@ -50,8 +65,10 @@ int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &
     if (const auto exitCode = runDesktopDiagnostics(QApplication::arguments()))
         return *exitCode;
 
+    const auto settings = InstallationSettings::fromBuild();
+    MapSettings::setInstallation(settings);
     try {
-        auto session = initializePocketBase();
+        auto session = initializePocketBase(settings);
         // The look is loaded while the secure store answers; no window exists before the session is ready.
         installGermanTexts(app);
         AppTheme::apply(app);
@@ -62,9 +79,10 @@ int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &
     }
 
     auto &registry = ServiceRegistry::instance();
-    registerServices(registry, *pbService);
+    registerServices(registry, *pbService, settings);
     auto auth = std::make_shared<AuthCubit>(registry.get<AuthRepository>());
     auto *window = new BrantelApp(auth); // lives until the process ends
+    connectSessionNotices(window, *pbService);
     window->show();
     if (onWindow)
         onWindow(window);

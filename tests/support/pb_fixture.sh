@@ -2,6 +2,8 @@
 # Starts (start) or stops (stop) a fresh record server for one test run.
 # Usage: pb_fixture.sh start|stop STATE_DIR [ENV=VALUE ...]
 # start writes STATE_DIR/server.env with PB_URL, PB_PID, PB_ADMIN_EMAIL, PB_ADMIN_PASSWORD, PB_OTP_DIR.
+# stop ends the server and removes STATE_DIR. With PB_FIXTURE_OWNER=<pid> in the environment, the
+# server also ends (and STATE_DIR goes) once that process has ended, however it ended.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -15,8 +17,8 @@ stop_server() {
       for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
       kill -9 "$pid" 2>/dev/null || true
     fi
-    rm -f "$state/server.env"
   fi
+  rm -rf "$state"
 }
 
 case "$cmd" in
@@ -57,6 +59,19 @@ for attempt in $(seq 1 20); do
         echo "PB_OTP_DIR=$state/otp"
         echo "PB_DATA_DIR=$state/pb_data"
       } >"$state/server.env"
+      if [ -n "${PB_FIXTURE_OWNER:-}" ]; then
+        # Detached from every stream of the caller, so that nobody waits for it.
+        owner="$PB_FIXTURE_OWNER"
+        (
+          while kill -0 "$owner" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do sleep 0.5; done
+          if kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+            kill -9 "$pid" 2>/dev/null || true
+            rm -rf "$state"
+          fi
+        ) </dev/null >/dev/null 2>&1 &
+      fi
       exit 0
     fi
     kill -0 "$pid" 2>/dev/null || break

@@ -8,7 +8,8 @@
 #include <QUrl>
 #include <memory>
 
-namespace testsupport {
+namespace testsupport
+{
 
 struct SignedInClient {
     std::shared_ptr<pb::AuthStore> store = std::make_shared<pb::AuthStore>();
@@ -23,12 +24,6 @@ struct SignedInClient {
         store->save(auth.value(QStringLiteral("token")).toString(),
                     pb::RecordModel(auth.value(QStringLiteral("record")).toObject()));
         client = std::make_unique<pb::PbClient>(url.isEmpty() ? QUrl(server.url()) : url, store);
-    }
-    // A request still in flight when the client goes would leave its coroutine suspended for good.
-    ~SignedInClient()
-    {
-        if (client)
-            waitFor([this] { return client->pendingRequests() == 0; }, 15000);
     }
     pb::PbClient &operator*() { return *client; }
     pb::PbClient *operator->() { return client.get(); }

@@ -1,3 +1,4 @@
+#include "support/test_server.h"
 #include <QApplication>
 #include <QLocale>
 #include <QTest>
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    // A server kept for the whole run (a static of some test) ends with the run, not after it.
+    testsupport::stopPrivateServers();
     // Let replies and deferred deletions of the last test finish before the leak check at exit.
     QTest::qWait(50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -15,7 +15,8 @@
 #include <QUuid>
 #include <stdexcept>
 
-namespace testsupport {
+namespace testsupport
+{
 
 QJsonValue HttpResult::json() const
 {
@@ -27,8 +28,8 @@ QJsonValue HttpResult::json() const
     return {};
 }
 
-HttpResult httpRequest(const QByteArray &method, const QUrl &url, const QByteArray &body, const Headers &headers,
-                       int timeoutMs)
+HttpResult httpRequest(const QByteArray &method, const QUrl &url, const QByteArray &body,
+                       const Headers &headers, int timeoutMs)
 {
     static QNetworkAccessManager *nam = new QNetworkAccessManager(qApp);
     QNetworkRequest request(url);
@@ -51,7 +52,8 @@ HttpResult httpRequest(const QByteArray &method, const QUrl &url, const QByteArr
     return result;
 }
 
-namespace {
+namespace
+{
 QHash<QString, QString> readState(const QString &path)
 {
     QHash<QString, QString> values;
@@ -72,7 +74,8 @@ TestServer &TestServer::shared()
 {
     static TestServer *server = [] {
         auto *s = new TestServer;
-        const auto state = readState(qEnvironmentVariable("BRANTEL_TEST_STATE", QStringLiteral(BRANTEL_TEST_STATE_DEFAULT)));
+        const auto state =
+            readState(qEnvironmentVariable("BRANTEL_TEST_STATE", QStringLiteral(BRANTEL_TEST_STATE_DEFAULT)));
         s->m_url = state.value(QStringLiteral("PB_URL"));
         s->m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
         s->m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
@@ -87,8 +90,9 @@ QString TestServer::adminToken()
     if (m_adminToken.isEmpty()) {
         const QJsonObject body{{QStringLiteral("identity"), m_adminEmail},
                                {QStringLiteral("password"), m_adminPassword}};
-        const auto result = httpRequest("POST", QUrl(m_url + QStringLiteral("/api/admins/auth-with-password")),
-                                        QJsonDocument(body).toJson(QJsonDocument::Compact));
+        const auto result =
+            httpRequest("POST", QUrl(m_url + QStringLiteral("/api/admins/auth-with-password")),
+                        QJsonDocument(body).toJson(QJsonDocument::Compact));
         m_adminToken = result.object().value(QStringLiteral("token")).toString();
         if (m_adminToken.isEmpty())
             throw std::runtime_error("fixture admin sign-in failed: " + result.body.toStdString());
@@ -111,12 +115,10 @@ TestUser TestServer::createUser(const QString &role, const QString &namePrefix)
     user.name = namePrefix + u' ' + unique();
     user.role = role;
     const QString password = QUuid::createUuid().toString(QUuid::Id128);
-    const QJsonObject body{{QStringLiteral("email"), user.email},
-                           {QStringLiteral("name"), user.name},
-                           {QStringLiteral("role"), role},
-                           {QStringLiteral("verified"), true},
-                           {QStringLiteral("password"), password},
-                           {QStringLiteral("passwordConfirm"), password}};
+    const QJsonObject body{
+        {QStringLiteral("email"), user.email},  {QStringLiteral("name"), user.name},
+        {QStringLiteral("role"), role},         {QStringLiteral("verified"), true},
+        {QStringLiteral("password"), password}, {QStringLiteral("passwordConfirm"), password}};
     const auto result = admin("POST", QStringLiteral("/api/collections/users/records"), body);
     if (result.status != 200)
         throw std::runtime_error("creating test user failed: " + result.body.toStdString());
@@ -133,7 +135,10 @@ static QString otpFile(const QString &dir, const QString &email)
     return dir + u'/' + name;
 }
 
-void TestServer::clearOtp(const QString &email) { QFile::remove(otpFile(m_otpDir, email)); }
+void TestServer::clearOtp(const QString &email)
+{
+    QFile::remove(otpFile(m_otpDir, email));
+}
 
 QString TestServer::readOtp(const QString &email, int timeoutMs)
 {
@@ -156,14 +161,16 @@ QString TestServer::readOtp(const QString &email, int timeoutMs)
 QJsonObject TestServer::signIn(const QString &email)
 {
     clearOtp(email);
-    const auto request = httpRequest("POST", QUrl(m_url + QStringLiteral("/api/collections/users/request-otp")),
-                                     QJsonDocument(QJsonObject{{QStringLiteral("email"), email}}).toJson());
+    const auto request =
+        httpRequest("POST", QUrl(m_url + QStringLiteral("/api/collections/users/request-otp")),
+                    QJsonDocument(QJsonObject{{QStringLiteral("email"), email}}).toJson());
     const auto otpId = request.object().value(QStringLiteral("otpId")).toString();
     if (otpId.isEmpty())
         throw std::runtime_error("request-otp failed: " + request.body.toStdString());
     const QJsonObject body{{QStringLiteral("otpId"), otpId}, {QStringLiteral("password"), readOtp(email)}};
-    const auto auth = httpRequest("POST", QUrl(m_url + QStringLiteral("/api/collections/users/auth-with-otp")),
-                                  QJsonDocument(body).toJson());
+    const auto auth =
+        httpRequest("POST", QUrl(m_url + QStringLiteral("/api/collections/users/auth-with-otp")),
+                    QJsonDocument(body).toJson());
     if (auth.status != 200)
         throw std::runtime_error("auth-with-otp failed: " + auth.body.toStdString());
     return auth.object();
@@ -173,7 +180,8 @@ QJsonObject TestServer::createRecord(const QString &collection, const QJsonObjec
 {
     const auto result = admin("POST", QStringLiteral("/api/collections/%1/records").arg(collection), body);
     if (result.status != 200)
-        throw std::runtime_error("creating " + collection.toStdString() + " failed: " + result.body.toStdString());
+        throw std::runtime_error("creating " + collection.toStdString() +
+                                 " failed: " + result.body.toStdString());
     return result.object();
 }
 
@@ -217,14 +225,37 @@ void TestServer::createRecords(const QString &collection, const QList<QJsonObjec
         throw std::runtime_error("creating records failed: " + firstError.toStdString());
 }
 
+namespace
+{
+QList<PrivateServer *> &runningServers()
+{
+    static QList<PrivateServer *> servers;
+    return servers;
+}
+
+int runFixture(const QStringList &args)
+{
+    QProcess process;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PB_FIXTURE_OWNER"), QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(repoRoot() + QStringLiteral("/tests/support/pb_fixture.sh"), args);
+    if (!process.waitForFinished(120000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+} // namespace
+
 PrivateServer::PrivateServer(const QStringList &env)
 {
-    QStringList args{QStringLiteral("start"), m_dir.path() + QStringLiteral("/state")};
+    QStringList args{QStringLiteral("start"), m_dir.path()};
     args += env;
-    const int code = QProcess::execute(repoRoot() + QStringLiteral("/tests/support/pb_fixture.sh"), args);
-    if (code != 0)
+    m_running = true;
+    runningServers().append(this);
+    if (runFixture(args) != 0)
         return;
-    const auto state = readState(m_dir.path() + QStringLiteral("/state/server.env"));
+    const auto state = readState(m_dir.path() + QStringLiteral("/server.env"));
     m_url = state.value(QStringLiteral("PB_URL"));
     m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
     m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
@@ -234,8 +265,23 @@ PrivateServer::PrivateServer(const QStringList &env)
 
 PrivateServer::~PrivateServer()
 {
-    QProcess::execute(repoRoot() + QStringLiteral("/tests/support/pb_fixture.sh"),
-                      {QStringLiteral("stop"), m_dir.path() + QStringLiteral("/state")});
+    stop();
+}
+
+void PrivateServer::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    runningServers().removeAll(this);
+    runFixture({QStringLiteral("stop"), m_dir.path()}); // removes the folder as well
+}
+
+void stopPrivateServers()
+{
+    const auto servers = runningServers();
+    for (auto *server : servers)
+        server->stop();
 }
 
 QString unique(const QString &prefix)
@@ -247,7 +293,8 @@ QString unique(const QString &prefix)
     return prefix.isEmpty() ? suffix : prefix + u'-' + suffix;
 }
 
-namespace detail {
+namespace detail
+{
 QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr *error)
 {
     try {

@@ -17,7 +17,8 @@
 
 #include <QCoro/QCoroTask>
 
-namespace testsupport {
+namespace testsupport
+{
 
 struct HttpResult {
     int status = 0;
@@ -76,17 +77,24 @@ protected:
 };
 
 // A server of its own for a test that needs other server settings (say a short code lifetime).
+// It ends with the object, at the latest when the test process ends (stopPrivateServers(), or
+// the fixture's watch on the process when it ends otherwise), and its folder goes with it.
 class PrivateServer : public TestServer
 {
 public:
     explicit PrivateServer(const QStringList &env = {});
     ~PrivateServer();
     bool ok() const { return m_ok; }
+    void stop();
 
 private:
     QTemporaryDir m_dir;
     bool m_ok = false;
+    bool m_running = false;
 };
+
+// Stops every private server still running (the test main calls it before the process ends).
+void stopPrivateServers();
 
 // A unique suffix for record names and e-mail addresses.
 QString unique(const QString &prefix = {});
@@ -94,7 +102,8 @@ QString unique(const QString &prefix = {});
 // The repository's root folder.
 QString repoRoot();
 
-namespace detail {
+namespace detail
+{
 // QCoro::waitFor never returns when its task throws: catch inside, rethrow after the loop.
 template <typename T>
 QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *error)

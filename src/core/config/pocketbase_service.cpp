@@ -1,6 +1,5 @@
 #include "core/config/pocketbase_service.h"
 
-#include "core/config/build_settings.h"
 #include "core/state/launch.h"
 
 #include <QHostAddress>
@@ -15,14 +14,6 @@ PocketBaseService::PocketBaseService(QUrl serverUrl, std::shared_ptr<SecureStore
 }
 
 PocketBaseService::~PocketBaseService() = default;
-
-PocketBaseService &PocketBaseService::instance()
-{
-    // One session for the process, never destroyed before exit.
-    static PocketBaseService *s_instance = new PocketBaseService(
-        QUrl(QString::fromUtf8(brantel::build::serverUrl)), std::make_shared<KeychainSecureStore>());
-    return *s_instance;
-}
 
 bool PocketBaseService::isAllowedServerUrl(const QUrl &url)
 {
@@ -71,8 +62,31 @@ QCoro::Task<> PocketBaseService::initialize()
         m_authStore->loadEncoded(*stored); // a text that is not JSON is ignored and stays stored
 
     m_client = new pb::PbClient(m_serverUrl, m_authStore, this);
+    connect(m_client, &pb::PbClient::sessionExpired, this, &PocketBaseService::onSessionExpired);
     m_initializing = false;
-    co_await refreshTokenIfNeeded();
+    m_starting = true;
+    if (!m_authStore->token().isEmpty() && !m_authStore->isValid()) {
+        // An expired sign-in is ended at once: the next sign-in starts from an empty store.
+        m_expiredAtStart = true;
+        try {
+            co_await logout();
+        } catch (...) {
+            // signed out in memory already
+        }
+    } else {
+        co_await refreshTokenIfNeeded();
+    }
+    m_starting = false;
+}
+
+void PocketBaseService::onSessionExpired()
+{
+    if (m_starting)
+        m_expiredAtStart = true;
+    // The client has cleared the auth store, which queued the write of the empty text; the
+    // deletion comes after it, so the entry ends absent.
+    launch(removeStoredSignIn(m_store));
+    Q_EMIT sessionExpired();
 }
 
 QCoro::Task<> PocketBaseService::refreshTokenIfNeeded()
@@ -106,8 +120,17 @@ QCoro::Task<pb::RecordModel> PocketBaseService::authWithOtp(QString otpId, QStri
     co_return result.record;
 }
 
+QCoro::Task<> PocketBaseService::removeStoredSignIn(std::shared_ptr<SecureStore> store)
+{
+    try {
+        co_await store->remove(authKey);
+    } catch (...) {
+        // an entry left behind holds an empty text, which counts as signed out
+    }
+}
+
 QCoro::Task<> PocketBaseService::logout()
 {
-    m_authStore->clear(); // queues the write of the empty text
+    m_authStore->clear();              // queues the write of the empty text
     co_await m_store->remove(authKey); // queued after it, so the entry ends absent
 }

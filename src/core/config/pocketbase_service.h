@@ -20,10 +20,8 @@ public:
     PocketBaseService(QUrl serverUrl, std::shared_ptr<SecureStore> store, QObject *parent = nullptr);
     ~PocketBaseService() override;
 
-    // The process's session, made on first use with the build-time server address and the keyring.
-    static PocketBaseService &instance();
-
-    // Reads the stored sign-in, builds the client and refreshes a valid token once. A second call does nothing.
+    // Reads the stored sign-in, builds the client and refreshes a valid token once; a stored sign-in
+    // whose token has expired is signed out. A second call does nothing.
     QCoro::Task<> initialize();
     bool isInitialized() const { return m_client != nullptr; }
 
@@ -46,7 +44,18 @@ public:
     // A server address that may be used: https, or http on a loopback host.
     static bool isAllowedServerUrl(const QUrl &url);
 
+    // Whether the stored sign-in had expired (or was refused) when the session started.
+    bool expiredAtStart() const { return m_expiredAtStart; }
+
+Q_SIGNALS:
+    // The sign-in ended on its own (its token expired or the server refused it): the auth store is
+    // cleared and `pb_auth` deleted.
+    void sessionExpired();
+
 private:
+    void onSessionExpired();
+    static QCoro::Task<> removeStoredSignIn(std::shared_ptr<SecureStore> store);
+
     QCoro::Task<> refreshTokenIfNeeded();
 
     QUrl m_serverUrl;
@@ -54,4 +63,6 @@ private:
     std::shared_ptr<pb::AuthStore> m_authStore;
     pb::PbClient *m_client = nullptr;
     bool m_initializing = false;
+    bool m_starting = false;
+    bool m_expiredAtStart = false;
 };

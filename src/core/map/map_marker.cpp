@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 MapMarker MapMarker::pin(GeoPoint position, const QString &icon, const QColor &color, int iconSize,
                          QSizeF box)
@@ -41,48 +42,81 @@ QString MapMarker::lookKey() const
         .arg(label, detail);
 }
 
-void MapMarker::draw(QPainter &painter, const QRectF &box) const
+QFont MapMarker::labelFont()
 {
-    if (paint) {
-        painter.save();
-        paint(painter, box);
-        painter.restore();
-        return;
-    }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    const auto drawIcon = [&](const QRectF &area) {
-        if (icon.isEmpty())
-            return;
-        const QPixmap glyph = Icons::pixmap(icon, color, iconSize, iconStyle, ratio);
-        const QSizeF side(iconSize, iconSize);
-        painter.drawPixmap(QRectF(area.center() - QPointF(side.width() / 2, side.height() / 2), side), glyph,
-                           QRectF(glyph.rect()));
-    };
-    if (label.isEmpty()) {
-        drawIcon(box);
-        painter.restore();
-        return;
-    }
+    return AppFonts::text(11, QFont::Medium);
+}
 
-    const QFont labelFont = AppFonts::text(11, QFont::Medium);
-    const QFont detailFont = AppFonts::text(9);
-    const QFontMetricsF labelMetrics(labelFont);
-    const QFontMetricsF detailMetrics(detailFont);
+QFont MapMarker::detailFont()
+{
+    return AppFonts::text(9);
+}
+
+QColor MapMarker::detailColor()
+{
+    QColor dim(Qt::white);
+    dim.setAlphaF(0.7f);
+    return dim;
+}
+
+MapMarker::TagLayout MapMarker::tagLayout() const
+{
+    const QFontMetricsF labelMetrics(labelFont());
+    const QFontMetricsF detailMetrics(detailFont());
     const qreal padding = 6;
     const qreal textHeight = labelMetrics.height() + (detail.isEmpty() ? 0 : detailMetrics.height());
     const qreal iconRoom = icon.isEmpty() ? 0 : iconSize;
-    const qreal tagHeight = qMin(textHeight + 2 * 4, box.height() - iconRoom);
-    const qreal maxTextWidth = box.width() - 2 * padding;
-    const QString shownLabel = labelMetrics.elidedText(label, Qt::ElideRight, maxTextWidth);
-    const QString shownDetail = detailMetrics.elidedText(detail, Qt::ElideRight, maxTextWidth);
-    qreal textWidth = labelMetrics.horizontalAdvance(shownLabel);
+    const qreal tagHeight = qMin(textHeight + 2 * 4, size.height() - iconRoom);
+    const qreal maxTextWidth = size.width() - 2 * padding;
+    TagLayout layout;
+    layout.label = labelMetrics.elidedText(label, Qt::ElideRight, maxTextWidth);
+    layout.detail = detailMetrics.elidedText(detail, Qt::ElideRight, maxTextWidth);
+    qreal textWidth = labelMetrics.horizontalAdvance(layout.label);
     if (!detail.isEmpty())
-        textWidth = qMax(textWidth, detailMetrics.horizontalAdvance(shownDetail));
-    const qreal tagWidth = qMin(box.width(), textWidth + 2 * padding);
-    const QRectF tagRect(box.center().x() - tagWidth / 2, box.top(), tagWidth, tagHeight);
+        textWidth = qMax(textWidth, detailMetrics.horizontalAdvance(layout.detail));
+    // Whole pixels, so that tags of nearly the same width share one body.
+    const qreal tagWidth = qMin(size.width(), std::ceil(textWidth + 2 * padding));
+    layout.tag = QRectF(size.width() / 2 - tagWidth / 2, 0, tagWidth, tagHeight);
+    layout.labelLine = QRectF(layout.tag.left() + padding, (tagHeight - textHeight) / 2,
+                              tagWidth - 2 * padding, labelMetrics.height());
+    layout.detailLine = QRectF(layout.labelLine.left(), layout.labelLine.bottom(), layout.labelLine.width(),
+                               detailMetrics.height());
+    layout.iconArea = QRectF(0, layout.tag.bottom(), size.width(), size.height() - layout.tag.bottom());
+    return layout;
+}
 
+QString MapMarker::tagBodyKey(const TagLayout &layout) const
+{
+    return QStringLiteral("tag %1x%2|%3x%4|%5|%6|%7|%8")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(layout.tag.width())
+        .arg(layout.tag.height())
+        .arg(color.rgba())
+        .arg(icon)
+        .arg(iconSize)
+        .arg(int(iconStyle));
+}
+
+namespace
+{
+void drawIcon(QPainter &painter, const MapMarker &marker, const QRectF &area)
+{
+    if (marker.icon.isEmpty())
+        return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QPixmap glyph = Icons::pixmap(marker.icon, marker.color, marker.iconSize, marker.iconStyle, ratio);
+    const QSizeF side(marker.iconSize, marker.iconSize);
+    painter.drawPixmap(QRectF(area.center() - QPointF(side.width() / 2, side.height() / 2), side), glyph,
+                       QRectF(glyph.rect()));
+}
+} // namespace
+
+void MapMarker::drawTagBody(QPainter &painter, const QRectF &box, const TagLayout &layout) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tagRect = layout.tag.translated(box.topLeft());
     // A soft shadow: a few widening translucent outlines under the tag.
     painter.setPen(Qt::NoPen);
     for (int i = 1; i <= 2; ++i) {
@@ -92,21 +126,40 @@ void MapMarker::draw(QPainter &painter, const QRectF &box) const
     }
     painter.setBrush(color);
     painter.drawRoundedRect(tagRect, 6, 6);
-
-    painter.setPen(Qt::white);
-    painter.setFont(labelFont);
-    QRectF line(tagRect.left() + padding, tagRect.top() + (tagHeight - textHeight) / 2, maxTextWidth,
-                labelMetrics.height());
-    line.setWidth(tagWidth - 2 * padding);
-    painter.drawText(line, Qt::AlignCenter, shownLabel);
-    if (!detail.isEmpty()) {
-        QColor dim(Qt::white);
-        dim.setAlphaF(0.7f);
-        painter.setPen(dim);
-        painter.setFont(detailFont);
-        painter.drawText(QRectF(line.left(), line.bottom(), line.width(), detailMetrics.height()),
-                         Qt::AlignCenter, shownDetail);
-    }
-    drawIcon(QRectF(box.left(), tagRect.bottom(), box.width(), box.bottom() - tagRect.bottom()));
+    drawIcon(painter, *this, layout.iconArea.translated(box.topLeft()));
     painter.restore();
+}
+
+void MapMarker::drawTagTexts(QPainter &painter, const QRectF &box, const TagLayout &layout) const
+{
+    painter.save();
+    painter.setPen(Qt::white);
+    painter.setFont(labelFont());
+    painter.drawText(layout.labelLine.translated(box.topLeft()), Qt::AlignCenter, layout.label);
+    if (!detail.isEmpty()) {
+        painter.setPen(detailColor());
+        painter.setFont(detailFont());
+        painter.drawText(layout.detailLine.translated(box.topLeft()), Qt::AlignCenter, layout.detail);
+    }
+    painter.restore();
+}
+
+void MapMarker::draw(QPainter &painter, const QRectF &box) const
+{
+    if (paint) {
+        painter.save();
+        paint(painter, box);
+        painter.restore();
+        return;
+    }
+    if (label.isEmpty()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawIcon(painter, *this, box);
+        painter.restore();
+        return;
+    }
+    const TagLayout layout = tagLayout();
+    drawTagBody(painter, box, layout);
+    drawTagTexts(painter, box, layout);
 }

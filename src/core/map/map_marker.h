@@ -3,6 +3,7 @@
 #include "core/theme/icons.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -42,8 +43,30 @@ struct MapMarker {
     static MapMarker tag(GeoPoint position, const QString &label, const QString &icon, const QColor &color,
                          QSizeF box, int iconSize = 24, const QString &detail = {});
 
+    // Where the parts of a tag go, relative to the top left of its box.
+    struct TagLayout {
+        QString label;  // elided to the tag's width
+        QString detail; // elided likewise; empty without a second line
+        QRectF tag;
+        QRectF labelLine;
+        QRectF detailLine;
+        QRectF iconArea;
+    };
+
     // Draws the marker into box (the box already placed on the screen).
     void draw(QPainter &painter, const QRectF &box) const;
     // Markers that look the same share one drawn image; empty for markers that paint themselves.
     QString lookKey() const;
+
+    // A tag drawn in two parts: the texts, which differ from marker to marker, and everything
+    // else (shadow, tag, icon), which tags of one colour, icon and tag size share.
+    TagLayout tagLayout() const;
+    void drawTagBody(QPainter &painter, const QRectF &box, const TagLayout &layout) const;
+    void drawTagTexts(QPainter &painter, const QRectF &box, const TagLayout &layout) const;
+    // The same for tags whose bodies look alike.
+    QString tagBodyKey(const TagLayout &layout) const;
+
+    static QFont labelFont();
+    static QFont detailFont();
+    static QColor detailColor();
 };

@@ -1,9 +1,30 @@
 #include "core/map/map_settings.h"
 
-#include "core/config/build_settings.h"
+#include "core/config/installation_settings.h"
+
+namespace
+{
+std::optional<MapSettings> &handedIn()
+{
+    static std::optional<MapSettings> settings;
+    return settings;
+}
+} // namespace
+
+MapSettings MapSettings::from(const InstallationSettings &installation)
+{
+    return {installation.tileHost, installation.appId,
+            GeoPoint{installation.homeLatitude, installation.homeLongitude}};
+}
 
 MapSettings MapSettings::fromBuild()
 {
-    return {QUrl(QString::fromUtf8(brantel::build::tileUrl)), QString::fromUtf8(brantel::build::appId),
-            GeoPoint{brantel::build::homeLatitude, brantel::build::homeLongitude}};
+    if (!handedIn())
+        handedIn() = from(InstallationSettings::fromBuild());
+    return *handedIn();
+}
+
+void MapSettings::setInstallation(const InstallationSettings &installation)
+{
+    handedIn() = from(installation);
 }

@@ -267,16 +267,84 @@ void MapView::setMarkers(QList<MapMarker> markers)
     m_markerList = std::move(markers);
     m_placed.clear();
     m_placed.reserve(m_markerList.size());
-    for (const MapMarker &marker : std::as_const(m_markerList))
-        m_placed.append({webmercator::toUnit(marker.position), marker.lookKey()});
+    for (const MapMarker &marker : std::as_const(m_markerList)) {
+        PlacedMarker placed;
+        placed.unit = webmercator::toUnit(marker.position);
+        m_placed.append(std::move(placed));
+    }
     update();
+}
+
+namespace
+{
+// A text laid out once, and where it goes so that it sits centred in `line`.
+QStaticText laidOut(const QString &text, const QFont &font, const QRectF &line, QPointF *at)
+{
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.prepare(QTransform(), font);
+    const QSizeF size = laid.size();
+    *at = line.topLeft() + QPointF((line.width() - size.width()) / 2, (line.height() - size.height()) / 2);
+    return laid;
+}
+} // namespace
+
+void MapView::prepareMarker(int index)
+{
+    PlacedMarker &placed = m_placed[index];
+    const MapMarker &marker = m_markerList[index];
+    placed.prepared = true;
+    if (marker.paint)
+        return;
+    if (marker.label.isEmpty()) {
+        placed.imageKey = marker.lookKey();
+        return;
+    }
+    // A tag: one shared body per colour, icon and tag size; its texts are its own.
+    placed.tag = true;
+    placed.layout = marker.tagLayout();
+    placed.imageKey = marker.tagBodyKey(placed.layout);
+    placed.label =
+        laidOut(placed.layout.label, MapMarker::labelFont(), placed.layout.labelLine, &placed.labelAt);
+    if (!marker.detail.isEmpty())
+        placed.detail = laidOut(placed.layout.detail, MapMarker::detailFont(), placed.layout.detailLine,
+                                &placed.detailAt);
+}
+
+void MapView::drawMarker(QPainter &painter, int index, const QRectF &box)
+{
+    if (!m_placed[index].prepared)
+        prepareMarker(index);
+    const PlacedMarker &placed = m_placed[index];
+    const MapMarker &marker = m_markerList[index];
+    const QPixmap *image = placed.imageKey.isEmpty() ? nullptr : markerImage(index);
+    if (!placed.tag) {
+        if (image)
+            painter.drawPixmap(box.topLeft(), *image);
+        else
+            marker.draw(painter, box);
+        return;
+    }
+    if (image)
+        painter.drawPixmap(box.topLeft(), *image);
+    else
+        marker.drawTagBody(painter, box, placed.layout);
+    painter.setPen(Qt::white);
+    painter.setFont(m_labelFont);
+    painter.drawStaticText(box.topLeft() + placed.labelAt, placed.label);
+    if (!marker.detail.isEmpty()) {
+        painter.setPen(MapMarker::detailColor());
+        painter.setFont(m_detailFont);
+        painter.drawStaticText(box.topLeft() + placed.detailAt, placed.detail);
+    }
 }
 
 const QPixmap *MapView::markerImage(int index)
 {
     const PlacedMarker &placed = m_placed[index];
     const qreal ratio = devicePixelRatioF();
-    const QString key = placed.lookKey + QLatin1Char('@') + QString::number(ratio);
+    const QString key = placed.imageKey + QLatin1Char('@') + QString::number(ratio);
     const MapMarker &marker = m_markerList[index];
     const QSize pixels = (marker.size * ratio).toSize();
     const qsizetype cost = qsizetype(pixels.width()) * pixels.height() * 4;
@@ -294,7 +362,11 @@ const QPixmap *MapView::markerImage(int index)
     image->fill(Qt::transparent);
     {
         QPainter painter(image);
-        marker.draw(painter, QRectF(QPointF(0, 0), marker.size));
+        const QRectF box(QPointF(0, 0), marker.size);
+        if (placed.tag)
+            marker.drawTagBody(painter, box, placed.layout);
+        else
+            marker.draw(painter, box);
     }
     m_markerImages.insert(key, image, cost);
     return image;
@@ -373,17 +445,15 @@ void MapView::paintEvent(QPaintEvent *)
     const QPointF middle(width() / 2.0, height() / 2.0);
     const QRectF view = rect();
     m_frameImageCost = 0;
+    m_labelFont = MapMarker::labelFont();
+    m_detailFont = MapMarker::detailFont();
     for (int i = 0; i < m_markerList.size(); ++i) {
         const MapMarker &marker = m_markerList[i];
         const QPointF at = (m_placed[i].unit - m_centerUnit) * world + middle;
         const QRectF box(at - QPointF(marker.size.width() / 2, marker.size.height() / 2), marker.size);
         if (!box.intersects(view))
             continue;
-        const QPixmap *image = m_placed[i].lookKey.isEmpty() ? nullptr : markerImage(i);
-        if (image)
-            painter.drawPixmap(box.topLeft(), *image);
-        else
-            marker.draw(painter, box);
+        drawMarker(painter, i, box);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QMargins>
 #include <QPixmap>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -93,7 +94,16 @@ private:
     };
     struct PlacedMarker {
         QPointF unit; // projected once, scaled by the zoom when drawn
-        QString lookKey;
+        // Made at the marker's first frame in view: the key of its shared image (empty for a
+        // marker that paints itself) and, for a tag, its laid-out texts drawn over that image.
+        bool prepared = false;
+        bool tag = false;
+        QString imageKey;
+        MapMarker::TagLayout layout;
+        QStaticText label;
+        QStaticText detail;
+        QPointF labelAt;
+        QPointF detailAt;
     };
     struct Overlay {
         QPointer<QWidget> widget;
@@ -111,7 +121,9 @@ private:
     void placeOverlays();
     int markerAt(QPointF widgetPoint) const;
     bool drawFallback(class QPainter &painter, const Tile &tile);
+    void prepareMarker(int index);
     const QPixmap *markerImage(int index); // null when the marker is drawn each time
+    void drawMarker(QPainter &painter, int index, const QRectF &box);
 
     MapSettings m_settings;
     QString m_tileBase;
@@ -132,6 +144,8 @@ private:
     QList<PlacedMarker> m_placed;
     QCache<QString, QPixmap> m_markerImages;
     qsizetype m_frameImageCost = 0; // of the images the frame being painted uses
+    QFont m_labelFont;
+    QFont m_detailFont;
     QList<Overlay> m_overlays;
 
     bool m_pressed = false;

@@ -4,12 +4,16 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <deque>
+#include <exception>
 
 #include <QCoro/QCoroNetworkReply>
 
-namespace pb {
+namespace pb
+{
 
-namespace {
+namespace
+{
 
 QJsonValue parseJson(const QByteArray &bytes)
 {
@@ -28,7 +32,8 @@ QJsonValue parseJson(const QByteArray &bytes)
 
 QString recordsPath(const QString &collection)
 {
-    return QStringLiteral("/api/collections/") + PbClient::encodePathSegment(collection) + QStringLiteral("/records");
+    return QStringLiteral("/api/collections/") + PbClient::encodePathSegment(collection) +
+           QStringLiteral("/records");
 }
 
 QString recordPath(const QString &collection, const QString &id)
@@ -57,7 +62,8 @@ ListResult toListResult(const QJsonObject &object)
 }
 
 // Free coroutines taking everything by value: nothing they use can go away while they wait.
-QCoro::Task<ListResult> listPage(PbClient *client, QString collection, int page, int perPage, QueryOptions options)
+QCoro::Task<ListResult> listPage(PbClient *client, QString collection, int page, int perPage,
+                                 QueryOptions options)
 {
     auto query = PbClient::toQuery(options);
     query.prepend({QStringLiteral("perPage"), QString::number(perPage)});
@@ -68,20 +74,65 @@ QCoro::Task<ListResult> listPage(PbClient *client, QString collection, int page,
     co_return toListResult(parseJson(bytes).toObject());
 }
 
-QCoro::Task<QList<RecordModel>> fullList(PbClient *client, QString collection, QueryOptions options, int batch)
+// How many pages of a full list are on their way at once.
+constexpr int parallelPages = 4;
+
+// Awaits every page still on its way and drops it, so that no request outlives the list.
+QCoro::Task<> drainPages(std::deque<QCoro::Task<ListResult>> pages)
 {
-    QList<RecordModel> all;
-    options.skipTotal = true;
-    for (int page = 1;; ++page) {
-        auto result = co_await listPage(client, collection, page, batch, options);
-        const auto count = result.items.size();
-        all.append(std::move(result.items));
-        // The server may cap perPage (0.22 answers 500): only a page shorter than what it
-        // answered with is the last one.
-        const int answered = result.perPage > 0 ? result.perPage : batch;
-        if (count == 0 || count < answered)
-            break;
+    while (!pages.empty()) {
+        auto page = std::move(pages.front());
+        pages.pop_front();
+        try {
+            co_await std::move(page);
+        } catch (...) {
+            // the list has its outcome already
+        }
     }
+}
+
+QCoro::Task<QList<RecordModel>> fullList(PbClient *client, QString collection, QueryOptions options,
+                                         int batch)
+{
+    // The first page tells the page count; the pages after it travel a few at a time and are
+    // taken in order. The server may cap perPage (0.22 answers 500): only a page shorter than
+    // what it answered with is the last one, so a list that grew meanwhile is read on to its end.
+    options.skipTotal = false;
+    auto first = co_await listPage(client, collection, 1, batch, options);
+    QList<RecordModel> all = std::move(first.items);
+    const auto isLast = [batch](const ListResult &page, qsizetype count) {
+        const int answered = page.perPage > 0 ? page.perPage : batch;
+        return count == 0 || count < answered;
+    };
+    if (isLast(first, all.size()))
+        co_return all;
+    all.reserve(qMax<qsizetype>(all.size(), qsizetype(first.totalItems)));
+
+    options.skipTotal = true;
+    const int knownPages = first.totalPages;
+    std::deque<QCoro::Task<ListResult>> onTheirWay;
+    std::exception_ptr failure;
+    int next = 2;
+    try {
+        for (;;) {
+            while (int(onTheirWay.size()) < parallelPages && next <= knownPages)
+                onTheirWay.push_back(listPage(client, collection, next++, batch, options));
+            if (onTheirWay.empty()) // past the counted pages: one at a time until a short one
+                onTheirWay.push_back(listPage(client, collection, next++, batch, options));
+            auto pending = std::move(onTheirWay.front());
+            onTheirWay.pop_front();
+            auto page = co_await std::move(pending);
+            const auto count = page.items.size();
+            all.append(std::move(page.items));
+            if (isLast(page, count))
+                break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await drainPages(std::move(onTheirWay));
+    if (failure)
+        std::rethrow_exception(failure);
     co_return all;
 }
 
@@ -100,11 +151,12 @@ QCoro::Task<RecordModel> firstItem(PbClient *client, QString collection, QString
     auto result = co_await listPage(client, collection, 1, 1, options);
     if (result.items.isEmpty()) {
         const auto url = client->buildUrl(recordsPath(collection), PbClient::toQuery(options));
-        throw ClientException(url, false, 404,
-                              QJsonObject{{QStringLiteral("code"), 404},
-                                          {QStringLiteral("message"), QStringLiteral("The requested resource wasn't found.")},
-                                          {QStringLiteral("data"), QJsonObject()}},
-                              std::nullopt);
+        throw ClientException(
+            url, false, 404,
+            QJsonObject{{QStringLiteral("code"), 404},
+                        {QStringLiteral("message"), QStringLiteral("The requested resource wasn't found.")},
+                        {QStringLiteral("data"), QJsonObject()}},
+            std::nullopt);
     }
     co_return result.items.first();
 }
@@ -124,10 +176,11 @@ QCoro::Task<> deleteRecord(PbClient *client, QString collection, QString id)
     co_await client->request(method, url);
 }
 
-QCoro::Task<AuthResult> authCall(PbClient *client, QString collection, QString action, QJsonObject body, bool store)
+QCoro::Task<AuthResult> authCall(PbClient *client, QString collection, QString action, QJsonObject body,
+                                 bool store)
 {
-    const auto url = client->buildUrl(QStringLiteral("/api/collections/") + PbClient::encodePathSegment(collection) +
-                                      u'/' + action);
+    const auto url = client->buildUrl(QStringLiteral("/api/collections/") +
+                                      PbClient::encodePathSegment(collection) + u'/' + action);
     const QByteArray method = "POST";
     const auto bytes = co_await client->request(method, url, body);
     const auto object = parseJson(bytes).toObject();
@@ -140,8 +193,9 @@ QCoro::Task<AuthResult> authCall(PbClient *client, QString collection, QString a
 
 QCoro::Task<QString> otpRequest(PbClient *client, QString collection, QString email)
 {
-    const auto url = client->buildUrl(QStringLiteral("/api/collections/") + PbClient::encodePathSegment(collection) +
-                                      QStringLiteral("/request-otp"));
+    const auto url =
+        client->buildUrl(QStringLiteral("/api/collections/") + PbClient::encodePathSegment(collection) +
+                         QStringLiteral("/request-otp"));
     const QByteArray method = "POST";
     const QJsonObject body{{QStringLiteral("email"), email}};
     const auto bytes = co_await client->request(method, url, body);
@@ -157,7 +211,8 @@ QCoro::Task<QList<BatchResult>> sendBatch(PbClient *client, QJsonArray requests)
     QList<BatchResult> results;
     for (const auto &item : parseJson(bytes).toArray()) {
         const auto object = item.toObject();
-        results.append({object.value(QStringLiteral("status")).toInt(), object.value(QStringLiteral("body"))});
+        results.append(
+            {object.value(QStringLiteral("status")).toInt(), object.value(QStringLiteral("body"))});
     }
     co_return results;
 }
@@ -203,7 +258,10 @@ QCoro::Task<RecordModel> RecordService::update(QString id, QJsonObject body, Que
     return writeRecord(m_client, "PATCH", recordPath(m_collection, id), std::move(body), std::move(options));
 }
 
-QCoro::Task<> RecordService::remove(QString id) const { return deleteRecord(m_client, m_collection, std::move(id)); }
+QCoro::Task<> RecordService::remove(QString id) const
+{
+    return deleteRecord(m_client, m_collection, std::move(id));
+}
 
 QCoro::Task<QString> RecordService::requestOtp(QString email) const
 {
@@ -229,7 +287,8 @@ Batch &Batch::create(const QString &collection, const QJsonObject &body, const Q
     return *this;
 }
 
-Batch &Batch::update(const QString &collection, const QString &id, const QJsonObject &body, const QString &expand)
+Batch &Batch::update(const QString &collection, const QString &id, const QJsonObject &body,
+                     const QString &expand)
 {
     m_requests.append(QJsonObject{{QStringLiteral("method"), QStringLiteral("PATCH")},
                                   {QStringLiteral("url"), batchUrl(recordPath(collection, id), expand)},
@@ -244,7 +303,10 @@ Batch &Batch::remove(const QString &collection, const QString &id)
     return *this;
 }
 
-QCoro::Task<QList<BatchResult>> Batch::send() const { return sendBatch(m_client, m_requests); }
+QCoro::Task<QList<BatchResult>> Batch::send() const
+{
+    return sendBatch(m_client, m_requests);
+}
 
 PbClient::PbClient(const QUrl &baseUrl, std::shared_ptr<AuthStore> authStore, QObject *parent)
     : QObject(parent), m_baseUrl(baseUrl), m_authStore(std::move(authStore)),
@@ -296,14 +358,38 @@ QUrl PbClient::buildUrl(const QString &path, const QList<QPair<QString, QString>
     return url;
 }
 
+PbClient::~PbClient()
+{
+    m_closing = true;
+    // abort() finishes a reply at once, which resumes its coroutine with an abort failure.
+    const auto replies = m_inFlight;
+    for (const auto &reply : replies)
+        if (reply)
+            reply->abort();
+}
+
+void PbClient::expireSession()
+{
+    m_authStore->clear();
+    Q_EMIT sessionExpired();
+}
+
 QCoro::Task<QByteArray> PbClient::request(QByteArray method, QUrl url, QJsonValue body,
                                           QList<QPair<QByteArray, QByteArray>> headers)
 {
+    if (m_closing)
+        throw ClientException(url, true, 0, {}, QStringLiteral("Request was cancelled"));
+    // A signed-in request never goes out anonymously: an expired token ends the session instead.
+    const QString token = m_authStore->token();
+    if (!token.isEmpty() && !m_authStore->isValid()) {
+        expireSession();
+        throw ClientException(url, true, 0, {}, QStringLiteral("The sign-in has expired"));
+    }
     QNetworkRequest request(url);
     request.setRawHeader("Accept-Language", "en-US");
     request.setRawHeader("Accept", "application/json");
-    if (m_authStore->isValid())
-        request.setRawHeader("Authorization", m_authStore->token().toUtf8());
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", token.toUtf8());
     QByteArray payload;
     if (!body.isUndefined()) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -314,9 +400,9 @@ QCoro::Task<QByteArray> PbClient::request(QByteArray method, QUrl url, QJsonValu
         request.setRawHeader(name, value);
 
     QPointer<QNetworkReply> reply = m_network->sendCustomRequest(request, method, payload);
-    ++m_pending;
+    m_inFlight.append(reply);
     co_await reply.get();
-    --m_pending;
+    m_inFlight.removeAll(reply);
     if (!reply)
         throw ClientException(url, true, 0, {}, QStringLiteral("Request was cancelled"));
     reply->deleteLater();
@@ -328,6 +414,9 @@ QCoro::Task<QByteArray> PbClient::request(QByteArray method, QUrl url, QJsonValu
         const bool aborted = error == QNetworkReply::OperationCanceledError;
         throw ClientException(url, aborted, 0, {}, reply->errorString());
     }
+    // The server refused the token this request carried (and nobody has signed in anew since).
+    if (status == 401 && !token.isEmpty() && m_authStore->token() == token)
+        expireSession();
     if (status >= 400)
         throw ClientException(url, false, status, parseJson(bytes).toObject(), std::nullopt);
     co_return bytes;
@@ -356,11 +445,13 @@ QCoro::Task<QString> PbClient::getFileToken()
     co_return parseJson(bytes).toObject().value(QStringLiteral("token")).toString();
 }
 
-QUrl PbClient::fileUrl(const RecordModel &record, const QString &filename, const QString &token, bool download) const
+QUrl PbClient::fileUrl(const RecordModel &record, const QString &filename, const QString &token,
+                       bool download) const
 {
     if (filename.isEmpty() || record.id().isEmpty())
         return {};
-    const QString collection = record.collectionId().isEmpty() ? record.collectionName() : record.collectionId();
+    const QString collection =
+        record.collectionId().isEmpty() ? record.collectionName() : record.collectionId();
     QList<QPair<QString, QString>> query;
     if (!token.isEmpty())
         query.append({QStringLiteral("token"), token});

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -17,7 +18,8 @@
 
 #include <QCoro/QCoroTask>
 
-namespace pb {
+namespace pb
+{
 
 struct QueryOptions {
     QString filter;
@@ -60,7 +62,10 @@ class PbClient;
 class RecordService
 {
 public:
-    RecordService(PbClient *client, QString collection) : m_client(client), m_collection(std::move(collection)) {}
+    RecordService(PbClient *client, QString collection)
+        : m_client(client), m_collection(std::move(collection))
+    {
+    }
 
     QCoro::Task<ListResult> getList(int page = 1, int perPage = 30, QueryOptions options = {}) const;
     // Every record, page after page, until a page is shorter than the perPage the server answered with.
@@ -89,7 +94,8 @@ class Batch
 public:
     explicit Batch(PbClient *client) : m_client(client) {}
     Batch &create(const QString &collection, const QJsonObject &body, const QString &expand = {});
-    Batch &update(const QString &collection, const QString &id, const QJsonObject &body, const QString &expand = {});
+    Batch &update(const QString &collection, const QString &id, const QJsonObject &body,
+                  const QString &expand = {});
     Batch &remove(const QString &collection, const QString &id);
     qsizetype size() const { return m_requests.size(); }
     QCoro::Task<QList<BatchResult>> send() const;
@@ -106,6 +112,8 @@ class PbClient : public QObject
     Q_OBJECT
 public:
     PbClient(const QUrl &baseUrl, std::shared_ptr<AuthStore> authStore, QObject *parent = nullptr);
+    // Aborts every request still on its way, so that each waiting coroutine ends with an abort.
+    ~PbClient() override;
 
     RecordService collection(const QString &name) { return RecordService(this, name); }
     Batch createBatch() { return Batch(this); }
@@ -130,14 +138,21 @@ public:
     QCoro::Task<QByteArray> request(QByteArray method, QUrl url, QJsonValue body = QJsonValue::Undefined,
                                     QList<QPair<QByteArray, QByteArray>> headers = {});
 
-    // Requests sent and not yet answered (a caller about to drop the client can wait for none).
-    int pendingRequests() const { return m_pending; }
+    // Requests sent and not yet answered.
+    int pendingRequests() const { return int(m_inFlight.size()); }
 
     static QString encodePathSegment(const QString &segment);
     static QList<QPair<QString, QString>> toQuery(const QueryOptions &options);
 
+Q_SIGNALS:
+    // A signed-in request met an expired token or the server's 401: the auth store is cleared.
+    void sessionExpired();
+
 private:
-    int m_pending = 0;
+    void expireSession();
+
+    QList<QPointer<QNetworkReply>> m_inFlight;
+    bool m_closing = false;
     QUrl m_baseUrl;
     std::shared_ptr<AuthStore> m_authStore;
     QNetworkAccessManager *m_network;

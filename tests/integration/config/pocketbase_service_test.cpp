@@ -2,26 +2,31 @@
 #include "core/storage/secure_store.h"
 #include "support/recording_proxy.h"
 #include "support/test_server.h"
+#include "support/wait.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
 
-namespace {
+namespace
+{
 
 QString storedForm(const QString &token, const QJsonObject &model)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("model"), model}})
-                                 .toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("model"), model}})
+            .toJson(QJsonDocument::Compact));
 }
 
 QString expiredToken()
 {
     const auto part = [](const QByteArray &json) {
-        return QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
-    return part(R"({"alg":"HS256","typ":"JWT"})") + u'.' + part(R"({"exp":1700000000,"id":"u1"})") + QStringLiteral(".sig");
+    return part(R"({"alg":"HS256","typ":"JWT"})") + u'.' + part(R"({"exp":1700000000,"id":"u1"})") +
+           QStringLiteral(".sig");
 }
 
 int refreshCount(const RecordingProxy &proxy)
@@ -40,7 +45,10 @@ struct Session {
     RecordingProxy proxy{QUrl(TestServer::shared().url())};
     std::unique_ptr<PocketBaseService> service;
 
-    explicit Session(QUrl url = {}) { service = std::make_unique<PocketBaseService>(url.isEmpty() ? proxy.url() : url, store); }
+    explicit Session(QUrl url = {})
+    {
+        service = std::make_unique<PocketBaseService>(url.isEmpty() ? proxy.url() : url, store);
+    }
     ~Session() { await(store->remove(PocketBaseService::authKey)); }
     std::optional<QString> stored() { return await(store->read(PocketBaseService::authKey)); }
 };
@@ -78,6 +86,7 @@ TEST(PocketBaseService, ValidTokenIsRefreshedExactlyOnce)
     EXPECT_EQ(stored.value(QStringLiteral("token")).toString(), session.service->authStore().token());
     EXPECT_EQ(stored.value(QStringLiteral("model")).toObject().value(QStringLiteral("role")).toString(),
               QStringLiteral("dispatcher"));
+    EXPECT_FALSE(session.service->expiredAtStart());
 }
 
 TEST(PocketBaseService, UnreachableServerSignsOutAndDeletesTheEntry)
@@ -93,20 +102,46 @@ TEST(PocketBaseService, UnreachableServerSignsOutAndDeletesTheEntry)
     EXPECT_FALSE(session.service->isAuthenticated());
     EXPECT_TRUE(session.service->authStore().token().isEmpty());
     EXPECT_FALSE(session.stored());
+    EXPECT_FALSE(session.service->expiredAtStart()); // no answer is no expiry
 }
 
-TEST(PocketBaseService, ExpiredTokenStaysWithoutARequest)
+TEST(PocketBaseService, ATokenRefusedAtStartCountsAsExpired)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(QStringLiteral("driver"));
+    const auto auth = server.signIn(user.email);
+    const QString password = unique();
+    ASSERT_EQ(
+        server
+            .admin("PATCH", QStringLiteral("/api/collections/users/records/") + user.id,
+                   {{QStringLiteral("password"), password}, {QStringLiteral("passwordConfirm"), password}})
+            .status,
+        200);
+    Session session;
+    await(session.store->write(PocketBaseService::authKey,
+                               storedForm(auth.value(QStringLiteral("token")).toString(),
+                                          auth.value(QStringLiteral("record")).toObject())));
+    await(session.service->initialize());
+    EXPECT_EQ(refreshCount(session.proxy), 1);
+    EXPECT_FALSE(session.service->isAuthenticated());
+    EXPECT_TRUE(session.service->expiredAtStart());
+    EXPECT_TRUE(waitFor([&] { return !session.stored(); }));
+}
+
+// An expired stored sign-in is ended at start, so that the next sign-in starts clean.
+TEST(PocketBaseService, ExpiredTokenSignsOutWithoutARequest)
 {
     Session session;
-    const QJsonObject model{{QStringLiteral("id"), QStringLiteral("u1")}, {QStringLiteral("role"), QStringLiteral("admin")}};
+    const QJsonObject model{{QStringLiteral("id"), QStringLiteral("u1")},
+                            {QStringLiteral("role"), QStringLiteral("admin")}};
     await(session.store->write(PocketBaseService::authKey, storedForm(expiredToken(), model)));
     await(session.service->initialize());
     EXPECT_TRUE(session.proxy.requests().isEmpty());
     EXPECT_FALSE(session.service->isAuthenticated());
-    EXPECT_EQ(session.service->authStore().token(), expiredToken());
-    ASSERT_TRUE(session.service->currentUser());
-    EXPECT_EQ(session.service->currentUser()->id(), QStringLiteral("u1"));
-    EXPECT_TRUE(session.stored());
+    EXPECT_TRUE(session.service->expiredAtStart());
+    EXPECT_TRUE(session.service->authStore().token().isEmpty());
+    EXPECT_FALSE(session.service->currentUser());
+    EXPECT_FALSE(session.stored());
 }
 
 TEST(PocketBaseService, TextThatIsNoJsonStartsSignedOutAndStaysStored)
@@ -131,7 +166,8 @@ TEST(PocketBaseService, SignInByCodeThenLogoutDeletesTheEntry)
     EXPECT_EQ(record.id(), user.id);
     EXPECT_TRUE(session.service->isAuthenticated());
     const auto stored = QJsonDocument::fromJson(session.stored().value_or(QString()).toUtf8()).object();
-    EXPECT_EQ(stored.value(QStringLiteral("model")).toObject().value(QStringLiteral("id")).toString(), user.id);
+    EXPECT_EQ(stored.value(QStringLiteral("model")).toObject().value(QStringLiteral("id")).toString(),
+              user.id);
 
     await(session.service->logout());
     EXPECT_FALSE(session.service->isAuthenticated());

@@ -5,43 +5,71 @@
 #include "support/test_server.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
 
-
-TEST(PbClient, FullListArrivesWholeAcrossCappedPages)
+// Pages travel several at a time: the list still comes whole and in the order asked for, across
+// pages the server caps at 500, with a last page that is full or short.
+TEST(PbClient, FullListArrivesWholeAndInOrderAcrossCappedPages)
 {
     SignedInClient pb(QStringLiteral("dispatcher"));
-    const auto prefix = unique(QStringLiteral("full"));
-    QList<QJsonObject> bodies;
-    for (int i = 0; i < 1201; ++i)
-        bodies.append({{QStringLiteral("name"), QStringLiteral("%1-%2").arg(prefix).arg(i, 4, 10, QChar(u'0'))},
-                       {QStringLiteral("sort_order"), i}});
-    TestServer::shared().createRecords(QStringLiteral("articles"), bodies);
+    for (const int size : {1201, 5000}) {
+        SCOPED_TRACE(size);
+        const auto prefix = unique(QStringLiteral("full"));
+        QList<QJsonObject> bodies;
+        for (int i = 0; i < size; ++i)
+            bodies.append(
+                {{QStringLiteral("name"), QStringLiteral("%1-%2").arg(prefix).arg(i, 4, 10, QChar(u'0'))},
+                 {QStringLiteral("sort_order"), size - i}});
+        TestServer::shared().createRecords(QStringLiteral("articles"), bodies);
 
-    pb::QueryOptions options;
-    options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
-    options.sort = QStringLiteral("sort_order");
-    const auto records = await(pb->collection(QStringLiteral("articles")).getFullList(options));
-    ASSERT_EQ(records.size(), 1201);
-    QSet<QString> ids;
-    for (int i = 0; i < records.size(); ++i) {
-        EXPECT_EQ(records.at(i).getInt(QStringLiteral("sort_order")), i);
-        ids.insert(records.at(i).id());
+        pb::QueryOptions options;
+        options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
+        options.sort = QStringLiteral("sort_order");
+        const auto records = await(pb->collection(QStringLiteral("articles")).getFullList(options));
+        ASSERT_EQ(records.size(), size);
+        QSet<QString> ids;
+        for (int i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records.at(i).getInt(QStringLiteral("sort_order")), i + 1);
+            ids.insert(records.at(i).id());
+        }
+        EXPECT_EQ(ids.size(), size);
     }
-    EXPECT_EQ(ids.size(), 1201);
+}
+
+// A client that goes while its requests are on their way ends each of them with an abort.
+TEST(PbClient, DroppingTheClientAbortsWhatIsOnItsWay)
+{
+    auto pb = std::make_unique<SignedInClient>(QStringLiteral("dispatcher"));
+    std::optional<QList<pb::RecordModel>> list;
+    std::exception_ptr error;
+    auto running =
+        detail::capture((*pb)->collection(QStringLiteral("articles")).getFullList(), &list, &error);
+    ASSERT_GT((*pb)->pendingRequests(), 0);
+    pb.reset();
+    ASSERT_TRUE(running.isReady());
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(list);
+    try {
+        std::rethrow_exception(error);
+    } catch (const pb::ClientException &failure) {
+        EXPECT_TRUE(failure.isAbort());
+        EXPECT_EQ(failure.statusCode(), 0);
+    }
 }
 
 TEST(PbClient, BoundFilterValuesMatchOnlyTheLiteralValue)
 {
     SignedInClient pb(QStringLiteral("dispatcher"));
     const auto tag = unique(QStringLiteral("flt"));
-    const QStringList names{QStringLiteral("O'Brien"), QStringLiteral("say \"hi\""), QStringLiteral("back\\slash"),
-                            QStringLiteral("two\\\\back"), QStringLiteral("plain"), QStringLiteral("x")};
+    const QStringList names{QStringLiteral("O'Brien"),     QStringLiteral("say \"hi\""),
+                            QStringLiteral("back\\slash"), QStringLiteral("two\\\\back"),
+                            QStringLiteral("plain"),       QStringLiteral("x")};
     for (const auto &name : names)
-        TestServer::shared().createRecord(QStringLiteral("articles"),
-                                          {{QStringLiteral("name"), name}, {QStringLiteral("description"), tag}});
+        TestServer::shared().createRecord(QStringLiteral("articles"), {{QStringLiteral("name"), name},
+                                                                       {QStringLiteral("description"), tag}});
     auto articles = pb->collection(QStringLiteral("articles"));
     const auto find = [&](const QString &value) {
         pb::QueryOptions options;
@@ -65,8 +93,8 @@ TEST(PbClient, CreateUpdateGetDeleteAndExpand)
 {
     SignedInClient pb(QStringLiteral("dispatcher"));
     auto clients = pb->collection(QStringLiteral("clients"));
-    const auto client = await(clients.create({{QStringLiteral("name"), QStringLiteral("Müller & Söhne")},
-                                              {QStringLiteral("is_company"), true}}));
+    const auto client = await(clients.create(
+        {{QStringLiteral("name"), QStringLiteral("Müller & Söhne")}, {QStringLiteral("is_company"), true}}));
     EXPECT_EQ(client.getString(QStringLiteral("name")), QStringLiteral("Müller & Söhne"));
     EXPECT_EQ(client.id().size(), 15);
 
@@ -79,10 +107,12 @@ TEST(PbClient, CreateUpdateGetDeleteAndExpand)
     ASSERT_TRUE(site.expandedOne(QStringLiteral("client")));
     EXPECT_EQ(site.expandedOne(QStringLiteral("client"))->getString(QStringLiteral("name")),
               QStringLiteral("Müller & Söhne"));
-    const auto fetched = await(pb->collection(QStringLiteral("construction_sites")).getOne(site.id(), expand));
+    const auto fetched =
+        await(pb->collection(QStringLiteral("construction_sites")).getOne(site.id(), expand));
     EXPECT_EQ(fetched.expandedList(QStringLiteral("client")).size(), 1);
 
-    const auto updated = await(clients.update(client.id(), {{QStringLiteral("city"), QStringLiteral("Leipzig")}}));
+    const auto updated =
+        await(clients.update(client.id(), {{QStringLiteral("city"), QStringLiteral("Leipzig")}}));
     EXPECT_EQ(updated.getString(QStringLiteral("city")), QStringLiteral("Leipzig"));
 
     await(pb->collection(QStringLiteral("construction_sites")).remove(site.id()));
@@ -102,7 +132,8 @@ TEST(PbClient, ErrorsCarryStatusAndServerMessage)
     SignedInClient pb(QStringLiteral("driver"));
     // a driver may not create users: the rule refuses with 400
     try {
-        await(pb->collection(QStringLiteral("users")).create({{QStringLiteral("email"), QString(unique() + "@brantel.test")}}));
+        await(pb->collection(QStringLiteral("users"))
+                  .create({{QStringLiteral("email"), QString(unique() + "@brantel.test")}}));
         FAIL() << "a driver created a user";
     } catch (const pb::ClientException &error) {
         EXPECT_EQ(error.statusCode(), 400);
@@ -134,7 +165,8 @@ TEST(PbClient, BatchIsAllOrNothing)
 
     auto failing = pb->createBatch();
     failing.create(QStringLiteral("articles"), {{QStringLiteral("name"), QString(tag + "-3")}});
-    failing.update(QStringLiteral("articles"), QStringLiteral("doesnotexist123"), {{QStringLiteral("name"), tag}});
+    failing.update(QStringLiteral("articles"), QStringLiteral("doesnotexist123"),
+                   {{QStringLiteral("name"), tag}});
     EXPECT_THROW(await(failing.send()), pb::ClientException);
 
     pb::QueryOptions options;
@@ -142,27 +174,56 @@ TEST(PbClient, BatchIsAllOrNothing)
     EXPECT_EQ(await(pb->collection(QStringLiteral("articles")).getFullList(options)).size(), 2);
 }
 
-TEST(PbClient, AuthorizationOnlyWhileTheTokenIsValid)
+TEST(PbClient, AnExpiredTokenEndsTheSessionWithoutARequest)
 {
     RecordingProxy proxy(QUrl(TestServer::shared().url()));
     SignedInClient pb(QStringLiteral("dispatcher"), TestServer::shared(), proxy.url());
     const auto token = pb.store->token();
+    QSignalSpy expired(pb.client.get(), &pb::PbClient::sessionExpired);
 
     await(pb->collection(QStringLiteral("clients")).getList(1, 1));
     ASSERT_EQ(proxy.requests().size(), 1);
     EXPECT_EQ(proxy.requests().at(0).header("Authorization"), token.toUtf8());
     EXPECT_EQ(proxy.requests().at(0).header("Accept-Language"), QByteArray("en-US"));
 
-    // an expired token is not sent; the server then answers as for anybody
+    // past its lifetime the token is not sent, nor is the request sent without it
     const auto parts = token.split(u'.');
-    const QByteArray expired = QByteArray(R"({"exp":1000,"id":"x"})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    pb.store->save(parts.at(0) + u'.' + QString::fromLatin1(expired) + u'.' + parts.at(2), pb.store->record());
+    const QByteArray past = QByteArray(R"({"exp":1000,"id":"x"})")
+                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    pb.store->save(parts.at(0) + u'.' + QString::fromLatin1(past) + u'.' + parts.at(2), pb.store->record());
     proxy.clear();
-    const auto anonymous = await(pb->collection(QStringLiteral("clients")).getList(1, 1));
-    EXPECT_TRUE(anonymous.items.isEmpty());
+    EXPECT_THROW(await(pb->collection(QStringLiteral("clients")).getList(1, 1)), pb::ClientException);
+    EXPECT_TRUE(proxy.requests().isEmpty());
+    EXPECT_EQ(expired.count(), 1);
+    EXPECT_TRUE(pb.store->token().isEmpty());
+    EXPECT_FALSE(pb.store->record());
+
+    // signed out, requests go without authorisation and end no session
+    await(pb->collection(QStringLiteral("clients")).getList(1, 1));
     ASSERT_EQ(proxy.requests().size(), 1);
     EXPECT_TRUE(proxy.requests().at(0).header("Authorization").isEmpty());
-    EXPECT_EQ(proxy.requests().at(0).header("Accept-Language"), QByteArray("en-US"));
+    EXPECT_EQ(expired.count(), 1);
+}
+
+TEST(PbClient, ATokenTheServerRefusesEndsTheSession)
+{
+    auto &server = TestServer::shared();
+    SignedInClient pb(QStringLiteral("dispatcher"));
+    QSignalSpy expired(pb.client.get(), &pb::PbClient::sessionExpired);
+    // a new password gives the user a new token key: the token in hand is refused from now on
+    const QString password = unique();
+    const auto changed =
+        server.admin("PATCH", QStringLiteral("/api/collections/users/records/") + pb.user.id,
+                     {{QStringLiteral("password"), password}, {QStringLiteral("passwordConfirm"), password}});
+    ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
+    try {
+        await(pb->getFileToken());
+        FAIL() << "the server took a refused token";
+    } catch (const pb::ClientException &error) {
+        EXPECT_EQ(error.statusCode(), 401);
+    }
+    EXPECT_EQ(expired.count(), 1);
+    EXPECT_TRUE(pb.store->token().isEmpty());
 }
 
 TEST(PbClient, CustomRoutesAndFileTokens)

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/config/build_settings.h"
+#include "core/config/installation_settings.h"
 #include "core/pocketbase/repository_base.h"
 #include "features/settings/data/models/app_settings_model.h"
 
@@ -22,9 +22,10 @@ public:
 class AppSettingsRepository : public RepositoryBase
 {
 public:
+    // The default scale address is the installation's (start-up hands it in).
     explicit AppSettingsRepository(
-        pb::PbClient &pb, QString defaultScaleHost = QString::fromUtf8(brantel::build::defaultScaleHost),
-        int defaultScalePort = brantel::build::defaultScalePort, int readTimeoutMs = 10000);
+        pb::PbClient &pb, QString defaultScaleHost = InstallationSettings::fromBuild().defaultScaleHost,
+        int defaultScalePort = InstallationSettings::fromBuild().defaultScalePort, int readTimeoutMs = 10000);
 
     // The first record, or none for an empty collection; throws SettingsTimeoutError when the
     // server has not answered within the read limit.
