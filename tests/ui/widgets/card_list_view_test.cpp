@@ -132,6 +132,8 @@ TEST(CardListView, ExposesEachCardsTitleAndSubtitleToAccessibility)
 TEST(CardListView, KeyboardAndScreenReaderReachEachCardsActions)
 {
     ListWindow w;
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
     QList<CardListModel::Row> rows = users();
     rows[1].card.trailingIcon = "delete_outline";
     rows[1].card.trailingAction = "Löschen";
