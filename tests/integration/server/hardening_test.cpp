@@ -95,6 +95,9 @@ TEST_F(Hardening, AttacksAreRefusedAndLeaveNothingWritten)
         std::function<void(const HttpResult &)> nothingWritten;
     };
     QList<Attack> attacks;
+    const auto patch = [&](const QString &collection, const QString &id, const QJsonObject &body) {
+        return call(server, "PATCH", records(collection, id), body, office.token);
+    };
 
     // 1. codes: only the newest one signs in, and requests per address are limited
     {
@@ -245,9 +248,8 @@ TEST_F(Hardening, AttacksAreRefusedAndLeaveNothingWritten)
             idOf(server.createRecord(u"clients"_s, {{u"name"_s, u"Lage"_s}, {u"latitude"_s, 51.3}}));
         attacks.append(
             {u"moving a client off the map"_s,
-             [&, clientId] {
-                 return call(server, "PATCH", records(u"clients"_s, clientId),
-                             QJsonObject{{u"latitude"_s, 100}}, office.token);
+             [=] {
+                 return patch(u"clients"_s, clientId, {{u"latitude"_s, 100}});
              },
              400,
              [&, clientId](const HttpResult &) {
@@ -284,9 +286,8 @@ TEST_F(Hardening, AttacksAreRefusedAndLeaveNothingWritten)
         const auto offerId = idOf(server.createRecord(u"offers"_s, {{u"title"_s, u"Angebot"_s}}));
         attacks.append(
             {u"turning an offer's weighing_checkout into a number"_s,
-             [&, offerId] {
-                 return call(server, "PATCH", records(u"offers"_s, offerId),
-                             QJsonObject{{u"weighing_checkout"_s, 5}}, office.token);
+             [=] {
+                 return patch(u"offers"_s, offerId, {{u"weighing_checkout"_s, 5}});
              },
              400,
              [&, offerId](const HttpResult &) {
@@ -313,18 +314,16 @@ TEST_F(Hardening, AttacksAreRefusedAndLeaveNothingWritten)
                             EXPECT_EQ(count(server, u"offer_favourites"_s, u"source='%1'"_s.arg(marker)), 0);
                         }});
         attacks.append({u"changing another user's favourite"_s,
-                        [&, othersId] {
-                            return call(server, "PATCH", records(u"offer_favourites"_s, othersId),
-                                        QJsonObject{{u"source"_s, marker}}, office.token);
+                        [=] {
+                            return patch(u"offer_favourites"_s, othersId, {{u"source"_s, marker}});
                         },
                         404,
                         [&, favourite, othersId](const HttpResult &) {
                             EXPECT_EQ(favourite(othersId).value(u"source"_s).toString(), u"articles:fremd"_s);
                         }});
         attacks.append({u"handing one's own favourite to another user"_s,
-                        [&, ownId] {
-                            return call(server, "PATCH", records(u"offer_favourites"_s, ownId),
-                                        QJsonObject{{u"user"_s, otherOffice.user.id}}, office.token);
+                        [=, &otherOffice] {
+                            return patch(u"offer_favourites"_s, ownId, {{u"user"_s, otherOffice.user.id}});
                         },
                         404,
                         [&, favourite, ownId](const HttpResult &) {
