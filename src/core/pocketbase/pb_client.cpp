@@ -408,12 +408,11 @@ QCoro::Task<QByteArray> PbClient::request(QByteArray method, QUrl url, QJsonValu
     reply->deleteLater();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = reply->readAll();
-    const auto error = reply->error();
     if (status == 0) { // no answer at all
-        const bool aborted = error == QNetworkReply::OperationCanceledError;
+        const bool aborted = reply->error() == QNetworkReply::OperationCanceledError;
         throw ClientException(url, aborted, 0, {}, reply->errorString());
     }
+    const QByteArray bytes = reply->readAll();
     // The server refused the token this request carried (and nobody has signed in anew since).
     if (status == 401 && !token.isEmpty() && m_authStore->token() == token)
         expireSession();

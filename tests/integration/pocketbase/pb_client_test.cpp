@@ -217,7 +217,7 @@ TEST(PbClient, ATokenTheServerRefusesEndsTheSession)
                      {{QStringLiteral("password"), password}, {QStringLiteral("passwordConfirm"), password}});
     ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
     try {
-        await(pb->getFileToken());
+        await(pb->collection(QStringLiteral("users")).authRefresh());
         FAIL() << "the server took a refused token";
     } catch (const pb::ClientException &error) {
         EXPECT_EQ(error.statusCode(), 401);
