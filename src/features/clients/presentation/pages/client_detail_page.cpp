@@ -19,6 +19,7 @@
 #include "features/clients/presentation/cubits/client_detail_cubit.h"
 #include "features/clients/presentation/cubits/client_list_cubit.h"
 #include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/construction_sites/presentation/site_status_color.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -100,7 +101,8 @@ QLabel *heading(const QString &text)
 }
 
 // A section: its heading, the rows whose value is not empty, or the muted text without rows.
-void addSection(QVBoxLayout *column, const QString &title, const QList<Row> &rows, const QString &emptyText = {})
+void addSection(QVBoxLayout *column, const QString &title, const QList<Row> &rows,
+                const QString &emptyText = {})
 {
     column->addWidget(new Divider);
     auto *box = new QWidget;
@@ -136,7 +138,8 @@ CardListModel::Row siteRow(const ConstructionSiteModel &site)
     card.subtitles = {site.fullAddress()};
     card.chips = {CardChip{displayName(site.status), statusTint, status}};
     if (delivery)
-        card.chips.append(CardChip{displayName(site.siteType), scheme.tertiaryContainer, scheme.onTertiaryContainer});
+        card.chips.append(
+            CardChip{displayName(site.siteType), scheme.tertiaryContainer, scheme.onTertiaryContainer});
     card.trailingIcon = u"chevron_right"_s;
     card.trailingColor = status;
     return {site.id, std::move(card)};
@@ -292,7 +295,8 @@ void ClientDetailPage::buildSections(QVBoxLayout *column)
     sitesLayout->setContentsMargins(16, 12, 16, 12);
     auto *headRow = new QHBoxLayout;
     headRow->addWidget(heading(u"Baustellen & Lieferadressen"_s), 1);
-    auto *add = new QPushButton(Icons::icon(u"add"_s, AppTheme::scheme().primary, 18), u"Neue Baustelle anlegen"_s);
+    auto *add =
+        new QPushButton(Icons::icon(u"add"_s, AppTheme::scheme().primary, 18), u"Neue Baustelle anlegen"_s);
     add->setProperty("variant", u"text"_s);
     add->setAccessibleName(add->text());
     connect(add, &QPushButton::clicked, this, &ClientDetailPage::openNewSite);
@@ -402,18 +406,20 @@ void ClientDetailPage::askDelete()
     if (m_deleting)
         return;
     QPointer<ClientDetailPage> self(this);
-    ConfirmDialog::ask(this, u"Wirklich löschen?"_s, u"Diese Aktion kann nicht rückgängig gemacht werden."_s,
-                       u"Löschen"_s, u"Abbrechen"_s, true, [self](bool confirmed) {
-                           if (!confirmed || !self || self->m_deleting || !self->m_router.isShown(self))
-                               return;
-                           self->m_deleting = true;
-                           self->m_delete->setEnabled(false);
-                           launch(deleteAndClose(self, self->m_listSource(), self->m_client.id, &self->m_router));
-                       });
+    ConfirmDialog::ask(
+        this, u"Wirklich löschen?"_s, u"Diese Aktion kann nicht rückgängig gemacht werden."_s, u"Löschen"_s,
+        u"Abbrechen"_s, true, [self](bool confirmed) {
+            if (!confirmed || !self || self->m_deleting || !self->m_router.isShown(self))
+                return;
+            self->m_deleting = true;
+            self->m_delete->setEnabled(false);
+            launch(deleteAndClose(self, self->m_listSource(), self->m_client.id, &self->m_router));
+        });
 }
 
-QCoro::Task<> ClientDetailPage::deleteAndClose(QPointer<ClientDetailPage> page, std::shared_ptr<ClientListCubit> cubit,
-                                               QString id, Router *router)
+QCoro::Task<> ClientDetailPage::deleteAndClose(QPointer<ClientDetailPage> page,
+                                               std::shared_ptr<ClientListCubit> cubit, QString id,
+                                               Router *router)
 {
     // The list below reloads on our return; reloading this page's own list would be wasted.
     const std::optional<QString> refusal = co_await cubit->deleteClient(std::move(id), false);

@@ -6,7 +6,8 @@ using namespace Qt::StringLiterals;
 using namespace record_read;
 using record_write::orNull;
 
-namespace {
+namespace
+{
 
 std::optional<QDateTime> plannedDate(const pb::RecordModel &record, const QString &key)
 {
@@ -105,10 +106,10 @@ bool ConstructionSiteModel::operator==(const ConstructionSiteModel &o) const
            street == o.street && houseNumber == o.houseNumber && postalCode == o.postalCode &&
            city == o.city && ortsteil == o.ortsteil && latitude == o.latitude && longitude == o.longitude &&
            country == o.country && bundesland == o.bundesland && regierungsbezirk == o.regierungsbezirk &&
-           kreis == o.kreis && sameMoment(plannedStart, o.plannedStart) && sameMoment(plannedEnd, o.plannedEnd) &&
-           status == o.status && siteType == o.siteType && responsibleUserId == o.responsibleUserId &&
-           responsibleUserName == o.responsibleUserName && notes == o.notes && created == o.created &&
-           updated == o.updated;
+           kreis == o.kreis && sameMoment(plannedStart, o.plannedStart) &&
+           sameMoment(plannedEnd, o.plannedEnd) && status == o.status && siteType == o.siteType &&
+           responsibleUserId == o.responsibleUserId && responsibleUserName == o.responsibleUserName &&
+           notes == o.notes && created == o.created && updated == o.updated;
 }
 
 int wholeDaysBetween(const QDateTime &from, const QDateTime &to)
@@ -120,19 +121,4 @@ int wholeDaysBetween(const QDateTime &from, const QDateTime &to)
 QString plannedDateText(const QDateTime &moment)
 {
     return moment.date().toString(u"yyyy-MM-dd"_s);
-}
-
-QColor siteStatusColor(ConstructionSiteStatus status)
-{
-    switch (status) {
-    case ConstructionSiteStatus::geplant:
-        return QColor::fromRgba(0xFF9E9E9E);
-    case ConstructionSiteStatus::aktiv:
-        return QColor::fromRgba(0xFF4CAF50);
-    case ConstructionSiteStatus::pausiert:
-        return QColor::fromRgba(0xFFFF9800);
-    case ConstructionSiteStatus::abgeschlossen:
-        return QColor::fromRgba(0xFF2196F3);
-    }
-    return QColor::fromRgba(0xFF9E9E9E);
 }

@@ -3,7 +3,6 @@
 #include "core/pocketbase/record_fields.h"
 #include "features/clients/data/models/client_model.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -55,6 +54,3 @@ int wholeDaysBetween(const QDateTime &from, const QDateTime &to);
 // "yyyy-MM-dd" of the date-time as it stands (its own zone, no conversion): what a planned date
 // is written as.
 QString plannedDateText(const QDateTime &moment);
-
-// The colour a site's status is drawn in everywhere.
-QColor siteStatusColor(ConstructionSiteStatus status);

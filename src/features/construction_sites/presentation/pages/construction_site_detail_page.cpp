@@ -12,6 +12,7 @@
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
+#include "features/construction_sites/presentation/site_status_color.h"
 #include "features/construction_sites/presentation/widgets/site_info_row.h"
 
 #include <QFrame>
@@ -26,7 +27,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QString plannedText(const std::optional<QDateTime> &date)
 {
@@ -91,7 +93,8 @@ private:
 
 ConstructionSiteDetailPage::ConstructionSiteDetailPage(ConstructionSiteModel site,
                                                        std::shared_ptr<ConstructionSiteListCubit> cubit,
-                                                       Router &router, MapSettings mapSettings, QWidget *parent)
+                                                       Router &router, MapSettings mapSettings,
+                                                       QWidget *parent)
     : QWidget(parent), m_site(std::move(site)), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(m_site.nickname);
@@ -196,7 +199,8 @@ void ConstructionSiteDetailPage::buildContent(QVBoxLayout *column)
     if (s.country || s.bundesland || s.regierungsbezirk || s.kreis) {
         column->addWidget(new Divider);
         column->addWidget(heading(u"Geografie"_s));
-        const auto add = [column](const QString &icon, const QString &label, const std::optional<QString> &value) {
+        const auto add = [column](const QString &icon, const QString &label,
+                                  const std::optional<QString> &value) {
             if (value && !value->isEmpty())
                 column->addWidget(new SiteInfoRow(icon, label, *value));
         };
@@ -208,7 +212,8 @@ void ConstructionSiteDetailPage::buildContent(QVBoxLayout *column)
 
     column->addWidget(new Divider);
     column->addWidget(heading(u"Planung"_s));
-    column->addWidget(new SiteInfoRow(u"calendar_today"_s, u"Geplanter Start"_s, plannedText(s.plannedStart)));
+    column->addWidget(
+        new SiteInfoRow(u"calendar_today"_s, u"Geplanter Start"_s, plannedText(s.plannedStart)));
     column->addWidget(new SiteInfoRow(u"calendar_today"_s, u"Geplantes Ende"_s, plannedText(s.plannedEnd)));
     if (const auto days = s.durationDays())
         column->addWidget(new SiteInfoRow(u"timelapse"_s, u"Dauer"_s, QString::number(*days) + u" Tage"_s));

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/empty_panel.h"
+#include "features/construction_sites/presentation/site_status_color.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QLocale &german()
 {
@@ -43,7 +45,8 @@ QScrollArea *horizontalStrip(QWidget *content, int height)
 class TimelineStrip : public QWidget
 {
 public:
-    TimelineStrip(const SiteTimelineLayout &layout, const SiteTimelineLayout::Bar &bar, std::function<void()> onTap)
+    TimelineStrip(const SiteTimelineLayout &layout, const SiteTimelineLayout::Bar &bar,
+                  std::function<void()> onTap)
         : m_bar(bar), m_todayX(layout.todayX), m_onTap(std::move(onTap))
     {
         setFixedSize(layout.stripWidth, SiteTimelineLayout::kRowHeight);
@@ -77,7 +80,8 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && barRect().adjusted(0, 0, 1, 0).contains(event->position().toPoint()))
+        if (event->button() == Qt::LeftButton &&
+            barRect().adjusted(0, 0, 1, 0).contains(event->position().toPoint()))
             m_onTap();
     }
 
@@ -108,7 +112,8 @@ public:
                                                      SiteTimelineLayout::kNameWidth - 16));
         name->setToolTip(bar.site.nickname);
         column->addWidget(name);
-        auto *dates = new QLabel(dayMonth(*bar.site.plannedStart) + u" - "_s + dayMonth(*bar.site.plannedEnd));
+        auto *dates =
+            new QLabel(dayMonth(*bar.site.plannedStart) + u" - "_s + dayMonth(*bar.site.plannedEnd));
         dates->setProperty("textStyle", u"bodySmall"_s);
         dates->setProperty("muted", true);
         column->addWidget(dates);
@@ -129,7 +134,8 @@ private:
 
 } // namespace
 
-SiteTimelineView::SiteTimelineView(OpenHandler onOpen, QWidget *parent) : QWidget(parent), m_onOpen(std::move(onOpen))
+SiteTimelineView::SiteTimelineView(OpenHandler onOpen, QWidget *parent)
+    : QWidget(parent), m_onOpen(std::move(onOpen))
 {
     const auto &scheme = AppTheme::scheme();
     auto *outer = new QVBoxLayout(this);
@@ -150,7 +156,8 @@ SiteTimelineView::SiteTimelineView(OpenHandler onOpen, QWidget *parent) : QWidge
     column->setSpacing(0);
     m_header = new QWidget;
     m_header->setObjectName(u"timelineHeader"_s);
-    m_header->setStyleSheet(u"#timelineHeader { background: %1; }"_s.arg(scheme.surfaceContainerHighest.name()));
+    m_header->setStyleSheet(
+        u"#timelineHeader { background: %1; }"_s.arg(scheme.surfaceContainerHighest.name()));
     auto *headerScroll = horizontalStrip(m_header, 40);
     column->addWidget(headerScroll);
 
@@ -167,7 +174,8 @@ SiteTimelineView::SiteTimelineView(OpenHandler onOpen, QWidget *parent) : QWidge
 
     auto *footer = new QWidget;
     footer->setObjectName(u"timelineFooter"_s);
-    footer->setStyleSheet(u"#timelineFooter { background: %1; }"_s.arg(scheme.surfaceContainerHighest.name()));
+    footer->setStyleSheet(
+        u"#timelineFooter { background: %1; }"_s.arg(scheme.surfaceContainerHighest.name()));
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(8, 8, 8, 8);
     footerRow->addStretch();
@@ -227,14 +235,16 @@ void SiteTimelineView::setSites(const QList<ConstructionSiteModel> &sites, const
         const auto &bar = m_layout.bars.at(i);
         auto *row = new QFrame;
         row->setObjectName(u"timelineRow"_s);
-        row->setStyleSheet(u"#timelineRow { border-bottom: 1px solid %1; }"_s.arg(scheme.outlineVariant.name()));
+        row->setStyleSheet(
+            u"#timelineRow { border-bottom: 1px solid %1; }"_s.arg(scheme.outlineVariant.name()));
         row->setFixedHeight(SiteTimelineLayout::kRowHeight);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(0);
         auto open = [this, i] { openRow(i); };
         line->addWidget(new NameCell(bar, open));
-        line->addWidget(horizontalStrip(new TimelineStrip(m_layout, bar, open), SiteTimelineLayout::kRowHeight - 1), 1);
+        line->addWidget(
+            horizontalStrip(new TimelineStrip(m_layout, bar, open), SiteTimelineLayout::kRowHeight - 1), 1);
         m_rows->addWidget(row);
     }
     m_rows->addStretch();
