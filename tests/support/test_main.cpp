@@ -1,6 +1,7 @@
+#include "support/wait.h"
+
 #include <QApplication>
 #include <QLocale>
-#include <QTest>
 #include <gtest/gtest.h>
 
 // Leaks inside system libraries that the program cannot free (read by LeakSanitizer at start).
@@ -22,8 +23,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // Let replies and deferred deletions of the last test finish before the leak check at exit.
-    QTest::qWait(50);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Let what the last test queued, deferred deletions included, run before the leak check at exit.
+    testsupport::settle();
     return result;
 }
