@@ -13,7 +13,8 @@ namespace
 
 RouteDef articleFormRoute(QString path, bool edit)
 {
-    return RouteDef{std::move(path), [edit](PageContext &context) -> QWidget * {
+    return RouteDef{std::move(path),
+                    [edit](PageContext &context) -> QWidget * {
                         ProviderScope *scope = &context.scope();
                         context.provide<ArticleFormCubit>([scope] {
                             return std::make_shared<ArticleFormCubit>(scope->lookup<ArticleRepository>());
@@ -22,8 +23,10 @@ RouteDef articleFormRoute(QString path, bool edit)
                         if (edit)
                             if (const ArticleModel *payload = context.state().payloadAs<ArticleModel>())
                                 article = *payload;
-                        return new ArticleFormPage(context.lookup<ArticleFormCubit>(), context.router(), article);
-                    }};
+                        return new ArticleFormPage(context.lookup<ArticleFormCubit>(), context.router(),
+                                                   article);
+                    },
+                    {}};
 }
 
 } // namespace

@@ -24,13 +24,16 @@ void provideSiteList(PageContext &context, bool loaded)
     if (loaded)
         first = [](ConstructionSiteListCubit &cubit) { launch(cubit.loadSites()); };
     context.provide<ConstructionSiteListCubit>(
-        [scope] { return std::make_shared<ConstructionSiteListCubit>(scope->lookup<ConstructionSiteRepository>()); },
+        [scope] {
+            return std::make_shared<ConstructionSiteListCubit>(scope->lookup<ConstructionSiteRepository>());
+        },
         std::move(first));
 }
 
 RouteDef siteFormRoute(QString path, bool edit)
 {
-    return RouteDef{std::move(path), [edit](PageContext &context) -> QWidget * {
+    return RouteDef{std::move(path),
+                    [edit](PageContext &context) -> QWidget * {
                         ProviderScope *scope = &context.scope();
                         context.provide<ConstructionSiteFormCubit>(
                             [scope] {
@@ -44,7 +47,8 @@ RouteDef siteFormRoute(QString path, bool edit)
                                 site = *payload;
                         return new ConstructionSiteFormPage(context.lookup<ConstructionSiteFormCubit>(),
                                                             context.router(), site, MapSettings::fromBuild());
-                    }};
+                    },
+                    {}};
 }
 
 } // namespace

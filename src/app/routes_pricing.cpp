@@ -31,14 +31,16 @@ template <class C> void provideForm(PageContext &context)
 // The route of a price form: `new` builds it without a record, an edit route with the payload's.
 template <class Page, class Cubit, class Model> RouteDef formRoute(QString path, bool edit)
 {
-    return RouteDef{std::move(path), [edit](PageContext &context) -> QWidget * {
+    return RouteDef{std::move(path),
+                    [edit](PageContext &context) -> QWidget * {
                         provideForm<Cubit>(context);
                         std::optional<Model> record;
                         if (edit)
                             if (const Model *payload = context.state().payloadAs<Model>())
                                 record = *payload;
                         return new Page(context.lookup<Cubit>(), context.router(), record);
-                    }};
+                    },
+                    {}};
 }
 
 } // namespace

@@ -35,14 +35,16 @@ void provideUserForm(PageContext &context)
 
 RouteDef userFormRoute(QString path, bool edit)
 {
-    return RouteDef{std::move(path), [edit](PageContext &context) -> QWidget * {
+    return RouteDef{std::move(path),
+                    [edit](PageContext &context) -> QWidget * {
                         provideUserForm(context);
                         std::optional<UserModel> user;
                         if (edit)
                             if (const UserModel *payload = context.state().payloadAs<UserModel>())
                                 user = *payload;
                         return new UserFormPage(context.lookup<UserFormCubit>(), context.router(), user);
-                    }};
+                    },
+                    {}};
 }
 
 } // namespace
@@ -62,7 +64,8 @@ RouteDef usersRoute()
 
 RouteDef settingsRoute()
 {
-    return RouteDef{u"/settings"_s, [](PageContext &context) -> QWidget * {
+    return RouteDef{u"/settings"_s,
+                    [](PageContext &context) -> QWidget * {
                         provideUserList(context);
                         ProviderScope *scope = &context.scope();
                         context.provide<SettingsCubit>(
@@ -73,5 +76,6 @@ RouteDef settingsRoute()
                             [](SettingsCubit &cubit) { launch(cubit.loadSettings()); });
                         return new SettingsPage(context.lookup<UserListCubit>(),
                                                 context.lookup<SettingsCubit>(), context.router());
-                    }};
+                    },
+                    {}};
 }

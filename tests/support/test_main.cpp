@@ -1,7 +1,8 @@
 #include "support/test_server.h"
+#include "support/wait.h"
+
 #include <QApplication>
 #include <QLocale>
-#include <QTest>
 #include <gtest/gtest.h>
 
 // Leaks inside system libraries that the program cannot free (read by LeakSanitizer at start).
@@ -25,8 +26,7 @@ int main(int argc, char **argv)
     const int result = RUN_ALL_TESTS();
     // A server kept for the whole run (a static of some test) ends with the run, not after it.
     testsupport::stopPrivateServers();
-    // Let replies and deferred deletions of the last test finish before the leak check at exit.
-    QTest::qWait(50);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Let what the last test queued, deferred deletions included, run before the leak check at exit.
+    testsupport::settle();
     return result;
 }

@@ -1,22 +1,27 @@
 #pragma once
-// Runs the event loop until a condition holds, for widget tests.
-#include <QElapsedTimer>
+// Waiting on conditions for widget and client tests: never a fixed pause.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <functional>
 
-namespace testsupport {
+namespace testsupport
+{
 
-// True once `done` holds; false when `ms` passed first.
+// True once `done` holds; false when `ms` passed first. Runs the event loop meanwhile.
 inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
+    return QTest::qWaitFor(done, ms);
+}
+
+// Runs what is queued, deferred deletions included, a few rounds deep (a deletion may queue the
+// next), so that a window or router just dropped leaves nothing half-deleted behind.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    return true;
 }
 
 } // namespace testsupport

@@ -19,6 +19,7 @@
 #include "features/articles/presentation/cubits/article_list_cubit.h"
 #include "features/articles/presentation/pages/article_form_page.h"
 #include "features/articles/presentation/widgets/article_list_content.h"
+#include "support/route_fixture.h"
 #include "support/signed_in_client.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -42,54 +43,34 @@ namespace
 // The catalogue as the prices page hosts it: one tab of several, plus the two form routes.
 RouteDef catalogueRoute()
 {
-    return RouteDef{u"/catalogue"_s, [](PageContext &context) -> QWidget * {
-                        ProviderScope *scope = &context.scope();
-                        context.provide<ArticleListCubit>(
-                            [scope] { return std::make_shared<ArticleListCubit>(scope->lookup<ArticleRepository>()); },
-                            [](ArticleListCubit &cubit) { launch(cubit.loadArticles()); });
-                        auto *tabs = new QTabWidget;
-                        tabs->addTab(new QWidget, u"Andere"_s);
-                        tabs->addTab(new ArticleListContent(context.lookup<ArticleListCubit>(), context.router()),
-                                     u"Leistungen"_s);
-                        tabs->setCurrentIndex(1);
-                        return tabs;
-                    }};
+    return RouteDef{
+        u"/catalogue"_s,
+        [](PageContext &context) -> QWidget * {
+            ProviderScope *scope = &context.scope();
+            context.provide<ArticleListCubit>(
+                [scope] { return std::make_shared<ArticleListCubit>(scope->lookup<ArticleRepository>()); },
+                [](ArticleListCubit &cubit) { launch(cubit.loadArticles()); });
+            auto *tabs = new QTabWidget;
+            tabs->addTab(new QWidget, u"Andere"_s);
+            tabs->addTab(new ArticleListContent(context.lookup<ArticleListCubit>(), context.router()),
+                         u"Leistungen"_s);
+            tabs->setCurrentIndex(1);
+            return tabs;
+        },
+        {}};
 }
 
-struct Catalogue {
-    SignedInClient dispatcher{u"dispatcher"_s};
-    ServiceRegistry registry;
-    std::unique_ptr<Router> router;
-    QMainWindow window;
-
+struct Catalogue : RouteFixture<ArticleListContent, ArticleRepository> {
     Catalogue()
+        : RouteFixture({.initialLocation = u"/catalogue"_s,
+                        .shellRoutes = {catalogueRoute(), articleNewRoute(), articleEditRoute()},
+                        .windowSize = {900, 800}})
     {
-        pb::PbClient *client = dispatcher.client.get();
-        registry.registerLazy<ArticleRepository>([client] { return std::make_shared<ArticleRepository>(*client); });
-        RouterConfig config;
-        config.initialLocation = u"/catalogue"_s;
-        config.shellRoutes = {catalogueRoute(), articleNewRoute(), articleEditRoute()};
-        config.registry = &registry;
-        router = std::make_unique<Router>(std::move(config));
-        window.setCentralWidget(new RouterView(*router));
-        window.resize(900, 800);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_TRUE(waitFor([this] { return list() && list()->panel()->face() == StatePanel::Face::Content; }));
-    }
-    ~Catalogue()
-    {
-        window.close();
-        router.reset();
-        QTest::qWait(50);
     }
 
     QTabWidget *tabs() const { return qobject_cast<QTabWidget *>(router->pages().value(0)); }
-    ArticleListContent *list() const
-    {
-        return tabs() ? tabs()->findChild<ArticleListContent *>() : nullptr;
-    }
-    ArticleFormPage *form() const { return qobject_cast<ArticleFormPage *>(router->topPage()); }
+    ArticleListContent *list() const { return listPage(); }
+    ArticleFormPage *form() const { return top<ArticleFormPage>(); }
     QStringList visibleNames() const
     {
         QStringList names;
@@ -107,7 +88,8 @@ struct Catalogue {
         search(name);
         auto *view = list()->listView();
         ASSERT_EQ(view->cardModel()->rowCount(), 1);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(0, 0)).center());
         ASSERT_TRUE(waitFor([this] { return form() != nullptr; }));
     }
     void openNew() const
@@ -125,7 +107,6 @@ struct Catalogue {
         QTest::keyClicks(text(key)->lineEdit(), value);
     }
     bool backOnList() const { return router->pages().size() == 1; }
-    QString notice() { return Notices::currentText(&window); }
 };
 
 QJsonArray articlesNamed(const QString &name)
@@ -210,7 +191,8 @@ TEST(ArticlePages, NewArticleStoresTheDefaultsAndAPriceWithAComma)
         c.search(name);
         return c.visibleNames() == QStringList{name};
     }));
-    EXPECT_EQ(c.list()->listView()->cardModel()->card(0).subtitles.first(), u"12.50 € / Stunde · Sonstiges"_s);
+    EXPECT_EQ(c.list()->listView()->cardModel()->card(0).subtitles.first(),
+              u"12.50 € / Stunde · Sonstiges"_s);
 }
 
 TEST(ArticlePages, EntriesThatAreNoNumberAreRefusedAtTheField)
@@ -219,7 +201,7 @@ TEST(ArticlePages, EntriesThatAreNoNumberAreRefusedAtTheField)
     Catalogue c;
     c.openNew();
     c.form()->saveButton()->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(c.waitIdle());
     EXPECT_EQ(c.form()->form()->field(u"name"_s)->errorText(), u"Pflichtfeld"_s);
     EXPECT_EQ(c.form()->form()->field(u"unitPriceNet"_s)->errorText(), u"Pflichtfeld"_s);
 
@@ -228,7 +210,7 @@ TEST(ArticlePages, EntriesThatAreNoNumberAreRefusedAtTheField)
         c.type(u"unitPriceNet"_s, entry);
         c.type(u"taxRate"_s, entry);
         c.form()->saveButton()->click();
-        QTest::qWait(50);
+        ASSERT_TRUE(c.waitIdle());
         EXPECT_EQ(c.form()->form()->field(u"unitPriceNet"_s)->errorText(), u"Ungültige Zahl"_s);
         EXPECT_EQ(c.form()->form()->field(u"taxRate"_s)->errorText(), u"Ungültige Zahl"_s);
         EXPECT_FALSE(c.form()->saveButton()->isBusy());
@@ -244,7 +226,9 @@ TEST(ArticlePages, AFailedSaveKeepsThePageWithItsEntries)
     auto &server = TestServer::shared();
     const QString name = unique(u"Weg"_s);
     const QString id =
-        server.createRecord(u"articles"_s, {{u"name"_s, name}, {u"unit_name"_s, u"Stk"_s}, {u"is_active"_s, true}})
+        server
+            .createRecord(u"articles"_s,
+                          {{u"name"_s, name}, {u"unit_name"_s, u"Stk"_s}, {u"is_active"_s, true}})
             .value(u"id"_s)
             .toString();
     Catalogue c;
@@ -252,8 +236,8 @@ TEST(ArticlePages, AFailedSaveKeepsThePageWithItsEntries)
     ASSERT_EQ(server.admin("DELETE", u"/api/collections/articles/records/"_s + id).status, 204);
     c.type(u"unitPriceNet"_s, u"7,5"_s);
     c.form()->saveButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !c.form()->saveButton()->isBusy(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return !c.form()->saveButton()->isBusy() && !c.notice().isEmpty(); }));
+    ASSERT_TRUE(c.waitIdle());
     ASSERT_NE(c.form(), nullptr);
     EXPECT_TRUE(c.notice().startsWith(u"Fehler 404: "_s)) << c.notice().toStdString();
     EXPECT_EQ(c.text(u"unitPriceNet"_s)->text(), u"7,5"_s);
@@ -265,8 +249,11 @@ TEST(ArticlePages, ChipsToggleAndTheSearchStartsAfreshAfterAnotherTab)
 {
     auto &server = TestServer::shared();
     const QString tag = unique(u"Chip"_s);
-    const QJsonObject drive{{u"name"_s, QString(tag + u" Fahrt"_s)}, {u"category"_s, u"transport"_s}, {u"is_active"_s, true}};
-    const QJsonObject gravel{{u"name"_s, QString(tag + u" Kies"_s)}, {u"category"_s, u"material"_s}, {u"is_active"_s, false},
+    const QJsonObject drive{
+        {u"name"_s, QString(tag + u" Fahrt"_s)}, {u"category"_s, u"transport"_s}, {u"is_active"_s, true}};
+    const QJsonObject gravel{{u"name"_s, QString(tag + u" Kies"_s)},
+                             {u"category"_s, u"material"_s},
+                             {u"is_active"_s, false},
                              {u"description"_s, u"Körnung 0/16"_s}};
     server.createRecords(u"articles"_s, {drive, gravel});
     Catalogue c;

@@ -85,16 +85,22 @@ TEST(ClientDetailPageTest, SectionsShowTheStoredValuesOrTheirEmptyTexts)
          {u"Geografie"_s, u"Versandart & Preisgruppe"_s}},
         {"company without company name, a term, a negative balance and a switched-off mandate",
          company,
-         {{u"Firmenname"_s, u""_s}, {u"Ansprechpartner"_s, u"Max Muster"_s}, {u"Zahlungsziel"_s, u"30 Tage"_s},
-          {u"Offene Posten"_s, u"-20.00 €"_s}, {u"Kreis"_s, u"Leipzig Land"_s}},
+         {{u"Firmenname"_s, u""_s},
+          {u"Ansprechpartner"_s, u"Max Muster"_s},
+          {u"Zahlungsziel"_s, u"30 Tage"_s},
+          {u"Offene Posten"_s, u"-20.00 €"_s},
+          {u"Kreis"_s, u"Leipzig Land"_s}},
          {u"Zahlungsart"_s, u"Abrechnungszyklus"_s, u"USt-IdNr."_s, u"Mandatsreferenz"_s, u"Land"_s},
          {u"Keine Kontaktdaten hinterlegt"_s, u"Keine Vergütungskonditionen hinterlegt"_s,
           u"Keine Bankverbindung hinterlegt"_s, u"Kein SEPA-Mandat vorhanden"_s},
          {u"Versandart & Preisgruppe"_s}},
         {"a mandate, a bank account and a dispatch",
          mandate,
-         {{u"SEPA-Mandat"_s, u"Ja"_s}, {u"Unterschriftsdatum"_s, u"01.03.2024"_s},
-          {u"IBAN"_s, u"DE89370400440532013000"_s}, {u"Versandart"_s, u"E-Post"_s}, {u"Straße"_s, u"Ring 5a"_s}},
+         {{u"SEPA-Mandat"_s, u"Ja"_s},
+          {u"Unterschriftsdatum"_s, u"01.03.2024"_s},
+          {u"IBAN"_s, u"DE89370400440532013000"_s},
+          {u"Versandart"_s, u"E-Post"_s},
+          {u"Straße"_s, u"Ring 5a"_s}},
          {u"Mandatsreferenz"_s, u"Preisgruppe"_s, u"BIC"_s},
          {u"Keine Kontaktdaten hinterlegt"_s, u"Keine Zahlungskonditionen hinterlegt"_s,
           u"Keine Vergütungskonditionen hinterlegt"_s, u"Keine Steuerinformationen hinterlegt"_s},
@@ -114,7 +120,8 @@ TEST(ClientDetailPageTest, SectionsShowTheStoredValuesOrTheirEmptyTexts)
             EXPECT_FALSE(page->hasRow(label)) << label.toStdString();
         for (const QString &text : c.emptyTexts)
             EXPECT_TRUE(page->emptyTexts().contains(text)) << text.toStdString();
-        EXPECT_EQ(page->emptyTexts().size(), c.emptyTexts.size()) << page->emptyTexts().join(u"|"_s).toStdString();
+        EXPECT_EQ(page->emptyTexts().size(), c.emptyTexts.size())
+            << page->emptyTexts().join(u"|"_s).toStdString();
         for (const QString &heading : c.absentHeadings)
             EXPECT_FALSE(page->headings().contains(heading)) << heading.toStdString();
         EXPECT_TRUE(page->headings().contains(u"Baustellen & Lieferadressen"_s));
@@ -122,7 +129,8 @@ TEST(ClientDetailPageTest, SectionsShowTheStoredValuesOrTheirEmptyTexts)
         EXPECT_EQ(page->mapView()->center(), (GeoPoint{0, 0}));
         EXPECT_FALSE(page->mapView()->gesturesEnabled());
         ASSERT_TRUE(f.router->pop());
-        QTest::qWait(20);
+        ASSERT_TRUE(waitFor([&] { return f.detailPage() == nullptr; }));
+        settle();
     }
 }
 
@@ -174,7 +182,8 @@ TEST(ClientDetailPageTest, ARefusedDeleteShowsTheServersMessageAndThePageStays)
     EXPECT_EQ(page->sitesView()->cardModel()->card(0).chips.value(0).text, u"Aktiv"_s);
 
     f.confirmDelete();
-    ASSERT_TRUE(waitFor([&] { return f.notice().startsWith(u"Der Kunde kann nicht gelöscht werden"_s); }, 15000))
+    ASSERT_TRUE(
+        waitFor([&] { return f.notice().startsWith(u"Der Kunde kann nicht gelöscht werden"_s); }, 15000))
         << f.notice().toStdString();
     EXPECT_TRUE(f.notice().contains(u"Baustellen"_s));
     EXPECT_EQ(f.detailPage(), page);

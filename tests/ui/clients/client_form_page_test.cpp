@@ -1,21 +1,21 @@
 #include "core/map/location_picker_dialog.h"
 #include "core/map/location_picker_field.h"
+#include "core/widgets/extended_fab.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/switch_form_field.h"
 #include "core/widgets/form/text_form_field.h"
-#include "core/widgets/extended_fab.h"
 #include "ui/clients/clients_route_fixture.h"
 
 #include "core/widgets/search_field.h"
 
 #include <QComboBox>
-#include <QToolButton>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -33,14 +33,15 @@ struct FormRoute : ClientsRoute {
             fab->click();
         ASSERT_TRUE(waitFor([this] { return formPage() != nullptr; }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(20);
+        settle();
     }
     void openEdit(const QString &id)
     {
-        const ClientModel client = ClientModel::fromRecord(pb::RecordModel(server.getRecord(u"clients"_s, id)));
+        const ClientModel client =
+            ClientModel::fromRecord(pb::RecordModel(server.getRecord(u"clients"_s, id)));
         router->push(u"/clients/%1/edit"_s.arg(id), client);
         ASSERT_TRUE(waitFor([this] { return formPage() != nullptr; }));
-        QTest::qWait(20);
+        settle();
     }
     TextFormField *text(const QString &key) const { return static_cast<TextFormField *>(form()->field(key)); }
     void set(const QString &key, const QString &value) const
@@ -139,17 +140,19 @@ TEST(ClientFormPageTest, NewClientSendsTheThirtySixKeysWithWireStringsAndNulls)
     EXPECT_EQ(body[u"open_balance"_s], QJsonValue(12.5));
     EXPECT_EQ(body[u"sepa_mandat"_s], QJsonValue(false));
     EXPECT_DOUBLE_EQ(body[u"latitude"_s].toDouble(), 51.34);
-    for (const char *key : {"company_name", "house_number", "phone", "email", "price_group", "remuneration_method",
-                            "remuneration_term_days", "sepa_mandat_reference", "sepa_mandat_date",
-                            "sepa_mandat_notes", "iban"})
+    for (const char *key :
+         {"company_name", "house_number", "phone", "email", "price_group", "remuneration_method",
+          "remuneration_term_days", "sepa_mandat_reference", "sepa_mandat_date", "sepa_mandat_notes", "iban"})
         EXPECT_TRUE(body[QLatin1StringView(key)].isNull()) << key;
 
     // As stored, and the list shows it after its reload.
-    ASSERT_TRUE(waitFor([&] {
-        f.listPage()->searchField()->setText(name);
-        const auto shown = f.listPage()->shown();
-        return shown.size() == 1 && shown.first().name == name; // not a client shown before the reload
-    }, 15000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            f.listPage()->searchField()->setText(name);
+            const auto shown = f.listPage()->shown();
+            return shown.size() == 1 && shown.first().name == name; // not a client shown before the reload
+        },
+        15000));
     const QJsonObject stored = f.server.getRecord(u"clients"_s, f.listPage()->shown().first().id);
     EXPECT_EQ(stored[u"payment_method"_s].toString(), u"auf_rechnung"_s);
     EXPECT_EQ(stored[u"open_balance"_s].toDouble(), 12.5);
@@ -202,7 +205,7 @@ TEST(ClientFormPageTest, RefusedFieldsStayOnTheFormAndNothingIsSent)
     QCoreApplication::processEvents();
     EXPECT_EQ(f.notice(), u"Bitte wählen Sie einen Standort aus"_s);
     EXPECT_EQ(f.formPage()->locationField()->errorText(), u"Bitte wählen Sie einen Standort aus"_s);
-    QTest::qWait(100);
+    ASSERT_TRUE(f.waitIdle());
     EXPECT_TRUE(f.clientWrites().isEmpty());
     EXPECT_NE(f.formPage(), nullptr);
 }
@@ -235,20 +238,20 @@ TEST(ClientFormPageTest, HiddenFieldsKeepTheValueTheyLastShowed)
 TEST(ClientFormPageTest, EditingACompanySwitchedToPrivateKeepsWhatOnlyOthersWrite)
 {
     auto &server = TestServer::shared();
-    const QJsonObject record = server.createRecord(
-        u"clients"_s, {{u"name"_s, u"Erika Muster"_s},
-                       {u"company_name"_s, u"Muster Bau GmbH"_s},
-                       {u"is_company"_s, true},
-                       {u"street"_s, u"Ring"_s},
-                       {u"postal_code"_s, u"04109"_s},
-                       {u"city"_s, u"Leipzig"_s},
-                       {u"open_balance"_s, 100},
-                       {u"sepa_mandat"_s, true},
-                       {u"sepa_mandat_reference"_s, u"M-7"_s},
-                       {u"sepa_mandat_date"_s, u"2024-03-01 00:00:00.000Z"_s},
-                       {u"sepa_mandat_notes"_s, u"unterschrieben"_s},
-                       {u"lexware_contact_id"_s, u"LX-1"_s},
-                       {u"debitor_nr"_s, 4711}});
+    const QJsonObject record =
+        server.createRecord(u"clients"_s, {{u"name"_s, u"Erika Muster"_s},
+                                           {u"company_name"_s, u"Muster Bau GmbH"_s},
+                                           {u"is_company"_s, true},
+                                           {u"street"_s, u"Ring"_s},
+                                           {u"postal_code"_s, u"04109"_s},
+                                           {u"city"_s, u"Leipzig"_s},
+                                           {u"open_balance"_s, 100},
+                                           {u"sepa_mandat"_s, true},
+                                           {u"sepa_mandat_reference"_s, u"M-7"_s},
+                                           {u"sepa_mandat_date"_s, u"2024-03-01 00:00:00.000Z"_s},
+                                           {u"sepa_mandat_notes"_s, u"unterschrieben"_s},
+                                           {u"lexware_contact_id"_s, u"LX-1"_s},
+                                           {u"debitor_nr"_s, 4711}});
     const QString id = record[u"id"_s].toString();
     FormRoute f;
     f.openEdit(id);
@@ -284,13 +287,14 @@ TEST(ClientFormPageTest, AFailedSaveShowsTheErrorAndKeepsTheValues)
     gone.name = u"Weg"_s;
     f.router->push(u"/clients/%1/edit"_s.arg(gone.id), gone);
     ASSERT_TRUE(waitFor([&] { return f.formPage() != nullptr; }));
-    QTest::qWait(20);
+    settle();
     f.set(u"street"_s, u"Allee"_s);
     f.set(u"postalCode"_s, u"01067"_s);
     f.set(u"city"_s, u"Dresden"_s);
     f.save();
-    ASSERT_TRUE(waitFor([&] { return !f.formPage()->saveButton()->isBusy(); }, 15000));
-    QTest::qWait(50);
+    ASSERT_TRUE(
+        waitFor([&] { return !f.formPage()->saveButton()->isBusy() && !f.notice().isEmpty(); }, 15000));
+    ASSERT_TRUE(f.waitIdle());
     ASSERT_NE(f.formPage(), nullptr);
     EXPECT_TRUE(f.notice().startsWith(u"Fehler 404: "_s)) << f.notice().toStdString();
     EXPECT_EQ(f.text(u"city"_s)->text(), u"Dresden"_s);

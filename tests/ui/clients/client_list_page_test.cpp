@@ -26,12 +26,20 @@ PrivateServer &listServer()
         auto *s = new PrivateServer;
         if (s->ok()) {
             const QList<QJsonObject> clients{
-                {{u"name"_s, u"Karl Kontakt"_s}, {u"company_name"_s, u"Alpha Bau GmbH"_s}, {u"is_company"_s, true},
-                 {u"street"_s, u"Hauptstraße"_s}, {u"city"_s, u"Nürnberg"_s}, {u"latitude"_s, 49.45},
+                {{u"name"_s, u"Karl Kontakt"_s},
+                 {u"company_name"_s, u"Alpha Bau GmbH"_s},
+                 {u"is_company"_s, true},
+                 {u"street"_s, u"Hauptstraße"_s},
+                 {u"city"_s, u"Nürnberg"_s},
+                 {u"latitude"_s, 49.45},
                  {u"longitude"_s, 11.08}},
-                {{u"name"_s, u"Petra Privat"_s}, {u"company_name"_s, u"Hidden Firma"_s}, {u"street"_s, u"Ring"_s},
+                {{u"name"_s, u"Petra Privat"_s},
+                 {u"company_name"_s, u"Hidden Firma"_s},
+                 {u"street"_s, u"Ring"_s},
                  {u"city"_s, u"Leipzig"_s}},
-                {{u"name"_s, u"Otto Ohne"_s}, {u"is_company"_s, true}, {u"street"_s, u"Markt"_s},
+                {{u"name"_s, u"Otto Ohne"_s},
+                 {u"is_company"_s, true},
+                 {u"street"_s, u"Markt"_s},
                  {u"city"_s, u"Halle"_s}},
                 {{u"name"_s, u"Zora Zed"_s}, {u"street"_s, u"Allee"_s}, {u"city"_s, u"Dresden"_s}},
             };
@@ -62,9 +70,10 @@ struct ListRoute : ClientsRoute {
                 ++loads;
         return loads;
     }
-    void settle() const
+    // Whatever reload the last step set off has come back.
+    void settle()
     {
-        QTest::qWait(150);
+        EXPECT_TRUE(waitIdle());
         EXPECT_TRUE(waitFor([this] { return page()->panel()->face() == StatePanel::Face::Content; }, 15000));
     }
 };
@@ -81,7 +90,10 @@ TEST(ClientListPageTest, ChipsAndSearchNarrowTheListWhileTheCountsCoverEveryone)
         QStringList names;
     };
     const QList<Case> cases{
-        {"everyone", ClientFilter::all, u""_s, {u"Karl Kontakt"_s, u"Otto Ohne"_s, u"Petra Privat"_s, u"Zora Zed"_s}},
+        {"everyone",
+         ClientFilter::all,
+         u""_s,
+         {u"Karl Kontakt"_s, u"Otto Ohne"_s, u"Petra Privat"_s, u"Zora Zed"_s}},
         {"capitals find Nürnberg", ClientFilter::all, u"BERG"_s, {u"Karl Kontakt"_s}},
         {"a leading blank is kept", ClientFilter::all, u" BERG"_s, {}},
         {"a company's contact name is not searched", ClientFilter::all, u"karl"_s, {}},
@@ -136,7 +148,8 @@ TEST(ClientListPageTest, ReturningFromACardReloadsButNotFromAMarkerOrAnUnsavedFo
     const int before = f.listLoads();
 
     auto *view = page->listView();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 0)).center());
     ASSERT_TRUE(waitFor([&] { return f.detailPage() != nullptr; }));
     EXPECT_EQ(f.detailPage()->client().name, u"Zora Zed"_s);
     f.detailPage()->appBar()->backButton()->click();

@@ -15,7 +15,8 @@
 using namespace Qt::StringLiterals;
 using namespace testsupport;
 
-namespace {
+namespace
+{
 
 QDateTime utc(int y, int m, int d, int h = 0)
 {
@@ -80,7 +81,8 @@ TEST(ConstructionSiteDetailPage, ShowsThePlanningRegionAndResponsibleUserAsStore
              s.responsibleUserName = QString();
          },
          u"01.03.2024"_s, u"31.03.2024"_s, u"30 Tage"_s, u"Nordsachsen"_s, true, QString()},
-        {"same day", [](ConstructionSiteModel &s) {
+        {"same day",
+         [](ConstructionSiteModel &s) {
              s.plannedStart = utc(2024, 3, 1, 8);
              s.plannedEnd = utc(2024, 3, 1, 17);
              s.responsibleUserName = u"Erika"_s;
@@ -157,7 +159,7 @@ TEST(ConstructionSiteDetailPage, DeleteClosesThePageOnlyOnceTheServerHasDeletedT
     // "Abbrechen" only closes the dialog.
     page->deleteButton()->click();
     ASSERT_TRUE(answerDialog(false));
-    QTest::qWait(50);
+    ASSERT_TRUE(f.waitIdle());
     EXPECT_EQ(f.top<ConstructionSiteDetailPage>(), page);
     EXPECT_EQ(server.admin("GET", u"/api/collections/construction_sites/records/"_s + site.id).status, 200);
 

@@ -17,7 +17,8 @@
 using namespace Qt::StringLiterals;
 using namespace testsupport;
 
-namespace {
+namespace
+{
 
 struct FormFixture : SitesRoute {
     ConstructionSiteFormPage *form() const { return top<ConstructionSiteFormPage>(); }
@@ -78,9 +79,10 @@ TEST(ConstructionSiteFormPage, RequiredFieldsAndThePositionAreCheckedBeforeAnyth
     for (const char16_t *key : {u"nickname", u"street", u"postalCode", u"city"})
         f.set(QString::fromUtf16(key), u"   "_s);
     f.form()->saveButton()->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(f.waitIdle());
     for (const char16_t *key : {u"nickname", u"clientId", u"street", u"postalCode", u"city"})
-        EXPECT_EQ(f.errorOf(QString::fromUtf16(key)), u"Pflichtfeld"_s) << QString::fromUtf16(key).toStdString();
+        EXPECT_EQ(f.errorOf(QString::fromUtf16(key)), u"Pflichtfeld"_s)
+            << QString::fromUtf16(key).toStdString();
     EXPECT_EQ(f.errorOf(u"houseNumber"_s), QString());
     EXPECT_EQ(f.form()->location()->errorText(), u"Bitte wählen Sie einen Standort aus"_s);
 
@@ -92,7 +94,7 @@ TEST(ConstructionSiteFormPage, RequiredFieldsAndThePositionAreCheckedBeforeAnyth
     f.set(u"postalCode"_s, u"04109"_s);
     f.set(u"city"_s, u"Leipzig"_s);
     f.form()->saveButton()->click();
-    QTest::qWait(100);
+    ASSERT_TRUE(f.waitIdle());
     EXPECT_EQ(f.notice(), u"Bitte wählen Sie einen Standort aus"_s);
     EXPECT_NE(f.form(), nullptr);
     EXPECT_TRUE(siteNamed(nickname).isEmpty());
@@ -148,9 +150,12 @@ TEST(ConstructionSiteFormPage, ANewSiteIsSentTrimmedWithThePresetsAndOnlyTheDate
 TEST(ConstructionSiteFormPage, CopyingTheClientsAddressReplacesEveryAddressField)
 {
     FormFixture f;
-    const QString clientId = newClient({{u"street"_s, u"Marktplatz"_s}, {u"postal_code"_s, u"06108"_s},
-                                        {u"city"_s, u"Halle"_s}, {u"ortsteil"_s, u"Altstadt"_s},
-                                        {u"latitude"_s, 51.48}, {u"longitude"_s, 11.97}});
+    const QString clientId = newClient({{u"street"_s, u"Marktplatz"_s},
+                                        {u"postal_code"_s, u"06108"_s},
+                                        {u"city"_s, u"Halle"_s},
+                                        {u"ortsteil"_s, u"Altstadt"_s},
+                                        {u"latitude"_s, 51.48},
+                                        {u"longitude"_s, 11.97}});
     f.open(u"/construction-sites/new"_s);
     EXPECT_FALSE(f.form()->copyAddressButton()->isEnabled()); // no client chosen yet
     f.waitForClient(clientId);
@@ -180,10 +185,13 @@ TEST(ConstructionSiteFormPage, EmptyingAStoredDateRemovesItOnTheServer)
     FormFixture f;
     const QString clientId = newClient();
     const QString nickname = unique(u"Edit"_s);
-    const QJsonObject record = createSiteRecord(
-        nickname, {{u"client"_s, clientId}, {u"planned_start"_s, u"2026-03-01"_s}, {u"planned_end"_s, u"2026-03-31"_s},
-                   {u"house_number"_s, u"7"_s}, {u"site_type"_s, u"lieferadresse"_s}, {u"latitude"_s, 51.3},
-                   {u"longitude"_s, 12.3}});
+    const QJsonObject record = createSiteRecord(nickname, {{u"client"_s, clientId},
+                                                           {u"planned_start"_s, u"2026-03-01"_s},
+                                                           {u"planned_end"_s, u"2026-03-31"_s},
+                                                           {u"house_number"_s, u"7"_s},
+                                                           {u"site_type"_s, u"lieferadresse"_s},
+                                                           {u"latitude"_s, 51.3},
+                                                           {u"longitude"_s, 12.3}});
     const auto site = ConstructionSiteModel::fromRecord(pb::RecordModel(record));
     f.open(u"/construction-sites/%1/edit"_s.arg(site.id), site);
     EXPECT_EQ(f.form()->accessibleName(), u"Baustelle bearbeiten"_s);
@@ -207,24 +215,27 @@ TEST(ConstructionSiteFormPage, AClientThatIsNotOfferedMustBeChosenAgainAndAFaile
     FormFixture f;
     const QString clientId = newClient();
     const TestUser responsible = TestServer::shared().createUser(u"worker"_s, unique(u"Boss"_s));
-    const QJsonObject record = createSiteRecord(unique(u"Gone"_s), {{u"latitude"_s, 51.3}, {u"longitude"_s, 12.3}});
+    const QJsonObject record =
+        createSiteRecord(unique(u"Gone"_s), {{u"latitude"_s, 51.3}, {u"longitude"_s, 12.3}});
     auto site = ConstructionSiteModel::fromRecord(pb::RecordModel(record));
     site.clientId = u"clientnotthere"_s;
     f.open(u"/construction-sites/%1/edit"_s.arg(site.id), site);
     f.waitForClient(clientId);
     EXPECT_TRUE(f.form()->form()->value(u"clientId"_s).isNull());
     f.form()->saveButton()->click();
-    QTest::qWait(50);
+    ASSERT_TRUE(f.waitIdle());
     EXPECT_EQ(f.errorOf(u"clientId"_s), u"Pflichtfeld"_s);
 
     // The site is deleted behind the form's back: the save fails and keeps the choices.
-    ASSERT_EQ(TestServer::shared().admin("DELETE", u"/api/collections/construction_sites/records/"_s + site.id).status,
+    ASSERT_EQ(TestServer::shared()
+                  .admin("DELETE", u"/api/collections/construction_sites/records/"_s + site.id)
+                  .status,
               204);
     f.set(u"clientId"_s, clientId);
     f.set(u"responsibleUserId"_s, responsible.id);
     f.form()->saveButton()->click();
-    ASSERT_TRUE(waitFor([&f] { return !f.form()->saveButton()->isBusy(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&f] { return !f.form()->saveButton()->isBusy() && !f.notice().isEmpty(); }));
+    ASSERT_TRUE(f.waitIdle());
     ASSERT_NE(f.form(), nullptr);
     EXPECT_TRUE(f.notice().contains(u"404"_s)) << f.notice().toStdString();
     EXPECT_EQ(f.text(u"clientId"_s), clientId);

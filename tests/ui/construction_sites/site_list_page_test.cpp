@@ -16,13 +16,18 @@
 using namespace Qt::StringLiterals;
 using namespace testsupport;
 
-namespace {
+namespace
+{
 
 struct ListFixture : SitesRoute {
-    ConstructionSiteListPage *list() const { return qobject_cast<ConstructionSiteListPage *>(router->pages().value(0)); }
+    ConstructionSiteListPage *list() const
+    {
+        return qobject_cast<ConstructionSiteListPage *>(router->pages().value(0));
+    }
     void waitLoaded() const
     {
-        ASSERT_TRUE(waitFor([this] { return list() && list()->panel()->face() == StatePanel::Face::Content; }));
+        ASSERT_TRUE(
+            waitFor([this] { return list() && list()->panel()->face() == StatePanel::Face::Content; }));
     }
     void search(const QString &query) const { list()->searchField()->setText(query); }
 };
@@ -39,11 +44,11 @@ TEST(ConstructionSiteListPage, TheSearchFeedsTheListTheMapAndTheTimeline)
     auto &server = TestServer::shared();
     const QString tag = unique(u"Such"_s);
     const QString clientName = unique(u"Firma"_s);
-    const QString clientId =
-        server.createRecord(u"clients"_s, {{u"name"_s, clientName}})[u"id"_s].toString();
+    const QString clientId = server.createRecord(u"clients"_s, {{u"name"_s, clientName}})[u"id"_s].toString();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     createSiteRecord(tag + u" Plan"_s, {{u"planned_start"_s, dateText(now.addDays(-3))},
-                                        {u"planned_end"_s, dateText(now.addDays(27))}, {u"status"_s, u"aktiv"_s}});
+                                        {u"planned_end"_s, dateText(now.addDays(27))},
+                                        {u"status"_s, u"aktiv"_s}});
     createSiteRecord(tag + u" Halb"_s, {{u"planned_start"_s, dateText(now.addDays(5))}});
     createSiteRecord(unique(u"Anders"_s), {{u"client"_s, clientId}, {u"site_type"_s, u"lieferadresse"_s}});
 
@@ -90,7 +95,8 @@ TEST(ConstructionSiteListPage, ReturningFromACardReloadsButFromTheTimelineNot)
 {
     const QString tag = unique(u"Back"_s);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    createSiteRecord(tag, {{u"planned_start"_s, dateText(now)}, {u"planned_end"_s, dateText(now.addDays(3))}});
+    createSiteRecord(tag,
+                     {{u"planned_start"_s, dateText(now)}, {u"planned_end"_s, dateText(now.addDays(3))}});
     ListFixture f;
     f.waitLoaded();
     f.search(tag);
@@ -108,11 +114,12 @@ TEST(ConstructionSiteListPage, ReturningFromACardReloadsButFromTheTimelineNot)
     f.list()->timeline()->openRow(0);
     ASSERT_TRUE(waitFor([&f] { return f.top<ConstructionSiteDetailPage>() != nullptr; }));
     f.router->pop();
-    QTest::qWait(200);
+    ASSERT_TRUE(f.waitIdle());
     EXPECT_EQ(loads, 0);
 
     auto *view = f.list()->listView();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 0)).center());
     ASSERT_TRUE(waitFor([&f] { return f.top<ConstructionSiteDetailPage>() != nullptr; }));
     f.router->pop();
     ASSERT_TRUE(waitFor([&loads] { return loads == 1; }));

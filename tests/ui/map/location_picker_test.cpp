@@ -56,7 +56,7 @@ GeoPoint tapMap(LocationPickerDialog *dialog, QPoint at)
 // The dialog is gone and its answer has reached the field.
 void closed(QPointer<LocationPickerDialog> dialog)
 {
-    EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    EXPECT_TRUE(waitFor([&] { return dialog.isNull(); }));
     settle();
 }
 
@@ -87,7 +87,7 @@ TEST(LocationPicker, EmptyFieldAndANewPositionFromTheHomeYard)
     EXPECT_EQ(dialog->map()->markers().first().position, kHome);
     // At most 600 x 600 in a large window; its tiles come from the installation's host.
     EXPECT_EQ(dialog->surface()->size(), QSize(600, 600));
-    EXPECT_TRUE(waitUntil([&] { return !server.requests().isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return !server.requests().isEmpty(); }));
     EXPECT_TRUE(server.paths().first().startsWith("/12/"));
 
     // Several taps: the last one counts. The map does not move.

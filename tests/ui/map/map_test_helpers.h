@@ -2,9 +2,7 @@
 // Shared by the map tests: a tile host of their own, settings that point at it, waiting.
 #include "core/map/map_settings.h"
 #include "support/tile_server.h"
-
-#include <QTest>
-#include <functional>
+#include "support/wait.h"
 
 namespace maptest
 {
@@ -17,16 +15,6 @@ inline MapSettings settingsFor(const testsupport::TileServer &server)
     return {server.url(), kUserAgent, kHome};
 }
 
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 } // namespace maptest

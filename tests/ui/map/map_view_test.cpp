@@ -77,8 +77,11 @@ TEST(MapView, RequestsExactlyTheTilesInViewWithTheApplicationsUserAgent)
     EXPECT_TRUE(server.requests().isEmpty()) << "a map that is not shown fetches nothing";
     map.show();
     ASSERT_TRUE(
-        waitUntil([&] { return server.requests().size() >= 4 && map.view.pendingTileUrls().isEmpty(); }));
-    QTest::qWait(100);
+        waitFor([&] { return server.requests().size() >= 4 && map.view.pendingTileUrls().isEmpty(); }));
+    // A repaint asking for more would leave them pending.
+    map.view.repaint();
+    testsupport::settle();
+    ASSERT_TRUE(waitFor([&] { return map.view.pendingTileUrls().isEmpty(); }));
     EXPECT_EQ(sorted(server.paths()),
               (QList<QByteArray>{"/5/15/15.png", "/5/15/16.png", "/5/16/15.png", "/5/16/16.png"}));
     for (const auto &request : server.requests())
@@ -97,7 +100,7 @@ TEST(MapView, GreyWhileTilesLoad)
     server.setHold(true);
     Map map(server, {300, 200});
     map.show();
-    ASSERT_TRUE(waitUntil([&] { return !server.requests().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !server.requests().isEmpty(); }));
     const QImage shot = map.view.grab().toImage();
     EXPECT_EQ(shot.pixelColor(150, 100), QColor(0xE0, 0xE0, 0xE0));
     server.release();
@@ -110,13 +113,15 @@ TEST(MapView, TileSeenBeforeIsNotFetchedAgain)
     map.view.setCamera({0, 0}, 6);
     map.show();
     ASSERT_TRUE(
-        waitUntil([&] { return map.view.pendingTileUrls().isEmpty() && !server.requests().isEmpty(); }));
+        waitFor([&] { return map.view.pendingTileUrls().isEmpty() && !server.requests().isEmpty(); }));
     const QList<QByteArray> first = server.paths();
 
     map.view.setCamera({40, 60}, 6); // far away: other tiles
-    ASSERT_TRUE(waitUntil([&] { return map.view.pendingTileUrls().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return map.view.pendingTileUrls().isEmpty(); }));
     map.view.setCamera({0, 0}, 6);
-    QTest::qWait(200);
+    map.view.repaint();
+    testsupport::settle();
+    ASSERT_TRUE(waitFor([&] { return map.view.pendingTileUrls().isEmpty(); }));
     for (const QByteArray &path : first)
         EXPECT_EQ(server.count(path), 1) << path.constData();
     EXPECT_TRUE(map.view.pendingTileUrls().isEmpty());
@@ -129,11 +134,11 @@ TEST(MapView, RequestsLeftBehindAreAborted)
     Map map(server);
     map.view.setCamera({0, 0}, 5);
     map.show();
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 4; }));
     const QList<QByteArray> before = sorted(server.paths());
 
     map.view.setCamera({60, 100}, 5);
-    ASSERT_TRUE(waitUntil([&] { return server.abandoned().size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return server.abandoned().size() == 4; }));
     EXPECT_EQ(sorted(server.abandoned()), before);
     for (const QString &url : map.view.pendingTileUrls())
         EXPECT_TRUE(map.view.visibleTileUrls().contains(url)) << qPrintable(url);
@@ -173,7 +178,7 @@ TEST(MapView, ZoomStaysWithinItsLimits)
     EXPECT_DOUBLE_EQ(map.view.zoom(), 18);
     wheel(&map.view, {100, 100}, -80);
     EXPECT_DOUBLE_EQ(map.view.zoom(), 5);
-    ASSERT_TRUE(waitUntil([&] { return map.view.pendingTileUrls().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return map.view.pendingTileUrls().isEmpty(); }));
     for (const QByteArray &path : server.paths()) {
         const int z = path.split('/').value(1).toInt();
         EXPECT_TRUE(z >= 5 && z <= 18) << path.constData();

@@ -1,4 +1,3 @@
-#include "features/articles/presentation/widgets/article_list_content.h"
 #include "core/state/launch.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/card_list_model.h"
@@ -6,6 +5,7 @@
 #include "core/widgets/extended_fab.h"
 #include "core/widgets/filter_chip.h"
 #include "core/widgets/search_field.h"
+#include "features/articles/presentation/widgets/article_list_content.h"
 #include "features/pricing/presentation/cubits/pricing_list_cubit.h"
 #include "features/pricing/presentation/pages/bulk_goods_form_page.h"
 #include "features/pricing/presentation/pages/truck_config_form_page.h"
@@ -78,7 +78,7 @@ TEST(PricingListPageTest, TabsAndTheAddButtonFollowEachOther)
     EXPECT_TRUE(waitFor([&] { return route.top<TruckConfigFormPage>() != nullptr; }));
     // leaving with the back control reloads nothing
     route.router->pop();
-    QTest::qWait(100);
+    ASSERT_TRUE(route.waitIdle());
     EXPECT_EQ(route.listPage()->panel()->face(), StatePanel::Face::Content);
 }
 

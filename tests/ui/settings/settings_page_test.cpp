@@ -16,6 +16,7 @@
 #include "features/users/presentation/pages/user_form_page.h"
 #include "features/users/presentation/widgets/user_list_content.h"
 #include "support/fake_scale.h"
+#include "support/route_fixture.h"
 #include "support/signed_in_client.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -34,7 +35,6 @@ using namespace testsupport;
 
 namespace
 {
-
 
 // /settings on a server of its own (the settings record is one per installation), as an
 // administrator, with the scale tab selected.
@@ -69,7 +69,7 @@ struct SettingsFixture {
     {
         window.close();
         router.reset();
-        QTest::qWait(50);
+        settle();
     }
 
     SettingsPage *page() const { return qobject_cast<SettingsPage *>(router->topPage()); }
@@ -132,7 +132,7 @@ TEST(SettingsPageTest, PortAndAddressMessagesShowUnderTheFieldsAndNothingIsSaved
             EXPECT_TRUE(button->isEnabled());
         }
     }
-    QTest::qWait(200);
+    ASSERT_TRUE(waitIdle(*f.admin));
     EXPECT_EQ(f.record(), before);
     EXPECT_TRUE(f.notice().isEmpty());
 }

@@ -120,7 +120,7 @@ TEST(UserFormPageTest, InvalidInputIsRefusedUnderTheFieldAndNothingIsSent)
         f.type(u"name"_s, c.name);
         f.type(u"email"_s, c.email);
         f.form()->saveButton()->click();
-        QTest::qWait(100);
+        ASSERT_TRUE(f.waitIdle());
         EXPECT_EQ(f.errorOf(u"name"_s), c.nameError);
         EXPECT_EQ(f.errorOf(u"email"_s), c.emailError);
         EXPECT_NE(f.form(), nullptr); // still open
@@ -190,8 +190,8 @@ TEST(UserFormPageTest, AFailedSaveShowsTheErrorAndKeepsTheValues)
     f.type(u"name"_s, u"Doppelt"_s);
     f.type(u"email"_s, taken.email);
     f.form()->saveButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !f.form()->saveButton()->isBusy(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitFor([&] { return !f.form()->saveButton()->isBusy() && !f.notice().isEmpty(); }));
+    ASSERT_TRUE(f.waitIdle());
     ASSERT_NE(f.form(), nullptr);
     EXPECT_FALSE(f.notice().isEmpty());
     EXPECT_NE(f.notice(), u"Benutzer gespeichert"_s);

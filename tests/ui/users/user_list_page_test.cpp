@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,8 +48,9 @@ struct UsersFixture : UsersRoute {
     QPoint centreOf(int row) const { return list()->visualRect(list()->model()->index(row, 0)).center(); }
     void longPress(int row) const
     {
+        QSignalSpy pressed(list(), &CardListView::longPressed);
         QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, centreOf(row));
-        QTest::qWait(CardListView::kLongPressMs + 150);
+        EXPECT_TRUE(waitFor([&] { return pressed.size() == 1; }));
         QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, centreOf(row));
     }
     ConfirmDialog *dialog() const
@@ -124,7 +126,8 @@ TEST(UserListPageTest, LongPressAsksAndDeletesOnlyOnConfirm)
     EXPECT_EQ(f.dialog()->title(), u"Wirklich löschen?"_s);
     EXPECT_EQ(f.dialog()->text(), u"Diese Aktion kann nicht rückgängig gemacht werden."_s);
     f.dialog()->cancelButton()->click();
-    QTest::qWait(100);
+    ASSERT_TRUE(waitFor([&] { return f.dialog() == nullptr; }));
+    ASSERT_TRUE(f.waitIdle());
     EXPECT_EQ(f.titles(), QStringList{victim.name});
     EXPECT_EQ(server.getRecord(u"users"_s, victim.id).value(u"id"_s).toString(), victim.id);
 

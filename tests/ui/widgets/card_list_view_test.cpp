@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,21 +66,23 @@ TEST(CardListView, ClickTapsAndAHeldPressOrRightClickLongPresses)
     EXPECT_EQ(taps.at(0).at(0), 1);
     EXPECT_EQ(w.view->cardModel()->id(1), "id-bernd");
 
-    // held past the long-press time: a long press and no tap on release
+    // released in time: a tap only
+    QTest::mousePress(viewport, Qt::LeftButton, {}, w.centreOf(0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.centreOf(0));
+    EXPECT_EQ(taps.size(), 2);
+
+    // held past the long-press time: a long press and no tap on release; had the press before
+    // left its timer running, that long press (of card 0) would come first
+    QElapsedTimer held;
+    held.start();
     QTest::mousePress(viewport, Qt::LeftButton, {}, w.centreOf(2));
-    QTest::qWait(CardListView::kLongPressMs + 150);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return !longPresses.isEmpty(); }, CardListView::kLongPressMs + 5000));
+    EXPECT_GE(held.elapsed(), CardListView::kLongPressMs * 9 / 10);
     ASSERT_EQ(longPresses.size(), 1);
     EXPECT_EQ(longPresses.at(0).at(0), 2);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.centreOf(2));
-    EXPECT_EQ(taps.size(), 1);
-
-    // released in time: a tap only
-    QTest::mousePress(viewport, Qt::LeftButton, {}, w.centreOf(0));
-    QTest::qWait(100);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, w.centreOf(0));
-    QTest::qWait(CardListView::kLongPressMs);
     EXPECT_EQ(taps.size(), 2);
-    EXPECT_EQ(longPresses.size(), 1);
 
     // pressed on one card, released on another: nothing
     QTest::mousePress(viewport, Qt::LeftButton, {}, w.centreOf(0));

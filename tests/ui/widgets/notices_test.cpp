@@ -2,6 +2,7 @@
 #include "core/widgets/notices.h"
 #include "widget_helpers.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -32,16 +33,18 @@ TEST(Notices, QueueOneAfterAnotherEachForItsTime)
 {
     Window window;
     auto *page = new QLabel(&window.widget);
+    QElapsedTimer shown;
+    shown.start();
     Notices::show(page, "Kunde gespeichert", NoticeKind::Info, 400);
     Notices::show(page, "Benutzer gespeichert", NoticeKind::Info, 150);
     Notices::show(&window.widget, "Dritter", NoticeKind::Error, 150);
 
     EXPECT_EQ(Notices::currentText(page), "Kunde gespeichert");
     EXPECT_EQ(Notices::pendingCount(page), 2);
-    // The first keeps its full time even though shorter ones wait behind it.
-    QTest::qWait(250);
-    EXPECT_EQ(Notices::currentText(page), "Kunde gespeichert");
+    // The first keeps its full time even though shorter ones wait behind it (timers may be a
+    // few percent early, never by the 250 ms a shorter one would cut).
     EXPECT_TRUE(waitForText(page, "Benutzer gespeichert"));
+    EXPECT_GE(shown.elapsed(), 350);
     EXPECT_TRUE(waitForText(page, "Dritter"));
     EXPECT_TRUE(waitForText(page, ""));
     EXPECT_EQ(Notices::pendingCount(page), 0);

@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers for driving widgets in these tests.
+#include "support/wait.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,14 +11,7 @@
 namespace widgettest
 {
 
-// Lets posted calls, timers due now and deferred deletions run.
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using testsupport::settle;
 
 // The visible button a user (or a screen reader) finds by what it reads.
 inline QAbstractButton *button(QWidget *root, const QString &accessibleName)

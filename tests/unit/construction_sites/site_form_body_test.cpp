@@ -5,7 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 ConstructionSiteInput minimal()
 {
     ConstructionSiteInput in;
@@ -29,7 +30,8 @@ TEST(ConstructionSiteBody, ANewSiteWithoutDatesOrUserSendsNoSuchKeysAndIsABauste
     EXPECT_EQ(body[u"status"_s], u"geplant"_s);
     EXPECT_EQ(body[u"site_type"_s], u"baustelle"_s);
     EXPECT_EQ(body[u"ortsteil"_s], QString()); // a text, never null
-    for (const char16_t *key : {u"house_number", u"country", u"bundesland", u"regierungsbezirk", u"kreis", u"notes"})
+    for (const char16_t *key :
+         {u"house_number", u"country", u"bundesland", u"regierungsbezirk", u"kreis", u"notes"})
         EXPECT_TRUE(body[QString::fromUtf16(key)].isNull()) << QString::fromUtf16(key).toStdString();
     EXPECT_EQ(body[u"latitude"_s].toDouble(), 51.5);
     EXPECT_EQ(body[u"client"_s], u"c1"_s);
@@ -58,8 +60,9 @@ TEST(ConstructionSiteBody, DatesAndUserAreSentOnlyWhenGivenAndAnEmptiedDateAsEmp
         in.responsibleUserId = u"u7"_s;
         const QJsonObject body = constructionSiteBody(in, false);
         EXPECT_EQ(body.contains(u"planned_start"_s), c.sentStart.has_value());
-        if (c.sentStart)
+        if (c.sentStart) {
             EXPECT_EQ(body[u"planned_start"_s], *c.sentStart);
+        }
         EXPECT_FALSE(body.contains(u"planned_end"_s)); // left as stored
         EXPECT_EQ(body[u"responsible_user"_s], u"u7"_s);
     }

@@ -191,8 +191,9 @@ TEST(PricingModelsTest, PlaceLookup)
         SCOPED_TRACE(c.what);
         const auto found = matchLocation(places, c.city, c.postalCode, c.ortsteil);
         ASSERT_EQ(found.has_value(), c.expected.has_value());
-        if (found)
+        if (found) {
             EXPECT_EQ(found->id, places.at(*c.expected).id);
+        }
     }
     EXPECT_FALSE(matchPostalCode(places, u"09999"_s));
     EXPECT_EQ(matchPostalCode(places, u" 06108"_s)->cityName, u"Zweiter"_s);

@@ -7,10 +7,14 @@ using namespace Qt::StringLiterals;
 TEST(UserListSearch, KeepsNameOrEmailMatchesInAnyCaseAndInOrder)
 {
     const QList<UserModel> users{
-        {.id = u"1"_s, .name = u"Erika Muster"_s, .email = u"erika@firma.test"_s},
-        {.id = u"2"_s, .name = u"Max Weber"_s, .email = u"MAX@FIRMA.TEST"_s},
-        {.id = u"3"_s, .name = u"Jörg Öz"_s, .email = u"joerg@bau.test"_s},
-        {.id = u"4"_s, .name = u"Anna Muster "_s, .email = u"anna@bau.test"_s},
+        {.id = u"1"_s,
+         .name = u"Erika Muster"_s,
+         .email = u"erika@firma.test"_s,
+         .created = {},
+         .updated = {}},
+        {.id = u"2"_s, .name = u"Max Weber"_s, .email = u"MAX@FIRMA.TEST"_s, .created = {}, .updated = {}},
+        {.id = u"3"_s, .name = u"Jörg Öz"_s, .email = u"joerg@bau.test"_s, .created = {}, .updated = {}},
+        {.id = u"4"_s, .name = u"Anna Muster "_s, .email = u"anna@bau.test"_s, .created = {}, .updated = {}},
     };
     const struct {
         QString query;

@@ -22,6 +22,7 @@
 #include "features/clients/presentation/cubits/client_detail_cubit.h"
 #include "features/clients/presentation/cubits/client_list_cubit.h"
 #include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/construction_sites/presentation/site_status_color.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

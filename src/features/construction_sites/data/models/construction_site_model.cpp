@@ -127,18 +127,3 @@ QString plannedDateText(const QDateTime &moment)
 {
     return moment.date().toString(u"yyyy-MM-dd"_s);
 }
-
-QColor siteStatusColor(ConstructionSiteStatus status)
-{
-    switch (status) {
-    case ConstructionSiteStatus::geplant:
-        return QColor::fromRgba(0xFF9E9E9E);
-    case ConstructionSiteStatus::aktiv:
-        return QColor::fromRgba(0xFF4CAF50);
-    case ConstructionSiteStatus::pausiert:
-        return QColor::fromRgba(0xFFFF9800);
-    case ConstructionSiteStatus::abgeschlossen:
-        return QColor::fromRgba(0xFF2196F3);
-    }
-    return QColor::fromRgba(0xFF9E9E9E);
-}

@@ -4,7 +4,6 @@
 #include "features/clients/data/models/client_model.h"
 #include "features/shared/data/models/address.h"
 
-#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
@@ -77,5 +76,3 @@ int wholeDaysBetween(const QDateTime &from, const QDateTime &to);
 // is written as.
 QString plannedDateText(const QDateTime &moment);
 
-// The colour a site's status is drawn in everywhere.
-QColor siteStatusColor(ConstructionSiteStatus status);

@@ -15,6 +15,7 @@
 #include "core/pocketbase/error_text.h"
 #include "core/widgets/notices.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
+#include "features/construction_sites/presentation/site_status_color.h"
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
 
 #include <QFrame>

@@ -13,6 +13,7 @@
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
+#include "features/construction_sites/presentation/site_status_color.h"
 #include "features/construction_sites/presentation/widgets/site_map_panel.h"
 #include "features/construction_sites/presentation/widgets/site_timeline_view.h"
 
@@ -23,7 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 CardSpec siteCard(const ConstructionSiteModel &site)
 {
@@ -49,8 +51,8 @@ CardSpec siteCard(const ConstructionSiteModel &site)
 
 } // namespace
 
-ConstructionSiteListPage::ConstructionSiteListPage(std::shared_ptr<ConstructionSiteListCubit> cubit, Router &router,
-                                                   MapSettings mapSettings, QWidget *parent)
+ConstructionSiteListPage::ConstructionSiteListPage(std::shared_ptr<ConstructionSiteListCubit> cubit,
+                                                   Router &router, MapSettings mapSettings, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(u"Baustellen"_s);
@@ -162,7 +164,8 @@ void ConstructionSiteListPage::showFiltered()
     for (const auto &site : std::as_const(m_shown))
         rows.append({site.id, siteCard(site)});
     m_list->cardModel()->setRows(std::move(rows));
-    m_listFaces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_listEmpty) : m_listFaces->widget(0));
+    m_listFaces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_listEmpty)
+                                                    : m_listFaces->widget(0));
     m_map->setSites(m_shown);
     m_timeline->setSites(m_shown);
 }

@@ -2,6 +2,7 @@
 
 #include "core/map/map_view.h"
 #include "core/theme/app_theme.h"
+#include "features/construction_sites/presentation/site_status_color.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -12,7 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString kHomeId = u"__home__"_s;
 
@@ -102,8 +104,9 @@ void SiteMapPanel::setSites(QList<ConstructionSiteModel> sites)
     m_sites = std::move(sites);
     QList<MapMarker> markers{homeBaseMarker(m_settings.home)};
     for (const auto &site : std::as_const(m_sites)) {
-        MapMarker marker = MapMarker::tag(GeoPoint{site.latitude, site.longitude}, site.nickname,
-                                          u"location_city"_s, siteStatusColor(site.status), MapMarker::siteBox, 28);
+        MapMarker marker =
+            MapMarker::tag(GeoPoint{site.latitude, site.longitude}, site.nickname, u"location_city"_s,
+                           siteStatusColor(site.status), MapMarker::siteBox, 28);
         marker.id = site.id;
         markers.append(marker);
     }

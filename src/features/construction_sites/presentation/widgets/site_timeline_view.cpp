@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/empty_panel.h"
+#include "features/construction_sites/presentation/site_status_color.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
