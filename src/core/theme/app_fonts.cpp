@@ -32,9 +32,9 @@ const Families &families()
         Families f;
         addFont(QStringLiteral("NotoSans-Regular.ttf"));
         addFont(QStringLiteral("NotoSans-Bold.ttf"));
-        if (const auto family = addFont(QStringLiteral("material-icons.woff")); !family.isEmpty())
+        if (const auto family = addFont(QStringLiteral("material-icons.ttf")); !family.isEmpty())
             f.iconsFilled = family;
-        if (const auto family = addFont(QStringLiteral("material-icons-outlined.woff")); !family.isEmpty())
+        if (const auto family = addFont(QStringLiteral("material-icons-outlined.ttf")); !family.isEmpty())
             f.iconsOutlined = family;
         return f;
     }();
