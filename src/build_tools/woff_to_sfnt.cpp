@@ -103,7 +103,8 @@ int main(int argc, char *argv[])
         byTag.push_back(&t);
     std::sort(byTag.begin(), byTag.end(), [](const Table *a, const Table *b) { return a->tag < b->tag; });
     std::vector<Table *> byOffset = byTag;
-    std::sort(byOffset.begin(), byOffset.end(), [](const Table *a, const Table *b) { return a->offset < b->offset; });
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const Table *a, const Table *b) { return a->offset < b->offset; });
 
     quint16 entrySelector = 0;
     while ((2u << entrySelector) <= numTables)
