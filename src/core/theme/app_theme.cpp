@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -295,7 +296,10 @@ AppTheme AppTheme::lightTheme()
 
 void AppTheme::apply(QApplication &app)
 {
+    // The scheme's tones take a search each: they are worked out beside the font loading.
+    auto scheme = std::async(std::launch::async, [] { return &AppTheme::scheme(); });
     AppFonts::ensureLoaded();
+    scheme.wait();
     const AppTheme theme = lightTheme();
     if (auto *style = QStyleFactory::create(theme.styleName))
         app.setStyle(style);
