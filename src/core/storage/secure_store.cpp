@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QRegularExpression>
-#include <QThread>
 #include <qt6keychain/keychain.h>
 
 #include <coroutine>
@@ -115,42 +114,9 @@ QStringList splitIntoChunks(const QString &value, qsizetype maxBytes)
     return chunks;
 }
 
-// Every keyring job runs on one thread of its own: loading the keyring library, the encrypted
-// session with the Secret Service and the D-Bus round trips then go on while the user interface
-// works (at start-up: while the window is being built), and no keyring call holds it up. One
-// thread for the whole process, since the keychain library keeps its job queue on the thread of
-// its first job; it is stopped when the process ends.
-class KeyringThread
-{
-public:
-    KeyringThread()
-    {
-        m_thread.setObjectName(u"keyring"_s);
-        m_thread.start();
-    }
-    ~KeyringThread()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
-    static QThread *get()
-    {
-        static KeyringThread instance;
-        return &instance.m_thread;
-    }
-
-private:
-    QThread m_thread;
-};
-
-// Jobs are deleted on the keyring thread, where the keychain library's queue watches them.
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-// Moves the job to the keyring thread, starts it there and resumes the awaiting coroutine on its
-// own thread once the job has finished. The resumption is queued, so the job may be deleted as
-// soon as the coroutine goes on; the job's results are only read after it has finished.
+// Resumes the awaiting coroutine once the job has finished. The connection is queued, so a
+// job that finishes inside start() still resumes after the suspension, and the job may be
+// deleted as soon as the coroutine goes on.
 class JobFinished
 {
 public:
@@ -159,17 +125,14 @@ public:
     void await_suspend(std::coroutine_handle<> waiting)
     {
         QObject::connect(
-            m_job, &QKeychain::Job::finished, m_waiter.get(),
-            [waiting](QKeychain::Job *) { waiting.resume(); },
+            m_job, &QKeychain::Job::finished, m_job, [waiting](QKeychain::Job *) { waiting.resume(); },
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-        m_job->moveToThread(KeyringThread::get());
         m_job->start();
     }
     void await_resume() const noexcept {}
 
 private:
     QKeychain::Job *m_job;
-    std::unique_ptr<QObject> m_waiter = std::make_unique<QObject>(); // on the awaiting coroutine's thread
 };
 
 SecureStoreException jobFailure(const QString &action, const QString &key, const QKeychain::Job &job)
@@ -178,9 +141,9 @@ SecureStoreException jobFailure(const QString &action, const QString &key, const
         u"Der sichere Speicher konnte „%1“ nicht %2: %3"_s.arg(key, action, job.errorString()));
 }
 
-template <class J> std::unique_ptr<J, DeleteLater> makeJob(const QString &service, const QString &key)
+template <class J> std::unique_ptr<J> makeJob(const QString &service, const QString &key)
 {
-    std::unique_ptr<J, DeleteLater> job(new J(service));
+    auto job = std::make_unique<J>(service);
     job->setAutoDelete(false);
     job->setKey(key);
     return job;
