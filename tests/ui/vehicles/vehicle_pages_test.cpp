@@ -1,5 +1,6 @@
 #include "core/map/map_view.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/extended_fab.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
@@ -167,15 +168,18 @@ TEST(VehicleFormPage, ANewVehicleIsSavedTrimmedAndTheListReloadsWithIt)
     VehiclesRoute f;
     ASSERT_TRUE(f.waitLoaded());
     const QString nickname = unique(u"Neu"_s);
-    auto *form = f.open<VehicleFormPage>(u"/vehicles/new"_s);
-    form->form()->setValue(u"nickname"_s, u"  "_s + nickname + u"  "_s);
+    f.listPage()->searchField()->setText(nickname.toUpper());
+    f.listPage()->findChild<ExtendedFab *>()->click(); // the list reloads only when it opened the form
+    ASSERT_TRUE(waitFor([&f] { return f.top<VehicleFormPage>() != nullptr; }));
+    auto *form = f.top<VehicleFormPage>();
+    form->form()->setValue(u"nickname"_s, QString(u"  "_s + nickname + u"  "_s));
     form->form()->setValue(u"numberPlate"_s, u"   "_s);
     form->save();
     ASSERT_TRUE(waitFor([&f] { return f.top<VehicleFormPage>() == nullptr; }));
     EXPECT_EQ(f.notice(), u"Fahrzeug gespeichert"_s);
 
-    ASSERT_TRUE(f.waitLoaded());
-    f.listPage()->searchField()->setText(nickname.toUpper());
+    // The search stays and applies to the reloaded list, which now holds the vehicle.
+    ASSERT_TRUE(waitFor([&f] { return f.listPage()->shownVehicles().size() == 1; }));
     const auto shown = f.listPage()->shownVehicles();
     ASSERT_EQ(shown.size(), 1);
     const auto record = server.getRecord(u"vehicles"_s, shown.first().id);
