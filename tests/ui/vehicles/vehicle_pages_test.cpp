@@ -92,9 +92,8 @@ TEST(VehicleDetailPage, ShowsPositionPlateAndCompatibilityAsTheVehicleHoldsThem)
     EXPECT_EQ(skipPage.containerTexts(u"excluded"_s), QStringList{u"M 3"_s});
 }
 
-TEST(VehicleDetailPage, ARefusedDeleteStaysWithTheServersTextAndAGrantedOneCloses)
+TEST(VehicleDetailPage, ARefusedDeleteStaysWithTheServersText)
 {
-    auto &server = TestServer::shared();
     VehiclesRoute f;
     VehicleModel gone = plainVehicle(VehicleType::abroller);
     gone.id = u"nosuchvehicle01"_s;
@@ -105,11 +104,14 @@ TEST(VehicleDetailPage, ARefusedDeleteStaysWithTheServersTextAndAGrantedOneClose
     EXPECT_EQ(f.notice(), u"The requested resource wasn't found."_s);
     EXPECT_EQ(f.top<VehicleDetailPage>(), page);
     EXPECT_TRUE(page->deleteButton()->isEnabled());
-    f.router->pop();
-    ASSERT_TRUE(waitFor([&f] { return f.top<VehicleDetailPage>() == nullptr; }));
+}
 
+TEST(VehicleDetailPage, AGrantedDeleteClosesThePageOnceTheServerHasDeleted)
+{
+    auto &server = TestServer::shared();
+    VehiclesRoute f;
     const auto vehicle = VehicleModel::fromRecord(pb::RecordModel(createVehicleRecord(unique(u"Weg"_s))));
-    page = f.open<VehicleDetailPage>(u"/vehicles/"_s + vehicle.id, vehicle);
+    auto *page = f.open<VehicleDetailPage>(u"/vehicles/"_s + vehicle.id, vehicle);
     page->deleteButton()->click();
     ASSERT_TRUE(answerDialog(true));
     ASSERT_TRUE(waitFor([page] { return page->isDeleting(); }, 1000));
