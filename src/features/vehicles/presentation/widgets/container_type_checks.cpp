@@ -21,7 +21,7 @@ void ContainerTypeChecks::setOptions(const QList<ContainerStructureType> &types)
     for (const auto type : types) {
         auto *box = new QCheckBox(u"%1 (%2)"_s.arg(displayName(type), volumeDisplay(type)));
         QFont small = box->font();
-        small.setPointSize(12);
+        small.setPixelSize(12); // small beside the form's fields
         box->setFont(small);
         m_column->addWidget(box);
         m_boxes.append(box);
