@@ -128,6 +128,7 @@ QLabel[textStyle="labelMedium"] { font-size: 12px; font-weight: 600; }
 QLabel[textStyle="labelSmall"] { font-size: 11px; font-weight: 600; }
 QLabel[muted="true"] { color: @onSurfaceVariant; }
 QLabel[errorText="true"] { color: @error; }
+QLabel[successText="true"] { color: @success; }
 
 QFrame[card="true"] { background: @surfaceContainerLow; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame[card="true"] QLabel { background: transparent; }
