@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/elided_label.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -28,9 +29,9 @@ AppBar::AppBar(const QString &title, QWidget *parent) : QWidget(parent)
     m_back = makeIconButton(QStringLiteral("arrow_back"), QStringLiteral("Zurück"), this);
     m_back->hide();
 
-    m_title = new QLabel(this);
+    // a long record name ends in "…" rather than holding a narrow window wide
+    m_title = new ElidedLabel(this);
     m_title->setObjectName(QStringLiteral("appBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(22);
     m_title->setFont(titleFont);
@@ -95,6 +96,10 @@ QTabBar *AppBar::tabBar()
         m_tabs->setExpanding(false);
         m_tabs->setDrawBase(false);
         m_tabs->setDocumentMode(true);
+        // in a narrow window every tab stays in view, its text shortened, rather than behind
+        // scroll buttons at the edge
+        m_tabs->setUsesScrollButtons(false);
+        m_tabs->setElideMode(Qt::ElideRight);
         auto *column = static_cast<QVBoxLayout *>(layout());
         column->addWidget(m_tabs, 0, Qt::AlignLeft);
         column->addWidget(new Divider(Qt::Horizontal, this)); // the full width under the tabs

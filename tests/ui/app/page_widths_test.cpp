@@ -1,0 +1,205 @@
+// Every page of the program in its real window and look, over the demo data and records with long
+// values, at 1280 and at 600 px wide: no page holds the window wider than the width asked for, and
+// no label is drawn smaller than its text needs. Set BRANTEL_SCREENSHOT_DIR to keep each view as a
+// PNG file (run under xvfb-run to see the fonts of a real screen).
+#include "app/app_router.h"
+#include "app/brantel_app.h"
+#include "app/service_registration.h"
+#include "core/config/pocketbase_service.h"
+#include "core/router/router.h"
+#include "core/state/service_registry.h"
+#include "core/storage/secure_store.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/card_list_view.h"
+#include "features/auth/data/repositories/auth_repository.h"
+#include "features/auth/presentation/cubits/auth_cubit.h"
+#include "support/route_fixture.h"
+#include "support/test_server.h"
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace testsupport;
+
+namespace
+{
+
+// Starts with "Ab" so that lists sorted by name show it first.
+const QString longText =
+    u"Abbruch- und Entsorgungsbetrieb mit einer sehr langen Bezeichnung, die auf schmalen Fenstern umbrechen muss"_s;
+
+// Records whose values are longer than any the demo data has.
+void addLongRecords(TestServer &server)
+{
+    server.createRecord(u"clients"_s,
+                        {{u"name"_s, u"Maximilian Alexander Mustermann-Langname"_s},
+                         {u"company_name"_s, longText},
+                         {u"is_company"_s, true},
+                         {u"street"_s, u"Straße der Deutschen Einheit und des Friedens"_s},
+                         {u"house_number"_s, u"123a-125c"_s},
+                         {u"postal_code"_s, u"04109"_s},
+                         {u"city"_s, u"Leipzig-Großzschocher-Windorf"_s},
+                         {u"country"_s, u"Deutschland"_s},
+                         {u"email"_s, u"ein.sehr.langer.name@eine-sehr-lange-domain.example.test"_s},
+                         {u"latitude"_s, 51.30},
+                         {u"longitude"_s, 12.33}});
+    server.createRecord(u"vehicles"_s, {{u"type"_s, u"absetzer"_s},
+                                        {u"nickname"_s, longText},
+                                        {u"number_plate"_s, u"L-AB 1234"_s},
+                                        {u"latitude"_s, 51.34},
+                                        {u"longitude"_s, 12.37}});
+}
+
+// The location's page and, for a list, the detail page its first card opens.
+struct Stop {
+    QString location;
+    bool openFirstCard = false;
+};
+
+QString fileName(const QString &location, int tab, int width)
+{
+    QString name = location.mid(1);
+    name.replace(u'/', u'_');
+    if (name.isEmpty())
+        name = u"root"_s;
+    return u"%1%2_%3.png"_s.arg(name, tab >= 0 ? u"_tab%1"_s.arg(tab) : QString()).arg(width);
+}
+
+// Labels shown smaller than their text (cut on the right, or wrapped into fewer lines than it
+// takes), and tabs out of their bar's sight.
+QStringList cutLabels(QWidget *window)
+{
+    QStringList cut;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(window) || label->text().isEmpty() || label->width() <= 0)
+            continue;
+        const bool wraps = label->wordWrap();
+        const int needed = wraps ? label->heightForWidth(label->width()) : label->minimumSizeHint().width();
+        const int has = wraps ? label->height() : label->width();
+        if (needed > has + 1)
+            cut.append(u"\"%1\" (%2 of %3 px %4)"_s.arg(label->text().left(60))
+                           .arg(has)
+                           .arg(needed)
+                           .arg(wraps ? u"high"_s : u"wide"_s));
+    }
+    for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
+        if (tabs->isVisibleTo(window) && tabs->count() > 0 &&
+            tabs->tabRect(tabs->count() - 1).right() > tabs->width())
+            cut.append(u"tab \"%1\" past the end of its bar"_s.arg(tabs->tabText(tabs->count() - 1)));
+    }
+    return cut;
+}
+
+} // namespace
+
+TEST(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
+{
+    PrivateServer server({u"PB_FIXTURE_DEMO=1"_s});
+    ASSERT_TRUE(server.ok());
+    addLongRecords(server);
+
+    // Signed in as the demo administrator through a stored sign-in, as at a start of the program.
+    const QJsonObject signedIn = server.signIn(u"katrin.vogel@example.test"_s);
+    auto store = std::make_shared<InMemorySecureStore>();
+    const QJsonObject stored{{u"token"_s, signedIn.value(u"token"_s)},
+                             {u"model"_s, signedIn.value(u"record"_s)}};
+    await(store->write(PocketBaseService::authKey,
+                       QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))));
+    PocketBaseService session(QUrl(server.url()), store);
+    await(session.initialize());
+    auto &registry = ServiceRegistry::instance();
+    registerServices(registry, session);
+    AppTheme::apply(*qApp);
+
+    auto auth = std::make_shared<AuthCubit>(registry.get<AuthRepository>());
+    BrantelApp window(auth);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Router &router = window.appRouter().router();
+
+    const QString shots = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+
+    const auto look = [&](const QString &name, int tab) {
+        for (const int width : {1280, 600}) {
+            SCOPED_TRACE(u"%1 at %2 px"_s.arg(name).arg(width).toStdString());
+            window.resize(width, 800);
+            settle();
+            EXPECT_EQ(window.width(), width) << "the page holds the window at " << window.width() << " px";
+            const QStringList cut = cutLabels(&window);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u"\n"_s).toStdString();
+            if (!shots.isEmpty())
+                window.grab().save(shots + u'/' + fileName(name, tab, width));
+        }
+    };
+    const auto lookAtTabs = [&](const QString &name) {
+        waitIdle(session.pb());
+        QTabBar *tabs = nullptr;
+        for (QTabBar *bar : router.topPage()->findChildren<QTabBar *>())
+            if (bar->isVisibleTo(&window) && bar->count() > 1)
+                tabs = bar;
+        if (!tabs) {
+            look(name, -1);
+            return;
+        }
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            waitIdle(session.pb());
+            look(name, tab);
+        }
+        tabs->setCurrentIndex(0);
+    };
+
+    const Stop stops[] = {
+        {u"/dashboard"_s},
+        {u"/clients"_s, true},
+        {u"/clients/new"_s},
+        {u"/construction-sites"_s, true},
+        {u"/construction-sites/new"_s},
+        {u"/fleet"_s},
+        {u"/vehicles"_s, true},
+        {u"/vehicles/new"_s},
+        {u"/equipment"_s, true},
+        {u"/equipment/new"_s},
+        {u"/containers"_s, true},
+        {u"/containers/new"_s},
+        {u"/pricing"_s},
+        {u"/pricing/locations/new"_s},
+        {u"/pricing/trucks/new"_s},
+        {u"/pricing/bulk-goods/new"_s},
+        {u"/articles/new"_s},
+        {u"/users"_s},
+        {u"/users/new"_s},
+        {u"/settings"_s},
+    };
+    for (const Stop &stop : stops) {
+        window.resize(1280, 800);
+        router.go(stop.location);
+        ASSERT_FALSE(router.showsError()) << stop.location.toStdString();
+        lookAtTabs(stop.location);
+        if (!stop.openFirstCard)
+            continue;
+        window.resize(1280, 800);
+        waitIdle(session.pb());
+        CardListView *cards = nullptr;
+        for (CardListView *list : router.topPage()->findChildren<CardListView *>())
+            if (list->isVisibleTo(&window) && list->model() && list->model()->rowCount() > 0)
+                cards = list;
+        if (!cards)
+            continue; // a page without cards yet (a placeholder)
+        QWidget *listPage = router.topPage();
+        cards->tapRow(0);
+        ASSERT_TRUE(waitFor([&] { return router.topPage() != listPage; })) << stop.location.toStdString();
+        lookAtTabs(stop.location + u"/first"_s);
+    }
+    window.close();
+    settle();
+}
