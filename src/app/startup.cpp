@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
+#include <future>
 #include <stdexcept>
 
 #include <QCoro/QCoroTask>
@@ -69,10 +70,13 @@ int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &
     MapSettings::setInstallation(settings);
     try {
         auto session = initializePocketBase(settings);
-        // The look is loaded while the secure store answers; no window exists before the session is ready.
         installGermanTexts(app);
-        AppTheme::apply(app);
+        // The fonts and colours load on a thread of their own while this one runs the secure
+        // store's exchange, which needs the event loop; no window exists before the session is ready.
+        auto look = std::async(std::launch::async, &AppTheme::prepare);
         QCoro::waitFor(std::move(session));
+        look.get();
+        AppTheme::apply(app);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "Brantel: %s\n", error.what());
         return 1;

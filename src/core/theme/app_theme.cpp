@@ -295,12 +295,17 @@ AppTheme AppTheme::lightTheme()
     return theme;
 }
 
-void AppTheme::apply(QApplication &app)
+void AppTheme::prepare()
 {
     // The scheme's tones take a search each: they are worked out beside the font loading.
     auto scheme = std::async(std::launch::async, [] { return &AppTheme::scheme(); });
     AppFonts::ensureLoaded();
     scheme.wait();
+}
+
+void AppTheme::apply(QApplication &app)
+{
+    prepare();
     const AppTheme theme = lightTheme();
     if (auto *style = QStyleFactory::create(theme.styleName))
         app.setStyle(style);

@@ -25,7 +25,11 @@ struct AppTheme {
     static AppTheme lightTheme();
     // The scheme the controls paint with (there is no other theme).
     static const ColorScheme &scheme();
-    // Style, palette, style sheet and Noto Sans 14 px as the application font; registers the fonts.
+    // Registers the fonts and works out the scheme: what apply() needs that takes time. Safe on a
+    // thread of its own, so that start-up can do it while the main thread waits for the secure store.
+    static void prepare();
+    // Style, palette, style sheet and Noto Sans 14 px as the application font; prepares first
+    // where prepare() has not run.
     static void apply(QApplication &app);
 };
 
