@@ -19,7 +19,8 @@ namespace
 RouteDef containerFormRoute(QString path, bool edit)
 {
     return RouteDef{
-        std::move(path), [edit](PageContext &context) -> QWidget * {
+        std::move(path),
+        [edit](PageContext &context) -> QWidget * {
             ProviderScope *scope = &context.scope();
             context.provide<ContainerFormCubit>(
                 [scope] {
@@ -32,7 +33,8 @@ RouteDef containerFormRoute(QString path, bool edit)
                 if (const ContainerModel *payload = context.state().payloadAs<ContainerModel>())
                     container = *payload;
             return new ContainerFormPage(context.lookup<ContainerFormCubit>(), context.router(), container);
-        }};
+        },
+        {}};
 }
 
 QWidget *containerDetail(PageContext &context)

@@ -37,12 +37,12 @@ struct ContainerModel {
 // What the container form saves. A container at the home yard stands on no site: the body then
 // clears the relation whatever site was chosen.
 struct ContainerFormValues {
-    QString identifier;
+    QString identifier{};
     ContainerStructureType containerType = ContainerStructureType::m7;
-    std::optional<WasteType> wasteType;
+    std::optional<WasteType> wasteType{};
     ContainerOwnership ownership = ContainerOwnership::company;
     bool isAtHomebase = true;
-    QString currentSiteId; // empty: none
+    QString currentSiteId{}; // empty: none
 
     bool operator==(const ContainerFormValues &) const = default;
 };

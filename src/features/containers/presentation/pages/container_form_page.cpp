@@ -35,7 +35,7 @@ QList<DropdownItem> typeItems()
 {
     QList<DropdownItem> items;
     for (ContainerCategory category : enumValues<ContainerCategory>()) {
-        items.append({headerPrefix + wireString(category), displayName(category)});
+        items.append({QString(headerPrefix + wireString(category)), displayName(category)});
         for (ContainerStructureType type : containerTypesByCategory(category))
             items.append(
                 {wireString(type), u"    %1 (%2 m³)"_s.arg(displayName(type)).arg(containerVolume(type))});
