@@ -212,44 +212,37 @@ QCoro::Task<> ContainerDetailPage::moveHome()
 {
     if (m_busy)
         co_return;
-    QPointer<ContainerDetailPage> self(this); // the page may go while the server works
-    setBusy(true);
-    const auto cubit = m_cubit;
-    Router *router = &m_router;
     // The list below reloads on our return; reloading this page's own holder would be wasted.
-    const std::optional<QString> refusal = co_await cubit->moveToHomebase(m_container.id, false);
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (refusal) {
-        Notices::show(this, pb::errorText(*refusal));
-        co_return;
-    }
-    Notices::show(this, u"Container wurde zum Heimatstandort verschoben"_s);
-    if (router->isShown(this))
-        router->pop(true);
+    co_await finishWrite(m_cubit->moveToHomebase(m_container.id, false),
+                         u"Container wurde zum Heimatstandort verschoben"_s);
 }
 
 QCoro::Task<> ContainerDetailPage::confirmAndDelete()
 {
     if (m_busy)
         co_return;
-    QPointer<ContainerDetailPage> self(this); // the page may go while the dialog or the server waits
+    QPointer<ContainerDetailPage> self(this); // the page may go while the dialog waits
     const bool confirmed = co_await ConfirmDialog::askDelete(this);
     if (!confirmed || !self || m_busy || !m_router.isShown(this))
         co_return;
-    setBusy(true);
-    const auto cubit = m_cubit;
+    co_await finishWrite(m_cubit->deleteContainer(m_container.id, false), u"Container gelöscht"_s);
+}
+
+QCoro::Task<> ContainerDetailPage::finishWrite(QCoro::Task<std::optional<QString>> write, QString doneText)
+{
+    QPointer<ContainerDetailPage> self(this); // the page may go while the server works
+    const auto cubit = m_cubit;               // kept alive until the write has ended
     Router *router = &m_router;
-    const std::optional<QString> refusal = co_await cubit->deleteContainer(m_container.id, false);
+    setBusy(true);
+    const std::optional<QString> refusal = co_await write;
     if (!self)
-        co_return;
+        co_return; // left meanwhile: the outcome goes nowhere
     setBusy(false);
     if (refusal) {
         Notices::show(this, pb::errorText(*refusal));
         co_return;
     }
-    Notices::show(this, u"Container gelöscht"_s);
+    Notices::show(this, doneText);
     if (router->isShown(this))
         router->pop(true);
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -43,6 +44,9 @@ private:
     void setBusy(bool busy);
     QCoro::Task<> moveHome();
     QCoro::Task<> confirmAndDelete();
+    // Waits for the write: a refusal shows the server's text and the page stays; a success shows
+    // doneText and closes the page with true.
+    QCoro::Task<> finishWrite(QCoro::Task<std::optional<QString>> write, QString doneText);
 
     ContainerModel m_container;
     std::shared_ptr<ContainerListCubit> m_cubit;

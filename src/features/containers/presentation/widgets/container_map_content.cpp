@@ -1,11 +1,10 @@
 #include "features/containers/presentation/widgets/container_map_content.h"
 
+#include "core/map/map_legend.h"
 #include "core/map/map_view.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 
-#include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,13 +18,6 @@ namespace
 const QString itemIcon = u"inventory_2"_s;
 constexpr QSizeF homeBox{100, 60};
 constexpr QSizeF siteBox{120, 70};
-
-QLabel *iconLabel(const QString &icon, const QColor &color)
-{
-    auto *label = new QLabel;
-    label->setPixmap(Icons::pixmap(icon, color, 18, IconStyle::Filled));
-    return label;
-}
 
 // The pink pill with home symbol, count and container symbol, and a pin under it.
 MapMarker homeMarker(GeoPoint position, int count)
@@ -77,28 +69,12 @@ ContainerMapContent::ContainerMapContent(MapSettings settings, QWidget *parent)
     m_map->setGesturesEnabled(true);
     layout->addWidget(m_map);
 
-    auto *legend = new QFrame;
-    legend->setProperty("card", true);
-    legend->setAccessibleName(u"Legende"_s);
-    auto *grid = new QGridLayout(legend);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(8);
-    auto *title = new QLabel(u"Legende"_s);
-    title->setProperty("bold", true);
-    grid->addWidget(title, 0, 0, 1, 2);
-    m_home = new QLabel;
-    m_onSites = new QLabel;
-    m_total = new QLabel;
-    m_noGps = new QLabel;
-    m_noGpsIcon = iconLabel(u"location_off"_s, AppTheme::scheme().onSurfaceVariant);
-    grid->addWidget(iconLabel(u"home"_s, homeColor), 1, 0);
-    grid->addWidget(m_home, 1, 1);
-    grid->addWidget(iconLabel(u"location_city"_s, siteColor), 2, 0);
-    grid->addWidget(m_onSites, 2, 1);
-    grid->addWidget(iconLabel(itemIcon, AppTheme::scheme().onSurfaceVariant), 3, 0);
-    grid->addWidget(m_total, 3, 1);
-    grid->addWidget(m_noGpsIcon, 4, 0);
-    grid->addWidget(m_noGps, 4, 1);
+    auto *legend = new MapLegend;
+    m_home = legend->addLine(u"home"_s, homeColor);
+    m_onSites = legend->addLine(u"location_city"_s, siteColor);
+    m_total = legend->addLine(itemIcon, AppTheme::scheme().onSurfaceVariant);
+    m_noGps = legend->addLine(u"location_off"_s, AppTheme::scheme().onSurfaceVariant);
+    m_legend = legend;
     m_map->addOverlay(legend, Qt::AlignLeft | Qt::AlignTop, QMargins(16, 16, 16, 16));
 
     connect(m_map, &MapView::markerTapped, this, [this](int, const QString &id) {
@@ -131,8 +107,7 @@ void ContainerMapContent::setContainers(const QList<ContainerModel> &containers)
     m_onSites->setText(u"Auf Baustellen: %1"_s.arg(m_counts.onSites));
     m_total->setText(u"Gesamt: %1"_s.arg(m_counts.total));
     m_noGps->setText(u"Ohne GPS: %1"_s.arg(m_counts.withoutPosition));
-    m_noGps->setVisible(m_counts.withoutPosition > 0);
-    m_noGpsIcon->setVisible(m_counts.withoutPosition > 0);
+    m_legend->setLineVisible(m_noGps, m_counts.withoutPosition > 0);
 }
 
 QStringList ContainerMapContent::legendLines() const

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class MapLegend;
 class MapView;
 class QLabel;
 
@@ -36,7 +37,7 @@ private:
     QLabel *m_home;
     QLabel *m_onSites;
     QLabel *m_total;
-    QLabel *m_noGpsIcon;
+    MapLegend *m_legend;
     QLabel *m_noGps;
     StockMapCounts m_counts;
 };
