@@ -30,6 +30,7 @@ QCoro::Task<> ContainerFormCubit::loadSites()
         auto sites = co_await readSites();
         m_sites = sites;
         m_sitesMissing = false;
+        m_sitesRead = true;
         setState(ContainerFormInitial{std::move(sites)});
     } catch (const std::exception &error) {
         m_sitesMissing = true;

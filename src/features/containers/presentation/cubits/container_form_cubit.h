@@ -49,6 +49,8 @@ public:
     const QList<ConstructionSiteModel> &sites() const { return m_sites; }
     // Whether the last site read failed (the form then offers only the container's own site).
     bool sitesMissing() const { return m_sitesMissing; }
+    // Whether a site read has succeeded (the sites are then the full offer, even when empty).
+    bool sitesRead() const { return m_sitesRead; }
 
 private:
     QCoro::Task<QList<ConstructionSiteModel>> readSites();
@@ -57,4 +59,5 @@ private:
     std::shared_ptr<ConstructionSiteRepository> m_siteRepository;
     QList<ConstructionSiteModel> m_sites;
     bool m_sitesMissing = false;
+    bool m_sitesRead = false;
 };

@@ -224,11 +224,9 @@ void ContainerFormPage::showSites()
         // Without the list the stored site stays a choice, so a save keeps it.
         if (m_container && m_container->currentSite && chosen.toString() == m_container->currentSiteId)
             items.append({m_container->currentSiteId, m_container->currentSite->nickname});
-    } else if (!chosen.isNull() &&
+    } else if (m_cubit->sitesRead() && !chosen.isNull() &&
                std::none_of(items.cbegin(), items.cend(),
-                            [&](const DropdownItem &item) { return item.value == chosen; }) &&
-               std::holds_alternative<ContainerFormInitial>(m_cubit->state()) &&
-               !m_cubit->sites().isEmpty()) {
+                            [&](const DropdownItem &item) { return item.value == chosen; })) {
         // A paused or finished site is not offered: the container must be placed anew.
         m_form->setValue(u"currentSiteId"_s, QVariant());
     }
