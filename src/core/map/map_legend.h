@@ -10,7 +10,6 @@ class QLabel;
 // small filled icon before its text. The map places it with MapView::addOverlay.
 class MapLegend : public QFrame
 {
-    Q_OBJECT
 public:
     explicit MapLegend(QWidget *parent = nullptr);
 
