@@ -107,8 +107,9 @@ TEST(StatePanels, EmptyAndErrorTextShowWholeAtEveryWidth)
             ASSERT_NE(label, nullptr);
             expectWholeText(label, empty);
             // one line wherever it fits on one
-            if (width >= 600)
+            if (width >= 600) {
                 EXPECT_LT(label->heightForWidth(label->width()), 2 * label->fontMetrics().height());
+            }
             w.shoot(QString("empty-panel-%1.png").arg(width));
         }
         {
