@@ -130,13 +130,16 @@ TEST(ContainerDetailPageTest, ADeleteWaitsForTheServerThenClosesAndTheListReload
     const ContainerModel container = stored({});
     DetailRoute f;
     ContainerListContent *list = f.listPage()->listContent();
-    ASSERT_TRUE(waitFor([&] {
-        for (const auto &c : list->containers())
-            if (c.id == container.id)
-                return true;
-        return false;
-    }));
-    f.openDetail(container);
+    const auto rowOf = [&] {
+        for (int row = 0; row < list->containers().size(); ++row)
+            if (list->containers().at(row).id == container.id)
+                return row;
+        return -1;
+    };
+    ASSERT_TRUE(waitFor([&] { return rowOf() >= 0; }));
+    // Opened from its card, so the list reloads when the page closes.
+    Q_EMIT list->listView()->tapped(rowOf());
+    ASSERT_TRUE(waitFor([&] { return f.detailPage() != nullptr; }));
     f.confirmDelete();
     ASSERT_TRUE(waitFor([&] { return f.notice() == u"Container gelöscht"_s; }, 15000))
         << f.notice().toStdString();
