@@ -7,10 +7,12 @@
 RouteDef constructionSitesRoute();
 RouteDef clientsRoute();
 
+// routes_vehicles.cpp
+RouteDef vehiclesRoute();
+
 // routes_fleet.cpp
 RouteDef dashboardRoute();
 RouteDef fleetRoute();
-RouteDef vehiclesRoute();
 RouteDef containersRoute();
 RouteDef toursRoute();
 RouteDef equipmentRoute();

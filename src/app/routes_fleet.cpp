@@ -13,12 +13,6 @@ RouteDef fleetRoute()
     return placeholderRoute(u"/fleet"_s, u"Flotte"_s);
 }
 
-RouteDef vehiclesRoute()
-{
-    return placeholderRecordRoutes(u"/vehicles"_s, u"Fahrzeuge"_s, u"Neues Fahrzeug"_s, u"Fahrzeug"_s,
-                                   u"Fahrzeug bearbeiten"_s);
-}
-
 RouteDef toursRoute()
 {
     return placeholderRecordRoutes(u"/tours"_s, u"Touren"_s, u"Neue Tour"_s, u"Tour"_s, u"Tour bearbeiten"_s);

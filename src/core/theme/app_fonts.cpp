@@ -32,10 +32,14 @@ const Families &families()
         Families f;
         addFont(QStringLiteral("NotoSans-Regular.ttf"));
         addFont(QStringLiteral("NotoSans-Bold.ttf"));
-        if (const auto family = addFont(QStringLiteral("material-icons.woff")); !family.isEmpty())
+        if (const auto family = addFont(QStringLiteral("material-icons.ttf")); !family.isEmpty())
             f.iconsFilled = family;
-        if (const auto family = addFont(QStringLiteral("material-icons-outlined.woff")); !family.isEmpty())
+        if (const auto family = addFont(QStringLiteral("material-icons-outlined.ttf")); !family.isEmpty())
             f.iconsOutlined = family;
+        // Reads the system's fonts into the font database now, which the first text would do
+        // otherwise: at start-up this overlaps the secure store's answer instead of delaying the window.
+        if (!QFontDatabase::hasFamily(f.text))
+            qWarning("Schrift fehlt: %s", qPrintable(f.text));
         return f;
     }();
     return loaded;

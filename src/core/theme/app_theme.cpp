@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,7 @@ QLabel[textStyle="labelMedium"] { font-size: 12px; font-weight: 600; }
 QLabel[textStyle="labelSmall"] { font-size: 11px; font-weight: 600; }
 QLabel[muted="true"] { color: @onSurfaceVariant; }
 QLabel[errorText="true"] { color: @error; }
+QLabel[successText="true"] { color: @success; }
 
 QFrame[card="true"] { background: @surfaceContainerLow; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame[card="true"] QLabel { background: transparent; }
@@ -295,7 +297,10 @@ AppTheme AppTheme::lightTheme()
 
 void AppTheme::apply(QApplication &app)
 {
+    // The scheme's tones take a search each: they are worked out beside the font loading.
+    auto scheme = std::async(std::launch::async, [] { return &AppTheme::scheme(); });
     AppFonts::ensureLoaded();
+    scheme.wait();
     const AppTheme theme = lightTheme();
     if (auto *style = QStyleFactory::create(theme.styleName))
         app.setStyle(style);

@@ -145,22 +145,40 @@ Cam camFromLinearRgb(const Vec3 &linear)
     return {hue, alpha * std::sqrt(j / 100.0), j};
 }
 
+// What the way back from CAM16 needs of a hue, worked out once per hue rather than at every step
+// of the searches below.
+struct HueTerms {
+    double hSin, hCos, p1;
+
+    explicit HueTerms(double hue)
+    {
+        const auto &vc = ViewingConditions::standard();
+        const double h = radians(hue);
+        const double eHue = 0.25 * (std::cos(h + 2.0) + 3.8);
+        p1 = eHue * (50000.0 / 13.0) * vc.nc * vc.ncb;
+        hSin = std::sin(h);
+        hCos = std::cos(h);
+    }
+};
+
+double alphaScale()
+{
+    static const double scale = std::pow(1.64 - std::pow(0.29, ViewingConditions::standard().n), 0.73);
+    return scale;
+}
+
 // 0..100 linear sRGB of the colour with this lightness J, chroma and hue (may lie outside 0..100).
-Vec3 linearRgbFromCam(double j, double chroma, double hue)
+Vec3 linearRgbFromCam(double j, double chroma, const HueTerms &hue)
 {
     const auto &vc = ViewingConditions::standard();
     const double alpha = (chroma == 0.0 || j == 0.0) ? 0.0 : chroma / std::sqrt(j / 100.0);
-    const double t = std::pow(alpha / std::pow(1.64 - std::pow(0.29, vc.n), 0.73), 1.0 / 0.9);
-    const double h = radians(hue);
-    const double eHue = 0.25 * (std::cos(h + 2.0) + 3.8);
+    const double t = std::pow(alpha / alphaScale(), 1.0 / 0.9);
     const double ac = vc.aw * std::pow(j / 100.0, 1.0 / vc.c / vc.z);
-    const double p1 = eHue * (50000.0 / 13.0) * vc.nc * vc.ncb;
     const double p2 = ac / vc.nbb;
-    const double hSin = std::sin(h);
-    const double hCos = std::cos(h);
-    const double gamma = 23.0 * (p2 + 0.305) * t / (23.0 * p1 + 11.0 * t * hCos + 108.0 * t * hSin);
-    const double a = gamma * hCos;
-    const double b = gamma * hSin;
+    const double gamma =
+        23.0 * (p2 + 0.305) * t / (23.0 * hue.p1 + 11.0 * t * hue.hCos + 108.0 * t * hue.hSin);
+    const double a = gamma * hue.hCos;
+    const double b = gamma * hue.hSin;
     const Vec3 rgbA{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0,
                     (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
                     (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0};
@@ -180,7 +198,7 @@ double luminance(const Vec3 &linear)
 
 // The colour of this hue and chroma whose luminance is y: Y grows with J at fixed hue and chroma,
 // so bisection on J finds it. Empty when that colour lies outside sRGB.
-std::optional<Vec3> atLuminance(double hue, double chroma, double y)
+std::optional<Vec3> atLuminance(const HueTerms &hue, double chroma, double y)
 {
     // Near white the J of a tone can lie a little above 100.
     double low = 0.0;
@@ -219,7 +237,7 @@ QColor Hct::solve(double hue, double chroma, double tone)
         return QColor(0, 0, 0);
     if (tone >= 100.0)
         return QColor(255, 255, 255);
-    hue = sanitizeDegrees(hue);
+    const HueTerms terms(sanitizeDegrees(hue));
     const double y = yFromLstar(tone);
     // CAM16 gives the sRGB greys a trace of chroma; "no chroma" means the grey itself.
     if (chroma < 0.0001) {
@@ -227,7 +245,7 @@ QColor Hct::solve(double hue, double chroma, double tone)
         return QColor(grey, grey, grey);
     }
     {
-        if (const auto exact = atLuminance(hue, chroma, y))
+        if (const auto exact = atLuminance(terms, chroma, y))
             return colorFromLinear(*exact);
     }
     // Out of gamut: the most chroma that fits. The grey of that tone always fits.
@@ -237,7 +255,7 @@ QColor Hct::solve(double hue, double chroma, double tone)
     double high = std::max(chroma, 0.0);
     for (int i = 0; i < 24; ++i) {
         const double mid = (low + high) / 2.0;
-        if (const auto fit = atLuminance(hue, mid, y)) {
+        if (const auto fit = atLuminance(terms, mid, y)) {
             best = *fit;
             low = mid;
         } else {

@@ -56,7 +56,7 @@ TEST(ClientRepository, ReadsEveryClientNewestFirstInPagesOfAThousand)
     const QUrlQuery query(QUrl(QString::fromUtf8(last.path)));
     EXPECT_EQ(query.queryItemValue(u"perPage"_s, QUrl::FullyDecoded), u"1000"_s);
     EXPECT_EQ(query.queryItemValue(u"sort"_s, QUrl::FullyDecoded), u"-created"_s);
-    EXPECT_FALSE(query.queryItemValue(u"skipTotal"_s, QUrl::FullyDecoded).isEmpty());
+    // the first page is counted (it tells how many pages may travel at once), so no skipTotal here
     EXPECT_FALSE(query.hasQueryItem(u"expand"_s));
 
     const auto fetched = await(repository.getById(newer.id));

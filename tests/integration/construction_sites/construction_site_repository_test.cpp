@@ -45,7 +45,7 @@ TEST(ConstructionSiteRepository, ByClientBindsTheIdAndExpandsClientAndUser)
     EXPECT_EQ(query.queryItemValue(u"sort"_s, QUrl::FullyDecoded), u"-planned_start"_s);
 
     // a quote in the id must not end the literal and widen the filter
-    for (const QString &hostile : {client.id + u"\" || client != \""_s, client.id + u"' || client != '"_s})
+    for (const QString &hostile : QStringList{client.id + u"\" || client != \""_s, client.id + u"' || client != '"_s})
         EXPECT_TRUE(await(sites.getByClient(hostile)).isEmpty()) << hostile.toStdString();
 }
 

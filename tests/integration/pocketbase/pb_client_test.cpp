@@ -12,32 +12,37 @@ using namespace testsupport;
 
 // Pages travel several at a time: the list still comes whole and in the order asked for, across
 // pages the server caps at 500, with a last page that is full or short.
-TEST(PbClient, FullListArrivesWholeAndInOrderAcrossCappedPages)
+// One test per size: seeding 5,000 records takes most of one test's time limit on a busy machine.
+class PbClientFullList : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(PbClientFullList, ArrivesWholeAndInOrderAcrossCappedPages)
 {
     SignedInClient pb(QStringLiteral("dispatcher"));
-    for (const int size : {1201, 5000}) {
-        SCOPED_TRACE(size);
-        const auto prefix = unique(QStringLiteral("full"));
-        QList<QJsonObject> bodies;
-        for (int i = 0; i < size; ++i)
-            bodies.append(
-                {{QStringLiteral("name"), QStringLiteral("%1-%2").arg(prefix).arg(i, 4, 10, QChar(u'0'))},
-                 {QStringLiteral("sort_order"), size - i}});
-        TestServer::shared().createRecords(QStringLiteral("articles"), bodies);
+    const int size = GetParam();
+    const auto prefix = unique(QStringLiteral("full"));
+    QList<QJsonObject> bodies;
+    for (int i = 0; i < size; ++i)
+        bodies.append(
+            {{QStringLiteral("name"), QStringLiteral("%1-%2").arg(prefix).arg(i, 4, 10, QChar(u'0'))},
+             {QStringLiteral("sort_order"), size - i}});
+    TestServer::shared().createRecords(QStringLiteral("articles"), bodies);
 
-        pb::QueryOptions options;
-        options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
-        options.sort = QStringLiteral("sort_order");
-        const auto records = await(pb->collection(QStringLiteral("articles")).getFullList(options));
-        ASSERT_EQ(records.size(), size);
-        QSet<QString> ids;
-        for (int i = 0; i < records.size(); ++i) {
-            EXPECT_EQ(records.at(i).getInt(QStringLiteral("sort_order")), i + 1);
-            ids.insert(records.at(i).id());
-        }
-        EXPECT_EQ(ids.size(), size);
+    pb::QueryOptions options;
+    options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
+    options.sort = QStringLiteral("sort_order");
+    const auto records = await(pb->collection(QStringLiteral("articles")).getFullList(options));
+    ASSERT_EQ(records.size(), size);
+    QSet<QString> ids;
+    for (int i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records.at(i).getInt(QStringLiteral("sort_order")), i + 1);
+        ids.insert(records.at(i).id());
     }
+    EXPECT_EQ(ids.size(), size);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PbClientFullList, ::testing::Values(1201, 5000));
 
 // A client that goes while its requests are on their way ends each of them with an abort.
 TEST(PbClient, DroppingTheClientAbortsWhatIsOnItsWay)

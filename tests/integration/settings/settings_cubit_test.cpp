@@ -96,8 +96,8 @@ TEST(AppSettingsRepository, FirstReadOfAnEmptyCollectionCreatesOneRecord)
     EXPECT_FALSE(await(repository.getSettings()).has_value());
 
     const auto first = await(repository.getOrCreate());
-    EXPECT_EQ(first.scaleIp, QString::fromUtf8(brantel::build::defaultScaleHost));
-    EXPECT_EQ(first.scalePort, brantel::build::defaultScalePort);
+    EXPECT_EQ(first.scaleIp, InstallationSettings::fromBuild().defaultScaleHost);
+    EXPECT_EQ(first.scalePort, InstallationSettings::fromBuild().defaultScalePort);
     const auto second = await(repository.getOrCreate());
     EXPECT_EQ(second, first);
 
@@ -224,8 +224,9 @@ TEST(SettingsCubit, ConnectionTestReportsWhatTheScaleSays)
             loaded, c.success, c.success ? c.message.arg(scale.port()) : c.message};
         EXPECT_EQ(admin.cubit->state(), expected) << c.what;
         EXPECT_GE(timer.elapsed(), c.minMs) << c.what;
-        if (c.script.waitForRequest)
+        if (c.script.waitForRequest) {
             EXPECT_EQ(scale.received().left(6), QByteArray("<RN>\r\n")) << c.what;
+        }
     }
 
     // nothing listening: the client's own connection message

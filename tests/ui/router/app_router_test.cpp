@@ -207,8 +207,9 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/construction-sites/s1/edit"_s, u"/construction-sites/:id/edit"_s, u"Neue Baustelle"_s},
         {u"/vehicles"_s, u"/vehicles"_s, u"Fahrzeuge"_s},
         {u"/vehicles/new"_s, u"/vehicles/new"_s, u"Neues Fahrzeug"_s},
-        {u"/vehicles/v1"_s, u"/vehicles/:id"_s, u"Fahrzeug"_s},
-        {u"/vehicles/v1/edit"_s, u"/vehicles/:id/edit"_s, u"Fahrzeug bearbeiten"_s},
+        // reached without their vehicle (no payload): an empty record, and the form creates one
+        {u"/vehicles/v1"_s, u"/vehicles/:id"_s, QString()},
+        {u"/vehicles/v1/edit"_s, u"/vehicles/:id/edit"_s, u"Neues Fahrzeug"_s},
         {u"/containers"_s, u"/containers"_s, u"Container"_s},
         {u"/containers/new"_s, u"/containers/new"_s, u"Neuer Container"_s},
         // reached without their container (no payload): an empty record, and the form creates one

@@ -107,3 +107,18 @@ bool VehicleModel::canHandleContainerType(ContainerStructureType containerType) 
 {
     return compatibleContainerTypes().contains(containerType);
 }
+
+QJsonObject vehicleFormBody(const VehicleFormValues &values)
+{
+    return QJsonObject{
+        {u"type"_s, wireString(values.type)},
+        {u"nickname"_s, values.nickname},
+        {u"number_plate"_s, record_write::orNull(values.numberPlate)},
+        {u"assigned_user"_s, record_write::orNull(values.assignedUserId)},
+        {u"truck_configuration"_s, record_write::orNull(values.truckConfigurationId)},
+        {u"excluded_container_types"_s,
+         wireNames(values.excludedContainerTypes.value_or(QList<ContainerStructureType>{}))},
+        {u"additional_container_types"_s,
+         wireNames(values.additionalContainerTypes.value_or(QList<ContainerStructureType>{}))},
+    };
+}

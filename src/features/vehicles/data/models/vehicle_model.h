@@ -47,3 +47,20 @@ struct VehicleModel {
 
     bool operator==(const VehicleModel &) const = default;
 };
+
+// What the vehicle form saves. Absent texts go out as null; absent lists as empty lists. The
+// position is never part of it, so an update keeps what the server holds.
+struct VehicleFormValues {
+    VehicleType type = VehicleType::abroller;
+    QString nickname;
+    std::optional<QString> numberPlate;
+    std::optional<QString> assignedUserId;
+    std::optional<QString> truckConfigurationId;
+    std::optional<QList<ContainerStructureType>> excludedContainerTypes;
+    std::optional<QList<ContainerStructureType>> additionalContainerTypes;
+
+    bool operator==(const VehicleFormValues &) const = default;
+};
+
+// The body of a create or an update.
+QJsonObject vehicleFormBody(const VehicleFormValues &values);

@@ -1,0 +1,137 @@
+#include "features/vehicles/presentation/pages/vehicle_list_page.h"
+
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/extended_fab.h"
+#include "core/widgets/search_field.h"
+#include "core/widgets/state_panel.h"
+#include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
+#include "features/vehicles/presentation/widgets/vehicle_list_content.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+VehicleListPage::VehicleListPage(std::shared_ptr<VehicleListCubit> cubit, Router &router,
+                                 MapSettings mapSettings, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
+{
+    setAccessibleName(u"Fahrzeuge"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new AppBar(u"Fahrzeuge"_s);
+    bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
+    m_tabs = bar->tabBar();
+    const QColor tabIcon = AppTheme::scheme().onSurfaceVariant;
+    m_tabs->addTab(Icons::icon(u"list"_s, tabIcon), u"Liste"_s);
+    m_tabs->addTab(Icons::icon(u"map"_s, tabIcon), u"Karte"_s);
+    m_tabs->addTab(Icons::icon(u"calendar_month"_s, tabIcon), u"Zeitplan"_s);
+    layout->addWidget(bar);
+
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    auto *searchRow = new QWidget;
+    auto *searchLayout = new QVBoxLayout(searchRow);
+    searchLayout->setContentsMargins(16, 16, 16, 8);
+    m_search = new SearchField(u"Fahrzeuge suchen..."_s);
+    searchLayout->addWidget(m_search);
+    bodyLayout->addWidget(searchRow);
+
+    m_views = new QStackedWidget;
+    m_list = new VehicleListContent([this](const VehicleModel &vehicle) { openVehicle(vehicle, true); });
+    m_views->addWidget(m_list);
+    m_map = new VehicleMapContent(std::move(mapSettings),
+                                  [this](const VehicleModel &vehicle) { openVehicle(vehicle, false); });
+    m_views->addWidget(m_map);
+    auto *later = new QLabel(u"Diese Seite folgt in Kürze."_s);
+    later->setAccessibleName(later->text());
+    later->setContentsMargins(16, 16, 16, 16);
+    later->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_views->addWidget(later);
+    bodyLayout->addWidget(m_views, 1);
+
+    m_panel = new StatePanel(body);
+    m_panel->setOnRetry([this] { reload(); });
+    layout->addWidget(m_panel, 1);
+
+    connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
+    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
+        m_query = query;
+        showFiltered();
+    });
+
+    auto *fab = new ExtendedFab(u"add"_s, u"Neues Fahrzeug"_s, this);
+    connect(fab, &QPushButton::clicked, this, &VehicleListPage::openNew);
+
+    connect(m_cubit.get(), &CubitBase::changed, this, &VehicleListPage::render);
+    render();
+}
+
+void VehicleListPage::reload()
+{
+    launch(m_cubit->loadVehicles());
+}
+
+void VehicleListPage::openNew()
+{
+    QPointer<VehicleListPage> self(this);
+    auto cubit = m_cubit;
+    Router *router = &m_router;
+    m_router.push(u"/vehicles/new"_s, {}, [self, cubit, router](std::any result) {
+        const bool *saved = std::any_cast<bool>(&result);
+        if (saved && *saved && self && router->isShown(self))
+            launch(cubit->loadVehicles());
+    });
+}
+
+void VehicleListPage::openVehicle(const VehicleModel &vehicle, bool reloadOnReturn)
+{
+    const QString location = u"/vehicles/%1"_s.arg(vehicle.id);
+    if (!reloadOnReturn) {
+        m_router.push(location, vehicle);
+        return;
+    }
+    QPointer<VehicleListPage> self(this);
+    auto cubit = m_cubit;
+    Router *router = &m_router;
+    m_router.push(location, vehicle, [self, cubit, router](std::any) {
+        if (self && router->isShown(self))
+            launch(cubit->loadVehicles());
+    });
+}
+
+void VehicleListPage::showFiltered()
+{
+    const auto *loaded = std::get_if<VehicleListLoaded>(&m_cubit->state());
+    if (!loaded)
+        return;
+    m_shown = filterVehicles(loaded->vehicles, m_query);
+    m_list->setVehicles(m_shown);
+    m_map->setVehicles(m_shown);
+}
+
+void VehicleListPage::render()
+{
+    const auto &state = m_cubit->state();
+    if (std::holds_alternative<VehicleListLoading>(state)) {
+        m_panel->showLoading();
+    } else if (const auto *error = std::get_if<VehicleListError>(&state)) {
+        m_panel->showError(error->message);
+    } else if (std::holds_alternative<VehicleListLoaded>(state)) {
+        showFiltered();
+        m_panel->showContent();
+    } else {
+        m_panel->showEmpty(QString(), QString());
+    }
+}
