@@ -31,11 +31,19 @@ QCoro::Task<> ContainerFormCubit::loadSites()
         m_sites = sites;
         m_sitesMissing = false;
         m_sitesRead = true;
+        if (saving())
+            co_return; // the save's own outcome follows; the form shows these sites then
         setState(ContainerFormInitial{std::move(sites)});
     } catch (const std::exception &error) {
         m_sitesMissing = true;
-        setState(ContainerFormError{QString::fromUtf8(error.what())});
+        if (!saving())
+            setState(ContainerFormError{QString::fromUtf8(error.what())});
     }
+}
+
+bool ContainerFormCubit::saving() const
+{
+    return std::holds_alternative<ContainerFormLoading>(state());
 }
 
 QCoro::Task<> ContainerFormCubit::createContainer(ContainerFormValues values)

@@ -40,7 +40,8 @@ public:
                        std::shared_ptr<ConstructionSiteRepository> sites);
 
     // Active and planned sites by nickname, into ContainerFormInitial; a failure sets
-    // ContainerFormError and marks the sites as missing.
+    // ContainerFormError and marks the sites as missing. A read that ends while a save runs only
+    // keeps its sites (or marks them missing): the save's state stays until the save's outcome.
     QCoro::Task<> loadSites();
     QCoro::Task<> createContainer(ContainerFormValues values);
     QCoro::Task<> updateContainer(QString id, ContainerFormValues values);
@@ -54,6 +55,7 @@ public:
 
 private:
     QCoro::Task<QList<ConstructionSiteModel>> readSites();
+    bool saving() const;
 
     std::shared_ptr<ContainerRepository> m_containers;
     std::shared_ptr<ConstructionSiteRepository> m_siteRepository;

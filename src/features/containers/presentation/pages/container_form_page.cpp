@@ -246,10 +246,10 @@ void ContainerFormPage::render()
     }
     if (!std::holds_alternative<ContainerFormLoading>(state))
         m_saving = false;
-    showSaveOutcome<ContainerFormLoading, ContainerFormSuccess, ContainerFormError>(
+    const bool running = showSaveOutcome<ContainerFormLoading, ContainerFormSuccess, ContainerFormError>(
         this, m_router, m_form, m_save, state, u"Container gespeichert"_s);
-    if (std::holds_alternative<ContainerFormInitial>(state))
-        showSites();
+    if (!running)
+        showSites(); // also a site read that ended during the save
 }
 
 void ContainerFormPage::save()
