@@ -1,7 +1,8 @@
 // The container stock map with 2,000 containers on 300 sites: offscreen, 1280 x 800, tiles from a
 // tile server in this process. Measures (1) grouping plus the first paint after the list arrives,
 // with the tiles already on screen, and (2) repaints while panning at the page's zoom (12). The
-// baseline is the same map without containers (home pill only), measured in the same run.
+// baselines, measured in the same run: the map without containers (home pill only), and the same
+// markers drawn as before their images were kept.
 #include "core/map/map_view.h"
 #include "core/theme/app_theme.h"
 #include "features/containers/presentation/widgets/container_map_content.h"
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -71,20 +73,26 @@ Figures figures(std::vector<double> ms)
     return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back()};
 }
 
-// Panning frames, 7 px east and 3 px south each, over a path whose tiles are cached first.
+// Panning frames on a circle of 240 px around the home yard (some 5 px a frame), so the site
+// markers stay in view; the tiles of the path are cached first.
+QPointF onCircle(int frame)
+{
+    const double angle = 2 * M_PI * frame / kFrames;
+    return {640 + 240 * std::cos(angle), 400 + 240 * std::sin(angle)};
+}
+
 Figures pan(MapView &view)
 {
-    view.setCamera(kHome, 12);
-    for (int frame = 0; frame < kFrames; frame += 20) {
-        view.setCamera(view.geoPosition(QPointF(640 + 7 * 20, 400 + 3 * 20)), 12);
+    const auto home = [&view] { view.setCamera(kHome, 12); };
+    for (int frame = 0; frame < kFrames; frame += 15) {
+        home();
+        view.setCamera(view.geoPosition(onCircle(frame)), 12);
         waitForTiles(view);
     }
-    view.setCamera(kHome, 12);
-    waitForTiles(view);
-    view.repaint();
     std::vector<double> ms;
     for (int frame = 0; frame < kFrames; ++frame) {
-        view.setCamera(view.geoPosition(QPointF(640 + 7, 400 + 3)), 12);
+        home();
+        view.setCamera(view.geoPosition(onCircle(frame)), 12);
         QElapsedTimer clock;
         clock.start();
         view.repaint();
@@ -94,8 +102,26 @@ Figures pan(MapView &view)
     return figures(ms);
 }
 
+// Markers in the view at the home yard.
+int markersInView(MapView &view)
+{
+    view.setCamera(kHome, 12);
+    int inView = 0;
+    for (const MapMarker &marker : view.markers())
+        inView += view.rect().contains(view.screenPosition(marker.position).toPoint());
+    return inView;
+}
+
+// The stock markers as drawn before their images were kept: shared tag bodies, texts each frame.
+QList<MapMarker> withoutKeptImages(QList<MapMarker> markers)
+{
+    for (MapMarker &marker : markers)
+        marker.cacheKey.clear();
+    return markers;
+}
+
 // The list arrives: grouping, markers, legend, and the first repaint.
-Figures arrive(ContainerMapContent &content, const QList<ContainerModel> &list)
+Figures arrive(ContainerMapContent &content, const QList<ContainerModel> &list, bool keepImages = true)
 {
     std::vector<double> ms;
     for (int i = 0; i < kArrivals; ++i) {
@@ -106,6 +132,8 @@ Figures arrive(ContainerMapContent &content, const QList<ContainerModel> &list)
         QElapsedTimer clock;
         clock.start();
         content.setContainers(list);
+        if (!keepImages)
+            content.mapView()->setMarkers(withoutKeptImages(content.mapView()->markers()));
         content.mapView()->repaint();
         ms.push_back(clock.nsecsElapsed() / 1e6);
         QCoreApplication::processEvents();
@@ -132,20 +160,26 @@ int main(int argc, char **argv)
 
     const Figures emptyArrival = arrive(content, {});
     const Figures arrival = arrive(content, list);
+    const Figures uncachedArrival = arrive(content, list, false);
     content.setContainers({});
     const Figures basePan = pan(*content.mapView());
     content.setContainers(list);
+    const int inView = markersInView(*content.mapView());
     const Figures stockPan = pan(*content.mapView());
+    content.mapView()->setMarkers(withoutKeptImages(content.mapView()->markers()));
+    const Figures uncachedPan = pan(*content.mapView());
 
-    std::printf("stock map 1280 x 800, %d containers on %d sites (%d site markers)\n", kContainers, kSites,
-                int(content.counts().groups.size()));
-    std::printf("arrival (group + first paint): median %6.2f ms, p99 %6.2f ms, slowest %6.2f ms (%d runs); "
-                "baseline without containers median %6.2f ms, ratio %.2f\n",
-                arrival.median, arrival.p99, arrival.slowest, kArrivals, emptyArrival.median,
-                arrival.median / std::max(emptyArrival.median, 1e-6));
-    std::printf("panning at zoom 12: median %6.2f ms, p99 %6.2f ms, slowest %6.2f ms (%d frames); "
-                "baseline median %6.2f ms, p99 %6.2f ms, p99 ratio %.2f\n",
-                stockPan.median, stockPan.p99, stockPan.slowest, kFrames, basePan.median, basePan.p99,
-                stockPan.p99 / std::max(basePan.p99, 1e-6));
+    std::printf("stock map 1280 x 800, %d containers on %d sites (%d site markers, %d in view)\n",
+                kContainers, kSites, int(content.counts().groups.size()), inView);
+    std::printf("arrival (group + first paint): median %6.2f ms, p99 %6.2f ms (%d runs); without containers "
+                "median %6.2f ms; with texts drawn each frame median %6.2f ms, ratio %.2f\n",
+                arrival.median, arrival.p99, kArrivals, emptyArrival.median, uncachedArrival.median,
+                arrival.median / std::max(uncachedArrival.median, 1e-6));
+    std::printf("panning at zoom 12: median %6.2f ms, p99 %6.2f ms, slowest %6.2f ms (%d frames); without "
+                "containers p99 %6.2f ms (ratio %.2f); texts drawn each frame median %6.2f ms, p99 %6.2f ms "
+                "(ratio %.2f)\n",
+                stockPan.median, stockPan.p99, stockPan.slowest, kFrames, basePan.p99,
+                stockPan.p99 / std::max(basePan.p99, 1e-6), uncachedPan.median, uncachedPan.p99,
+                stockPan.p99 / std::max(uncachedPan.p99, 1e-6));
     return 0;
 }

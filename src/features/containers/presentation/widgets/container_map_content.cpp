@@ -27,8 +27,10 @@ MapMarker homeMarker(GeoPoint position, int count)
     marker.position = position;
     marker.size = homeBox;
     marker.tappable = false;
+    marker.cacheKey = u"stock home|%1|%2"_s.arg(itemIcon).arg(count);
     marker.paint = [count](QPainter &painter, const QRectF &box) {
         painter.setRenderHint(QPainter::Antialiasing);
+        const qreal ratio = painter.device()->devicePixelRatioF();
         const QColor pink = ContainerMapContent::homeColor;
         const QRectF pill(box.left() + 4, box.top() + 2, box.width() - 8, 32);
         painter.setPen(Qt::NoPen);
@@ -43,15 +45,17 @@ MapMarker homeMarker(GeoPoint position, int count)
         const qreal width = 18 + 4 + textWidth + 4 + 18;
         qreal x = pill.center().x() - width / 2;
         const qreal iconTop = pill.center().y() - 9;
-        painter.drawPixmap(QPointF(x, iconTop), Icons::pixmap(u"home"_s, Qt::white, 18, IconStyle::Filled));
+        painter.drawPixmap(QPointF(x, iconTop),
+                           Icons::pixmap(u"home"_s, Qt::white, 18, IconStyle::Filled, ratio));
         x += 22;
         painter.setPen(Qt::white);
         painter.drawText(QRectF(x, pill.top(), textWidth + 1, pill.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, text);
         x += textWidth + 4;
-        painter.drawPixmap(QPointF(x, iconTop), Icons::pixmap(itemIcon, Qt::white, 18, IconStyle::Filled));
+        painter.drawPixmap(QPointF(x, iconTop),
+                           Icons::pixmap(itemIcon, Qt::white, 18, IconStyle::Filled, ratio));
         painter.drawPixmap(QPointF(box.center().x() - 12, pill.bottom()),
-                           Icons::pixmap(u"location_on"_s, pink, 24, IconStyle::Filled));
+                           Icons::pixmap(u"location_on"_s, pink, 24, IconStyle::Filled, ratio));
     };
     return marker;
 }
@@ -100,6 +104,8 @@ void ContainerMapContent::setContainers(const QList<ContainerModel> &containers)
             MapMarker::tag(GeoPoint{group.site.latitude, group.site.longitude}, group.site.nickname,
                            u"location_city"_s, siteColor, siteBox, 24, u"%1 Container"_s.arg(group.count));
         marker.id = group.site.id;
+        // Each site's marker differs by its texts: drawn once, then only blitted while panning.
+        marker.cacheKey = marker.lookKey();
         markers.append(std::move(marker));
     }
     m_map->setMarkers(std::move(markers));
