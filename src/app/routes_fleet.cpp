@@ -13,12 +13,6 @@ RouteDef fleetRoute()
     return placeholderRoute(u"/fleet"_s, u"Flotte"_s);
 }
 
-RouteDef containersRoute()
-{
-    return placeholderRecordRoutes(u"/containers"_s, u"Container"_s, u"Neuer Container"_s,
-                                   u"Container-Details"_s, u"Container bearbeiten"_s);
-}
-
 RouteDef toursRoute()
 {
     return placeholderRecordRoutes(u"/tours"_s, u"Touren"_s, u"Neue Tour"_s, u"Tour"_s, u"Tour bearbeiten"_s);

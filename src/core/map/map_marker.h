@@ -27,6 +27,10 @@ struct MapMarker {
     QString detail;
     bool tappable = true;
     std::function<void(QPainter &painter, const QRectF &box)> paint;
+    // Set: the whole marker, texts included, is drawn once into an image kept under this key, and
+    // a frame only blits it. For markers that are few and each look their own (labelled site
+    // markers, a marker that paints itself); the key must name everything the marker shows.
+    QString cacheKey;
 
     // The box sizes the screens use.
     static constexpr QSizeF pinBox{40, 40};

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QSet>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,12 @@ constexpr qint64 kRetryFailedAfterMs = 30000;
 constexpr int kTransferTimeoutMs = 30000;
 // Drawn marker images are kept up to this many bytes per view (some 1,100 tags of 120 x 60).
 constexpr int kMarkerImageBudget = 32 * 1024 * 1024;
+
+// Apart from the keys of shared looks and tag bodies.
+QString ownImageKey(const QString &cacheKey)
+{
+    return QStringLiteral("own|") + cacheKey;
+}
 
 QPointF wrapUnit(QPointF unit)
 {
@@ -264,6 +271,15 @@ void MapView::tileArrived(QNetworkReply *reply, const QString &url)
 
 void MapView::setMarkers(QList<MapMarker> markers)
 {
+    // Images of markers that are gone are dropped now rather than aging out of the cache.
+    QSet<QString> kept;
+    for (const MapMarker &marker : std::as_const(markers))
+        if (!marker.cacheKey.isEmpty())
+            kept.insert(marker.cacheKey);
+    const QString ratio = QString::number(devicePixelRatioF());
+    for (const MapMarker &marker : std::as_const(m_markerList))
+        if (!marker.cacheKey.isEmpty() && !kept.contains(marker.cacheKey))
+            m_markerImages.remove(ownImageKey(marker.cacheKey) + QLatin1Char('@') + ratio);
     m_markerList = std::move(markers);
     m_placed.clear();
     m_placed.reserve(m_markerList.size());
@@ -295,6 +311,8 @@ void MapView::prepareMarker(int index)
     PlacedMarker &placed = m_placed[index];
     const MapMarker &marker = m_markerList[index];
     placed.prepared = true;
+    if (!marker.cacheKey.isEmpty())
+        placed.ownKey = ownImageKey(marker.cacheKey);
     if (marker.paint)
         return;
     if (marker.label.isEmpty()) {
@@ -316,6 +334,17 @@ void MapView::drawMarker(QPainter &painter, int index, const QRectF &box)
 {
     if (!m_placed[index].prepared)
         prepareMarker(index);
+    if (!m_placed[index].ownKey.isEmpty())
+        if (const QPixmap *own = ownImage(index)) {
+            painter.drawPixmap(box.topLeft(), *own);
+            return;
+        }
+    drawParts(painter, index, box);
+}
+
+// The marker's parts: its shared image (or its own drawing) and, for a tag, its texts.
+void MapView::drawParts(QPainter &painter, int index, const QRectF &box)
+{
     const PlacedMarker &placed = m_placed[index];
     const MapMarker &marker = m_markerList[index];
     const QPixmap *image = placed.imageKey.isEmpty() ? nullptr : markerImage(index);
@@ -368,6 +397,34 @@ const QPixmap *MapView::markerImage(int index)
         else
             marker.draw(painter, box);
     }
+    m_markerImages.insert(key, image, cost);
+    return image;
+}
+
+// A keyed marker's whole look in one image, made from its parts (the shared body blitted, the
+// texts laid out once), so that making it costs about one frame's drawing of the marker.
+const QPixmap *MapView::ownImage(int index)
+{
+    const PlacedMarker &placed = m_placed[index];
+    const qreal ratio = devicePixelRatioF();
+    const QString key = placed.ownKey + QLatin1Char('@') + QString::number(ratio);
+    const MapMarker &marker = m_markerList[index];
+    const QSize pixels = (marker.size * ratio).toSize();
+    const qsizetype cost = qsizetype(pixels.width()) * pixels.height() * 4;
+    if (const QPixmap *image = m_markerImages.object(key)) {
+        m_frameImageCost += cost;
+        return image;
+    }
+    if (pixels.isEmpty() || m_frameImageCost + cost > m_markerImages.maxCost())
+        return nullptr;
+    auto *image = new QPixmap(pixels);
+    image->setDevicePixelRatio(ratio);
+    image->fill(Qt::transparent);
+    {
+        QPainter painter(image);
+        drawParts(painter, index, QRectF(QPointF(0, 0), marker.size));
+    }
+    m_frameImageCost += cost;
     m_markerImages.insert(key, image, cost);
     return image;
 }

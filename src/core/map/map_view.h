@@ -99,6 +99,7 @@ private:
         bool prepared = false;
         bool tag = false;
         QString imageKey;
+        QString ownKey; // of the marker's whole look, for a marker with a cache key
         MapMarker::TagLayout layout;
         QStaticText label;
         QStaticText detail;
@@ -124,6 +125,8 @@ private:
     void prepareMarker(int index);
     const QPixmap *markerImage(int index); // null when the marker is drawn each time
     void drawMarker(QPainter &painter, int index, const QRectF &box);
+    void drawParts(QPainter &painter, int index, const QRectF &box);
+    const QPixmap *ownImage(int index); // null when over budget: the parts are drawn instead
 
     MapSettings m_settings;
     QString m_tileBase;

@@ -17,6 +17,9 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
+    // For a title taken from a record (a long identifier): the title gives way to the page's width
+    // and ends in an ellipsis where it does not fit, instead of widening the page.
+    void setTitleElided(bool elided);
 
     // Shows the back button (tooltip "Zurück"); it calls onBack.
     void setBackAction(std::function<void()> onBack);
@@ -29,8 +32,15 @@ public:
     QTabBar *tabBar();
     QTabBar *tabBarIfAny() const { return m_tabs; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void showTitle();
+
     QLabel *m_title;
+    QString m_fullTitle;
+    bool m_elided = false;
     QToolButton *m_back;
     QHBoxLayout *m_row;
     QHBoxLayout *m_actions;

@@ -4,6 +4,7 @@
 #include "features/settings/presentation/cubits/settings_cubit.h"
 #include "support/signed_in_client.h"
 #include "support/fake_scale.h"
+#include "support/hanging_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,33 +48,6 @@ struct SettingsStack {
     ~SettingsStack() { cubit->close(); }
 
     void settle() { waitWhile([this] { return cubit->busy(); }); }
-};
-
-// Accepts connections and never answers, like a server that hangs.
-class HangingServer
-{
-public:
-    HangingServer()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (auto *socket = m_server.nextPendingConnection())
-                m_sockets.append(socket);
-        });
-    }
-    QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(m_server.serverPort())); }
-    // Stops listening first, so a client's retry is refused instead of hanging again.
-    void drop()
-    {
-        m_server.close();
-        for (auto *socket : m_sockets)
-            socket->abort();
-        m_sockets.clear();
-    }
-
-private:
-    QTcpServer m_server;
-    QList<QTcpSocket *> m_sockets; // children of the server
 };
 
 int freePort()

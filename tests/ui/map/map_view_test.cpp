@@ -352,3 +352,30 @@ TEST(MapView, OverlayCardsSitAtTheirEdges)
     map.view.resize(700, 400);
     EXPECT_EQ(stretched->geometry().right(), 700 - 8 - 1);
 }
+
+TEST(MapView, MarkerDrawnOnceUnderItsKeyShowsItsNewTextsAfterAChange)
+{
+    TileServer server;
+    server.setHold(true); // grey under the markers, the same on both maps
+    auto site = [](const QString &label, const QString &detail) {
+        auto marker = MapMarker::tag({0, 0}, label, QStringLiteral("location_city"), QColor(0xFFFF9800),
+                                     {120, 70}, 24, detail);
+        marker.cacheKey = marker.lookKey();
+        return marker;
+    };
+    Map changed(server, {200, 200});
+    changed.view.setCamera({0, 0}, 10);
+    changed.show();
+    changed.view.setMarkers({site(QStringLiteral("Nordstraße"), QStringLiteral("3 Container"))});
+    const QImage before = changed.view.grab().toImage();
+    changed.view.setMarkers({site(QStringLiteral("Südring"), QStringLiteral("4 Container"))});
+    const QImage after = changed.view.grab().toImage();
+
+    Map fresh(server, {200, 200});
+    fresh.view.setCamera({0, 0}, 10);
+    fresh.show();
+    fresh.view.setMarkers({site(QStringLiteral("Südring"), QStringLiteral("4 Container"))});
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after, fresh.view.grab().toImage());
+    server.release();
+}

@@ -212,8 +212,9 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/vehicles/v1/edit"_s, u"/vehicles/:id/edit"_s, u"Neues Fahrzeug"_s},
         {u"/containers"_s, u"/containers"_s, u"Container"_s},
         {u"/containers/new"_s, u"/containers/new"_s, u"Neuer Container"_s},
-        {u"/containers/k1"_s, u"/containers/:id"_s, u"Container-Details"_s},
-        {u"/containers/k1/edit"_s, u"/containers/:id/edit"_s, u"Container bearbeiten"_s},
+        // reached without their container (no payload): an empty record, and the form creates one
+        {u"/containers/k1"_s, u"/containers/:id"_s, QString()},
+        {u"/containers/k1/edit"_s, u"/containers/:id/edit"_s, u"Neuer Container"_s},
         {u"/tours"_s, u"/tours"_s, u"Touren"_s},
         {u"/tours/new"_s, u"/tours/new"_s, u"Neue Tour"_s},
         {u"/tours/t1"_s, u"/tours/:id"_s, u"Tour"_s},

@@ -1,29 +1,17 @@
 #include "features/clients/presentation/widgets/client_map_tab.h"
 
+#include "core/map/map_legend.h"
 #include "core/map/map_view.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 
-#include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-QLabel *iconLabel(const QString &icon, const QColor &color)
-{
-    auto *label = new QLabel;
-    label->setPixmap(Icons::pixmap(icon, color, 18, IconStyle::Filled));
-    return label;
-}
-
-} // namespace
-
-ClientMapTab::ClientMapTab(MapSettings settings, QWidget *parent) : QWidget(parent), m_settings(std::move(settings))
+ClientMapTab::ClientMapTab(MapSettings settings, QWidget *parent)
+    : QWidget(parent), m_settings(std::move(settings))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -33,24 +21,10 @@ ClientMapTab::ClientMapTab(MapSettings settings, QWidget *parent) : QWidget(pare
     m_map->setGesturesEnabled(true);
     layout->addWidget(m_map);
 
-    auto *legend = new QFrame;
-    legend->setProperty("card", true);
-    legend->setAccessibleName(u"Legende"_s);
-    auto *grid = new QGridLayout(legend);
-    grid->setContentsMargins(12, 12, 12, 12);
-    grid->setHorizontalSpacing(8);
-    auto *title = new QLabel(u"Legende"_s);
-    title->setProperty("bold", true);
-    grid->addWidget(title, 0, 0, 1, 2);
-    m_companies = new QLabel;
-    m_private = new QLabel;
-    m_total = new QLabel;
-    grid->addWidget(iconLabel(u"business"_s, companyColor), 1, 0);
-    grid->addWidget(m_companies, 1, 1);
-    grid->addWidget(iconLabel(u"person_pin"_s, privateColor), 2, 0);
-    grid->addWidget(m_private, 2, 1);
-    grid->addWidget(iconLabel(u"people"_s, AppTheme::scheme().onSurfaceVariant), 3, 0);
-    grid->addWidget(m_total, 3, 1);
+    auto *legend = new MapLegend;
+    m_companies = legend->addLine(u"business"_s, companyColor);
+    m_private = legend->addLine(u"person_pin"_s, privateColor);
+    m_total = legend->addLine(u"people"_s, AppTheme::scheme().onSurfaceVariant);
     m_map->addOverlay(legend, Qt::AlignLeft | Qt::AlignTop, QMargins(16, 16, 16, 16));
 
     connect(m_map, &MapView::markerTapped, this, [this](int, const QString &id) {
@@ -68,7 +42,8 @@ void ClientMapTab::setClients(const QList<ClientModel> &clients)
     m_clients = clients;
     QList<MapMarker> markers;
     markers.reserve(clients.size() + 1);
-    MapMarker home = MapMarker::tag(m_settings.home, u"Homebase"_s, u"home"_s, homeColor, MapMarker::homeTagBox, 28);
+    MapMarker home =
+        MapMarker::tag(m_settings.home, u"Homebase"_s, u"home"_s, homeColor, MapMarker::homeTagBox, 28);
     home.id = u"home"_s;
     home.tappable = false;
     markers.append(home);
@@ -76,9 +51,10 @@ void ClientMapTab::setClients(const QList<ClientModel> &clients)
     for (const auto &client : clients) {
         if (client.isCompany)
             ++companies;
-        MapMarker marker = MapMarker::tag(GeoPoint{client.latitude, client.longitude}, client.displayName(),
-                                          client.isCompany ? u"business"_s : u"person_pin"_s,
-                                          client.isCompany ? companyColor : privateColor, MapMarker::siteBox, 28);
+        MapMarker marker =
+            MapMarker::tag(GeoPoint{client.latitude, client.longitude}, client.displayName(),
+                           client.isCompany ? u"business"_s : u"person_pin"_s,
+                           client.isCompany ? companyColor : privateColor, MapMarker::siteBox, 28);
         marker.id = client.id;
         markers.append(std::move(marker));
     }

@@ -24,10 +24,16 @@ SiteIconChip::SiteIconChip(const QString &icon, const QString &text, const QColo
     setAccessibleName(text);
 }
 
+// A chip without an icon keeps no room for one.
+int SiteIconChip::iconRoom() const
+{
+    return m_icon.isEmpty() ? 0 : kIcon + kGap;
+}
+
 QSize SiteIconChip::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {kPadX + kIcon + kGap + metrics.horizontalAdvance(m_text) + kPadX,
+    return {kPadX + iconRoom() + metrics.horizontalAdvance(m_text) + kPadX,
             kPadY + qMax(kIcon, metrics.height()) + kPadY};
 }
 
@@ -51,10 +57,12 @@ void SiteIconChip::paintEvent(QPaintEvent *)
     painter.setBrush(m_background);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    const QPixmap glyph =
-        Icons::pixmap(m_icon, m_foreground, kIcon, IconStyle::Outlined, devicePixelRatioF());
-    painter.drawPixmap(kPadX, (height() - kIcon) / 2, glyph);
+    if (!m_icon.isEmpty()) {
+        const QPixmap glyph =
+            Icons::pixmap(m_icon, m_foreground, kIcon, IconStyle::Outlined, devicePixelRatioF());
+        painter.drawPixmap(kPadX, (height() - kIcon) / 2, glyph);
+    }
     painter.setPen(m_foreground);
-    painter.drawText(QRect(kPadX + kIcon + kGap, 0, width() - kPadX - kIcon - kGap, height()),
+    painter.drawText(QRect(kPadX + iconRoom(), 0, width() - kPadX - iconRoom(), height()),
                      Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }

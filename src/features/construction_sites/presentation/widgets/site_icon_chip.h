@@ -2,7 +2,7 @@
 #include <QColor>
 #include <QWidget>
 
-// A small rounded chip with an icon before its text, in colours of its own (a site's status
+// A small rounded chip with an icon (if given) before its text, in colours of its own (a site's status
 // colour is no theme role), so it paints itself.
 class SiteIconChip : public QWidget
 {
@@ -23,6 +23,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    int iconRoom() const;
     QString m_icon, m_text;
     QColor m_background, m_foreground;
 };

@@ -33,3 +33,16 @@ QJsonObject ContainerModel::toJson() const
         {u"is_at_homebase"_s, isAtHomebase},
     };
 }
+
+QJsonObject containerFormBody(const ContainerFormValues &values)
+{
+    const bool onSite = !values.isAtHomebase && !values.currentSiteId.isEmpty();
+    return QJsonObject{
+        {u"identifier"_s, values.identifier},
+        {u"container_type"_s, wireString(values.containerType)},
+        {u"waste_type"_s, values.wasteType ? wireString(*values.wasteType) : QString()},
+        {u"ownership"_s, wireString(values.ownership)},
+        {u"current_site"_s, onSite ? QJsonValue(values.currentSiteId) : QJsonValue(QJsonValue::Null)},
+        {u"is_at_homebase"_s, values.isAtHomebase},
+    };
+}

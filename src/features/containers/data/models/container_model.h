@@ -33,3 +33,18 @@ struct ContainerModel {
 
     bool operator==(const ContainerModel &) const = default;
 };
+
+// What the container form saves. A container at the home yard stands on no site: the body then
+// clears the relation whatever site was chosen.
+struct ContainerFormValues {
+    QString identifier{};
+    ContainerStructureType containerType = ContainerStructureType::m7;
+    std::optional<WasteType> wasteType{};
+    ContainerOwnership ownership = ContainerOwnership::company;
+    bool isAtHomebase = true;
+    QString currentSiteId{}; // empty: none
+
+    bool operator==(const ContainerFormValues &) const = default;
+};
+// The save body: the keys of toJson(), with current_site as JSON null when there is no site.
+QJsonObject containerFormBody(const ContainerFormValues &values);

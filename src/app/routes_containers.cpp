@@ -1,0 +1,70 @@
+#include "app/routes.h"
+
+#include "core/router/page_context.h"
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/containers/data/repositories/container_repository.h"
+#include "features/containers/presentation/cubits/container_form_cubit.h"
+#include "features/containers/presentation/cubits/container_list_cubit.h"
+#include "features/containers/presentation/pages/container_detail_page.h"
+#include "features/containers/presentation/pages/container_form_page.h"
+#include "features/containers/presentation/pages/container_list_page.h"
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+RouteDef containerFormRoute(QString path, bool edit)
+{
+    return RouteDef{
+        std::move(path),
+        [edit](PageContext &context) -> QWidget * {
+            ProviderScope *scope = &context.scope();
+            context.provide<ContainerFormCubit>(
+                [scope] {
+                    return std::make_shared<ContainerFormCubit>(scope->lookup<ContainerRepository>(),
+                                                                scope->lookup<ConstructionSiteRepository>());
+                },
+                [](ContainerFormCubit &cubit) { launch(cubit.loadSites()); });
+            std::optional<ContainerModel> container;
+            if (edit)
+                if (const ContainerModel *payload = context.state().payloadAs<ContainerModel>())
+                    container = *payload;
+            return new ContainerFormPage(context.lookup<ContainerFormCubit>(), context.router(), container);
+        },
+        {}};
+}
+
+QWidget *containerDetail(PageContext &context)
+{
+    const ContainerModel *payload = context.state().payloadAs<ContainerModel>();
+    ProviderScope *scope = &context.scope();
+    // Not loaded: it serves the page's move and delete only.
+    context.provide<ContainerListCubit>(
+        [scope] { return std::make_shared<ContainerListCubit>(scope->lookup<ContainerRepository>()); });
+    return new ContainerDetailPage(payload ? *payload : ContainerModel{},
+                                   context.lookup<ContainerListCubit>(), context.router());
+}
+
+} // namespace
+
+RouteDef containersRoute()
+{
+    return RouteDef{u"/containers"_s,
+                    [](PageContext &context) -> QWidget * {
+                        ProviderScope *scope = &context.scope();
+                        context.provide<ContainerListCubit>(
+                            [scope] {
+                                return std::make_shared<ContainerListCubit>(
+                                    scope->lookup<ContainerRepository>());
+                            },
+                            [](ContainerListCubit &cubit) { launch(cubit.loadContainers()); });
+                        return new ContainerListPage(context.lookup<ContainerListCubit>(), context.router());
+                    },
+                    {
+                        containerFormRoute(u"new"_s, false),
+                        RouteDef{u":id"_s, containerDetail, {containerFormRoute(u"edit"_s, true)}},
+                    }};
+}
