@@ -6,7 +6,6 @@
 #include "core/widgets/elided_label.h"
 
 #include <QBoxLayout>
-#include <QEvent>
 #include <QLabel>
 #include <QTabBar>
 #include <QToolButton>
@@ -60,42 +59,13 @@ AppBar::AppBar(const QString &title, QWidget *parent) : QWidget(parent)
 
 void AppBar::setTitle(const QString &title)
 {
-    m_fullTitle = title;
+    m_title->setText(title);
     m_title->setAccessibleName(title);
-    showTitle();
 }
 
 QString AppBar::title() const
 {
-    return m_fullTitle;
-}
-
-void AppBar::setTitleElided(bool elided)
-{
-    if (elided == m_elided)
-        return;
-    m_elided = elided;
-    m_title->setSizePolicy(elided ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
-    if (elided)
-        m_title->installEventFilter(this);
-    else
-        m_title->removeEventFilter(this);
-    showTitle();
-}
-
-void AppBar::showTitle()
-{
-    m_title->setText(m_elided
-                         ? m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, m_title->width())
-                         : m_fullTitle);
-    m_title->setToolTip(m_elided && m_title->text() != m_fullTitle ? m_fullTitle : QString());
-}
-
-bool AppBar::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_title && event->type() == QEvent::Resize)
-        showTitle();
-    return QWidget::eventFilter(watched, event);
+    return m_title->text();
 }
 
 void AppBar::setBackAction(std::function<void()> onBack)

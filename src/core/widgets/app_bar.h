@@ -2,7 +2,7 @@
 #include <QWidget>
 #include <functional>
 
-class QLabel;
+class ElidedLabel;
 class QTabBar;
 class QToolButton;
 class QHBoxLayout;
@@ -17,9 +17,6 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
-    // For a title taken from a record (a long identifier): the title gives way to the page's width
-    // and ends in an ellipsis where it does not fit, instead of widening the page.
-    void setTitleElided(bool elided);
 
     // Shows the back button (tooltip "Zurück"); it calls onBack.
     void setBackAction(std::function<void()> onBack);
@@ -32,15 +29,8 @@ public:
     QTabBar *tabBar();
     QTabBar *tabBarIfAny() const { return m_tabs; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void showTitle();
-
-    QLabel *m_title;
-    QString m_fullTitle;
-    bool m_elided = false;
+    ElidedLabel *m_title;
     QToolButton *m_back;
     QHBoxLayout *m_row;
     QHBoxLayout *m_actions;

@@ -81,7 +81,6 @@ ContainerDetailPage::ContainerDetailPage(ContainerModel container, std::shared_p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_bar = new AppBar(c.identifier);
-    m_bar->setTitleElided(true);
     m_bar->setBackAction([this] { m_router.pop(); });
     m_edit = m_bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
     m_delete = m_bar->addAction(u"delete"_s, u"Löschen"_s, [this] { launch(confirmAndDelete()); });
