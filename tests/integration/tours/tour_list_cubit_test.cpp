@@ -110,15 +110,15 @@ TEST(TourListCubit, TickingOffMovesTheStopsContainer)
 
 TEST(TourListCubit, AFailedMoveLeavesTheStopTickedAndEndsInTheError)
 {
+    // a delivering stop without a site: moving its container there would leave it nowhere
     Fixture f;
-    const QString container = f.container(false);
-    const QString stop = f.stop(TourStepAction::containerBringen, container, f.site);
-    f.server.admin("DELETE", u"/api/collections/containers/records/"_s + container);
+    const QString container = f.container(true);
+    const QString stop = f.stop(TourStepAction::containerBringen, container, QString());
 
     await(f.cubit->completeStep(stop, true));
-    ASSERT_TRUE(std::holds_alternative<TourListError>(f.cubit->state()));
-    EXPECT_TRUE(std::get<TourListError>(f.cubit->state()).message.contains(u"404"_s));
+    EXPECT_TRUE(std::holds_alternative<TourListError>(f.cubit->state()));
     EXPECT_TRUE(f.server.getRecord(u"tour_steps"_s, stop).value(u"completed"_s).toBool());
+    EXPECT_TRUE(f.server.getRecord(u"containers"_s, container).value(u"is_at_homebase"_s).toBool());
 }
 
 TEST(TourListCubit, DeletingATourReloadsWithoutIt)

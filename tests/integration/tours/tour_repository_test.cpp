@@ -74,7 +74,7 @@ TourStepFormValues stopAt(const QString &site, TourStepAction action = TourStepA
 }
 
 // A dispatcher's repository behind a recording proxy, and a vehicle of the test's own.
-struct Setup {
+struct Office {
     TestServer &server = TestServer::shared();
     RecordingProxy proxy{QUrl(server.url())};
     SignedInClient office{u"dispatcher"_s, server, proxy.url()};
@@ -102,7 +102,7 @@ struct Setup {
 
 TEST(TourRepository, ASaveRetriedAfterARefusedStopStoresTheTourAndItsStopsOnce)
 {
-    Setup t;
+    Office t;
     auto &[server, proxy, office, tours, tag, vehicle] = t;
     const QString north = t.site(u"-Nord"_s);
     const QString south = t.site(u"-Süd"_s);
@@ -147,7 +147,7 @@ TEST(TourRepository, ASaveRetriedAfterARefusedStopStoresTheTourAndItsStopsOnce)
 
 TEST(TourRepository, EditingWritesTheStopsInTheNewOrderAndTakesGoneStopsAsDeleted)
 {
-    Setup t;
+    Office t;
     auto &tours = t.tours;
     const QStringList sites{t.site(u"0"_s), t.site(u"1"_s), t.site(u"2"_s)};
     const auto created =
@@ -177,7 +177,7 @@ TEST(TourRepository, EditingWritesTheStopsInTheNewOrderAndTakesGoneStopsAsDelete
 
 TEST(TourRepository, AStopDeletionAnswered404CountsAsDone)
 {
-    Setup t;
+    Office t;
     auto &[server, proxy, office, tours, tag, vehicle] = t;
     const auto tour =
         await(tours.create(tourFormBody({vehicle, unusedDay(), TourStatus::geplant, std::nullopt})));
@@ -197,7 +197,7 @@ TEST(TourRepository, AStopDeletionAnswered404CountsAsDone)
 
 TEST(TourRepository, DeletingATourTakesItsStopsInOneRequest)
 {
-    Setup t;
+    Office t;
     auto &[server, proxy, office, tours, tag, vehicle] = t;
     const QString site = t.site();
     const auto tour = await(tours.save(t.draft(unusedDay(), {stopAt(site), stopAt(site), stopAt(site)})));
@@ -214,7 +214,7 @@ TEST(TourRepository, DeletingATourTakesItsStopsInOneRequest)
 
 TEST(TourRepository, DayFiltersSelectCalendarDaysWithStopsFromOneList)
 {
-    Setup t;
+    Office t;
     auto &[server, proxy, office, tours, tag, vehicle] = t;
     const QString site = t.site();
     const QDate day = unusedDay();

@@ -67,11 +67,13 @@ struct ToursRoute : ToursProxy, RouteFixture<TourListPage, TourRepository, Conta
 void arrangeTours(const QString &tag)
 {
     auto &server = TestServer::shared();
-    const QString site =
-        idOf(server.createRecord(u"construction_sites"_s, {{u"nickname"_s, tag + u" Nordbaustelle"_s}}));
-    const QString first = idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, tag + u" Abroller"_s}}));
-    const QString second = idOf(server.createRecord(
-        u"vehicles"_s, {{u"nickname"_s, tag + u" Kipper"_s}, {u"number_plate"_s, u"L-AB "_s + tag}}));
+    const QString site = idOf(
+        server.createRecord(u"construction_sites"_s, {{u"nickname"_s, QString(tag + u" Nordbaustelle"_s)}}));
+    const QString first =
+        idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, QString(tag + u" Abroller"_s)}}));
+    const QString second =
+        idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, QString(tag + u" Kipper"_s)},
+                                                 {u"number_plate"_s, QString(u"L-AB "_s + tag)}}));
     const QString tour = idOf(server.createRecord(
         u"tours"_s, {{u"vehicle"_s, first}, {u"date"_s, u"2302-03-04"_s}, {u"status"_s, u"aktiv"_s}}));
     server.createRecord(
