@@ -96,6 +96,7 @@ TourPricingCard::TourPricingCard(QWidget *parent) : QFrame(parent)
     m_body = new QVBoxLayout;
     m_body->setSpacing(8);
     layout->addLayout(m_body);
+    layout->addStretch(1); // given more height than it needs, the card keeps its rows at the top
     setPricing(std::nullopt, false);
 }
 
