@@ -14,10 +14,12 @@ RouteDef vehiclesRoute();
 RouteDef dashboardRoute();
 RouteDef fleetRoute();
 RouteDef containersRoute();
-RouteDef toursRoute();
 RouteDef equipmentRoute();
 RouteDef equipmentRentalsRoute();
 RouteDef bookingsRoute();
+
+// routes_tours.cpp
+RouteDef toursRoute();
 
 // routes_weighing_offers.cpp
 RouteDef ordersRoute();

@@ -13,11 +13,6 @@ RouteDef fleetRoute()
     return placeholderRoute(u"/fleet"_s, u"Flotte"_s);
 }
 
-RouteDef toursRoute()
-{
-    return placeholderRecordRoutes(u"/tours"_s, u"Touren"_s, u"Neue Tour"_s, u"Tour"_s, u"Tour bearbeiten"_s);
-}
-
 RouteDef equipmentRoute()
 {
     return placeholderRecordRoutes(u"/equipment"_s, u"Geräte"_s, u"Neues Gerät"_s, u"Gerät"_s,

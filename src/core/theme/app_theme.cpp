@@ -36,6 +36,8 @@ QString fill(QString sheet, const ColorScheme &c)
         {QStringLiteral("onSecondary"), c.onSecondary},
         {QStringLiteral("secondaryContainer"), c.secondaryContainer},
         {QStringLiteral("onSecondaryContainer"), c.onSecondaryContainer},
+        {QStringLiteral("tertiary"), c.tertiary},
+        {QStringLiteral("onTertiary"), c.onTertiary},
         {QStringLiteral("error"), c.error},
         {QStringLiteral("onError"), c.onError},
         {QStringLiteral("errorContainer"), c.errorContainer},
@@ -129,6 +131,7 @@ QLabel[textStyle="labelSmall"] { font-size: 11px; font-weight: 600; }
 QLabel[muted="true"] { color: @onSurfaceVariant; }
 QLabel[errorText="true"] { color: @error; }
 QLabel[successText="true"] { color: @success; }
+QLabel[tertiaryText="true"] { color: @tertiary; }
 
 QFrame[card="true"] { background: @surfaceContainerLow; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame[card="true"] QLabel { background: transparent; }
@@ -230,6 +233,9 @@ QWidget#timelineHeader, QWidget#timelineFooter { background: @surfaceContainerHi
 QWidget#timelineTodayMark { background: red; }
 QLabel#monthCell { font-weight: bold; border-right: 1px solid @outlineVariant; }
 QFrame#timelineRow { border-bottom: 1px solid @outlineVariant; }
+QFrame#priceTotalBox { background: @primaryContainer/30; border-radius: 8px; }
+QFrame#priceTotalBox QLabel { background: transparent; }
+QLabel#priceTotal { color: @primary; font-weight: bold; }
 QLabel#loginTitle { font-size: 32px; font-weight: 700; color: @primary; }
 )";
 // ---- end of page pieces ----

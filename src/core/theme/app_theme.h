@@ -14,7 +14,8 @@ class QApplication;
 //   QFrame[card="true"], QLabel[chip="true"], QPushButton[chip="true"] (checkable filter chip)
 //   QLineEdit / QComboBox / QTextEdit / spin and date boxes [error="true"]
 //   QLabel[textStyle="headlineSmall" | "titleLarge" | "titleMedium" | "titleSmall" | "bodyLarge" |
-//          "bodySmall" | "labelLarge" | "labelMedium" | "labelSmall"], QLabel[muted="true"]
+//          "bodySmall" | "labelLarge" | "labelMedium" | "labelSmall"], QLabel[muted="true"],
+//   QLabel[errorText | successText | tertiaryText="true"], QFrame#priceTotalBox, QLabel#priceTotal
 // Changing such a property after the widget is shown needs a style re-polish (see repolish()).
 struct AppTheme {
     ColorScheme colorScheme;

@@ -6,7 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QRegularExpression &isoPattern()
 {
@@ -94,6 +95,19 @@ std::optional<QDateTime> safeParseDateOrNull(const QString &text)
     if (!moment || !moment->isValid())
         return std::nullopt;
     return moment;
+}
+
+std::optional<QDate> parseCalendarDate(const QString &text)
+{
+    static const QRegularExpression pattern(u"^([0-9]{4})-([0-9]{2})-([0-9]{2})(?:$|[T ])"_s);
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.capturedView(1).toInt(), match.capturedView(2).toInt(),
+                     match.capturedView(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }
 
 QString formatDate(const QDateTime &moment)

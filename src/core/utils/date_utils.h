@@ -16,6 +16,11 @@ QDateTime safeParseDate(const QString &text);
 // The same, with none for a blank or unreadable text.
 std::optional<QDateTime> safeParseDateOrNull(const QString &text);
 
+// The calendar date a date field holds, as written: its leading "yyyy-MM-dd" (the server writes
+// date fields as "2024-05-01 00:00:00.000Z"), never shifted into another time zone. None for a
+// text that does not start with a valid date.
+std::optional<QDate> parseCalendarDate(const QString &text);
+
 // "dd.MM.yyyy" of the moment in local time; empty for an invalid moment.
 QString formatDate(const QDateTime &moment);
 // "yyyy-MM-dd"; empty for an invalid date.

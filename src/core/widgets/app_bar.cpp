@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -82,6 +83,21 @@ QToolButton *AppBar::addAction(const QString &icon, const QString &tooltip, std:
 {
     auto *button = makeIconButton(icon, tooltip, this);
     connect(button, &QToolButton::clicked, this, [onTriggered = std::move(onTriggered)] {
+        if (onTriggered)
+            onTriggered();
+    });
+    m_actions->addWidget(button);
+    return button;
+}
+
+QPushButton *AppBar::addTextAction(const QString &icon, const QString &text,
+                                   std::function<void()> onTriggered)
+{
+    auto *button = new QPushButton(Icons::icon(icon, AppTheme::scheme().primary, 18), text, this);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setAccessibleName(text);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, [onTriggered = std::move(onTriggered)] {
         if (onTriggered)
             onTriggered();
     });

@@ -5,6 +5,7 @@
 class ElidedLabel;
 class QTabBar;
 class QToolButton;
+class QPushButton;
 class QHBoxLayout;
 
 // The top bar of a page: an optional back button, the title, icon actions at the end and an optional
@@ -24,6 +25,9 @@ public:
 
     // An icon action at the end of the bar; the tooltip is also its accessible name.
     QToolButton *addAction(const QString &icon, const QString &tooltip, std::function<void()> onTriggered);
+
+    // A text button with a leading icon at the end of the bar (for an action that needs its words).
+    QPushButton *addTextAction(const QString &icon, const QString &text, std::function<void()> onTriggered);
 
     // The tab row under the title, created on first use.
     QTabBar *tabBar();

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // A small coloured label on a card (a role, a status).
 struct CardChip {
@@ -30,6 +31,10 @@ struct CardSpec {
     // What the trailing icon does when it is an action of its own (e.g. "Löschen"); empty when the
     // icon only decorates. The list view offers it to the keyboard and to screen readers.
     QString trailingAction{};
+    // A thin bar under the chips showing a share from 0 to 1 (a tour's ticked-off stops); none
+    // when absent. progressColor invalid: primary.
+    std::optional<double> progress{};
+    QColor progressColor{};
 
     bool operator==(const CardSpec &) const = default;
 };

@@ -19,6 +19,8 @@ constexpr int kChipHeight = 24;
 constexpr int kChipGap = 6;
 constexpr int kChipTop = 8;
 constexpr qreal kRadius = 12;
+constexpr int kProgressTop = 10;
+constexpr int kProgressHeight = 4;
 
 QFont sized(int pixelSize, QFont::Weight weight)
 {
@@ -50,6 +52,8 @@ int CardDelegate::heightFor(const CardSpec &card) const
     int content = m_titleMetrics.height() + int(card.subtitles.size()) * m_bodyMetrics.height();
     if (!card.chips.isEmpty())
         content += kChipTop + kChipHeight;
+    if (card.progress)
+        content += kProgressTop + kProgressHeight;
     if (!card.avatarIcon.isEmpty())
         content = qMax(content, kAvatar);
     return content + 2 * kPadding + 2 * kMarginY;
@@ -128,7 +132,8 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
     // the text block sits centred beside the avatar
     int textHeight = m_titleMetrics.height() + int(card->subtitles.size()) * m_bodyMetrics.height() +
-                     (card->chips.isEmpty() ? 0 : kChipTop + kChipHeight);
+                     (card->chips.isEmpty() ? 0 : kChipTop + kChipHeight) +
+                     (card->progress ? kProgressTop + kProgressHeight : 0);
     int y = inner.top() + qMax(0, (inner.height() - textHeight) / 2);
     const int width = qMax(0, inner.width());
     painter->setFont(m_titleFont);
@@ -168,6 +173,20 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                   ? chip.text
                                   : m_chipMetrics.elidedText(chip.text, Qt::ElideRight, chipWidth - 16));
             x += chipWidth + kChipGap;
+        }
+        y += kChipHeight;
+    }
+    if (card->progress) {
+        y += kProgressTop;
+        const QRectF track(inner.left(), y, width, kProgressHeight);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(c.surfaceContainerHighest);
+        painter->drawRoundedRect(track, 2, 2);
+        const qreal share = qBound(0.0, *card->progress, 1.0);
+        if (share > 0) {
+            painter->setBrush(card->progressColor.isValid() ? card->progressColor : c.primary);
+            painter->drawRoundedRect(
+                QRectF(track.left(), track.top(), track.width() * share, kProgressHeight), 2, 2);
         }
     }
     painter->restore();

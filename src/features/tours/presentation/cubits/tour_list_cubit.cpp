@@ -1,0 +1,64 @@
+#include "features/tours/presentation/cubits/tour_list_cubit.h"
+
+#include "features/containers/data/repositories/container_repository.h"
+#include "features/tours/data/repositories/tour_repository.h"
+
+QList<TourModel> filterTours(const QList<TourModel> &tours, const QString &query)
+{
+    if (query.isEmpty())
+        return tours;
+    const QString needle = query.toLower();
+    QList<TourModel> kept;
+    for (const auto &tour : tours) {
+        bool match = tour.vehicle && (tour.vehicle->nickname.toLower().contains(needle) ||
+                                      tour.vehicle->numberPlate.toLower().contains(needle));
+        for (qsizetype i = 0; !match && i < tour.steps.size(); ++i) {
+            const auto &site = tour.steps.at(i).siteName;
+            match = site && site->toLower().contains(needle);
+        }
+        if (match)
+            kept.append(tour);
+    }
+    return kept;
+}
+
+TourListCubit::TourListCubit(std::shared_ptr<TourRepository> tours,
+                             std::shared_ptr<ContainerRepository> containers)
+    : Cubit<TourListState>(TourListInitial{}), m_tours(std::move(tours)), m_containers(std::move(containers))
+{
+}
+
+QCoro::Task<> TourListCubit::loadTours()
+{
+    return guardedRun<TourListLoading, TourListLoaded, TourListError>(m_tours->getAll());
+}
+
+QCoro::Task<> TourListCubit::completeStep(QString id, bool completed)
+{
+    const auto self = shared_from_this();
+    std::optional<QString> failure;
+    try {
+        const auto stop = co_await m_tours->completeStep(id, completed);
+        if (completed && !stop.containerId.isEmpty()) {
+            if (stop.action == TourStepAction::containerBringen)
+                co_await m_containers->moveToSite(stop.containerId, stop.siteId);
+            else
+                co_await m_containers->moveToHomebase(stop.containerId);
+        }
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure) {
+        setState(TourListError{*failure});
+        co_return;
+    }
+    co_await loadTours();
+}
+
+QCoro::Task<> TourListCubit::deleteTour(QString id)
+{
+    const auto self = shared_from_this(); // the detail page closes while the deletion runs
+    const auto failed = co_await attempt<TourListError>(m_tours->remove(id));
+    if (!failed)
+        co_await loadTours();
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include "core/state/cubit.h"
+#include "features/tours/data/models/tour_model.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <variant>
+
+#include <QCoro/QCoroTask>
+
+class ContainerRepository;
+class TourRepository;
+
+struct TourListInitial {
+    bool operator==(const TourListInitial &) const = default;
+};
+struct TourListLoading {
+    bool operator==(const TourListLoading &) const = default;
+};
+struct TourListLoaded {
+    QList<TourModel> tours;
+    bool operator==(const TourListLoaded &) const = default;
+};
+struct TourListError {
+    QString message;
+    bool operator==(const TourListError &) const = default;
+};
+
+using TourListState = std::variant<TourListInitial, TourListLoading, TourListLoaded, TourListError>;
+
+// What the search keeps: every tour for an empty query; otherwise those whose vehicle nickname or
+// number plate, or any stop's site name, lower-cased, contains the lower-cased query (not
+// trimmed). The order stays.
+QList<TourModel> filterTours(const QList<TourModel> &tours, const QString &query);
+
+// All tours with their stops, and the two tour actions of the detail page: ticking a stop off
+// (which moves its container) and deleting a tour. Never throws: a failure ends in TourListError.
+class TourListCubit : public Cubit<TourListState>
+{
+    Q_OBJECT
+public:
+    TourListCubit(std::shared_ptr<TourRepository> tours, std::shared_ptr<ContainerRepository> containers);
+
+    QCoro::Task<> loadTours();
+    // Writes the flag; a stop ticked off with a container then moves it (to the stop's site when
+    // it delivers, to the home yard when it fetches); then the tours are read again. What was
+    // written before a failure stays written.
+    QCoro::Task<> completeStep(QString id, bool completed);
+    // The tour goes with its stops; then the tours are read again.
+    QCoro::Task<> deleteTour(QString id);
+
+private:
+    std::shared_ptr<TourRepository> m_tours;
+    std::shared_ptr<ContainerRepository> m_containers;
+};
