@@ -10,12 +10,14 @@ RouteDef clientsRoute();
 // routes_vehicles.cpp
 RouteDef vehiclesRoute();
 
+// routes_equipment.cpp
+RouteDef equipmentRoute();
+
 // routes_fleet.cpp
 RouteDef dashboardRoute();
 RouteDef fleetRoute();
 RouteDef containersRoute();
 RouteDef toursRoute();
-RouteDef equipmentRoute();
 RouteDef equipmentRentalsRoute();
 RouteDef bookingsRoute();
 

@@ -24,12 +24,6 @@ RouteDef toursRoute()
     return placeholderRecordRoutes(u"/tours"_s, u"Touren"_s, u"Neue Tour"_s, u"Tour"_s, u"Tour bearbeiten"_s);
 }
 
-RouteDef equipmentRoute()
-{
-    return placeholderRecordRoutes(u"/equipment"_s, u"Geräte"_s, u"Neues Gerät"_s, u"Gerät"_s,
-                                   u"Gerät bearbeiten"_s);
-}
-
 RouteDef equipmentRentalsRoute()
 {
     return placeholderRecordRoutes(u"/equipment-rentals"_s, u"Vermietung"_s, u"Neue Vermietung"_s,
