@@ -9,6 +9,43 @@
 #include <QTabBar>
 #include <QToolButton>
 
+namespace
+{
+
+const char *const kFullTitle = "fullTitle";
+
+// Shows the label's full title, cut with an ellipsis when the bar is too narrow for it: a long
+// title must not widen the window.
+class TitleElider : public QObject
+{
+public:
+    explicit TitleElider(QLabel *label) : QObject(label), m_label(label) { label->installEventFilter(this); }
+
+    void apply()
+    {
+        const QString full = m_label->property(kFullTitle).toString();
+        const int room = m_label->width();
+        const QString shown = m_label->isVisible() && room > 0
+                                  ? m_label->fontMetrics().elidedText(full, Qt::ElideRight, room)
+                                  : full;
+        m_label->setText(shown);
+        m_label->setToolTip(shown == full ? QString() : full);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel *m_label;
+};
+
+} // namespace
+
 QToolButton *makeIconButton(const QString &icon, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -34,6 +71,8 @@ AppBar::AppBar(const QString &title, QWidget *parent) : QWidget(parent)
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(22);
     m_title->setFont(titleFont);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    new TitleElider(m_title);
 
     m_actions = new QHBoxLayout;
     m_actions->setSpacing(4);
@@ -58,13 +97,17 @@ AppBar::AppBar(const QString &title, QWidget *parent) : QWidget(parent)
 
 void AppBar::setTitle(const QString &title)
 {
-    m_title->setText(title);
+    m_title->setProperty(kFullTitle, title);
     m_title->setAccessibleName(title);
+    m_title->setText(title);
+    for (QObject *child : m_title->children())
+        if (auto *elider = dynamic_cast<TitleElider *>(child))
+            elider->apply();
 }
 
 QString AppBar::title() const
 {
-    return m_title->text();
+    return m_title->property(kFullTitle).toString();
 }
 
 void AppBar::setBackAction(std::function<void()> onBack)

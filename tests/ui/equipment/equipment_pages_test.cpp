@@ -15,12 +15,12 @@
 #include "features/equipment/presentation/pages/equipment_detail_page.h"
 #include "features/equipment/presentation/pages/equipment_form_page.h"
 #include "features/equipment/presentation/widgets/equipment_list_content.h"
+#include "support/page_helpers.h"
 #include "support/recording_proxy.h"
 #include "ui/equipment/equipment_route_fixture.h"
 
 #include <QApplication>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -29,28 +29,6 @@ using namespace testsupport;
 
 namespace
 {
-
-bool answerDialog(bool confirm)
-{
-    ConfirmDialog *dialog = nullptr;
-    if (!waitFor([&dialog] {
-            for (QWidget *w : QApplication::allWidgets())
-                if (auto *d = qobject_cast<ConfirmDialog *>(w); d && d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }))
-        return false;
-    (confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
-    return true;
-}
-
-// A port on loopback that nobody listens on.
-int unusedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 ConstructionSiteModel siteAt(const QString &id, double latitude, double longitude)
 {

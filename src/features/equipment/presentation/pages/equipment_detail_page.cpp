@@ -108,6 +108,8 @@ void EquipmentDetailPage::buildContent(QVBoxLayout *column)
     name->setFont(bold);
     column->addWidget(name);
     auto *number = centred(e.identifier, u"bodyLarge"_s);
+    number->setSizePolicy(QSizePolicy::Ignored,
+                          QSizePolicy::Preferred); // one long word must not widen the page
     number->setProperty("muted", true);
     column->addWidget(number);
 
@@ -119,11 +121,7 @@ void EquipmentDetailPage::buildContent(QVBoxLayout *column)
     chips->addChip(new SiteIconChip(u"circle"_s, displayName(e.status), shades.light, shades.dark));
     if (e.isRentable)
         chips->addChip(new SiteIconChip(u"sell"_s, u"Vermietbar"_s, kLightGreen, kGreen));
-    auto *chipLine = new QHBoxLayout;
-    chipLine->addStretch();
-    chipLine->addWidget(chips);
-    chipLine->addStretch();
-    column->addLayout(chipLine);
+    column->addWidget(chips);
 
     if (e.dailyRentalRate) {
         m_rate = new QLabel(u"Tagessatz (€): %1 €"_s.arg(*e.dailyRentalRate, 0, 'f', 2));

@@ -14,6 +14,7 @@
 #include "core/widgets/notices.h"
 #include "features/equipment/presentation/cubits/equipment_form_cubit.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -101,16 +102,20 @@ EquipmentFormPage::EquipmentFormPage(std::shared_ptr<EquipmentFormCubit> cubit, 
     m_form->column()->addWidget(heading(u"Aktueller Standort"_s, HeadingWeight::Bold));
     m_form->add(new SwitchFormField(u"isAtHomebase"_s, u"Am Heimatstandort"_s));
 
+    // In the form's own column: inside the section below, its height was not given room.
+    m_sitesFailed = new ListsFailedBanner(u"Baustellen konnten nicht geladen werden."_s,
+                                          [this] { launch(m_cubit->loadSites()); });
+    m_form->column()->addWidget(m_sitesFailed);
     m_away = new QWidget;
     auto *awayColumn = new QVBoxLayout(m_away);
     awayColumn->setContentsMargins(0, 0, 0, 0);
     awayColumn->setSpacing(8);
-    m_sitesFailed = new ListsFailedBanner(u"Baustellen konnten nicht geladen werden."_s,
-                                          [this] { launch(m_cubit->loadSites()); });
-    awayColumn->addWidget(m_sitesFailed);
     m_site = new DropdownFormField(
         u"currentSiteId"_s, {},
         {.label = u"Baustelle"_s, .hint = u"Baustelle wählen"_s, .prefixIcon = u"location_city"_s});
+    // A long site name is cut, it does not widen the form.
+    m_site->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_site->comboBox()->setMinimumContentsLength(12);
     awayColumn->addWidget(m_site);
     auto *dates = new QHBoxLayout;
     dates->setSpacing(16);
@@ -171,12 +176,16 @@ bool EquipmentFormPage::switchOn(const QString &key, bool fallback) const
 void EquipmentFormPage::followSwitches()
 {
     m_rate->setVisible(switchOn(u"isRentable"_s, m_item && m_item->isRentable));
-    m_away->setVisible(!switchOn(u"isAtHomebase"_s, !m_item || m_item->isAtHomebase));
+    const bool away = !switchOn(u"isAtHomebase"_s, !m_item || m_item->isAtHomebase);
+    m_away->setVisible(away);
+    // Only where a site is chosen does it matter that none could be read.
+    m_sitesFailed->setVisible(m_sitesMissing && away);
 }
 
 void EquipmentFormPage::applySites(const EquipmentFormInitial &lists)
 {
-    m_sitesFailed->setVisible(lists.sitesFailed);
+    m_sitesMissing = lists.sitesFailed;
+    followSwitches();
     // An empty answer after a failure keeps the sites the page had.
     if (lists.sitesFailed)
         return;

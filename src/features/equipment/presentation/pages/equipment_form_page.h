@@ -62,4 +62,5 @@ private:
     DateFormField *m_end;
     BusyButton *m_save;
     bool m_busy = false;
+    bool m_sitesMissing = false; // the last read of the sites failed
 };
