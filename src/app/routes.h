@@ -10,11 +10,15 @@ RouteDef clientsRoute();
 // routes_vehicles.cpp
 RouteDef vehiclesRoute();
 
+// routes_equipment.cpp
+RouteDef equipmentRoute();
+
+// routes_containers.cpp
+RouteDef containersRoute();
+
 // routes_fleet.cpp
 RouteDef dashboardRoute();
 RouteDef fleetRoute();
-RouteDef containersRoute();
-RouteDef equipmentRoute();
 RouteDef equipmentRentalsRoute();
 RouteDef bookingsRoute();
 

@@ -13,12 +13,6 @@ RouteDef fleetRoute()
     return placeholderRoute(u"/fleet"_s, u"Flotte"_s);
 }
 
-RouteDef equipmentRoute()
-{
-    return placeholderRecordRoutes(u"/equipment"_s, u"Geräte"_s, u"Neues Gerät"_s, u"Gerät"_s,
-                                   u"Gerät bearbeiten"_s);
-}
-
 RouteDef equipmentRentalsRoute()
 {
     return placeholderRecordRoutes(u"/equipment-rentals"_s, u"Vermietung"_s, u"Neue Vermietung"_s,

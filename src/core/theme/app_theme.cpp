@@ -228,6 +228,7 @@ QCheckBox, QRadioButton { spacing: 12px; }
 const char *const kPageSheet = R"(
 QLabel[bold="true"] { font-weight: bold; }
 QLabel#siteAvatar { background: @primaryContainer; border-radius: 20px; }
+QLabel#iconTile { background: @primaryContainer; border-radius: 16px; }
 QLabel#notesBox { background: @surfaceContainerHighest; border-radius: 8px; padding: 12px; }
 QWidget#timelineHeader, QWidget#timelineFooter { background: @surfaceContainerHighest; }
 QWidget#timelineTodayMark { background: red; }

@@ -2,6 +2,33 @@
 
 #include <QResizeEvent>
 
+namespace
+{
+
+// The body has no layout, so a change of the child's layout (a section shown or hidden) would
+// stop at it: passed on, a scroll area around the body gives the child its new height.
+class ChildLayoutWatcher : public QObject
+{
+public:
+    ChildLayoutWatcher(QWidget *body, QWidget *child) : QObject(body), m_body(body)
+    {
+        child->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            m_body->updateGeometry();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_body;
+};
+
+} // namespace
+
 NarrowBody::NarrowBody(QWidget *child, int maxWidth, QWidget *parent)
     : QWidget(parent), m_child(child), m_maxWidth(maxWidth)
 {
@@ -9,6 +36,7 @@ NarrowBody::NarrowBody(QWidget *child, int maxWidth, QWidget *parent)
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(true); // a scroll area asks a widget without layout through its policy
     setSizePolicy(policy);
+    new ChildLayoutWatcher(this, m_child);
     place();
 }
 
@@ -24,7 +52,10 @@ QSize NarrowBody::sizeHint() const
     return {qMin(hint.width(), m_maxWidth), hint.height()};
 }
 
-QSize NarrowBody::minimumSizeHint() const { return {0, m_child->minimumSizeHint().height()}; }
+QSize NarrowBody::minimumSizeHint() const
+{
+    return {0, m_child->minimumSizeHint().height()};
+}
 
 bool NarrowBody::hasHeightForWidth() const
 {

@@ -119,3 +119,23 @@ TEST(EquipmentRepository, RentableByCategoryBindsTheCategoryIntoTheFilter)
     EXPECT_THROW(await(equipment.getRentableByCategory(u"kran\\"_s)), pb::FilterException);
     EXPECT_EQ(proxy.requests().size(), sent);
 }
+
+TEST(EquipmentRepository, OffersOnlyActiveAndPlannedSitesByNickname)
+{
+    auto &server = TestServer::shared();
+    SignedInClient office(u"dispatcher"_s, server);
+    EquipmentRepository equipment(*office);
+    const QString tag = unique(u"S"_s);
+    for (const auto &[suffix, status] : QList<std::pair<QString, QString>>{{u"-c"_s, u"aktiv"_s},
+                                                                           {u"-a"_s, u"geplant"_s},
+                                                                           {u"-b"_s, u"pausiert"_s},
+                                                                           {u"-d"_s, u"abgeschlossen"_s}})
+        server.createRecord(u"construction_sites"_s,
+                            QJsonObject{{u"nickname"_s, QString(tag + suffix)}, {u"status"_s, status}});
+    const auto sites = await(equipment.getAssignableSites());
+    QStringList offered;
+    for (const auto &site : sites)
+        if (site.nickname.startsWith(tag))
+            offered.append(site.nickname);
+    EXPECT_EQ(offered, (QStringList{tag + u"-a"_s, tag + u"-c"_s}));
+}

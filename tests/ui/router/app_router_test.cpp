@@ -1,10 +1,10 @@
 #include "app/app_router.h"
 #include "app/placeholder_page.h"
 #include "app/service_registration.h"
-#include "core/state/service_registry.h"
 #include "core/config/pocketbase_service.h"
 #include "core/router/router.h"
 #include "core/router/router_view.h"
+#include "core/state/service_registry.h"
 #include "core/storage/secure_store.h"
 #include "core/widgets/app_scaffold.h"
 #include "core/widgets/confirm_dialog.h"
@@ -221,8 +221,9 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/tours/t1/edit"_s, u"/tours/:id/edit"_s, u"Tour bearbeiten"_s},
         {u"/equipment"_s, u"/equipment"_s, u"Geräte"_s},
         {u"/equipment/new"_s, u"/equipment/new"_s, u"Neues Gerät"_s},
-        {u"/equipment/e1"_s, u"/equipment/:id"_s, u"Gerät"_s},
-        {u"/equipment/e1/edit"_s, u"/equipment/:id/edit"_s, u"Gerät bearbeiten"_s},
+        // reached without their item (no payload): an empty record, and the form creates one
+        {u"/equipment/e1"_s, u"/equipment/:id"_s, QString()},
+        {u"/equipment/e1/edit"_s, u"/equipment/:id/edit"_s, u"Neues Gerät"_s},
         {u"/equipment-rentals"_s, u"/equipment-rentals"_s, u"Vermietung"_s},
         {u"/equipment-rentals/new"_s, u"/equipment-rentals/new"_s, u"Neue Vermietung"_s},
         {u"/equipment-rentals/r1"_s, u"/equipment-rentals/:id"_s, u"Mietvorgang"_s},

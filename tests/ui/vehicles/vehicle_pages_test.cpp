@@ -11,11 +11,11 @@
 #include "features/vehicles/presentation/pages/vehicle_form_page.h"
 #include "features/vehicles/presentation/widgets/container_type_checks.h"
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
+#include "support/page_helpers.h"
 #include "ui/vehicles/vehicles_route_fixture.h"
 
 #include <QApplication>
 #include <QJsonArray>
-#include <QTcpServer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -24,28 +24,6 @@ using namespace testsupport;
 
 namespace
 {
-
-bool answerDialog(bool confirm)
-{
-    ConfirmDialog *dialog = nullptr;
-    if (!waitFor([&dialog] {
-            for (QWidget *w : QApplication::allWidgets())
-                if (auto *d = qobject_cast<ConfirmDialog *>(w); d && d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }))
-        return false;
-    (confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
-    return true;
-}
-
-// A port on loopback that nobody listens on.
-int unusedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 VehicleModel plainVehicle(VehicleType type)
 {

@@ -65,4 +65,31 @@ TEST(NarrowBody, InAScrollAreaWrappedTextKeepsTheHeightItNeeds)
     }
 }
 
+TEST(NarrowBody, ASectionShownLaterGetsItsRoomInTheScrollArea)
+{
+    // A form that shows a section once a switch changes: the body has no layout of its own, so
+    // the change must still reach the scroll area, or the section is squeezed.
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    for (int i = 0; i < 12; ++i)
+        column->addWidget(new QLabel(QStringLiteral("Feld %1").arg(i)));
+    auto *section = new QWidget;
+    auto *sectionColumn = new QVBoxLayout(section);
+    for (int i = 0; i < 12; ++i) {
+        auto *line = new QLabel(QStringLiteral("Abschnitt %1").arg(i));
+        line->setMinimumHeight(40);
+        sectionColumn->addWidget(line);
+    }
+    section->hide();
+    column->addWidget(section);
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setWidget(new NarrowBody(page));
+    scroll.resize(600, 300);
+    scroll.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+    section->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return section->height() >= section->minimumSizeHint().height(); }));
+}
+
 } // namespace

@@ -53,3 +53,23 @@ QJsonObject EquipmentModel::toJson() const
         {u"notes"_s, notes},
     };
 }
+
+QJsonObject equipmentFormBody(const EquipmentFormValues &values)
+{
+    const auto day = [](const std::optional<QDate> &date) {
+        return date ? QJsonValue(toIsoDate(*date)) : QJsonValue(QJsonValue::Null);
+    };
+    return QJsonObject{
+        {u"name"_s, values.name},
+        {u"identifier"_s, values.identifier},
+        {u"category"_s, wireString(values.category)},
+        {u"status"_s, wireString(values.status)},
+        {u"is_rentable"_s, values.isRentable},
+        {u"daily_rental_rate"_s, values.dailyRentalRate},
+        {u"is_at_homebase"_s, values.isAtHomebase},
+        {u"current_site"_s, record_write::orNull(values.currentSiteId)},
+        {u"assignment_start"_s, day(values.assignmentStart)},
+        {u"assignment_end"_s, day(values.assignmentEnd)},
+        {u"notes"_s, record_write::orNull(values.notes)},
+    };
+}

@@ -35,3 +35,24 @@ struct EquipmentModel {
 
     bool operator==(const EquipmentModel &) const = default;
 };
+
+// What the equipment form saves. The form keeps the rules (rate 0 unless rentable, no site at the
+// home yard); the body writes what it is given.
+struct EquipmentFormValues {
+    QString name;
+    QString identifier;
+    EquipmentCategory category = EquipmentCategory::bagger;
+    EquipmentStatus status = EquipmentStatus::verfuegbar;
+    bool isRentable = false;
+    double dailyRentalRate = 0;
+    bool isAtHomebase = true;
+    std::optional<QString> currentSiteId;
+    std::optional<QDate> assignmentStart;
+    std::optional<QDate> assignmentEnd;
+    std::optional<QString> notes;
+
+    bool operator==(const EquipmentFormValues &) const = default;
+};
+
+// The body of a create or an update: the eleven keys, absent values as null, dates as yyyy-MM-dd.
+QJsonObject equipmentFormBody(const EquipmentFormValues &values);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/pocketbase/repository_base.h"
+#include "features/construction_sites/data/models/construction_site_model.h"
 #include "features/equipment/data/models/equipment_model.h"
 
 #include <QJsonObject>
@@ -27,6 +28,8 @@ public:
     QCoro::Task<EquipmentModel> create(QJsonObject body) const;
     QCoro::Task<EquipmentModel> update(QString id, QJsonObject body) const;
     QCoro::Task<> remove(QString id) const;
+    // The sites an item can be sent to: status "aktiv" or "geplant", by nickname, nothing expanded.
+    QCoro::Task<QList<ConstructionSiteModel>> getAssignableSites() const;
 
 private:
     QCoro::Task<QList<EquipmentModel>> list(pb::QueryOptions options) const;

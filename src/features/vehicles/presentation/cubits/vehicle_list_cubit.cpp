@@ -1,18 +1,13 @@
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
 
+#include "core/utils/text_search.h"
 #include "features/vehicles/data/repositories/vehicle_repository.h"
 
 QList<VehicleModel> filterVehicles(const QList<VehicleModel> &vehicles, const QString &query)
 {
-    if (query.isEmpty())
-        return vehicles;
-    const QString needle = query.toLower();
-    QList<VehicleModel> kept;
-    for (const auto &vehicle : vehicles) {
-        if (vehicle.nickname.toLower().contains(needle) || vehicle.numberPlate.toLower().contains(needle))
-            kept.append(vehicle);
-    }
-    return kept;
+    return keepMatching(vehicles, query, [](const VehicleModel &vehicle) {
+        return QStringList{vehicle.nickname, vehicle.numberPlate};
+    });
 }
 
 VehicleListCubit::VehicleListCubit(std::shared_ptr<VehicleRepository> repository)

@@ -1,19 +1,18 @@
 #include "features/vehicles/presentation/pages/vehicle_detail_page.h"
 
 #include "core/map/map_view.h"
-#include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
-#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/heading.h"
 #include "core/widgets/info_row.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/record_navigation.h"
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
@@ -22,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -288,21 +286,18 @@ void VehicleDetailPage::openEdit()
 {
     if (m_deleting)
         return;
-    QPointer<VehicleDetailPage> self(this);
-    Router *router = &m_router;
-    m_router.push(u"/vehicles/%1/edit"_s.arg(m_vehicle.id), m_vehicle, [self, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        // The page never reads the vehicle again: after a save it makes way for the page below.
-        if (saved && *saved && self && router->isShown(self) && router->topPage() == self)
-            router->pop(true);
-    });
+    pushEditThenLeave(m_router, this, u"/vehicles/%1/edit"_s.arg(m_vehicle.id), m_vehicle);
 }
 
 void VehicleDetailPage::askDelete()
 {
     if (m_deleting)
         return;
-    launch(confirmAndDelete());
+    auto cubit = m_cubit;
+    const QString id = m_vehicle.id;
+    launch(confirmDeleteAndLeave(
+        this, m_router, [cubit, id] { return cubit->deleteVehicle(id); },
+        [this](bool deleting) { setDeleting(deleting); }, u"Fahrzeug gelöscht"_s));
 }
 
 void VehicleDetailPage::setDeleting(bool deleting)
@@ -310,26 +305,4 @@ void VehicleDetailPage::setDeleting(bool deleting)
     m_deleting = deleting;
     m_edit->setEnabled(!deleting);
     m_delete->setEnabled(!deleting);
-}
-
-QCoro::Task<> VehicleDetailPage::confirmAndDelete()
-{
-    QPointer<VehicleDetailPage> self(this); // the page may go while the dialog or the server waits
-    const bool confirmed = co_await ConfirmDialog::askDelete(this);
-    if (!confirmed || !self)
-        co_return;
-    auto cubit = m_cubit;
-    Router *router = &m_router;
-    setDeleting(true);
-    const auto refusal = co_await cubit->deleteVehicle(m_vehicle.id);
-    if (!self)
-        co_return;
-    if (refusal) {
-        setDeleting(false);
-        Notices::show(this, pb::errorText(*refusal));
-        co_return;
-    }
-    Notices::show(this, u"Fahrzeug gelöscht"_s);
-    if (router->isShown(this) && router->topPage() == this)
-        router->pop(true);
 }

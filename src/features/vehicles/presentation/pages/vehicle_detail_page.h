@@ -2,7 +2,6 @@
 #include "core/map/map_settings.h"
 #include "features/vehicles/data/models/vehicle_model.h"
 
-#include <QCoro/QCoroTask>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -43,7 +42,6 @@ public:
 private:
     void buildContent(QVBoxLayout *column);
     void buildCompatibility(QVBoxLayout *column);
-    QCoro::Task<> confirmAndDelete();
     void setDeleting(bool deleting);
 
     VehicleModel m_vehicle;

@@ -10,6 +10,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
+#include "core/widgets/form/lists_failed_banner.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
 #include "features/vehicles/presentation/cubits/vehicle_form_cubit.h"
@@ -110,20 +111,10 @@ VehicleFormPage::VehicleFormPage(std::shared_ptr<VehicleFormCubit> cubit, Router
                                                      .inputHints = Qt::ImhUppercaseOnly}));
 
     // Said once above both choices: they come from the same read.
-    m_listsFailed = new QFrame;
-    m_listsFailed->setProperty("card", true);
-    auto *failedLine = new QHBoxLayout(m_listsFailed);
-    failedLine->setContentsMargins(12, 8, 8, 8);
-    auto *failedText = new QLabel(u"Fahrer und LKW-Konfigurationen konnten nicht geladen werden."_s);
-    failedText->setWordWrap(true);
-    failedText->setProperty("errorText", true);
-    failedLine->addWidget(failedText, 1);
-    m_retry = new QPushButton(u"Erneut versuchen"_s);
-    m_retry->setProperty("variant", u"text"_s);
-    failedLine->addWidget(m_retry);
-    m_listsFailed->hide();
+    m_listsFailed = new ListsFailedBanner(u"Fahrer und LKW-Konfigurationen konnten nicht geladen werden."_s,
+                                          [this] { launch(m_cubit->loadUsers()); });
+    m_retry = m_listsFailed->retryButton();
     m_form->column()->addWidget(m_listsFailed);
-    connect(m_retry, &QPushButton::clicked, this, [this] { launch(m_cubit->loadUsers()); });
 
     m_driver = m_form->add(new DropdownFormField(
         u"assignedUserId"_s, {},

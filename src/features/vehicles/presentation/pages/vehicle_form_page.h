@@ -1,5 +1,6 @@
 #pragma once
 #include "core/pocketbase/record_model.h"
+#include "core/widgets/form/lists_failed_banner.h"
 #include "features/pricing/data/models/truck_configuration_model.h"
 #include "features/vehicles/data/models/vehicle_model.h"
 
@@ -62,7 +63,7 @@ private:
     Form *m_form;
     DropdownFormField *m_driver;
     DropdownFormField *m_configuration;
-    QWidget *m_listsFailed;
+    ListsFailedBanner *m_listsFailed;
     QPushButton *m_retry;
     QWidget *m_section;
     QToolButton *m_toggle;

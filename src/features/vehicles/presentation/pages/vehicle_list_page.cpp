@@ -6,13 +6,13 @@
 #include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/extended_fab.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -85,14 +85,7 @@ void VehicleListPage::reload()
 
 void VehicleListPage::openNew()
 {
-    QPointer<VehicleListPage> self(this);
-    auto cubit = m_cubit;
-    Router *router = &m_router;
-    m_router.push(u"/vehicles/new"_s, {}, [self, cubit, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        if (saved && *saved && self && router->isShown(self))
-            launch(cubit->loadVehicles());
-    });
+    pushThenReload(m_router, this, u"/vehicles/new"_s, {}, ReloadAfter::Save, [this] { reload(); });
 }
 
 void VehicleListPage::openVehicle(const VehicleModel &vehicle, bool reloadOnReturn)
@@ -102,13 +95,7 @@ void VehicleListPage::openVehicle(const VehicleModel &vehicle, bool reloadOnRetu
         m_router.push(location, vehicle);
         return;
     }
-    QPointer<VehicleListPage> self(this);
-    auto cubit = m_cubit;
-    Router *router = &m_router;
-    m_router.push(location, vehicle, [self, cubit, router](std::any) {
-        if (self && router->isShown(self))
-            launch(cubit->loadVehicles());
-    });
+    pushThenReload(m_router, this, location, vehicle, ReloadAfter::AnyReturn, [this] { reload(); });
 }
 
 void VehicleListPage::showFiltered()

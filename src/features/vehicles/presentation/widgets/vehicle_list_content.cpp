@@ -1,6 +1,7 @@
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
 
 #include "core/map/map_view.h"
+#include "core/map/placed_markers.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 #include "core/widgets/card_list_model.h"
@@ -146,17 +147,18 @@ void VehicleMapContent::setVehicles(QList<VehicleModel> vehicles)
 {
     m_vehicles = std::move(vehicles);
     QList<MapMarker> markers{homeBaseMarker(m_settings.home)};
-    int placed = 0;
-    for (const auto &vehicle : std::as_const(m_vehicles)) {
-        if (!vehicle.hasPosition())
-            continue;
-        ++placed;
-        MapMarker marker = MapMarker::tag(GeoPoint{vehicle.latitude, vehicle.longitude}, vehicle.nickname,
-                                          vehicleIcon(vehicle.type), kVehicleBlue, MapMarker::vehicleBox, 24,
-                                          vehicle.assignedUserName.value_or(QString()));
-        marker.id = vehicle.id;
-        markers.append(marker);
-    }
+    const int placed = appendPlacedMarkers(
+        markers, m_vehicles,
+        [](const VehicleModel &vehicle) {
+            return GeoPoint{vehicle.latitude, vehicle.longitude};
+        },
+        [](const VehicleModel &vehicle, GeoPoint where) {
+            MapMarker marker =
+                MapMarker::tag(where, vehicle.nickname, vehicleIcon(vehicle.type), kVehicleBlue,
+                               MapMarker::vehicleBox, 24, vehicle.assignedUserName.value_or(QString()));
+            marker.id = vehicle.id;
+            return marker;
+        });
     m_map->setMarkers(std::move(markers));
     m_withGps->setText(u"%1 mit GPS"_s.arg(placed));
     m_withoutGps->setText(u"%1 ohne GPS"_s.arg(m_vehicles.size() - placed));
