@@ -1,5 +1,4 @@
 #include "core/map/map_view.h"
-#include "core/map/stock_map_view.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/confirm_dialog.h"
@@ -402,20 +401,20 @@ TEST(EquipmentMapContent, MarksSitesWithAPositionAndCountsTheRest)
     std::optional<ConstructionSiteModel> opened;
     EquipmentMapContent map(MapSettings::fromBuild(),
                             [&opened](const ConstructionSiteModel &site) { opened = site; });
-    EXPECT_EQ(map.stockMap()->map()->markers().size(), 1); // the home yard, with 0
-    EXPECT_EQ(map.stockMap()->legendTexts(),
+    EXPECT_EQ(map.mapView()->markers().size(), 1); // the home yard, with 0
+    EXPECT_EQ(map.legendLines(),
               (QStringList{u"Heimatstandort: 0"_s, u"Auf Baustellen: 0"_s, u"Gesamt: 0"_s}));
 
     map.setEquipment(
         {plainItem(), onSite(u"a"_s, north), onSite(u"b"_s, north), onSite(u"c"_s, nowhere), lost});
-    const auto markers = map.stockMap()->map()->markers();
+    const auto markers = map.mapView()->markers();
     ASSERT_EQ(markers.size(), 2); // home and the site with a position
-    EXPECT_EQ(markers.at(0).label, u"1"_s);
+    EXPECT_EQ(markers.at(0).detail, u"1"_s);
     EXPECT_EQ(markers.at(1).id, north.id);
     EXPECT_EQ(markers.at(1).detail, u"2"_s);
-    EXPECT_EQ(map.stockMap()->legendTexts(),
-              (QStringList{u"Heimatstandort: 1"_s, u"Auf Baustellen: 3"_s, u"1 ohne GPS"_s, u"Gesamt: 5"_s}));
-    Q_EMIT map.stockMap()->siteTapped(north.id);
+    EXPECT_EQ(map.legendLines(), (QStringList{u"Heimatstandort: 1"_s, u"Auf Baustellen: 3"_s, u"Gesamt: 5"_s,
+                                              u"Ohne GPS: 1"_s}));
+    Q_EMIT map.mapView()->markerTapped(1, north.id);
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(opened->id, north.id);
 

@@ -1,5 +1,5 @@
 #include "features/containers/data/models/container_model.h"
-#include "features/containers/presentation/widgets/stock_map.h"
+#include "features/shared/presentation/stock_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/map/stock_map_view.h"
 #include "features/equipment/data/models/equipment_model.h"
 #include "features/equipment/presentation/cubits/equipment_list_cubit.h"
+#include "features/shared/presentation/stock_map.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ TEST(EquipmentFormBody, WritesElevenKeysWithNullsForWhatIsAbsent)
     EXPECT_EQ(body.value(u"assignment_end"_s).toString(), u"2026-06-01"_s);
 }
 
-TEST(StockPlacement, CountsHomeSitesAndTotalInOnePass)
+TEST(EquipmentStock, CountsHomeSitesAndTotalInOnePass)
 {
     const auto north = site(u"n"_s, 51.4, 12.3);
     const auto south = site(u"s"_s, 51.2, 12.4);
@@ -150,17 +150,17 @@ TEST(StockPlacement, CountsHomeSitesAndTotalInOnePass)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const StockPlacement placement = placeStock(c.items);
-        EXPECT_EQ(placement.atHome, c.atHome);
-        EXPECT_EQ(placement.onSites, c.onSites);
-        EXPECT_EQ(placement.total, c.total);
-        QList<int> counts;
-        for (const auto &group : placement.sites)
-            counts.append(group.count);
-        EXPECT_EQ(counts, c.groupCounts);
+        const StockMapCounts counts = groupStock(c.items);
+        EXPECT_EQ(counts.home, c.atHome);
+        EXPECT_EQ(counts.onSites, c.onSites);
+        EXPECT_EQ(counts.total, c.total);
+        QList<int> groupCounts;
+        for (const auto &group : counts.groups)
+            groupCounts.append(group.count);
+        EXPECT_EQ(groupCounts, c.groupCounts);
     }
-    const auto twoSites = placeStock(QList{placed(u"1"_s, false, south), placed(u"2"_s, false, north)});
-    ASSERT_EQ(twoSites.sites.size(), 2);
-    EXPECT_EQ(twoSites.sites.at(0).siteId, u"s"_s);
-    EXPECT_EQ(twoSites.sites.at(0).position, (GeoPoint{51.2, 12.4}));
+    const auto twoSites = groupStock(QList{placed(u"1"_s, false, south), placed(u"2"_s, false, north)});
+    ASSERT_EQ(twoSites.groups.size(), 2);
+    EXPECT_EQ(twoSites.groups.at(0).site.id, u"s"_s);
+    EXPECT_EQ(twoSites.groups.at(0).site.latitude, 51.2);
 }

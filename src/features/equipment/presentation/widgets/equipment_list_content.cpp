@@ -1,6 +1,5 @@
 #include "features/equipment/presentation/widgets/equipment_list_content.h"
 
-#include "core/map/stock_map_view.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/empty_panel.h"
@@ -95,24 +94,11 @@ bool EquipmentListContent::showsEmpty() const
 }
 
 EquipmentMapContent::EquipmentMapContent(MapSettings settings, SiteHandler onSite, QWidget *parent)
-    : QWidget(parent), m_onSite(std::move(onSite))
+    : StockMapView(std::move(settings), kEquipmentIcon, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new StockMapView(std::move(settings), kEquipmentIcon);
-    layout->addWidget(m_view);
-    connect(m_view, &StockMapView::siteTapped, this, [this](const QString &siteId) {
-        for (const auto &item : std::as_const(m_equipment))
-            if (!item.isAtHomebase && item.currentSite && item.currentSiteId == siteId) {
-                if (m_onSite)
-                    m_onSite(*item.currentSite);
-                return;
-            }
-    });
-}
-
-void EquipmentMapContent::setEquipment(QList<EquipmentModel> equipment)
-{
-    m_equipment = std::move(equipment);
-    m_view->setPlacement(placeStock(m_equipment));
+    connect(this, &StockMapView::siteTapped, this,
+            [onSite = std::move(onSite)](const ConstructionSiteModel &site) {
+                if (onSite)
+                    onSite(site);
+            });
 }

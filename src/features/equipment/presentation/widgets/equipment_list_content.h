@@ -1,6 +1,7 @@
 #pragma once
 #include "core/map/map_settings.h"
 #include "features/equipment/data/models/equipment_model.h"
+#include "features/shared/presentation/stock_map_view.h"
 
 #include <QColor>
 #include <QList>
@@ -11,7 +12,6 @@
 class CardListView;
 class EmptyPanel;
 class QStackedWidget;
-class StockMapView;
 
 // The symbol of one piece of equipment.
 inline const QString kEquipmentIcon = QStringLiteral("construction");
@@ -49,7 +49,7 @@ private:
 
 // The given items on the stock map: at the home yard, per site, and the legend. A tap on a site
 // hands its site to the host.
-class EquipmentMapContent : public QWidget
+class EquipmentMapContent : public StockMapView
 {
     Q_OBJECT
 public:
@@ -57,11 +57,6 @@ public:
 
     EquipmentMapContent(MapSettings settings, SiteHandler onSite, QWidget *parent = nullptr);
 
-    void setEquipment(QList<EquipmentModel> equipment);
-    StockMapView *stockMap() const { return m_view; }
-
-private:
-    SiteHandler m_onSite;
-    QList<EquipmentModel> m_equipment;
-    StockMapView *m_view;
+    void setEquipment(const QList<EquipmentModel> &equipment) { setItems(equipment); }
+    StockMapView *stockMap() { return this; }
 };
