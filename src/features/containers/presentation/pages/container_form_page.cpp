@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -38,14 +39,31 @@ QList<DropdownItem> typeItems()
         items.append({QString(headerPrefix + wireString(category)), displayName(category)});
         for (ContainerStructureType type : containerTypesByCategory(category))
             items.append(
-                {wireString(type), u"    %1 (%2 m³)"_s.arg(displayName(type)).arg(containerVolume(type))});
+                {wireString(type), u"%1 (%2 m³)"_s.arg(displayName(type)).arg(containerVolume(type))});
     }
     return items;
 }
 
+// In the open list the types stand indented under their category; the closed field shows the
+// chosen type without the indent.
+class IndentedTypes : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.flags() & Qt::ItemIsEnabled)
+            option->text.prepend(u"    "_s);
+    }
+};
+
 // The category entries head their types: bold, grey, not choosable by mouse or keyboard.
 void markHeaders(DropdownFormField *field)
 {
+    field->comboBox()->setItemDelegate(new IndentedTypes(field->comboBox()));
     auto *model = qobject_cast<QStandardItemModel *>(field->comboBox()->model());
     if (!model)
         return;
