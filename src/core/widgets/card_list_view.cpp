@@ -11,6 +11,15 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 
+CardListView *CardListView::singleCard(const CardSpec &card, const QString &id)
+{
+    auto *view = new CardListView;
+    view->cardModel()->setRows(QList<CardListModel::Row>{{id, card}});
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setFixedHeight(view->sizeHintForRow(0) + view->spacing() * 2 + 2 * view->frameWidth() + 8);
+    return view;
+}
+
 CardListView::CardListView(QWidget *parent) : QListView(parent)
 {
     installAccessibleInterfaces();

@@ -5,6 +5,7 @@
 
 class CardDelegate;
 class CardListModel;
+struct CardSpec;
 
 // A scrolling list of cards over a CardListModel, painted by one CardDelegate. A click emits
 // tapped(row); holding the press for 500 ms, a right click or the context-menu key emits
@@ -18,6 +19,8 @@ public:
     static constexpr int kLongPressMs = 500;
 
     explicit CardListView(QWidget *parent = nullptr);
+    // A list of one card, as tall as the card, for a detail page that scrolls as a whole.
+    static CardListView *singleCard(const CardSpec &card, const QString &id);
 
     // The rows the view shows: fill them with setRows().
     CardListModel *cardModel() const { return m_model; }

@@ -60,11 +60,11 @@ CardSpec locationSpec(const ContainerModel &c)
     return card;
 }
 
-QWidget *padded(QWidget *inner, int top = 12)
+QWidget *padded(QWidget *inner, int top = 12, int bottom = 12)
 {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(16, top, 16, 12);
+    layout->setContentsMargins(16, top, 16, bottom);
     layout->addWidget(inner);
     return box;
 }
@@ -122,17 +122,13 @@ ContainerDetailPage::ContainerDetailPage(ContainerModel container, std::shared_p
     column->addWidget(padded(chips, 4));
 
     column->addWidget(new Divider);
-    column->addWidget(padded(heading(u"Aktueller Standort"_s, HeadingWeight::Bold)));
-    m_location = new CardListView;
+    column->addWidget(padded(heading(u"Aktueller Standort"_s, HeadingWeight::Bold), 12, 0));
+    m_location = CardListView::singleCard(locationSpec(c), c.id);
     m_location->setAccessibleName(u"Aktueller Standort"_s);
-    m_location->cardModel()->setRows({{c.id, locationSpec(c)}});
-    m_location->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_location->setFixedHeight(m_location->sizeHintForRow(0) + m_location->spacing() * 2 +
-                               2 * m_location->frameWidth() + 8);
     connect(m_location, &CardListView::tapped, this, [this](int) { openSite(); });
-    column->addWidget(padded(m_location, 0));
+    column->addWidget(padded(m_location, 0, 0));
 
-    column->addWidget(padded(heading(u"Schnellaktionen"_s, HeadingWeight::Bold)));
+    column->addWidget(padded(heading(u"Schnellaktionen"_s, HeadingWeight::Bold), 8, 8));
     auto *actions = new QWidget;
     auto *actionLayout = new QVBoxLayout(actions);
     actionLayout->setContentsMargins(16, 0, 16, 0);

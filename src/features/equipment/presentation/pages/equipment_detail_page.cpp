@@ -48,16 +48,6 @@ QLabel *centred(const QString &text, const QString &textStyle)
     return label;
 }
 
-// A card list of one row, as tall as its card: the page scrolls as a whole.
-CardListView *singleCard(const CardSpec &card, const QString &id)
-{
-    auto *view = new CardListView;
-    view->cardModel()->setRows(QList<CardListModel::Row>{{id, card}});
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setFixedHeight(view->sizeHintForRow(0) + view->spacing() * 2 + 2 * view->frameWidth() + 8);
-    return view;
-}
-
 } // namespace
 
 EquipmentDetailPage::EquipmentDetailPage(EquipmentModel item, std::shared_ptr<EquipmentListCubit> cubit,
@@ -167,7 +157,7 @@ void EquipmentDetailPage::buildPlace(QVBoxLayout *column)
         card.trailingIcon = u"chevron_right"_s;
         m_opensSite = true;
     }
-    m_place = singleCard(card, e.currentSiteId);
+    m_place = CardListView::singleCard(card, e.currentSiteId);
     m_place->setAccessibleName(u"Aktueller Standort"_s);
     if (m_opensSite)
         connect(m_place, &CardListView::tapped, this, [this](int) { openSite(); });
