@@ -6,25 +6,48 @@
 #include "core/state/launch.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
+#include "features/tours/presentation/cubits/tour_form_cubit.h"
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
+#include "features/tours/presentation/pages/tour_form_page.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
 
 using namespace Qt::StringLiterals;
 
+namespace
+{
+
+RouteDef tourFormRoute(QString path, bool edit)
+{
+    return RouteDef{std::move(path),
+                    [edit](PageContext &context) -> QWidget * {
+                        ProviderScope *scope = &context.scope();
+                        context.provide<TourFormCubit>([scope] {
+                            return std::make_shared<TourFormCubit>(scope->lookup<TourRepository>());
+                        });
+                        std::optional<TourModel> tour;
+                        if (edit)
+                            if (const TourModel *payload = context.state().payloadAs<TourModel>())
+                                tour = *payload;
+                        return new TourFormPage(context.lookup<TourFormCubit>(), context.router(), tour);
+                    },
+                    {}};
+}
+
+} // namespace
+
 RouteDef toursRoute()
 {
-    return RouteDef{
-        u"/tours"_s,
-        [](PageContext &context) -> QWidget * {
-            ProviderScope *scope = &context.scope();
-            context.provide<TourListCubit>(
-                [scope] {
-                    return std::make_shared<TourListCubit>(scope->lookup<TourRepository>(),
-                                                           scope->lookup<ContainerRepository>());
-                },
-                [](TourListCubit &cubit) { launch(cubit.loadTours()); });
-            return new TourListPage(context.lookup<TourListCubit>(), context.router());
-        },
-        {placeholderRoute(u"new"_s, u"Neue Tour"_s),
-         placeholderRoute(u":id"_s, u"Tour"_s, {placeholderRoute(u"edit"_s, u"Tour bearbeiten"_s)})}};
+    return RouteDef{u"/tours"_s,
+                    [](PageContext &context) -> QWidget * {
+                        ProviderScope *scope = &context.scope();
+                        context.provide<TourListCubit>(
+                            [scope] {
+                                return std::make_shared<TourListCubit>(scope->lookup<TourRepository>(),
+                                                                       scope->lookup<ContainerRepository>());
+                            },
+                            [](TourListCubit &cubit) { launch(cubit.loadTours()); });
+                        return new TourListPage(context.lookup<TourListCubit>(), context.router());
+                    },
+                    {tourFormRoute(u"new"_s, false),
+                     placeholderRoute(u":id"_s, u"Tour"_s, {tourFormRoute(u"edit"_s, true)})}};
 }

@@ -178,6 +178,9 @@ QToolButton { background: transparent; border: none; border-radius: 20px; paddin
 QToolButton:hover { background: @onSurface/8; }
 QToolButton:pressed { background: @onSurface/12; }
 QToolButton:checked { background: @primary/12; }
+QToolButton[stepBadge="true"] { background: @primaryContainer; color: @onPrimaryContainer; border-radius: 16px;
+    min-width: 32px; max-width: 32px; min-height: 32px; max-height: 32px; padding: 0; font-weight: bold; }
+QToolButton[stepBadge="true"]:focus { border: 2px solid @primary; }
 
 ExtendedFab { background: @primaryContainer; color: @onPrimaryContainer; border: none; border-radius: 16px;
     padding: 0px 20px 0px 16px; min-height: 56px; max-height: 56px; font-weight: 600; }
