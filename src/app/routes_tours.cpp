@@ -1,13 +1,14 @@
-#include "app/placeholder_page.h"
 #include "app/routes.h"
 
 #include "core/router/page_context.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "features/containers/data/repositories/container_repository.h"
+#include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/cubits/tour_form_cubit.h"
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
+#include "features/tours/presentation/pages/tour_detail_page.h"
 #include "features/tours/presentation/pages/tour_form_page.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
 
@@ -33,21 +34,34 @@ RouteDef tourFormRoute(QString path, bool edit)
                     {}};
 }
 
+QWidget *tourDetail(PageContext &context)
+{
+    const TourModel *payload = context.state().payloadAs<TourModel>();
+    ProviderScope *scope = &context.scope();
+    // Not loaded: it serves the page's tick-offs and delete only.
+    context.provide<TourListCubit>([scope] {
+        return std::make_shared<TourListCubit>(scope->lookup<TourRepository>(),
+                                               scope->lookup<ContainerRepository>());
+    });
+    return new TourDetailPage(payload ? *payload : TourModel{}, context.lookup<TourListCubit>(),
+                              scope->lookup<PricingRepository>(), context.router(), MapSettings::fromBuild());
+}
+
 } // namespace
 
 RouteDef toursRoute()
 {
-    return RouteDef{u"/tours"_s,
-                    [](PageContext &context) -> QWidget * {
-                        ProviderScope *scope = &context.scope();
-                        context.provide<TourListCubit>(
-                            [scope] {
-                                return std::make_shared<TourListCubit>(scope->lookup<TourRepository>(),
-                                                                       scope->lookup<ContainerRepository>());
-                            },
-                            [](TourListCubit &cubit) { launch(cubit.loadTours()); });
-                        return new TourListPage(context.lookup<TourListCubit>(), context.router());
-                    },
-                    {tourFormRoute(u"new"_s, false),
-                     placeholderRoute(u":id"_s, u"Tour"_s, {tourFormRoute(u"edit"_s, true)})}};
+    return RouteDef{
+        u"/tours"_s,
+        [](PageContext &context) -> QWidget * {
+            ProviderScope *scope = &context.scope();
+            context.provide<TourListCubit>(
+                [scope] {
+                    return std::make_shared<TourListCubit>(scope->lookup<TourRepository>(),
+                                                           scope->lookup<ContainerRepository>());
+                },
+                [](TourListCubit &cubit) { launch(cubit.loadTours()); });
+            return new TourListPage(context.lookup<TourListCubit>(), context.router());
+        },
+        {tourFormRoute(u"new"_s, false), RouteDef{u":id"_s, tourDetail, {tourFormRoute(u"edit"_s, true)}}}};
 }

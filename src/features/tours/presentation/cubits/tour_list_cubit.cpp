@@ -61,10 +61,11 @@ QCoro::Task<TickOffOutcome> TourListCubit::completeStep(QString id, bool complet
     co_return outcome;
 }
 
-QCoro::Task<> TourListCubit::deleteTour(QString id)
+QCoro::Task<std::optional<QString>> TourListCubit::deleteTour(QString id, bool reload)
 {
-    const auto self = shared_from_this(); // the detail page closes while the deletion runs
-    const auto failed = co_await attempt<TourListError>(m_tours->remove(id));
-    if (!failed)
+    const auto self = shared_from_this(); // the detail page may close while the deletion runs
+    const auto refusal = co_await attempt<TourListError>(m_tours->remove(id));
+    if (!refusal && reload)
         co_await loadTours();
+    co_return refusal;
 }

@@ -58,8 +58,9 @@ public:
     // A call for a stop whose tick-off still runs is dropped, so a second click moves nothing.
     QCoro::Task<TickOffOutcome> completeStep(QString id, bool completed);
     bool tickingOff(const QString &id) const { return m_ticking.contains(id); }
-    // The tour goes with its stops; then the tours are read again.
-    QCoro::Task<> deleteTour(QString id);
+    // The tour goes with its stops; then the tours are read again unless reload is false. Gives
+    // back what to tell the user of a refusal, or none.
+    QCoro::Task<std::optional<QString>> deleteTour(QString id, bool reload = true);
 
 private:
     std::shared_ptr<TourRepository> m_tours;
