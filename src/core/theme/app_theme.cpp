@@ -181,10 +181,10 @@ QToolButton:checked { background: @primary/12; }
 QToolButton[stepBadge="true"] { background: @primaryContainer; color: @onPrimaryContainer; border-radius: 16px;
     min-width: 32px; max-width: 32px; min-height: 32px; max-height: 32px; padding: 0; font-weight: bold; }
 QToolButton[stepBadge="true"]:focus { border: 2px solid @primary; }
-QLabel[stepBadge="open"], QLabel[stepBadge="done"] { border-radius: 16px; min-width: 32px; max-width: 32px;
+QFrame[card="true"] QLabel[stepBadge="open"], QFrame[card="true"] QLabel[stepBadge="done"] { border-radius: 16px; min-width: 32px; max-width: 32px;
     min-height: 32px; max-height: 32px; font-weight: bold; }
-QLabel[stepBadge="open"] { background: @primaryContainer; color: @onPrimaryContainer; }
-QLabel[stepBadge="done"] { background: @success; color: @onPrimary; }
+QFrame[card="true"] QLabel[stepBadge="open"] { background: @primaryContainer; color: @onPrimaryContainer; }
+QFrame[card="true"] QLabel[stepBadge="done"] { background: @success; color: @onPrimary; }
 QFrame[tintedHeader="true"] { background: @primaryContainer/40; }
 QFrame[notesFooter="true"] { border-top: 1px solid @outlineVariant; }
 

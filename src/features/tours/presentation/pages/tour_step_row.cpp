@@ -7,6 +7,7 @@
 #include "features/tours/presentation/cubits/tour_form_cubit.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDrag>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,13 +64,14 @@ TourStepRow::TourStepRow(int index, TourStepDraft *step, const TourFormInitial *
         sites.append({site.id, site.nickname});
     m_site = new DropdownFormField(u"site"_s, sites, {.label = u"Baustelle"_s});
     m_site->setValue(step->values.siteId);
-    fields->addWidget(m_site, 0, 0, 1, 3);
+    fields->addWidget(m_site, 0, 0, 1, 2);
 
     m_action = new DropdownFormField(u"action"_s,
                                      {{wireString(TourStepAction::containerBringen), u"Container bringen"_s},
                                       {wireString(TourStepAction::containerHolen), u"Container holen"_s}},
                                      {.label = u"Aktion"_s});
     m_action->setValue(wireString(step->values.action));
+    m_action->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToContents); // its texts stay whole
     fields->addWidget(m_action, 1, 0);
 
     QList<DropdownItem> containers{{u""_s, u"Kein Container"_s}};
@@ -77,13 +79,13 @@ TourStepRow::TourStepRow(int index, TourStepDraft *step, const TourFormInitial *
         containers.append({container.id, container.identifier});
     m_container = new DropdownFormField(u"container"_s, containers, {.label = u"Container"_s});
     m_container->setValue(step->values.containerId.value_or(QString()));
-    fields->addWidget(m_container, 1, 1);
+    fields->addWidget(m_container, 1, 1, 1, 2);
 
     m_hours = new TextFormField(
         u"hours"_s, {.label = u"Stunden"_s, .suffixText = u"h"_s, .inputHints = Qt::ImhFormattedNumbersOnly});
     m_hours->setValue(hoursText(step->values.estimatedHours));
     m_hours->setFixedWidth(96);
-    fields->addWidget(m_hours, 1, 2);
+    fields->addWidget(m_hours, 0, 2);
     fields->setColumnStretch(0, 1);
     fields->setColumnStretch(1, 1);
     row->addLayout(fields, 1);
