@@ -9,6 +9,7 @@
 #include "features/tours/presentation/pages/tour_list_page.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
+#include "ui/tours/tours_recording_route.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,32 +24,10 @@ using namespace testsupport;
 namespace
 {
 
-struct DetailProxy {
-    explicit DetailProxy(TestServer &on) : proxy(QUrl(on.url())) {}
-    RecordingProxy proxy;
-};
-
-struct TourDetailRoute : DetailProxy,
-                         RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository> {
-    TourDetailRoute()
-        : DetailProxy(TestServer::shared()),
-          RouteFixture(
-              {.initialLocation = u"/tours"_s, .shellRoutes = {toursRoute()}, .clientUrl = proxy.url()})
-    {
-    }
+struct TourDetailRoute : ToursRecordingRoute {
     TourDetailPage *openDetail(const TourModel &tour)
     {
         return open<TourDetailPage>(u"/tours/%1"_s.arg(tour.id), tour);
-    }
-    qsizetype writes(const QByteArray &collection) const
-    {
-        qsizetype count = 0;
-        for (const auto &request : proxy.requests())
-            count += request.method == "PATCH" &&
-                             request.path.startsWith(QByteArray("/api/collections/" + collection + "/"))
-                         ? 1
-                         : 0;
-        return count;
     }
 };
 
@@ -93,8 +72,8 @@ TEST(TourDetailPageTest, ATickOffShowsAtOnceAndASecondClickMovesNothingMore)
     ASSERT_TRUE(waitFor([&] { return check->isEnabled(); }, 15000));
     ASSERT_TRUE(f.waitIdle());
     EXPECT_TRUE(check->isChecked());
-    EXPECT_EQ(f.writes("tour_steps"), 1);
-    EXPECT_EQ(f.writes("containers"), 1);
+    EXPECT_EQ(f.requests("PATCH", "tour_steps"), 1);
+    EXPECT_EQ(f.requests("PATCH", "containers"), 1);
     EXPECT_EQ(server.getRecord(u"containers"_s, container).value(u"current_site"_s).toString(), site);
 
     // the stop's way in the route planner

@@ -11,6 +11,7 @@
 #include "features/tours/presentation/pages/tour_step_row.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
+#include "ui/tours/tours_recording_route.h"
 
 #include <QJsonArray>
 #include <QToolButton>
@@ -22,30 +23,6 @@ using namespace testsupport;
 
 namespace
 {
-
-struct FormProxy {
-    explicit FormProxy(TestServer &on) : proxy(QUrl(on.url())) {}
-    RecordingProxy proxy;
-};
-
-struct TourFormRoute : FormProxy, RouteFixture<TourListPage, TourRepository, ContainerRepository> {
-    TourFormRoute()
-        : FormProxy(TestServer::shared()),
-          RouteFixture(
-              {.initialLocation = u"/tours"_s, .shellRoutes = {toursRoute()}, .clientUrl = proxy.url()})
-    {
-    }
-    qsizetype posts(const QByteArray &collection) const
-    {
-        qsizetype count = 0;
-        for (const auto &request : proxy.requests())
-            count += request.method == "POST" &&
-                             request.path.startsWith(QByteArray("/api/collections/" + collection + "/"))
-                         ? 1
-                         : 0;
-        return count;
-    }
-};
 
 QString idOf(const QJsonObject &record)
 {
@@ -102,7 +79,7 @@ TEST(TourFormPageTest, ARetryAfterARefusedStopStoresOneTourWithItsStopsOnceAndKe
     const QString south = site(u" Süd"_s);
     const QString gone = site(u" Weg"_s);
 
-    TourFormRoute f;
+    ToursRecordingRoute f;
     TourFormPage *page = f.open<TourFormPage>(u"/tours/new"_s);
     ASSERT_TRUE(waitFor([&] { return offers(vehicleField(page), vehicle); }, 15000));
     page->form()->setValue(u"vehicleId"_s, vehicle);
@@ -131,7 +108,7 @@ TEST(TourFormPageTest, ARetryAfterARefusedStopStoresOneTourWithItsStopsOnceAndKe
 
     const auto tours = stored(u"tours"_s, u"vehicle = '"_s + vehicle + u"'"_s);
     ASSERT_EQ(tours.size(), 1);
-    EXPECT_EQ(f.posts("tours"), 1);
+    EXPECT_EQ(f.requests("POST", "tours"), 1);
     const auto steps = stored(u"tour_steps"_s, u"tour = '"_s + tours.first().id() + u"'"_s, u"order_index"_s);
     ASSERT_EQ(steps.size(), 3);
     QStringList written;
@@ -165,7 +142,7 @@ TEST(TourFormPageTest, StopsMoveByDropSlotAndKeyboardAndRemovedStoredStopsAreDel
                                                                       {u"order_index"_s, i},
                                                                       {u"completed"_s, i == 2}})));
 
-    TourFormRoute f;
+    ToursRecordingRoute f;
     TourRepository repository(*f.user.client);
     const TourModel tour = await(repository.getById(tourId));
     TourFormPage *page = f.open<TourFormPage>(u"/tours/%1/edit"_s.arg(tourId), tour);
@@ -204,5 +181,5 @@ TEST(TourFormPageTest, StopsMoveByDropSlotAndKeyboardAndRemovedStoredStopsAreDel
                            .arg(step.getInt(u"order_index"_s))
                            .arg(step.getBool(u"completed"_s) ? u"true"_s : u"false"_s));
     EXPECT_EQ(written, (QStringList{stepRecords.at(2) + u"@0 true"_s, stepRecords.at(1) + u"@1 false"_s}));
-    EXPECT_EQ(f.posts("tour_steps"), 0);
+    EXPECT_EQ(f.requests("POST", "tour_steps"), 0);
 }
