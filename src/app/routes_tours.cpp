@@ -1,15 +1,53 @@
-#include "app/placeholder_page.h"
 #include "app/routes.h"
 
 #include "core/router/page_context.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "features/containers/data/repositories/container_repository.h"
+#include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
+#include "features/tours/presentation/cubits/tour_form_cubit.h"
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
+#include "features/tours/presentation/pages/tour_detail_page.h"
+#include "features/tours/presentation/pages/tour_form_page.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
 
 using namespace Qt::StringLiterals;
+
+namespace
+{
+
+RouteDef tourFormRoute(QString path, bool edit)
+{
+    return RouteDef{std::move(path),
+                    [edit](PageContext &context) -> QWidget * {
+                        ProviderScope *scope = &context.scope();
+                        context.provide<TourFormCubit>([scope] {
+                            return std::make_shared<TourFormCubit>(scope->lookup<TourRepository>());
+                        });
+                        std::optional<TourModel> tour;
+                        if (edit)
+                            if (const TourModel *payload = context.state().payloadAs<TourModel>())
+                                tour = *payload;
+                        return new TourFormPage(context.lookup<TourFormCubit>(), context.router(), tour);
+                    },
+                    {}};
+}
+
+QWidget *tourDetail(PageContext &context)
+{
+    const TourModel *payload = context.state().payloadAs<TourModel>();
+    ProviderScope *scope = &context.scope();
+    // Not loaded: it serves the page's tick-offs and delete only.
+    context.provide<TourListCubit>([scope] {
+        return std::make_shared<TourListCubit>(scope->lookup<TourRepository>(),
+                                               scope->lookup<ContainerRepository>());
+    });
+    return new TourDetailPage(payload ? *payload : TourModel{}, context.lookup<TourListCubit>(),
+                              scope->lookup<PricingRepository>(), context.router(), MapSettings::fromBuild());
+}
+
+} // namespace
 
 RouteDef toursRoute()
 {
@@ -25,6 +63,5 @@ RouteDef toursRoute()
                 [](TourListCubit &cubit) { launch(cubit.loadTours()); });
             return new TourListPage(context.lookup<TourListCubit>(), context.router());
         },
-        {placeholderRoute(u"new"_s, u"Neue Tour"_s),
-         placeholderRoute(u":id"_s, u"Tour"_s, {placeholderRoute(u"edit"_s, u"Tour bearbeiten"_s)})}};
+        {tourFormRoute(u"new"_s, false), RouteDef{u":id"_s, tourDetail, {tourFormRoute(u"edit"_s, true)}}}};
 }

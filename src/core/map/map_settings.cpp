@@ -14,7 +14,7 @@ std::optional<MapSettings> &handedIn()
 MapSettings MapSettings::from(const InstallationSettings &installation)
 {
     return {installation.tileHost, installation.appId,
-            GeoPoint{installation.homeLatitude, installation.homeLongitude}};
+            GeoPoint{installation.homeLatitude, installation.homeLongitude}, installation.routePlanner};
 }
 
 MapSettings MapSettings::fromBuild()

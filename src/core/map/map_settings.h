@@ -12,6 +12,7 @@ struct MapSettings {
     QUrl tileHost;
     QString userAgent;
     GeoPoint home;
+    QUrl routePlanner{}; // where a tapped stop opens its way
 
     static MapSettings from(const InstallationSettings &installation);
     // The maps' part of the installation's settings as start-up handed them in (the build's

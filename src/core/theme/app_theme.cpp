@@ -178,6 +178,15 @@ QToolButton { background: transparent; border: none; border-radius: 20px; paddin
 QToolButton:hover { background: @onSurface/8; }
 QToolButton:pressed { background: @onSurface/12; }
 QToolButton:checked { background: @primary/12; }
+QToolButton[stepBadge="true"] { background: @primaryContainer; color: @onPrimaryContainer; border-radius: 16px;
+    min-width: 32px; max-width: 32px; min-height: 32px; max-height: 32px; padding: 0; font-weight: bold; }
+QToolButton[stepBadge="true"]:focus { border: 2px solid @primary; }
+QFrame[card="true"] QLabel[stepBadge="open"], QFrame[card="true"] QLabel[stepBadge="done"] { border-radius: 16px; min-width: 32px; max-width: 32px;
+    min-height: 32px; max-height: 32px; font-weight: bold; }
+QFrame[card="true"] QLabel[stepBadge="open"] { background: @primaryContainer; color: @onPrimaryContainer; }
+QFrame[card="true"] QLabel[stepBadge="done"] { background: @success; color: @onPrimary; }
+QFrame[tintedHeader="true"] { background: @primaryContainer/40; }
+QFrame[notesFooter="true"] { border-top: 1px solid @outlineVariant; }
 
 ExtendedFab { background: @primaryContainer; color: @onPrimaryContainer; border: none; border-radius: 16px;
     padding: 0px 20px 0px 16px; min-height: 56px; max-height: 56px; font-weight: 600; }

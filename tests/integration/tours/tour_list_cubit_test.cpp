@@ -108,17 +108,37 @@ TEST(TourListCubit, TickingOffMovesTheStopsContainer)
     }
 }
 
-TEST(TourListCubit, AFailedMoveLeavesTheStopTickedAndEndsInTheError)
+TEST(TourListCubit, ADeliveringStopWithoutSiteIsTickedOffAndMovesNothing)
 {
-    // a delivering stop without a site: moving its container there would leave it nowhere
     Fixture f;
     const QString container = f.container(true);
     const QString stop = f.stop(TourStepAction::containerBringen, container, QString());
+    f.proxy.clear();
 
-    await(f.cubit->completeStep(stop, true));
-    EXPECT_TRUE(std::holds_alternative<TourListError>(f.cubit->state()));
-    EXPECT_TRUE(f.server.getRecord(u"tour_steps"_s, stop).value(u"completed"_s).toBool());
+    const TickOffOutcome outcome = await(f.cubit->completeStep(stop, true));
+    EXPECT_EQ(outcome, (TickOffOutcome{true, std::nullopt}));
+    EXPECT_EQ(f.writes(), QStringList{u"PATCH tour_steps {\"completed\":true}"_s});
+    EXPECT_TRUE(std::holds_alternative<TourListLoaded>(f.cubit->state()));
     EXPECT_TRUE(f.server.getRecord(u"containers"_s, container).value(u"is_at_homebase"_s).toBool());
+}
+
+TEST(TourListCubit, ASecondTickOffWhileTheFirstRunsWritesAndMovesOnce)
+{
+    Fixture f;
+    const QString container = f.container(true);
+    const QString stop = f.stop(TourStepAction::containerBringen, container, f.site);
+    f.proxy.clear();
+
+    auto first = f.cubit->completeStep(stop, true);
+    EXPECT_TRUE(f.cubit->tickingOff(stop));
+    const TickOffOutcome second = await(f.cubit->completeStep(stop, true));
+    EXPECT_EQ(second, TickOffOutcome{}); // dropped
+    EXPECT_EQ(await(std::move(first)), (TickOffOutcome{true, std::nullopt}));
+    EXPECT_FALSE(f.cubit->tickingOff(stop));
+    EXPECT_EQ(
+        f.writes(),
+        (QStringList{u"PATCH tour_steps {\"completed\":true}"_s,
+                     u"PATCH containers {\"current_site\":\"%1\",\"is_at_homebase\":false}"_s.arg(f.site)}));
 }
 
 TEST(TourListCubit, DeletingATourReloadsWithoutIt)

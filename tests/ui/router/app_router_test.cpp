@@ -218,7 +218,8 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/tours"_s, u"/tours"_s, u"Touren"_s},
         {u"/tours/new"_s, u"/tours/new"_s, u"Neue Tour"_s},
         {u"/tours/t1"_s, u"/tours/:id"_s, u"Tour"_s},
-        {u"/tours/t1/edit"_s, u"/tours/:id/edit"_s, u"Tour bearbeiten"_s},
+        // reached without its tour (no payload): the form creates one
+        {u"/tours/t1/edit"_s, u"/tours/:id/edit"_s, u"Neue Tour"_s},
         {u"/equipment"_s, u"/equipment"_s, u"Geräte"_s},
         {u"/equipment/new"_s, u"/equipment/new"_s, u"Neues Gerät"_s},
         // reached without their item (no payload): an empty record, and the form creates one

@@ -5,6 +5,7 @@
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/search_field.h"
 #include "features/containers/data/repositories/container_repository.h"
+#include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
 #include "support/recording_proxy.h"
@@ -31,7 +32,7 @@ struct ToursProxy {
     RecordingProxy proxy;
 };
 
-struct ToursRoute : ToursProxy, RouteFixture<TourListPage, TourRepository, ContainerRepository> {
+struct ToursRoute : ToursProxy, RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository> {
     explicit ToursRoute(TestServer &on = TestServer::shared())
         : ToursProxy(on), RouteFixture({.initialLocation = u"/tours"_s,
                                         .shellRoutes = {toursRoute(), weighingRoute()},
@@ -168,7 +169,7 @@ TEST(TourListPage, FitsAWideAndANarrowWindow)
     for (const int width : {1280, 600}) {
         SCOPED_TRACE(width);
         ToursProxy proxy(TestServer::shared());
-        RouteFixture<TourListPage, TourRepository, ContainerRepository> route(
+        RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository> route(
             {.initialLocation = u"/tours"_s,
              .shellRoutes = {toursRoute(), weighingRoute()},
              .windowSize = QSize(width, 800),

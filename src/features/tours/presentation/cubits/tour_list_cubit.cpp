@@ -33,32 +33,39 @@ QCoro::Task<> TourListCubit::loadTours()
     return guardedRun<TourListLoading, TourListLoaded, TourListError>(m_tours->getAll());
 }
 
-QCoro::Task<> TourListCubit::completeStep(QString id, bool completed)
+QCoro::Task<TickOffOutcome> TourListCubit::completeStep(QString id, bool completed)
 {
     const auto self = shared_from_this();
-    std::optional<QString> failure;
+    TickOffOutcome outcome;
+    if (m_ticking.contains(id))
+        co_return outcome;
+    m_ticking.insert(id);
     try {
         const auto stop = co_await m_tours->completeStep(id, completed);
+        outcome.written = true;
         if (completed && !stop.containerId.isEmpty()) {
-            if (stop.action == TourStepAction::containerBringen)
-                co_await m_containers->moveToSite(stop.containerId, stop.siteId);
-            else
+            if (stop.action == TourStepAction::containerHolen)
                 co_await m_containers->moveToHomebase(stop.containerId);
+            else if (!stop.siteId.isEmpty()) // no site to deliver to: the container stays where it is
+                co_await m_containers->moveToSite(stop.containerId, stop.siteId);
         }
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        outcome.error = QString::fromUtf8(error.what());
     }
-    if (failure) {
-        setState(TourListError{*failure});
-        co_return;
+    m_ticking.remove(id);
+    if (outcome.error) {
+        setState(TourListError{*outcome.error});
+        co_return outcome;
     }
     co_await loadTours();
+    co_return outcome;
 }
 
-QCoro::Task<> TourListCubit::deleteTour(QString id)
+QCoro::Task<std::optional<QString>> TourListCubit::deleteTour(QString id, bool reload)
 {
-    const auto self = shared_from_this(); // the detail page closes while the deletion runs
-    const auto failed = co_await attempt<TourListError>(m_tours->remove(id));
-    if (!failed)
+    const auto self = shared_from_this(); // the detail page may close while the deletion runs
+    const auto refusal = co_await attempt<TourListError>(m_tours->remove(id));
+    if (!refusal && reload)
         co_await loadTours();
+    co_return refusal;
 }

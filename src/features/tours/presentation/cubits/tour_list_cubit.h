@@ -3,8 +3,10 @@
 #include "features/tours/data/models/tour_model.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include <QCoro/QCoroTask>
@@ -27,6 +29,13 @@ struct TourListError {
     bool operator==(const TourListError &) const = default;
 };
 
+// How a tick-off ended: whether the flag was written, and the failure's text if one came.
+struct TickOffOutcome {
+    bool written = false;
+    std::optional<QString> error;
+    bool operator==(const TickOffOutcome &) const = default;
+};
+
 using TourListState = std::variant<TourListInitial, TourListLoading, TourListLoaded, TourListError>;
 
 // What the search keeps: every tour for an empty query; otherwise those whose vehicle nickname or
@@ -44,13 +53,17 @@ public:
 
     QCoro::Task<> loadTours();
     // Writes the flag; a stop ticked off with a container then moves it (to the stop's site when
-    // it delivers, to the home yard when it fetches); then the tours are read again. What was
-    // written before a failure stays written.
-    QCoro::Task<> completeStep(QString id, bool completed);
-    // The tour goes with its stops; then the tours are read again.
-    QCoro::Task<> deleteTour(QString id);
+    // it delivers, to the home yard when it fetches; a delivering stop without a site moves
+    // nothing); then the tours are read again. What was written before a failure stays written.
+    // A call for a stop whose tick-off still runs is dropped, so a second click moves nothing.
+    QCoro::Task<TickOffOutcome> completeStep(QString id, bool completed);
+    bool tickingOff(const QString &id) const { return m_ticking.contains(id); }
+    // The tour goes with its stops; then the tours are read again unless reload is false. Gives
+    // back what to tell the user of a refusal, or none.
+    QCoro::Task<std::optional<QString>> deleteTour(QString id, bool reload = true);
 
 private:
     std::shared_ptr<TourRepository> m_tours;
     std::shared_ptr<ContainerRepository> m_containers;
+    QSet<QString> m_ticking;
 };

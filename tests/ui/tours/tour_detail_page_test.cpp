@@ -1,0 +1,115 @@
+#include "app/routes.h"
+#include "core/config/installation_settings.h"
+#include "core/map/map_view.h"
+#include "core/widgets/confirm_dialog.h"
+#include "features/containers/data/repositories/container_repository.h"
+#include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/tours/data/repositories/tour_repository.h"
+#include "features/tours/presentation/pages/tour_detail_page.h"
+#include "features/tours/presentation/pages/tour_list_page.h"
+#include "support/recording_proxy.h"
+#include "support/route_fixture.h"
+#include "ui/tours/tours_recording_route.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace testsupport;
+
+namespace
+{
+
+struct TourDetailRoute : ToursRecordingRoute {
+    TourDetailPage *openDetail(const TourModel &tour)
+    {
+        return open<TourDetailPage>(u"/tours/%1"_s.arg(tour.id), tour);
+    }
+};
+
+QString idOf(const QJsonObject &record)
+{
+    return record.value(u"id"_s).toString();
+}
+
+} // namespace
+
+TEST(TourDetailPageTest, ATickOffShowsAtOnceAndASecondClickMovesNothingMore)
+{
+    auto &server = TestServer::shared();
+    const QString tag = unique(u"TD"_s);
+    const QString site = idOf(server.createRecord(
+        u"construction_sites"_s, {{u"nickname"_s, tag}, {u"latitude"_s, 51.3}, {u"longitude"_s, 12.4}}));
+    const QString container = idOf(server.createRecord(
+        u"containers"_s,
+        {{u"identifier"_s, tag}, {u"container_type"_s, u"m7"_s}, {u"is_at_homebase"_s, true}}));
+    const QString tourId = idOf(server.createRecord(u"tours"_s, {{u"date"_s, u"2190-02-03"_s}}));
+    server.createRecord(u"tour_steps"_s, {{u"tour"_s, tourId},
+                                          {u"site"_s, site},
+                                          {u"action"_s, u"containerBringen"_s},
+                                          {u"container"_s, container},
+                                          {u"order_index"_s, 0}});
+    TourDetailRoute f;
+    TourRepository repository(*f.user.client);
+    const TourModel tour = await(repository.getById(tourId));
+    TourDetailPage *page = f.openDetail(tour);
+    ASSERT_EQ(page->checkBoxes().size(), 1);
+    EXPECT_EQ(page->progressLine()->text(), u"0 / 1 Tourstopps"_s);
+    f.proxy.clear();
+
+    QCheckBox *check = page->checkBoxes().first();
+    check->click();
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(page->badges().first()->property("stepBadge").toString(), u"done"_s);
+    EXPECT_EQ(page->progressLine()->text(), u"1 / 1 Tourstopps"_s);
+    ASSERT_NE(page->map(), nullptr);
+    EXPECT_EQ(page->map()->markers().size(), 2); // the home yard and the stop
+    check->click();                              // still running: no second tick-off
+    ASSERT_TRUE(waitFor([&] { return check->isEnabled(); }, 15000));
+    ASSERT_TRUE(f.waitIdle());
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(f.requests("PATCH", "tour_steps"), 1);
+    EXPECT_EQ(f.requests("PATCH", "containers"), 1);
+    EXPECT_EQ(server.getRecord(u"containers"_s, container).value(u"current_site"_s).toString(), site);
+
+    // the stop's way in the route planner
+    const QUrl link = page->routeLinkOf(1);
+    EXPECT_EQ(link.path(), u"/maps/dir/"_s);
+    EXPECT_EQ(QUrlQuery(link).queryItemValue(u"destination"_s), u"51.3,12.4"_s);
+    EXPECT_FALSE(page->routeLinkOf(0).isValid()) << "the home yard opens nothing";
+}
+
+TEST(TourDetailPageTest, RoutePlannerLinksWriteTheShortestNumbers)
+{
+    const struct {
+        double latitude, longitude;
+        const char *destination;
+    } cases[] = {{51.3397, 12.3731, "51.3397,12.3731"}, {0, 0, "0.0,0.0"}, {-33, 151.25, "-33.0,151.25"}};
+    for (const auto &c : cases) {
+        const QUrl link = routePlannerLink(QUrl(u"https://planner.example"_s), c.latitude, c.longitude);
+        EXPECT_EQ(link.host(), u"planner.example"_s);
+        EXPECT_EQ(QUrlQuery(link).queryItemValue(u"api"_s), u"1"_s);
+        EXPECT_EQ(QUrlQuery(link).queryItemValue(u"destination"_s), QString::fromLatin1(c.destination));
+    }
+}
+
+TEST(TourDetailPageTest, ARefusedDeleteShowsTheServersTextAndThePageStays)
+{
+    TourModel gone;
+    gone.id = u"gonetourdetail1"_s;
+    gone.date = QDate(2190, 3, 4);
+    TourDetailRoute f;
+    TourDetailPage *page = f.openDetail(gone);
+    page->deleteButton()->click();
+    ConfirmDialog *dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = f.window.findChild<ConfirmDialog *>()) != nullptr; }));
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !f.notice().isEmpty() && page->deleteButton()->isEnabled(); }, 15000));
+    EXPECT_NE(f.notice(), u"Tour gelöscht"_s);
+    EXPECT_EQ(f.top<TourDetailPage>(), page);
+    EXPECT_NE(page->mapEmpty(), nullptr); // no stops: nothing on a map
+}
