@@ -53,7 +53,6 @@ AppBar::AppBar(const QString &title, QWidget *parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(m_row);
-    setMinimumHeight(64);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setTitle(title);
 }
@@ -62,6 +61,12 @@ void AppBar::setTitle(const QString &title)
 {
     m_title->setText(title);
     m_title->setAccessibleName(title);
+}
+
+QSize AppBar::minimumSizeHint() const
+{
+    // never squeezed below its rows in a short window: the page's body gives way instead
+    return {QWidget::minimumSizeHint().width(), qMax(64, sizeHint().height())};
 }
 
 QString AppBar::title() const

@@ -18,6 +18,7 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
+    QSize minimumSizeHint() const override;
 
     // Shows the back button (tooltip "Zurück"); it calls onBack.
     void setBackAction(std::function<void()> onBack);

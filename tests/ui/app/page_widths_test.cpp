@@ -55,6 +55,17 @@ void addLongRecords(TestServer &server)
                                         {u"number_plate"_s, u"L-AB 1234"_s},
                                         {u"latitude"_s, 51.34},
                                         {u"longitude"_s, 12.37}});
+    const QJsonObject tour = server.createRecord(u"tours"_s, {{u"vehicle"_s, u"demovehicle0001"_s},
+                                                              {u"date"_s, u"2026-12-15"_s},
+                                                              {u"status"_s, u"aktiv"_s},
+                                                              {u"notes"_s, longText}});
+    for (int i = 0; i < 3; ++i)
+        server.createRecord(u"tour_steps"_s, {{u"tour"_s, tour.value(u"id"_s)},
+                                              {u"site"_s, u"demosite0000001"_s},
+                                              {u"action"_s, i % 2 ? u"containerHolen"_s : u"containerBringen"_s},
+                                              {u"container"_s, u"democontainer01"_s},
+                                              {u"order_index"_s, i},
+                                              {u"completed"_s, i == 0}});
 }
 
 // The location's page and, for a list, the detail page its first card opens.
@@ -81,13 +92,14 @@ QStringList cutLabels(QWidget *window)
         if (!label->isVisibleTo(window) || label->text().isEmpty() || label->width() <= 0)
             continue;
         const bool wraps = label->wordWrap();
-        const int needed = wraps ? label->heightForWidth(label->width()) : label->minimumSizeHint().width();
-        const int has = wraps ? label->height() : label->width();
-        if (needed > has + 1)
-            cut.append(u"\"%1\" (%2 of %3 px %4)"_s.arg(label->text().left(60))
-                           .arg(has)
-                           .arg(needed)
-                           .arg(wraps ? u"high"_s : u"wide"_s));
+        const int neededWidth = wraps ? 0 : label->minimumSizeHint().width();
+        const int neededHeight = wraps ? label->heightForWidth(label->width()) : label->minimumSizeHint().height();
+        if (neededWidth > label->width() + 1 || neededHeight > label->height() + 1)
+            cut.append(u"\"%1\" (%2 x %3 px of %4 x %5)"_s.arg(label->text().left(60))
+                           .arg(label->width())
+                           .arg(label->height())
+                           .arg(neededWidth)
+                           .arg(neededHeight));
     }
     for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
         if (tabs->isVisibleTo(window) && tabs->count() > 0 &&
@@ -171,6 +183,8 @@ TEST(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
         {u"/equipment/new"_s},
         {u"/containers"_s, true},
         {u"/containers/new"_s},
+        {u"/tours"_s, true},
+        {u"/tours/new"_s},
         {u"/pricing"_s},
         {u"/pricing/locations/new"_s},
         {u"/pricing/trucks/new"_s},
