@@ -119,18 +119,23 @@ int main(int argc, char *argv[])
 
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
-    const auto at = [&](double q) { return sorted.empty() ? 0.0 : sorted[std::size_t(q * (sorted.size() - 1))]; };
-    const double mean = sorted.empty() ? 0 : std::accumulate(sorted.begin(), sorted.end(), 0.0) / sorted.size();
+    const auto at = [&](double q) {
+        return sorted.empty() ? 0.0 : sorted[std::size_t(q * (sorted.size() - 1))];
+    };
+    const double mean =
+        sorted.empty() ? 0 : std::accumulate(sorted.begin(), sorted.end(), 0.0) / sorted.size();
     std::printf("card list of %d rows, viewport %dx%d, %s\n", kRows, view.viewport()->width(),
                 view.viewport()->height(), qPrintable(QGuiApplication::platformName()));
     std::printf("first paint:        %8.2f ms\n", firstPaintMs);
     std::printf("all rows laid out:  %8.2f ms (content %d px)\n", laidOutMs, contentHeight);
-    std::printf("scroll to bottom:   %zu frames of %d px, last row shown %d\n", frames.size(), kStep, shownLastRow);
+    std::printf("scroll to bottom:   %zu frames of %d px, last row shown %d\n", frames.size(), kStep,
+                shownLastRow);
     std::printf("per frame:          mean %.3f ms, median %.3f ms, p95 %.3f ms, p99 %.3f ms\n", mean, at(0.5),
                 at(0.95), at(0.99));
     std::printf("slowest frame:      %.3f ms (step %d of %zu)\n", frames.empty() ? 0.0 : frames[slowestAt],
                 slowestAt + 1, frames.size());
-    std::printf("empty list frame:   median %.3f ms (the share of flushing the window)\n", empty[empty.size() / 2]);
+    std::printf("empty list frame:   median %.3f ms (the share of flushing the window)\n",
+                empty[empty.size() / 2]);
     std::printf("total scroll time:  %.2f ms\n", std::accumulate(frames.begin(), frames.end(), 0.0));
     return shownLastRow == kRows - 1 ? 0 : 1;
 }

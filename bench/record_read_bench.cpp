@@ -6,7 +6,8 @@
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 constexpr int kRecords = 5000;
 

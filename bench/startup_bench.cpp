@@ -10,7 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Sample {
     double ms = 0;
@@ -35,7 +36,8 @@ Sample runOnce(const std::string &program)
     char buffer[16];
     Sample sample;
     if (read(out[0], buffer, sizeof buffer) > 0)
-        sample.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        sample.ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     close(out[0]);
     int status = 0;
     rusage usage{};
@@ -76,6 +78,7 @@ int main(int argc, char **argv)
     std::printf("process start to first painted frame, median of %d runs\n", rounds);
     std::printf("  bare Qt Widgets window: %7.1f ms, peak memory %6.1f MiB\n", b.ms, b.maxRssKb / 1024.0);
     std::printf("  program (sign-in page): %7.1f ms, peak memory %6.1f MiB\n", o.ms, o.maxRssKb / 1024.0);
-    std::printf("  ratio: time %.2f (goal: at most 1.5), memory %.2f\n", o.ms / b.ms, double(o.maxRssKb) / b.maxRssKb);
+    std::printf("  ratio: time %.2f (goal: at most 1.5), memory %.2f\n", o.ms / b.ms,
+                double(o.maxRssKb) / b.maxRssKb);
     return 0;
 }

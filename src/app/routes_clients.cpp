@@ -33,7 +33,8 @@ RouteDef clientFormRoute(QString path, bool edit, QList<RouteDef> children = {})
                         if (edit)
                             if (const ClientModel *payload = context.state().payloadAs<ClientModel>())
                                 client = *payload;
-                        return new ClientFormPage(context.lookup<ClientFormCubit>(), context.router(), client);
+                        return new ClientFormPage(context.lookup<ClientFormCubit>(), context.router(),
+                                                  client);
                     },
                     std::move(children)};
 }
@@ -59,16 +60,17 @@ QWidget *clientDetail(PageContext &context)
 
 RouteDef clientsRoute()
 {
-    return RouteDef{u"/clients"_s,
-                    [](PageContext &context) -> QWidget * {
-                        ProviderScope *scope = &context.scope();
-                        context.provide<ClientListCubit>(
-                            [scope] { return std::make_shared<ClientListCubit>(scope->lookup<ClientRepository>()); },
-                            [](ClientListCubit &cubit) { launch(cubit.loadClients()); });
-                        return new ClientListPage(context.lookup<ClientListCubit>(), context.router());
-                    },
-                    {
-                        clientFormRoute(u"new"_s, false),
-                        RouteDef{u":id"_s, clientDetail, {clientFormRoute(u"edit"_s, true)}},
-                    }};
+    return RouteDef{
+        u"/clients"_s,
+        [](PageContext &context) -> QWidget * {
+            ProviderScope *scope = &context.scope();
+            context.provide<ClientListCubit>(
+                [scope] { return std::make_shared<ClientListCubit>(scope->lookup<ClientRepository>()); },
+                [](ClientListCubit &cubit) { launch(cubit.loadClients()); });
+            return new ClientListPage(context.lookup<ClientListCubit>(), context.router());
+        },
+        {
+            clientFormRoute(u"new"_s, false),
+            RouteDef{u":id"_s, clientDetail, {clientFormRoute(u"edit"_s, true)}},
+        }};
 }

@@ -35,7 +35,8 @@ public:
     static Script characters(int count, char fill = 'x'); // count characters without a frame
 
     // Port 0 takes a free one.
-    explicit FakeScale(Script defaultScript = reply(sampleReply()), QObject *parent = nullptr, quint16 port = 0);
+    explicit FakeScale(Script defaultScript = reply(sampleReply()), QObject *parent = nullptr,
+                       quint16 port = 0);
     ~FakeScale() override;
 
     QString host() const { return QStringLiteral("127.0.0.1"); }

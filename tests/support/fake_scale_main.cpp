@@ -10,7 +10,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const quint16 port = argc > 1 ? static_cast<quint16>(QString::fromLocal8Bit(argv[1]).toUInt()) : 1234;
     try {
-        testsupport::FakeScale scale(testsupport::FakeScale::reply(testsupport::FakeScale::sampleReply()), nullptr, port);
+        testsupport::FakeScale scale(testsupport::FakeScale::reply(testsupport::FakeScale::sampleReply()),
+                                     nullptr, port);
         std::printf("fake scale on 127.0.0.1:%d\n", scale.port());
         std::fflush(stdout);
         return QCoreApplication::exec();

@@ -13,5 +13,7 @@ inline void PrintTo(const QString &text, std::ostream *os)
 inline void PrintTo(const QDateTime &moment, std::ostream *os)
 {
     *os << moment.toString(Qt::ISODateWithMs).toStdString()
-        << (moment.timeSpec() == Qt::UTC ? " (UTC)" : moment.timeSpec() == Qt::LocalTime ? " (local)" : "");
+        << (moment.timeSpec() == Qt::UTC         ? " (UTC)"
+            : moment.timeSpec() == Qt::LocalTime ? " (local)"
+                                                 : "");
 }

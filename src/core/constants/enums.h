@@ -32,11 +32,24 @@ enum class PriceGroup { gewerblich, privat };
 enum class BillingCycle { woechentlich, zweiwoechentlich, monatlich, quartalsweise };
 enum class DocumentType { quotation, orderConfirmation, invoice, deliveryNote };
 enum class OfferSourceType {
-    tours, equipmentRental, containerBooking, constructionSite, manual, combined, weighing
+    tours,
+    equipmentRental,
+    containerBooking,
+    constructionSite,
+    manual,
+    combined,
+    weighing
 };
 enum class OfferStatus { draft, open, accepted, rejected, invoiced, paid };
 enum class ArticleCategory {
-    erdarbeiten, abbruch, entwaesserung, kanalbau, transport, entsorgung, material, sonstiges
+    erdarbeiten,
+    abbruch,
+    entwaesserung,
+    kanalbau,
+    transport,
+    entsorgung,
+    material,
+    sonstiges
 };
 enum class WeighingStatus { weighedIn, completed, invoiced, cancelled };
 enum class WeighingDirection { intake, sale };
@@ -44,11 +57,11 @@ enum class InventoryTransactionType { weighingIntake, weighingSale, manualAdd, m
 enum class BulkGoodsDirection { intake, sale };
 enum class BulkGoodsCustomerType { private_, business };
 
-namespace enum_detail {
+namespace enum_detail
+{
 
 // One table per enumeration, built once; position i describes the enumerator with value i.
-template <class E>
-struct Table {
+template <class E> struct Table {
     QString typeName;
     QList<E> values;
     QStringList names;
@@ -92,46 +105,43 @@ const Table<BulkGoodsCustomerType> &table(BulkGoodsCustomerType);
 } // namespace enum_detail
 
 template <class E>
-concept RecordEnum = std::is_enum_v<E> && requires(E value) { enum_detail::table(value); };
+concept RecordEnum = std::is_enum_v<E> && requires(E value)
+{
+    enum_detail::table(value);
+};
 
 // A set whose values are read from record keys (every one but ContainerCategory).
 template <class E>
 concept ReadableRecordEnum = RecordEnum<E> && !std::is_same_v<E, ContainerCategory>;
 
-template <RecordEnum E>
-const QList<E> &enumValues()
+template <RecordEnum E> const QList<E> &enumValues()
 {
     return enum_detail::table(E{}).values;
 }
 
-template <RecordEnum E>
-int enumIndex(E value)
+template <RecordEnum E> int enumIndex(E value)
 {
     return static_cast<int>(value);
 }
 
-template <RecordEnum E>
-QString enumName(E value)
+template <RecordEnum E> QString enumName(E value)
 {
     return enum_detail::table(value).names.at(enumIndex(value));
 }
 
-template <RecordEnum E>
-QString displayName(E value)
+template <RecordEnum E> QString displayName(E value)
 {
     return enum_detail::table(value).labels.at(enumIndex(value));
 }
 
 // What a record writer puts into the record key.
-template <RecordEnum E>
-QString wireString(E value)
+template <RecordEnum E> QString wireString(E value)
 {
     return enum_detail::table(value).wires.at(enumIndex(value));
 }
 
 // "VehicleType.abroller"
-template <RecordEnum E>
-QString toString(E value)
+template <RecordEnum E> QString toString(E value)
 {
     const auto &table = enum_detail::table(value);
     return table.typeName + u'.' + table.names.at(enumIndex(value));
@@ -140,8 +150,7 @@ QString toString(E value)
 // Never fails: an alias, then a value's exact name, else the set's default. So a reader takes
 // both the wire string and the name, and a value read through an alias is written back with
 // its own wire string.
-template <ReadableRecordEnum E>
-E fromString(const QString &text)
+template <ReadableRecordEnum E> E fromString(const QString &text)
 {
     const auto &table = enum_detail::table(E{});
     for (const auto &[alias, value] : table.aliases) {

@@ -4,7 +4,8 @@
 #include <QJsonDocument>
 #include <QMetaObject>
 
-namespace pb {
+namespace pb
+{
 
 AuthStore::AuthStore(QObject *parent) : QObject(parent)
 {
@@ -16,8 +17,8 @@ bool AuthStore::isTokenValid(const QString &token)
     const auto parts = token.split(u'.');
     if (parts.size() != 3)
         return false;
-    const auto decoded = QByteArray::fromBase64Encoding(parts.at(1).toLatin1(),
-                                                        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        parts.at(1).toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     if (!decoded)
         return false;
     const auto payload = QJsonDocument::fromJson(*decoded).object();
@@ -36,7 +37,10 @@ bool AuthStore::isTokenValid(const QString &token)
     return expiry > static_cast<double>(QDateTime::currentSecsSinceEpoch());
 }
 
-bool AuthStore::isValid() const { return isTokenValid(m_token); }
+bool AuthStore::isValid() const
+{
+    return isTokenValid(m_token);
+}
 
 QString AuthStore::encoded() const
 {
@@ -82,7 +86,8 @@ void AuthStore::announce()
 {
     // Listeners hear of the change after it has been made, from the event loop.
     QMetaObject::invokeMethod(
-        this, [this, token = m_token, record = m_record] { Q_EMIT changed(token, record); }, Qt::QueuedConnection);
+        this, [this, token = m_token, record = m_record] { Q_EMIT changed(token, record); },
+        Qt::QueuedConnection);
 }
 
 } // namespace pb

@@ -6,7 +6,8 @@
 #include <functional>
 #include <optional>
 
-namespace pb {
+namespace pb
+{
 
 // Who is signed in: the token and the users record as the server sent it.
 // Every change is handed to the save step as the stored form {"token","model"}

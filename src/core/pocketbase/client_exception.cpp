@@ -3,7 +3,8 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
-namespace pb {
+namespace pb
+{
 
 QString ClientException::displayUrl(const QUrl &url)
 {
@@ -22,7 +23,8 @@ ClientException::ClientException(const QUrl &url, bool isAbort, int statusCode, 
       m_originalError(std::move(originalError))
 {
     const auto responseText = QString::fromUtf8(QJsonDocument(m_response).toJson(QJsonDocument::Compact));
-    m_text = QStringLiteral("ClientException: {url: %1, isAbort: %2, statusCode: %3, response: %4, originalError: %5}")
+    m_text = QStringLiteral(
+                 "ClientException: {url: %1, isAbort: %2, statusCode: %3, response: %4, originalError: %5}")
                  .arg(m_url, m_isAbort ? QStringLiteral("true") : QStringLiteral("false"),
                       QString::number(m_statusCode), responseText,
                       m_originalError ? *m_originalError : QStringLiteral("null"));

@@ -5,7 +5,8 @@
 #include <exception>
 #include <optional>
 
-namespace pb {
+namespace pb
+{
 
 // A failed request to the record server. what() is the one text screens show:
 // the address (without any token), whether it was aborted, the status (0: no answer),

@@ -8,9 +8,11 @@
 #include <QTimeZone>
 #include <cmath>
 
-namespace pb {
+namespace pb
+{
 
-namespace {
+namespace
+{
 QString quoteText(const QString &text)
 {
     if (text.endsWith(u'\\'))

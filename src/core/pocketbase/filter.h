@@ -4,7 +4,8 @@
 #include <QVariant>
 #include <utility>
 
-namespace pb {
+namespace pb
+{
 
 using FilterParams = QList<std::pair<QString, QVariant>>;
 

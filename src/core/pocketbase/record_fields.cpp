@@ -5,7 +5,8 @@
 #include <cmath>
 #include <limits>
 
-namespace record_read {
+namespace record_read
+{
 
 std::optional<QString> optionalText(const pb::RecordModel &record, const QString &key)
 {
@@ -44,7 +45,8 @@ std::optional<QDateTime> date(const pb::RecordModel &record, const QString &key)
 
 } // namespace record_read
 
-namespace record_write {
+namespace record_write
+{
 
 QJsonValue orNull(const std::optional<QString> &value)
 {

@@ -9,7 +9,8 @@
 #include <optional>
 
 // Lenient record readers shared by the record models of this program.
-namespace record_read {
+namespace record_read
+{
 // Absent when the text is empty.
 std::optional<QString> optionalText(const pb::RecordModel &record, const QString &key);
 // A number above 0, cut towards zero; absent otherwise.
@@ -30,14 +31,14 @@ std::optional<E> enumeration(const pb::RecordModel &record, const QString &key)
 } // namespace record_read
 
 // JSON null for an absent value.
-namespace record_write {
+namespace record_write
+{
 QJsonValue orNull(const std::optional<QString> &value);
 QJsonValue orNull(const std::optional<int> &value);
 QJsonValue orNull(const std::optional<double> &value);
 // ISO-8601 with milliseconds; "Z" for a UTC moment, no suffix for local time.
 QJsonValue orNull(const std::optional<QDateTime> &value);
-template <RecordEnum E>
-QJsonValue orNull(const std::optional<E> &value)
+template <RecordEnum E> QJsonValue orNull(const std::optional<E> &value)
 {
     return value ? QJsonValue(wireString(*value)) : QJsonValue(QJsonValue::Null);
 }

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-namespace pb {
+namespace pb
+{
 
 bool RecordModel::isNull(const QString &key) const
 {
@@ -63,9 +64,15 @@ bool RecordModel::valueToBool(const QJsonValue &value)
     }
 }
 
-QString RecordModel::getString(const QString &key) const { return valueToString(m_data.value(key)); }
+QString RecordModel::getString(const QString &key) const
+{
+    return valueToString(m_data.value(key));
+}
 
-double RecordModel::getDouble(const QString &key) const { return valueToDouble(m_data.value(key)); }
+double RecordModel::getDouble(const QString &key) const
+{
+    return valueToDouble(m_data.value(key));
+}
 
 qint64 RecordModel::getInt64(const QString &key) const
 {
@@ -86,9 +93,15 @@ int RecordModel::getInt(const QString &key) const
     return static_cast<int>(number);
 }
 
-bool RecordModel::getBool(const QString &key) const { return valueToBool(m_data.value(key)); }
+bool RecordModel::getBool(const QString &key) const
+{
+    return valueToBool(m_data.value(key));
+}
 
-QJsonArray RecordModel::getList(const QString &key) const { return m_data.value(key).toArray(); }
+QJsonArray RecordModel::getList(const QString &key) const
+{
+    return m_data.value(key).toArray();
+}
 
 QStringList RecordModel::getStringList(const QString &key) const
 {

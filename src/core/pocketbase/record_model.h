@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <optional>
 
-namespace pb {
+namespace pb
+{
 
 // One record as the server sent it, with lenient typed reads that never fail on a missing
 // or mistyped key: missing or null reads as "", 0 or false.

@@ -4,7 +4,8 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 
-namespace pb {
+namespace pb
+{
 
 // Every record of a list read into its model, in the list's order.
 template <class Model> QList<Model> modelsOf(const QList<RecordModel> &records)

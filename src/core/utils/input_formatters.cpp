@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 // Anchored to the whole text: a plain "$" would also let a trailing line break through.
 const QRegularExpression &decimalPattern()

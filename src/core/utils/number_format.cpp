@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 // An amount that rounds to zero is shown without a sign: "-0,00 €" reads as a debt.
 double withoutNegativeZero(double value, int decimals)

@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 // Uniform in [0, bound): draws that would favour the low values are thrown away instead of
 // being folded in by a modulo.

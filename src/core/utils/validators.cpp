@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 // The address grammar, built from its pieces. "Wide" are the characters U+00A0 to U+D7FF,
 // U+F900 to U+FDCF and U+FDF0 to U+FFEF, allowed wherever a letter is.

@@ -22,8 +22,9 @@ QStringList namesWith(const QList<ArticleModel> &articles, const QString &tag)
 
 QJsonObject articleRecord(const QString &name, int sortOrder, bool active)
 {
-    return {{u"name"_s, name}, {u"unit_name"_s, u"Stk"_s}, {u"unit_price_net"_s, 1},
-            {u"sort_order"_s, sortOrder}, {u"is_active"_s, active}, {u"category"_s, u"material"_s}};
+    return {{u"name"_s, name},        {u"unit_name"_s, u"Stk"_s},
+            {u"unit_price_net"_s, 1}, {u"sort_order"_s, sortOrder},
+            {u"is_active"_s, active}, {u"category"_s, u"material"_s}};
 }
 
 } // namespace
@@ -32,8 +33,9 @@ TEST(ArticleRepository, ListsBySortOrderThenNameAndActiveOnesOnly)
 {
     auto &server = TestServer::shared();
     const QString tag = unique(u"Art"_s) + u" "_s;
-    server.createRecords(u"articles"_s, {articleRecord(tag + u"c"_s, 1, true), articleRecord(tag + u"b"_s, 2, true),
-                                         articleRecord(tag + u"a"_s, 1, false), articleRecord(tag + u"d"_s, 0, true)});
+    server.createRecords(u"articles"_s,
+                         {articleRecord(tag + u"c"_s, 1, true), articleRecord(tag + u"b"_s, 2, true),
+                          articleRecord(tag + u"a"_s, 1, false), articleRecord(tag + u"d"_s, 0, true)});
     SignedInClient worker(u"worker"_s);
     ArticleRepository repository(*worker);
 

@@ -21,7 +21,8 @@ template <class Cubit> struct Trail {
     QList<std::size_t> kinds;
     explicit Trail(Cubit &cubit)
     {
-        QObject::connect(&cubit, &CubitBase::changed, &cubit, [this, &cubit] { kinds.append(cubit.state().index()); });
+        QObject::connect(&cubit, &CubitBase::changed, &cubit,
+                         [this, &cubit] { kinds.append(cubit.state().index()); });
     }
 };
 
@@ -59,7 +60,8 @@ TEST(ClientFormCubit, QuickSheetCreateWithElevenValuesSendsTheFullBodyAndKeepsTh
         if (request.method == "POST" && request.path.startsWith("/api/collections/clients/records"))
             body = QJsonDocument::fromJson(request.body).object();
     EXPECT_EQ(body.size(), 36);
-    for (const char *never : {"lexware_contact_id", "invoice_ninja_client_id", "zaehler", "debitor_nr", "erzeugernummer"})
+    for (const char *never :
+         {"lexware_contact_id", "invoice_ninja_client_id", "zaehler", "debitor_nr", "erzeugernummer"})
         EXPECT_FALSE(body.contains(QLatin1StringView(never))) << never;
     int nulls = 0;
     for (auto it = body.begin(); it != body.end(); ++it)
@@ -74,7 +76,17 @@ TEST(ClientFormCubit, AFailedSaveEndsInTheErrorStateWithTheClientsText)
     auto &server = TestServer::shared();
     pb::PbClient signedOut(QUrl(server.url()), std::make_shared<pb::AuthStore>());
     auto cubit = std::make_shared<ClientFormCubit>(std::make_shared<ClientRepository>(signedOut));
-    await(cubit->updateClient(u"nosuchclient000"_s, {.name = u"X"_s, .companyName = std::nullopt, .isCompany = false, .street = u"S"_s, .postalCode = u"P"_s, .city = u"C"_s, .ortsteil = u""_s, .latitude = 0, .longitude = 0, .phone = std::nullopt, .email = std::nullopt}));
+    await(cubit->updateClient(u"nosuchclient000"_s, {.name = u"X"_s,
+                                                     .companyName = std::nullopt,
+                                                     .isCompany = false,
+                                                     .street = u"S"_s,
+                                                     .postalCode = u"P"_s,
+                                                     .city = u"C"_s,
+                                                     .ortsteil = u""_s,
+                                                     .latitude = 0,
+                                                     .longitude = 0,
+                                                     .phone = std::nullopt,
+                                                     .email = std::nullopt}));
     const auto *error = std::get_if<ClientFormError>(&cubit->state());
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->message.startsWith(u"ClientException: {url: "_s)) << error->message.toStdString();
@@ -84,15 +96,18 @@ TEST(ClientListCubit, ARefusedDeleteGivesTheServersMessageAndLoadsNothing)
 {
     auto &server = TestServer::shared();
     SignedInClient user(u"dispatcher"_s);
-    const QString kept = server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Bleibt"_s)}})[u"id"_s].toString();
+    const QString kept =
+        server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Bleibt"_s)}})[u"id"_s].toString();
     server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Halle 3"_s}, {u"client"_s, kept}});
-    const QString free = server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Frei"_s)}})[u"id"_s].toString();
+    const QString free =
+        server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Frei"_s)}})[u"id"_s].toString();
 
     auto cubit = std::make_shared<ClientListCubit>(std::make_shared<ClientRepository>(*user));
     Trail trail(*cubit);
     const auto refusal = await(cubit->deleteClient(kept));
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(*refusal, u"Der Kunde kann nicht gelöscht werden, solange noch Baustellen auf ihn verweisen."_s);
+    EXPECT_EQ(*refusal,
+              u"Der Kunde kann nicht gelöscht werden, solange noch Baustellen auf ihn verweisen."_s);
     const auto *error = std::get_if<ClientListError>(&cubit->state());
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->message.startsWith(u"ClientException:"_s));
@@ -113,11 +128,15 @@ TEST(ClientDetailCubit, LoadsOnlyTheClientsSites)
 {
     auto &server = TestServer::shared();
     SignedInClient user(u"worker"_s);
-    const QString mine = server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Mein"_s)}})[u"id"_s].toString();
-    const QString other = server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Fremd"_s)}})[u"id"_s].toString();
-    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Früher"_s}, {u"client"_s, mine},
+    const QString mine =
+        server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Mein"_s)}})[u"id"_s].toString();
+    const QString other =
+        server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Fremd"_s)}})[u"id"_s].toString();
+    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Früher"_s},
+                                                  {u"client"_s, mine},
                                                   {u"planned_start"_s, u"2024-01-01 00:00:00.000Z"_s}});
-    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Später"_s}, {u"client"_s, mine},
+    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Später"_s},
+                                                  {u"client"_s, mine},
                                                   {u"planned_start"_s, u"2024-06-01 00:00:00.000Z"_s}});
     server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Fremde"_s}, {u"client"_s, other}});
 

@@ -9,12 +9,13 @@
 using namespace testsupport;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QJsonObject clientBody(const QString &name)
 {
-    return QJsonObject{{u"name"_s, name}, {u"street"_s, u"Ring"_s}, {u"postal_code"_s, u"04109"_s},
-                       {u"city"_s, u"Leipzig"_s}, {u"latitude"_s, 51.3}, {u"longitude"_s, 12.37}};
+    return QJsonObject{{u"name"_s, name},         {u"street"_s, u"Ring"_s}, {u"postal_code"_s, u"04109"_s},
+                       {u"city"_s, u"Leipzig"_s}, {u"latitude"_s, 51.3},    {u"longitude"_s, 12.37}};
 }
 
 int statusOf(const std::function<void()> &call, QString *message = nullptr)
@@ -88,7 +89,8 @@ TEST(ClientRepository, DeleteIsRefusedWhileRecordsPointToTheClient)
     ConstructionSiteRepository sites(*office);
 
     const auto referenced = await(clients.create(clientBody(unique(u"Mit Baustelle"_s))));
-    const auto site = await(sites.create(QJsonObject{{u"nickname"_s, u"Baugrube"_s}, {u"client"_s, referenced.id}}));
+    const auto site =
+        await(sites.create(QJsonObject{{u"nickname"_s, u"Baugrube"_s}, {u"client"_s, referenced.id}}));
     server.createRecord(u"offers"_s, QJsonObject{{u"client"_s, referenced.id}, {u"title"_s, u"Angebot"_s}});
 
     QString message;
@@ -109,7 +111,8 @@ TEST(ClientRepository, BatchDeleteOfAReferencedClientIsRefusedToo)
     auto &server = TestServer::shared();
     SignedInClient office(u"dispatcher"_s);
     const auto client = await(ClientRepository(*office).create(clientBody(unique(u"Stapel"_s))));
-    await(ConstructionSiteRepository(*office).create(QJsonObject{{u"nickname"_s, u"Hof"_s}, {u"client"_s, client.id}}));
+    await(ConstructionSiteRepository(*office).create(
+        QJsonObject{{u"nickname"_s, u"Hof"_s}, {u"client"_s, client.id}}));
 
     auto batch = office->createBatch();
     batch.remove(u"clients"_s, client.id);

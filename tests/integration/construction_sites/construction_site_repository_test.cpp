@@ -9,7 +9,8 @@
 using namespace testsupport;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 QStringList nicknames(const QList<ConstructionSiteModel> &sites)
 {
     QStringList names;
@@ -28,11 +29,13 @@ TEST(ConstructionSiteRepository, ByClientBindsTheIdAndExpandsClientAndUser)
         QJsonObject{{u"name"_s, u"Max"_s}, {u"company_name"_s, u"Bau GmbH"_s}, {u"is_company"_s, true}}));
     ConstructionSiteRepository sites(*office);
 
-    const auto early = await(sites.create(QJsonObject{{u"nickname"_s, u"Früh"_s}, {u"client"_s, client.id},
+    const auto early = await(sites.create(QJsonObject{{u"nickname"_s, u"Früh"_s},
+                                                      {u"client"_s, client.id},
                                                       {u"planned_start"_s, u"2024-03-01"_s},
                                                       {u"responsible_user"_s, office.user.id}}));
     EXPECT_FALSE(early.client.has_value()); // create asks for no expansion
-    await(sites.create(QJsonObject{{u"nickname"_s, u"Spät"_s}, {u"client"_s, client.id}, {u"planned_start"_s, u"2025-06-01"_s}}));
+    await(sites.create(QJsonObject{
+        {u"nickname"_s, u"Spät"_s}, {u"client"_s, client.id}, {u"planned_start"_s, u"2025-06-01"_s}}));
 
     const auto mine = await(sites.getByClient(client.id));
     EXPECT_EQ(nicknames(mine), (QStringList{u"Spät"_s, u"Früh"_s}));
@@ -45,7 +48,8 @@ TEST(ConstructionSiteRepository, ByClientBindsTheIdAndExpandsClientAndUser)
     EXPECT_EQ(query.queryItemValue(u"sort"_s, QUrl::FullyDecoded), u"-planned_start"_s);
 
     // a quote in the id must not end the literal and widen the filter
-    for (const QString &hostile : QStringList{client.id + u"\" || client != \""_s, client.id + u"' || client != '"_s})
+    for (const QString &hostile :
+         QStringList{client.id + u"\" || client != \""_s, client.id + u"' || client != '"_s})
         EXPECT_TRUE(await(sites.getByClient(hostile)).isEmpty()) << hostile.toStdString();
 }
 
@@ -54,8 +58,10 @@ TEST(ConstructionSiteRepository, ActiveSitesOnlyAndUpdateKeepsWhatItLeavesOut)
     SignedInClient office(u"dispatcher"_s);
     ConstructionSiteRepository sites(*office);
     const QString tag = unique(u"Aktiv"_s);
-    const auto active = await(sites.create(QJsonObject{{u"nickname"_s, tag}, {u"status"_s, u"aktiv"_s}, {u"notes"_s, u"Tor 3"_s}}));
-    const auto planned = await(sites.create(QJsonObject{{u"nickname"_s, QString(tag + u"-geplant"_s)}, {u"status"_s, u"geplant"_s}}));
+    const auto active = await(
+        sites.create(QJsonObject{{u"nickname"_s, tag}, {u"status"_s, u"aktiv"_s}, {u"notes"_s, u"Tor 3"_s}}));
+    const auto planned = await(sites.create(
+        QJsonObject{{u"nickname"_s, QString(tag + u"-geplant"_s)}, {u"status"_s, u"geplant"_s}}));
 
     const auto all = await(sites.getActive());
     const QStringList names = nicknames(all);

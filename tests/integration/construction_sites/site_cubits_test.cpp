@@ -8,7 +8,8 @@
 using namespace testsupport;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 struct Sites {
     SignedInClient dispatcher{u"dispatcher"_s};
@@ -18,8 +19,11 @@ struct Sites {
 
 QJsonObject siteRecord(const QString &nickname, const QJsonObject &extra = {})
 {
-    QJsonObject body{{u"nickname"_s, nickname}, {u"street"_s, u"Weg"_s}, {u"postal_code"_s, u"04109"_s},
-                     {u"city"_s, u"Leipzig"_s}, {u"status"_s, u"geplant"_s}};
+    QJsonObject body{{u"nickname"_s, nickname},
+                     {u"street"_s, u"Weg"_s},
+                     {u"postal_code"_s, u"04109"_s},
+                     {u"city"_s, u"Leipzig"_s},
+                     {u"status"_s, u"geplant"_s}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         body.insert(it.key(), it.value());
     return TestServer::shared().createRecord(u"construction_sites"_s, body);
@@ -43,8 +47,9 @@ TEST(ConstructionSiteFormCubit, LoadDataOffersClientsAndUsersSortedByName)
 {
     auto &server = TestServer::shared();
     const QString tag = unique(u"Sort"_s);
-    const auto zClient = server.createRecord(u"clients"_s, {{u"name"_s, QString(tag + u" Z"_s)}, {u"company_name"_s, u"A Firma"_s},
-                                                            {u"is_company"_s, true}});
+    const auto zClient = server.createRecord(
+        u"clients"_s,
+        {{u"name"_s, QString(tag + u" Z"_s)}, {u"company_name"_s, u"A Firma"_s}, {u"is_company"_s, true}});
     const auto aClient = server.createRecord(u"clients"_s, {{u"name"_s, QString(tag + u" A"_s)}});
     const TestUser zUser = server.createUser(u"driver"_s, QString(tag + u"Z"_s));
     const TestUser aUser = server.createUser(u"driver"_s, QString(tag + u"A"_s));

@@ -56,8 +56,8 @@ TEST(OfferRepository, LinesAreStoredWithCamelCaseKeysAndReadBack)
 
     const QJsonObject stored = server.getRecord(u"offers"_s, created.id);
     const QJsonObject first = stored.value(u"line_items_json"_s).toArray().at(0).toObject();
-    EXPECT_EQ(first.keys(), (QStringList{u"description"_s, u"name"_s, u"quantity"_s, u"taxRate"_s, u"unitName"_s,
-                                         u"unitPriceNet"_s}));
+    EXPECT_EQ(first.keys(), (QStringList{u"description"_s, u"name"_s, u"quantity"_s, u"taxRate"_s,
+                                         u"unitName"_s, u"unitPriceNet"_s}));
     EXPECT_TRUE(first.value(u"description"_s).isNull());
     EXPECT_TRUE(stored.value(u"voucher_date"_s).toString().startsWith(u"2024-06-01"_s));
 
@@ -137,7 +137,7 @@ TEST(OfferRepository, PartialInvoicesComeByNumberAndTheIdIsBound)
     EXPECT_EQ(query.queryItemValue(u"expand"_s, QUrl::FullyDecoded), u"client,construction_site"_s);
 
     // an id that would end the literal early if it were pasted into the expression
-    for (const QString &id : {u"x' || parent_offer != '"_s, u"' || id != '"_s, u"nobodyhasthisid"_s, u""_s,
-                              u"ends\\"_s})
+    for (const QString &id :
+         {u"x' || parent_offer != '"_s, u"' || id != '"_s, u"nobodyhasthisid"_s, u""_s, u"ends\\"_s})
         EXPECT_TRUE(await(repository.getByParentOffer(id)).isEmpty()) << id.toStdString();
 }

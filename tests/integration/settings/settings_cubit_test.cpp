@@ -2,9 +2,9 @@
 #include "core/state/launch.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
 #include "features/settings/presentation/cubits/settings_cubit.h"
-#include "support/signed_in_client.h"
 #include "support/fake_scale.h"
 #include "support/hanging_server.h"
+#include "support/signed_in_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,11 +16,13 @@
 using namespace testsupport;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QString kind(const SettingsState &state)
 {
-    static const char *names[] = {"Initial", "Loading", "Loaded", "Saving", "Saved", "Error", "Testing", "Result"};
+    static const char *names[] = {"Initial", "Loading", "Loaded",  "Saving",
+                                  "Saved",   "Error",   "Testing", "Result"};
     return QString::fromLatin1(names[state.index()]);
 }
 
@@ -43,11 +45,15 @@ struct SettingsStack {
         : client(role, server), repository(std::make_shared<AppSettingsRepository>(*client)),
           cubit(std::make_shared<SettingsCubit>(repository, std::make_shared<ScaleService>()))
     {
-        QObject::connect(cubit.get(), &CubitBase::changed, cubit.get(), [this] { seen.append(kind(cubit->state())); });
+        QObject::connect(cubit.get(), &CubitBase::changed, cubit.get(),
+                         [this] { seen.append(kind(cubit->state())); });
     }
     ~SettingsStack() { cubit->close(); }
 
-    void settle() { waitWhile([this] { return cubit->busy(); }); }
+    void settle()
+    {
+        waitWhile([this] { return cubit->busy(); });
+    }
 };
 
 int freePort()
@@ -194,8 +200,8 @@ TEST(SettingsCubit, ConnectionTestReportsWhatTheScaleSays)
         launch(admin.cubit->testScaleConnection(u"  127.0.0.1 "_s, scale.port())); // blanks as typed
         admin.settle();
         EXPECT_EQ(admin.seen, (QStringList{"Testing", "Result"})) << c.what;
-        const SettingsState expected = SettingsConnectionResult{
-            loaded, c.success, c.success ? c.message.arg(scale.port()) : c.message};
+        const SettingsState expected =
+            SettingsConnectionResult{loaded, c.success, c.success ? c.message.arg(scale.port()) : c.message};
         EXPECT_EQ(admin.cubit->state(), expected) << c.what;
         EXPECT_GE(timer.elapsed(), c.minMs) << c.what;
         if (c.script.waitForRequest) {

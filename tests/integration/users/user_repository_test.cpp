@@ -2,8 +2,8 @@
 #include "features/users/data/repositories/user_repository.h"
 #include "features/users/presentation/cubits/user_form_cubit.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
-#include "support/signed_in_client.h"
 #include "support/recording_proxy.h"
+#include "support/signed_in_client.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -12,14 +12,16 @@
 using namespace testsupport;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QJsonObject bodyOf(const RecordedRequest &request)
 {
     return QJsonDocument::fromJson(request.body).object();
 }
 
-QList<RecordedRequest> requestsTo(const RecordingProxy &proxy, const QByteArray &method, const QByteArray &pathStart)
+QList<RecordedRequest> requestsTo(const RecordingProxy &proxy, const QByteArray &method,
+                                  const QByteArray &pathStart)
 {
     QList<RecordedRequest> found;
     for (const auto &request : proxy.requests())
@@ -36,7 +38,8 @@ QString kind(const UserListState &state)
 
 void follow(UserListCubit &cubit, QStringList &seen)
 {
-    QObject::connect(&cubit, &CubitBase::changed, &cubit, [&cubit, &seen] { seen.append(kind(cubit.state())); });
+    QObject::connect(&cubit, &CubitBase::changed, &cubit,
+                     [&cubit, &seen] { seen.append(kind(cubit.state())); });
 }
 
 QStringList idsOf(const QList<UserModel> &users)
@@ -56,9 +59,11 @@ TEST(UserRepository, CreateSendsTheFormKeysAndOneFreshPasswordPair)
     SignedInClient admin(u"admin"_s, server, proxy.url());
     UserRepository repository(*admin);
 
-    const QJsonObject first{{u"name"_s, u"Erika Muster"_s}, {u"email"_s, QString(unique(u"new"_s) + u"@brantel.test"_s)},
+    const QJsonObject first{{u"name"_s, u"Erika Muster"_s},
+                            {u"email"_s, QString(unique(u"new"_s) + u"@brantel.test"_s)},
                             {u"role"_s, u"worker"_s}};
-    const QJsonObject second{{u"name"_s, u"Max Muster"_s}, {u"email"_s, QString(unique(u"new"_s) + u"@brantel.test"_s)},
+    const QJsonObject second{{u"name"_s, u"Max Muster"_s},
+                             {u"email"_s, QString(unique(u"new"_s) + u"@brantel.test"_s)},
                              {u"role"_s, u"dispatcher"_s}};
     const auto created = await(repository.create(first));
     await(repository.create(second));
@@ -68,10 +73,12 @@ TEST(UserRepository, CreateSendsTheFormKeysAndOneFreshPasswordPair)
     QStringList passwords;
     for (const auto &request : creates) {
         const auto body = bodyOf(request);
-        EXPECT_EQ(QStringList(body.keys()), (QStringList{"email", "name", "password", "passwordConfirm", "role"}));
+        EXPECT_EQ(QStringList(body.keys()),
+                  (QStringList{"email", "name", "password", "passwordConfirm", "role"}));
         const auto password = body.value(u"password"_s).toString();
         EXPECT_EQ(body.value(u"passwordConfirm"_s).toString(), password);
-        EXPECT_TRUE(QRegularExpression(u"\\A[A-Za-z0-9]{32}\\z"_s).match(password).hasMatch()) << password.toStdString();
+        EXPECT_TRUE(QRegularExpression(u"\\A[A-Za-z0-9]{32}\\z"_s).match(password).hasMatch())
+            << password.toStdString();
         passwords.append(password);
     }
     EXPECT_NE(passwords.at(0), passwords.at(1));
@@ -117,7 +124,8 @@ TEST(UserRepository, UpdateSendsOnlyTheGivenKeys)
     RecordingProxy proxy(QUrl(server.url()));
     SignedInClient admin(u"admin"_s, server, proxy.url());
 
-    const auto updated = await(UserRepository(*admin).update(target.id, QJsonObject{{u"role"_s, u"worker"_s}}));
+    const auto updated =
+        await(UserRepository(*admin).update(target.id, QJsonObject{{u"role"_s, u"worker"_s}}));
     const auto patches = requestsTo(proxy, "PATCH", "/api/collections/users/records/");
     ASSERT_EQ(patches.size(), 1);
     EXPECT_EQ(bodyOf(patches.at(0)), (QJsonObject{{u"role"_s, u"worker"_s}}));
@@ -130,7 +138,8 @@ TEST(UserFormCubit, DispatcherCreateIsRefusedWithTheServersMessage)
 {
     SignedInClient dispatcher(u"dispatcher"_s);
     auto repository = std::make_shared<UserRepository>(*dispatcher);
-    const QJsonObject data{{u"name"_s, u"Nicht erlaubt"_s}, {u"email"_s, QString(unique(u"no"_s) + u"@brantel.test"_s)},
+    const QJsonObject data{{u"name"_s, u"Nicht erlaubt"_s},
+                           {u"email"_s, QString(unique(u"no"_s) + u"@brantel.test"_s)},
                            {u"role"_s, u"admin"_s}};
 
     QString direct;

@@ -60,12 +60,13 @@ void addLongRecords(TestServer &server)
                                                               {u"status"_s, u"aktiv"_s},
                                                               {u"notes"_s, longText}});
     for (int i = 0; i < 3; ++i)
-        server.createRecord(u"tour_steps"_s, {{u"tour"_s, tour.value(u"id"_s)},
-                                              {u"site"_s, u"demosite0000001"_s},
-                                              {u"action"_s, i % 2 ? u"containerHolen"_s : u"containerBringen"_s},
-                                              {u"container"_s, u"democontainer01"_s},
-                                              {u"order_index"_s, i},
-                                              {u"completed"_s, i == 0}});
+        server.createRecord(u"tour_steps"_s,
+                            {{u"tour"_s, tour.value(u"id"_s)},
+                             {u"site"_s, u"demosite0000001"_s},
+                             {u"action"_s, i % 2 ? u"containerHolen"_s : u"containerBringen"_s},
+                             {u"container"_s, u"democontainer01"_s},
+                             {u"order_index"_s, i},
+                             {u"completed"_s, i == 0}});
 }
 
 // The location's page and, for a list, the detail page its first card opens.
@@ -93,7 +94,8 @@ QStringList cutLabels(QWidget *window)
             continue;
         const bool wraps = label->wordWrap();
         const int neededWidth = wraps ? 0 : label->minimumSizeHint().width();
-        const int neededHeight = wraps ? label->heightForWidth(label->width()) : label->minimumSizeHint().height();
+        const int neededHeight =
+            wraps ? label->heightForWidth(label->width()) : label->minimumSizeHint().height();
         if (neededWidth > label->width() + 1 || neededHeight > label->height() + 1)
             cut.append(u"\"%1\" (%2 x %3 px of %4 x %5)"_s.arg(label->text().left(60))
                            .arg(label->width())

@@ -23,10 +23,12 @@ TEST(StartUp, AStoredSignInLandsOnTheDashboardAfterOneRefresh)
     const auto user = server.createUser(QStringLiteral("dispatcher"));
     const auto auth = server.signIn(user.email);
     auto store = std::make_shared<InMemorySecureStore>();
-    store->setEntry(PocketBaseService::authKey,
-                    QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("token"), auth.value(QStringLiteral("token"))},
-                                                                {QStringLiteral("model"), auth.value(QStringLiteral("record"))}})
-                                          .toJson(QJsonDocument::Compact)));
+    store->setEntry(
+        PocketBaseService::authKey,
+        QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("token"), auth.value(QStringLiteral("token"))},
+                                      {QStringLiteral("model"), auth.value(QStringLiteral("record"))}})
+                .toJson(QJsonDocument::Compact)));
     RecordingProxy proxy(QUrl(server.url()));
     PocketBaseService session(proxy.url(), store);
     await(session.initialize());
@@ -56,9 +58,11 @@ TEST(StartUp, DiagnosticsWithoutOutputPathExitsWith64)
     process.start(QStringLiteral(BRANTEL_APP_BINARY), {QStringLiteral("--diagnostics")});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 64);
-    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), QStringLiteral("--diagnostics-output is required.\n"));
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              QStringLiteral("--diagnostics-output is required.\n"));
 
-    process.start(QStringLiteral(BRANTEL_APP_BINARY), {QStringLiteral("--diagnostics"), QStringLiteral("--diagnostics-output")});
+    process.start(QStringLiteral(BRANTEL_APP_BINARY),
+                  {QStringLiteral("--diagnostics"), QStringLiteral("--diagnostics-output")});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 64);
 }

@@ -32,7 +32,8 @@ struct ToursProxy {
     RecordingProxy proxy;
 };
 
-struct ToursRoute : ToursProxy, RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository> {
+struct ToursRoute : ToursProxy,
+                    RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository> {
     explicit ToursRoute(TestServer &on = TestServer::shared())
         : ToursProxy(on), RouteFixture({.initialLocation = u"/tours"_s,
                                         .shellRoutes = {toursRoute(), weighingRoute()},

@@ -5,7 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 ClientModel clientFrom(const QByteArray &json)
 {
     return ClientModel::fromRecord(pb::RecordModel(QJsonDocument::fromJson(json).object()));
@@ -18,8 +19,13 @@ TEST(ClientModel, CountsKeepOnlyPositiveNumbersCutTowardsZero)
         const char *value;
         std::optional<int> days;
     } cases[] = {
-        {"14.9", 14}, {"30", 30}, {"\"21\"", 21}, {"0", std::nullopt}, {"-3", std::nullopt},
-        {"null", std::nullopt}, {"\"zehn\"", std::nullopt},
+        {"14.9", 14},
+        {"30", 30},
+        {"\"21\"", 21},
+        {"0", std::nullopt},
+        {"-3", std::nullopt},
+        {"null", std::nullopt},
+        {"\"zehn\"", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(clientFrom(QByteArray(R"({"payment_term_days":)") + c.value + "}").paymentTermDays, c.days)
@@ -50,12 +56,16 @@ TEST(ClientModel, FlagsTextsAndMandateDate)
     const struct {
         const char *json;
         bool isCompany;
-    } flags[] = {{"{}", false}, {R"({"is_company":"0"})", false}, {R"({"is_company":"FALSE"})", false},
-                 {R"({"is_company":true})", true}, {R"({"is_company":1})", true}};
+    } flags[] = {{"{}", false},
+                 {R"({"is_company":"0"})", false},
+                 {R"({"is_company":"FALSE"})", false},
+                 {R"({"is_company":true})", true},
+                 {R"({"is_company":1})", true}};
     for (const auto &f : flags)
         EXPECT_EQ(clientFrom(f.json).isCompany, f.isCompany) << f.json;
 
-    const auto c = clientFrom(R"({"fax":"","phone":"","house_number":"","sepa_mandat_date":"2024-03-01 00:00:00.000Z"})");
+    const auto c = clientFrom(
+        R"({"fax":"","phone":"","house_number":"","sepa_mandat_date":"2024-03-01 00:00:00.000Z"})");
     EXPECT_FALSE(c.fax.has_value());
     EXPECT_EQ(c.phone, QString());
     EXPECT_FALSE(c.houseNumber.has_value());
@@ -65,16 +75,20 @@ TEST(ClientModel, FlagsTextsAndMandateDate)
 
 TEST(ClientModel, DisplayNameAndFullAddress)
 {
-    EXPECT_EQ(clientFrom(R"({"name":"Max","company_name":"Bau GmbH","is_company":true})").displayName(), u"Bau GmbH"_s);
+    EXPECT_EQ(clientFrom(R"({"name":"Max","company_name":"Bau GmbH","is_company":true})").displayName(),
+              u"Bau GmbH"_s);
     EXPECT_EQ(clientFrom(R"({"name":"Max","company_name":"","is_company":true})").displayName(), u"Max"_s);
-    EXPECT_EQ(clientFrom(R"({"name":"Max","company_name":"Bau GmbH","is_company":false})").displayName(), u"Max"_s);
+    EXPECT_EQ(clientFrom(R"({"name":"Max","company_name":"Bau GmbH","is_company":false})").displayName(),
+              u"Max"_s);
 
     const struct {
         const char *json;
         const char16_t *address;
     } cases[] = {
-        {R"({"street":"Hauptstr.","house_number":"5","postal_code":"04109","city":"Leipzig"})", u"Hauptstr. 5, 04109 Leipzig"},
-        {R"({"street":"Hauptstr.","postal_code":"04109","city":"Leipzig","ortsteil":"Gohlis"})", u"Hauptstr., 04109 Gohlis Leipzig"},
+        {R"({"street":"Hauptstr.","house_number":"5","postal_code":"04109","city":"Leipzig"})",
+         u"Hauptstr. 5, 04109 Leipzig"},
+        {R"({"street":"Hauptstr.","postal_code":"04109","city":"Leipzig","ortsteil":"Gohlis"})",
+         u"Hauptstr., 04109 Gohlis Leipzig"},
         {R"({"postal_code":"04109","city":"Leipzig"})", u", 04109 Leipzig"},
     };
     for (const auto &c : cases)
@@ -83,7 +97,8 @@ TEST(ClientModel, DisplayNameAndFullAddress)
 
 TEST(ClientModel, RecordFormHasFortyOneKeysWithWireStringsAndNulls)
 {
-    const auto c = clientFrom(R"({"id":"c1","name":"Max","versandart":"e_post","payment_method":"auf_rechnung",
+    const auto c =
+        clientFrom(R"({"id":"c1","name":"Max","versandart":"e_post","payment_method":"auf_rechnung",
         "price_group":"gewerblich","payment_term_days":14,"sepa_mandat_date":"2024-03-01 00:00:00.000Z",
         "created":"2024-01-01 10:00:00.000Z","updated":"2024-01-01 10:00:00.000Z"})");
     const QJsonObject json = c.toJson();

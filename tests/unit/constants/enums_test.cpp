@@ -8,25 +8,25 @@
 
 using namespace Qt::StringLiterals;
 
-template <RecordEnum E>
-void PrintTo(const E &value, std::ostream *os)
+template <RecordEnum E> void PrintTo(const E &value, std::ostream *os)
 {
     *os << toString(value).toStdString();
 }
 
-namespace {
+namespace
+{
 
-template <class E>
-class EveryEnum : public ::testing::Test
+template <class E> class EveryEnum : public ::testing::Test
 {
 };
 
-using AllEnums = ::testing::Types<
-    VehicleType, ConstructionSiteStatus, SiteType, ContainerCategory, ContainerStructureType,
-    ContainerOwnership, WasteType, TourStatus, TourStepAction, UserRole, BookingStatus,
-    ContainerTransportAction, EquipmentCategory, EquipmentStatus, RentalStatus, PaymentMethod, Versandart,
-    PriceGroup, BillingCycle, DocumentType, OfferSourceType, OfferStatus, ArticleCategory, WeighingStatus,
-    WeighingDirection, InventoryTransactionType, BulkGoodsDirection, BulkGoodsCustomerType>;
+using AllEnums =
+    ::testing::Types<VehicleType, ConstructionSiteStatus, SiteType, ContainerCategory, ContainerStructureType,
+                     ContainerOwnership, WasteType, TourStatus, TourStepAction, UserRole, BookingStatus,
+                     ContainerTransportAction, EquipmentCategory, EquipmentStatus, RentalStatus,
+                     PaymentMethod, Versandart, PriceGroup, BillingCycle, DocumentType, OfferSourceType,
+                     OfferStatus, ArticleCategory, WeighingStatus, WeighingDirection,
+                     InventoryTransactionType, BulkGoodsDirection, BulkGoodsCustomerType>;
 TYPED_TEST_SUITE(EveryEnum, AllEnums);
 
 // Choosers and positional writers rely on values() being the declaration order.
@@ -48,7 +48,10 @@ TYPED_TEST(EveryEnum, ValuesAreInDeclarationOrderWithDistinctFaces)
 }
 
 template <class E>
-concept HasReader = requires(const QString &text) { fromString<E>(text); };
+concept HasReader = requires(const QString &text)
+{
+    fromString<E>(text);
+};
 
 // What a writer puts into a record must come back as the same value, and so must the name.
 // A container's category is never read: it comes from the container's type.
@@ -64,12 +67,11 @@ TYPED_TEST(EveryEnum, ReaderTakesWireStringAndName)
     }
 }
 
-template <class E>
-void expectDefault(E expected)
+template <class E> void expectDefault(E expected)
 {
     for (const auto &text : {u""_s, u"unbekannt"_s})
-        EXPECT_EQ(fromString<E>(text), expected) << toString(expected).toStdString() << " from \""
-                                                 << text.toStdString() << '"';
+        EXPECT_EQ(fromString<E>(text), expected)
+            << toString(expected).toStdString() << " from \"" << text.toStdString() << '"';
 }
 
 TEST(EnumReader, UnknownTextGivesTheDefault)
@@ -103,14 +105,12 @@ TEST(EnumReader, UnknownTextGivesTheDefault)
     expectDefault(BulkGoodsCustomerType::business);
 }
 
-template <class E>
-struct ReadCase {
+template <class E> struct ReadCase {
     QString text;
     E expected;
 };
 
-template <class E>
-void expectReads(std::initializer_list<ReadCase<E>> cases)
+template <class E> void expectReads(std::initializer_list<ReadCase<E>> cases)
 {
     for (const auto &c : cases)
         EXPECT_EQ(fromString<E>(c.text), c.expected) << "from \"" << c.text.toStdString() << '"';
@@ -233,12 +233,9 @@ TEST(ContainerTypes, FieldsAndVolumeText)
         std::optional<QString> note;
     };
     const QList<Case> cases{
-        {m3, 3, u"3 m\u00B3"_s, std::nullopt},
-        {md3, 3, u"3 m\u00B3"_s, u"Mit Deckel"_s},
-        {mk5, 5, u"5 m\u00B3"_s, u"Mit Klappe"_s},
-        {m10, 10, u"10 m\u00B3"_s, std::nullopt},
-        {c33, 33, u"33 m\u00B3"_s, std::nullopt},
-        {kombi15, 15, u"15 m\u00B3"_s, std::nullopt},
+        {m3, 3, u"3 m\u00B3"_s, std::nullopt},     {md3, 3, u"3 m\u00B3"_s, u"Mit Deckel"_s},
+        {mk5, 5, u"5 m\u00B3"_s, u"Mit Klappe"_s}, {m10, 10, u"10 m\u00B3"_s, std::nullopt},
+        {c33, 33, u"33 m\u00B3"_s, std::nullopt},  {kombi15, 15, u"15 m\u00B3"_s, std::nullopt},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(containerVolume(c.type), c.volume) << toString(c.type).toStdString();

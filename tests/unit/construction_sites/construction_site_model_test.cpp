@@ -5,12 +5,16 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 ConstructionSiteModel siteFrom(const QByteArray &json)
 {
     return ConstructionSiteModel::fromRecord(pb::RecordModel(QJsonDocument::fromJson(json).object()));
 }
-QDateTime utc(int y, int m, int d, int h = 0) { return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC); }
+QDateTime utc(int y, int m, int d, int h = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC);
+}
 } // namespace
 
 TEST(ConstructionSiteModel, ExpansionsAreReadOnlyWhenPresent)
@@ -39,7 +43,8 @@ TEST(ConstructionSiteModel, EnumerationsFallBackToTheirDefaults)
     } cases[] = {
         {"{}", ConstructionSiteStatus::geplant, SiteType::baustelle},
         {R"({"status":"Unterbrochen","site_type":""})", ConstructionSiteStatus::geplant, SiteType::baustelle},
-        {R"({"status":"pausiert","site_type":"lieferadresse"})", ConstructionSiteStatus::pausiert, SiteType::lieferadresse},
+        {R"({"status":"pausiert","site_type":"lieferadresse"})", ConstructionSiteStatus::pausiert,
+         SiteType::lieferadresse},
     };
     for (const auto &c : cases) {
         const auto site = siteFrom(c.json);
@@ -71,12 +76,9 @@ TEST(ConstructionSiteModel, DurationInWholeDays)
         std::optional<QDateTime> start, end;
         std::optional<int> days;
     } cases[] = {
-        {utc(2024, 3, 1), utc(2024, 3, 1), 0},
-        {utc(2024, 3, 1), utc(2024, 3, 31), 30},
-        {utc(2024, 3, 1, 12), utc(2024, 3, 2, 8), 0},
-        {utc(2024, 3, 2), utc(2024, 3, 1), -1},
-        {utc(2024, 3, 1), std::nullopt, std::nullopt},
-        {std::nullopt, utc(2024, 3, 1), std::nullopt},
+        {utc(2024, 3, 1), utc(2024, 3, 1), 0},         {utc(2024, 3, 1), utc(2024, 3, 31), 30},
+        {utc(2024, 3, 1, 12), utc(2024, 3, 2, 8), 0},  {utc(2024, 3, 2), utc(2024, 3, 1), -1},
+        {utc(2024, 3, 1), std::nullopt, std::nullopt}, {std::nullopt, utc(2024, 3, 1), std::nullopt},
     };
     for (const auto &c : cases) {
         ConstructionSiteModel site;

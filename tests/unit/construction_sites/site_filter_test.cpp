@@ -4,9 +4,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-ConstructionSiteModel site(const QString &id, const QString &nickname, const QString &street, const QString &city,
-                           std::optional<ClientModel> client = std::nullopt)
+namespace
+{
+ConstructionSiteModel site(const QString &id, const QString &nickname, const QString &street,
+                           const QString &city, std::optional<ClientModel> client = std::nullopt)
 {
     ConstructionSiteModel s;
     s.id = id;
@@ -38,7 +39,8 @@ TEST(ConstructionSiteSearch, MatchesNicknameStreetCityAndTheClientsDisplayName)
     const QList<ConstructionSiteModel> sites{
         site(u"a"_s, u"Abriss Nord"_s, u"Ringstraße"_s, u"Leipzig"_s,
              client(u"Max Muster"_s, u"Bau GmbH"_s, true)),
-        site(u"b"_s, u"Neubau"_s, u"Gartenweg"_s, u"Halle (Saale)"_s, client(u"Erika Weber"_s, u"Weber AG"_s, false)),
+        site(u"b"_s, u"Neubau"_s, u"Gartenweg"_s, u"Halle (Saale)"_s,
+             client(u"Erika Weber"_s, u"Weber AG"_s, false)),
         site(u"c"_s, u"Lager"_s, u"Am Ring"_s, u"Düsseldorf"_s),
     };
     struct Case {
@@ -47,14 +49,14 @@ TEST(ConstructionSiteSearch, MatchesNicknameStreetCityAndTheClientsDisplayName)
     };
     const QList<Case> cases{
         {QString(), {u"a"_s, u"b"_s, u"c"_s}},
-        {u"RING"_s, {u"a"_s, u"c"_s}},            // street, any case, order kept
-        {u"bau gmbh"_s, {u"a"_s}},                // company name of a company client
-        {u"weber ag"_s, {}},                      // a private client is found by name only
+        {u"RING"_s, {u"a"_s, u"c"_s}}, // street, any case, order kept
+        {u"bau gmbh"_s, {u"a"_s}},     // company name of a company client
+        {u"weber ag"_s, {}},           // a private client is found by name only
         {u"erika"_s, {u"b"_s}},
-        {u"max"_s, {}},                           // a company client is not found by its person's name
-        {u" leipzig"_s, {}},                      // not trimmed
+        {u"max"_s, {}},      // a company client is not found by its person's name
+        {u" leipzig"_s, {}}, // not trimmed
         {u"(saale)"_s, {u"b"_s}},
-        {u"DÜSSEL"_s, {u"c"_s}},                  // Unicode case folding
+        {u"DÜSSEL"_s, {u"c"_s}}, // Unicode case folding
         {u"abriss nord"_s, {u"a"_s}},
     };
     for (const Case &c : cases)

@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 const QDateTime kNow(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
 
 ConstructionSiteModel site(const QString &id, std::optional<QDateTime> start, std::optional<QDateTime> end)
@@ -70,7 +71,7 @@ TEST(SiteTimelineLayout, SpanAndMonthCellsFollowTheLatestEnd)
     EXPECT_EQ(layout.spanDays, 99);
     EXPECT_EQ(layout.stripWidth, 396);
     EXPECT_EQ(layout.monthStarts, (QList<QDate>{QDate(2026, 2, 1), QDate(2026, 3, 1), QDate(2026, 4, 1),
-                                                 QDate(2026, 5, 1), QDate(2026, 6, 1)}));
+                                                QDate(2026, 5, 1), QDate(2026, 6, 1)}));
     // Exactly 90 days: 3 + 1 cells, the division is not rounded up past a whole month.
     const auto even = SiteTimelineLayout::compute({site(u"a"_s, origin, origin.addDays(60))}, kNow);
     EXPECT_EQ(even.spanDays, 90);

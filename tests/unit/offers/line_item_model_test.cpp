@@ -29,8 +29,8 @@ TEST(LineItemModel, IntegersAndMissingOptionalsReadWithTheirDefaults)
 
 TEST(LineItemModel, TaxRateNullMeansNineteenButZeroStaysZero)
 {
-    const auto nullRate = LineItemModel::fromJson(
-        object(R"({"name":"a","quantity":1,"unitName":"Stk","unitPriceNet":5,"taxRate":null,"description":null})"));
+    const auto nullRate = LineItemModel::fromJson(object(
+        R"({"name":"a","quantity":1,"unitName":"Stk","unitPriceNet":5,"taxRate":null,"description":null})"));
     EXPECT_EQ(nullRate.taxRate, 19.0);
     EXPECT_FALSE(nullRate.description.has_value());
 

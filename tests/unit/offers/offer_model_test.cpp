@@ -39,16 +39,20 @@ TEST(OfferModel, StoredLinesInEveryFormTheFieldMayHold)
         {"[]", 0}, {"null", 0}, {"\"\"", 0}, {"{\"a\":1}", 0}, {"5", 0}, {twoLines, 2},
     };
     for (const auto &c : readable)
-        EXPECT_EQ(offerFrom("{\"line_items_json\":" + c.value + "}").lineItems.size(), c.lines) << c.value.constData();
+        EXPECT_EQ(offerFrom("{\"line_items_json\":" + c.value + "}").lineItems.size(), c.lines)
+            << c.value.constData();
     // a JSON array kept as text
-    const QString asText = QString::fromUtf8(QJsonDocument(QJsonDocument::fromJson(twoLines).array()).toJson());
-    const auto fromText = OfferModel::fromRecord(pb::RecordModel(QJsonObject{{u"line_items_json"_s, asText}}));
+    const QString asText =
+        QString::fromUtf8(QJsonDocument(QJsonDocument::fromJson(twoLines).array()).toJson());
+    const auto fromText =
+        OfferModel::fromRecord(pb::RecordModel(QJsonObject{{u"line_items_json"_s, asText}}));
     ASSERT_EQ(fromText.lineItems.size(), 2);
     EXPECT_EQ(fromText.lineItems.at(1).name, u"b"_s);
     EXPECT_TRUE(offerFrom("{}").lineItems.isEmpty());
 
-    for (const QString &bad : {u"{\"a\":1}"_s, u"kein json"_s, u"[1]"_s,
-                               u"[{\"name\":\"a\",\"quantity\":\"2\",\"unitName\":\"x\",\"unitPriceNet\":1}]"_s})
+    for (const QString &bad :
+         {u"{\"a\":1}"_s, u"kein json"_s, u"[1]"_s,
+          u"[{\"name\":\"a\",\"quantity\":\"2\",\"unitName\":\"x\",\"unitPriceNet\":1}]"_s})
         EXPECT_ANY_THROW(OfferModel::fromRecord(pb::RecordModel(QJsonObject{{u"line_items_json"_s, bad}})))
             << bad.toStdString();
     EXPECT_ANY_THROW(offerFrom(R"({"line_items_json":[1]})"));
@@ -81,20 +85,22 @@ TEST(OfferModel, ZeroCountsAndTotalsReadAsAbsentAndWriteBack)
 
 TEST(OfferModel, CalculatedTotalsFollowTheMarks)
 {
-    const auto plain = offerFrom(R"({"total_net":999,"total_gross":999,"offer_document":{},"line_items_json":)" +
-                                 twoLines + "}");
+    const auto plain = offerFrom(
+        R"({"total_net":999,"total_gross":999,"offer_document":{},"line_items_json":)" + twoLines + "}");
     EXPECT_FALSE(plain.hasOfferDocument);
     EXPECT_DOUBLE_EQ(plain.calculatedTotalNet(), 25.5);
     EXPECT_DOUBLE_EQ(plain.calculatedTotalGross(), 23.8 + 5.5 * 1.07);
 
     const auto builder = offerFrom(R"({"total_net":100,"total_gross":119,"offer_document":{"blocks":[]},
-        "line_items_json":)" + twoLines + "}");
+        "line_items_json":)" + twoLines +
+                                   "}");
     EXPECT_TRUE(builder.hasOfferDocument);
     EXPECT_EQ(builder.calculatedTotalNet(), 100);
     EXPECT_EQ(builder.calculatedTotalGross(), 119);
 
     const auto weighing = offerFrom(R"({"total_net":200,"total_gross":238,"weighing_checkout":{"k":1},
-        "line_items_json":)" + twoLines + "}");
+        "line_items_json":)" + twoLines +
+                                    "}");
     EXPECT_EQ(weighing.calculatedTotalNet(), 200);
     EXPECT_EQ(weighing.calculatedTotalGross(), 238);
     EXPECT_EQ(weighing.toJson().value(u"weighing_checkout"_s), (QJsonObject{{u"k"_s, 1}}));

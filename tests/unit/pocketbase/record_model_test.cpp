@@ -9,8 +9,12 @@
 
 using pb::RecordModel;
 
-namespace {
-RecordModel recordFrom(const char *json) { return RecordModel(QJsonDocument::fromJson(json).object()); }
+namespace
+{
+RecordModel recordFrom(const char *json)
+{
+    return RecordModel(QJsonDocument::fromJson(json).object());
+}
 } // namespace
 
 TEST(RecordModel, LenientReadsNeverFail)
@@ -25,18 +29,10 @@ TEST(RecordModel, LenientReadsNeverFail)
         bool asBool;
     };
     const Case cases[] = {
-        {"s", "12.5", 12.5, 12, true},
-        {"n", "12", 12, 12, true},
-        {"f", "2.75", 2.75, 2, true},
-        {"neg", "-3.9", -3.9, -3, true},
-        {"t", "true", 1, 1, true},
-        {"nul", "", 0, 0, false},
-        {"missing", "", 0, 0, false},
-        {"txtFalse", "FALSE", 0, 0, false},
-        {"txtZero", "0", 0, 0, false},
-        {"txtYes", "yes", 0, 0, true},
-        {"word", "abc", 0, 0, true},
-        {"list", "", 0, 0, false},
+        {"s", "12.5", 12.5, 12, true},   {"n", "12", 12, 12, true},          {"f", "2.75", 2.75, 2, true},
+        {"neg", "-3.9", -3.9, -3, true}, {"t", "true", 1, 1, true},          {"nul", "", 0, 0, false},
+        {"missing", "", 0, 0, false},    {"txtFalse", "FALSE", 0, 0, false}, {"txtZero", "0", 0, 0, false},
+        {"txtYes", "yes", 0, 0, true},   {"word", "abc", 0, 0, true},        {"list", "", 0, 0, false},
         {"obj", "", 0, 0, false},
     };
     for (const auto &c : cases) {
@@ -92,9 +88,11 @@ TEST(Filter, QuotesEveryValueAsOneLiteral)
 
 TEST(Filter, RefusesWhatCannotBeWrittenSafely)
 {
-    EXPECT_THROW(pb::filter(QStringLiteral("name = {:v}"), {{QStringLiteral("v"), QStringLiteral("trail\\")}}),
+    EXPECT_THROW(
+        pb::filter(QStringLiteral("name = {:v}"), {{QStringLiteral("v"), QStringLiteral("trail\\")}}),
+        pb::FilterException);
+    EXPECT_THROW(pb::filter(QStringLiteral("name = {:unknown}"), {{QStringLiteral("v"), 1}}),
                  pb::FilterException);
-    EXPECT_THROW(pb::filter(QStringLiteral("name = {:unknown}"), {{QStringLiteral("v"), 1}}), pb::FilterException);
     EXPECT_THROW(pb::filter(QStringLiteral("name = {:v"), {{QStringLiteral("v"), 1}}), pb::FilterException);
 }
 
@@ -107,22 +105,27 @@ TEST(Filter, WellFormedIds)
 
 TEST(ClientException, TextNamesEverythingButTheToken)
 {
-    const pb::ClientException error(QUrl(QStringLiteral("http://127.0.0.1:8090/api/files/x/y/z.pdf?token=SECRET&download=1")),
-                                    false, 404, QJsonObject{{QStringLiteral("message"), QStringLiteral("Nicht gefunden.")}},
-                                    std::nullopt);
-    EXPECT_EQ(QString::fromUtf8(error.what()),
-              QStringLiteral("ClientException: {url: http://127.0.0.1:8090/api/files/x/y/z.pdf?download=1, isAbort: false, "
-                             "statusCode: 404, response: {\"message\":\"Nicht gefunden.\"}, originalError: null}"));
+    const pb::ClientException error(
+        QUrl(QStringLiteral("http://127.0.0.1:8090/api/files/x/y/z.pdf?token=SECRET&download=1")), false, 404,
+        QJsonObject{{QStringLiteral("message"), QStringLiteral("Nicht gefunden.")}}, std::nullopt);
+    EXPECT_EQ(
+        QString::fromUtf8(error.what()),
+        QStringLiteral(
+            "ClientException: {url: http://127.0.0.1:8090/api/files/x/y/z.pdf?download=1, isAbort: false, "
+            "statusCode: 404, response: {\"message\":\"Nicht gefunden.\"}, originalError: null}"));
     EXPECT_FALSE(QString::fromUtf8(error.what()).contains(QStringLiteral("SECRET")));
 }
 
-namespace {
+namespace
+{
 QString jwtWithExp(const QJsonValue &exp)
 {
-    const auto header = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    const auto payload = QJsonDocument(QJsonObject{{QStringLiteral("exp"), exp}, {QStringLiteral("id"), QStringLiteral("u1")}})
-                             .toJson(QJsonDocument::Compact)
-                             .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const auto header = QByteArray(R"({"alg":"HS256","typ":"JWT"})")
+                            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const auto payload =
+        QJsonDocument(QJsonObject{{QStringLiteral("exp"), exp}, {QStringLiteral("id"), QStringLiteral("u1")}})
+            .toJson(QJsonDocument::Compact)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     return QString::fromLatin1(header + '.' + payload + ".sig");
 }
 } // namespace
@@ -149,7 +152,8 @@ TEST(AuthStore, SaveStepSeesStoredFormAndEmptyTextOnClear)
     ASSERT_EQ(saved.size(), 2);
     const auto stored = QJsonDocument::fromJson(saved.at(0).toUtf8()).object();
     EXPECT_EQ(stored.value(QStringLiteral("token")).toString(), QStringLiteral("tok"));
-    EXPECT_EQ(stored.value(QStringLiteral("model")).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("u1"));
+    EXPECT_EQ(stored.value(QStringLiteral("model")).toObject().value(QStringLiteral("id")).toString(),
+              QStringLiteral("u1"));
     EXPECT_EQ(saved.at(1), QString());
     EXPECT_FALSE(store.loadEncoded(QStringLiteral("not json")));
     EXPECT_EQ(saved.size(), 2);

@@ -6,12 +6,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 pb::RecordModel recordFrom(const QByteArray &fields)
 {
-    return pb::RecordModel(QJsonDocument::fromJson(
-                               "{" + fields + R"("id":"s1","created":"2024-05-01 12:30:00.000Z","updated":"2024-05-01 12:30:00.000Z"})")
-                               .object());
+    return pb::RecordModel(
+        QJsonDocument::fromJson(
+            "{" + fields +
+            R"("id":"s1","created":"2024-05-01 12:30:00.000Z","updated":"2024-05-01 12:30:00.000Z"})")
+            .object());
 }
 } // namespace
 
@@ -39,7 +42,8 @@ TEST(AppSettingsModel, PortAndAddressReadsOfStoredValues)
         EXPECT_EQ(settings.scaleIp, QString::fromUtf8(c.ip)) << c.fields;
         EXPECT_EQ(settings.id, u"s1"_s);
     }
-    EXPECT_THROW(AppSettingsModel::fromRecord(pb::RecordModel(QJsonObject{{u"id"_s, u"s1"_s}})), std::invalid_argument);
+    EXPECT_THROW(AppSettingsModel::fromRecord(pb::RecordModel(QJsonObject{{u"id"_s, u"s1"_s}})),
+                 std::invalid_argument);
     const auto settings = AppSettingsModel::fromRecord(recordFrom(R"("scale_port":502,"scale_ip":"h",)"));
     EXPECT_EQ(settings.toJson(), (QJsonObject{{u"scale_ip"_s, u"h"_s}, {u"scale_port"_s, 502}}));
 }
@@ -53,9 +57,10 @@ TEST(SettingsForm, PortChecksGiveTheFirstFailingMessage)
         QString text;
         std::optional<QString> message;
     } cases[] = {
-        {u""_s, required},          {u"   "_s, required},     {u"abc"_s, notANumber}, {u"12a"_s, notANumber},
-        {u"0"_s, range},            {u"70000"_s, range},      {u"65536"_s, range},    {u"-1"_s, range},
-        {u"80.5"_s, range},         {u"1e3"_s, range},        {u"1"_s, std::nullopt}, {u"65535"_s, std::nullopt},
+        {u""_s, required},           {u"   "_s, required},     {u"abc"_s, notANumber},
+        {u"12a"_s, notANumber},      {u"0"_s, range},          {u"70000"_s, range},
+        {u"65536"_s, range},         {u"-1"_s, range},         {u"80.5"_s, range},
+        {u"1e3"_s, range},           {u"1"_s, std::nullopt},   {u"65535"_s, std::nullopt},
         {u" 1234 "_s, std::nullopt}, {u"502"_s, std::nullopt},
     };
     for (const auto &c : cases)

@@ -5,8 +5,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-pb::RecordModel recordFrom(const char *json) { return pb::RecordModel(QJsonDocument::fromJson(json).object()); }
+namespace
+{
+pb::RecordModel recordFrom(const char *json)
+{
+    return pb::RecordModel(QJsonDocument::fromJson(json).object());
+}
 } // namespace
 
 TEST(UserModel, RoleReadsAsDriverUnlessItIsAWireStringExactly)
@@ -24,8 +28,9 @@ TEST(UserModel, RoleReadsAsDriverUnlessItIsAWireStringExactly)
         {"", UserRole::driver},
     };
     for (const auto &c : cases) {
-        const QByteArray json = QByteArray(R"({"id":"u1",)") + c.json +
-                                R"("created":"2024-05-01 12:30:00.000Z","updated":"2024-05-02 08:00:00.000Z"})";
+        const QByteArray json =
+            QByteArray(R"({"id":"u1",)") + c.json +
+            R"("created":"2024-05-01 12:30:00.000Z","updated":"2024-05-02 08:00:00.000Z"})";
         EXPECT_EQ(UserModel::fromRecord(recordFrom(json.constData())).role, c.role) << c.json;
     }
 }
@@ -39,10 +44,12 @@ TEST(UserModel, ReadsTheRecordAndWritesTheFormKeys)
     EXPECT_EQ(user.name, u"Erika"_s);
     EXPECT_EQ(user.created, QDateTime(QDate(2024, 5, 1), QTime(12, 30), Qt::UTC));
     EXPECT_EQ(user.updated, QDateTime(QDate(2024, 5, 2), QTime(8, 0), Qt::UTC));
-    EXPECT_EQ(user.toJson(), (QJsonObject{{u"name"_s, u"Erika"_s}, {u"email"_s, u"e@x.test"_s}, {u"role"_s, u"worker"_s}}));
+    EXPECT_EQ(user.toJson(),
+              (QJsonObject{{u"name"_s, u"Erika"_s}, {u"email"_s, u"e@x.test"_s}, {u"role"_s, u"worker"_s}}));
 
     // missing name and e-mail read as empty texts
-    const auto bare = UserModel::fromRecord(recordFrom(R"({"created":"2024-05-01 12:30:00.000Z","updated":"2024-05-01 12:30:00.000Z"})"));
+    const auto bare = UserModel::fromRecord(
+        recordFrom(R"({"created":"2024-05-01 12:30:00.000Z","updated":"2024-05-01 12:30:00.000Z"})"));
     EXPECT_EQ(bare.id, QString());
     EXPECT_EQ(bare.name, QString());
     EXPECT_EQ(bare.email, QString());

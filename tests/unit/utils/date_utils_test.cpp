@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 // Local time is Berlin here, so that local and UTC readings differ and a DST gap exists.
 class DateReading : public ::testing::Test

@@ -12,7 +12,8 @@ void PrintTo(const TextEditingValue &value, std::ostream *os)
         << value.selectionEnd << " composing " << value.composingStart << '-' << value.composingEnd;
 }
 
-namespace {
+namespace
+{
 
 struct FilterCase {
     QString text;

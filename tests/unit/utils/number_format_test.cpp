@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 struct FormatCase {
     double value;
@@ -20,15 +21,9 @@ struct FormatCase {
 TEST(NumberFormat, TwoDecimalsWithAPoint)
 {
     const QList<FormatCase> cases{
-        {12.5, u"12.50"_s},
-        {0, u"0.00"_s},
-        {1234.5, u"1234.50"_s},
-        {-20, u"-20.00"_s},
-        {0.005, u"0.01"_s},
-        {0.125, u"0.13"_s}, // an exact half rounds away from zero
-        {-0.125, u"-0.13"_s},
-        {2.999, u"3.00"_s},
-        {-0.004, u"0.00"_s}, // no sign on a zero
+        {12.5, u"12.50"_s},   {0, u"0.00"_s},     {1234.5, u"1234.50"_s},
+        {-20, u"-20.00"_s},   {0.005, u"0.01"_s}, {0.125, u"0.13"_s},  // an exact half rounds away from zero
+        {-0.125, u"-0.13"_s}, {2.999, u"3.00"_s}, {-0.004, u"0.00"_s}, // no sign on a zero
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatTwoDecimals(c.value), c.text) << c.value;
@@ -79,9 +74,17 @@ TEST(NumberFormat, ShortestForm)
 
 TEST(NumberFormat, ShortestFormReadsBackAsTheSameValue)
 {
-    const QList<double> values{0.1 + 0.2, 1.0 / 3, 2.0 / 3, 1e21, 1e-7, 123.456, -987654.321,
-                               std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                               std::numeric_limits<double>::denorm_min(), 9007199254740993.0};
+    const QList<double> values{0.1 + 0.2,
+                               1.0 / 3,
+                               2.0 / 3,
+                               1e21,
+                               1e-7,
+                               123.456,
+                               -987654.321,
+                               std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::min(),
+                               std::numeric_limits<double>::denorm_min(),
+                               9007199254740993.0};
     for (const auto value : values) {
         const auto text = formatShortest(value);
         const auto back = parseDecimal(text);

@@ -12,7 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 TEST(RandomId, RecordIdsAndHexHaveTheirForm)
 {

@@ -6,7 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 TEST(RequiredCheck, RefusesEmptyAndBlankTexts)
 {

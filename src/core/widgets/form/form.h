@@ -21,8 +21,7 @@ public:
 
     // Registers the field and gives it its initial value. A field without a parent is placed in
     // the form's own column; one the page placed itself must lie inside the form.
-    template <typename F>
-    F *add(F *field)
+    template <typename F> F *add(F *field)
     {
         registerField(field);
         return field;

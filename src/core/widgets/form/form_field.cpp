@@ -13,7 +13,8 @@ FieldValidator requiredValidator()
         if (!value.isValid() || value.isNull())
             return QStringLiteral("Pflichtfeld");
         if (value.typeId() == QMetaType::QDate)
-            return value.toDate().isValid() ? std::nullopt : std::optional<QString>(QStringLiteral("Pflichtfeld"));
+            return value.toDate().isValid() ? std::nullopt
+                                            : std::optional<QString>(QStringLiteral("Pflichtfeld"));
         if (value.typeId() == QMetaType::Bool)
             return std::nullopt;
         return requiredCheck(value.toString());

@@ -23,7 +23,8 @@ class SwitchFormField : public FormField
 public:
     using Subtitle = std::function<QString(bool on)>;
 
-    SwitchFormField(const QString &key, const QString &title, Subtitle subtitle = {}, QWidget *parent = nullptr);
+    SwitchFormField(const QString &key, const QString &title, Subtitle subtitle = {},
+                    QWidget *parent = nullptr);
 
     QVariant value() const override;
     bool isOn() const;

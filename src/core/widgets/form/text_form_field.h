@@ -8,7 +8,8 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // Decides each edit of a text field: gives back the text (and selection) to keep.
-using InputFilter = std::function<TextEditingValue(const TextEditingValue &oldValue, const TextEditingValue &newValue)>;
+using InputFilter =
+    std::function<TextEditingValue(const TextEditingValue &oldValue, const TextEditingValue &newValue)>;
 
 InputFilter decimalInputFilter();
 InputFilter weightInputFilter();
@@ -33,7 +34,7 @@ public:
 
     QVariant value() const override;
     QString text() const;
-    QLineEdit *lineEdit() const { return m_line; }     // null for a multi-line field
+    QLineEdit *lineEdit() const { return m_line; }       // null for a multi-line field
     QPlainTextEdit *textEdit() const { return m_multi; } // null for a single-line field
 
 protected:

@@ -25,13 +25,9 @@ ArticleModel ArticleModel::fromRecord(const pb::RecordModel &r)
 QJsonObject ArticleModel::toJson() const
 {
     return QJsonObject{
-        {u"name"_s, name},
-        {u"description"_s, record_write::orNull(description)},
-        {u"unit_name"_s, unitName},
-        {u"unit_price_net"_s, unitPriceNet},
-        {u"tax_rate"_s, taxRate},
-        {u"category"_s, wireString(category)},
-        {u"is_active"_s, isActive},
-        {u"sort_order"_s, sortOrder},
+        {u"name"_s, name},          {u"description"_s, record_write::orNull(description)},
+        {u"unit_name"_s, unitName}, {u"unit_price_net"_s, unitPriceNet},
+        {u"tax_rate"_s, taxRate},   {u"category"_s, wireString(category)},
+        {u"is_active"_s, isActive}, {u"sort_order"_s, sortOrder},
     };
 }

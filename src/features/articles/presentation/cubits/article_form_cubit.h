@@ -24,7 +24,8 @@ struct ArticleFormError {
     bool operator==(const ArticleFormError &) const = default;
 };
 
-using ArticleFormState = std::variant<ArticleFormInitial, ArticleFormLoading, ArticleFormSuccess, ArticleFormError>;
+using ArticleFormState =
+    std::variant<ArticleFormInitial, ArticleFormLoading, ArticleFormSuccess, ArticleFormError>;
 
 // Saving one article from the form.
 class ArticleFormCubit : public Cubit<ArticleFormState>

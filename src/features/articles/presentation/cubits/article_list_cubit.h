@@ -31,7 +31,8 @@ struct ArticleListError {
     bool operator==(const ArticleListError &) const = default;
 };
 
-using ArticleListState = std::variant<ArticleListInitial, ArticleListLoading, ArticleListLoaded, ArticleListError>;
+using ArticleListState =
+    std::variant<ArticleListInitial, ArticleListLoading, ArticleListLoaded, ArticleListError>;
 
 // What the catalogue's search keeps: everything for an empty query; otherwise the articles whose
 // name, description or category label, lower-cased, contains the lower-cased query (not trimmed).

@@ -1,7 +1,5 @@
 #include "features/articles/presentation/pages/article_form_page.h"
 
-#include "core/widgets/form/form_page_frame.h"
-#include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/utils/number_format.h"
@@ -9,6 +7,8 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_page_frame.h"
+#include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/switch_form_field.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/narrow_body.h"
@@ -92,7 +92,8 @@ ArticleFormPage::ArticleFormPage(std::shared_ptr<ArticleFormCubit> cubit, Router
 
     auto *name = m_form->add(new TextFormField(u"name"_s, {.label = u"Artikelname"_s}));
     name->setValidators({requiredValidator()});
-    m_form->add(new TextFormField(u"description"_s, {.label = u"Beschreibung"_s, .multiLine = true, .lines = 3}));
+    m_form->add(
+        new TextFormField(u"description"_s, {.label = u"Beschreibung"_s, .multiLine = true, .lines = 3}));
     QList<DropdownItem> categories;
     for (ArticleCategory category : enumValues<ArticleCategory>())
         categories.append({wireString(category), displayName(category)});
@@ -101,9 +102,9 @@ ArticleFormPage::ArticleFormPage(std::shared_ptr<ArticleFormCubit> cubit, Router
     auto *unit = new TextFormField(u"unitName"_s, {.label = u"Einheit"_s});
     unit->setValidators({requiredValidator()});
     auto *price = new TextFormField(u"unitPriceNet"_s, {.label = u"Einzelpreis (netto)"_s,
-                                                         .suffixText = u"€"_s,
-                                                         .filter = decimalInputFilter(),
-                                                         .inputHints = Qt::ImhFormattedNumbersOnly});
+                                                        .suffixText = u"€"_s,
+                                                        .filter = decimalInputFilter(),
+                                                        .inputHints = Qt::ImhFormattedNumbersOnly});
     price->setValidators({requiredValidator(), numberValidator()});
     addPair(m_form, unit, price);
 
@@ -112,7 +113,8 @@ ArticleFormPage::ArticleFormPage(std::shared_ptr<ArticleFormCubit> cubit, Router
                                                  .filter = decimalInputFilter(),
                                                  .inputHints = Qt::ImhFormattedNumbersOnly});
     tax->setValidators({requiredValidator(), numberValidator()});
-    auto *sort = new TextFormField(u"sortOrder"_s, {.label = u"Sortierung"_s, .inputHints = Qt::ImhDigitsOnly});
+    auto *sort =
+        new TextFormField(u"sortOrder"_s, {.label = u"Sortierung"_s, .inputHints = Qt::ImhDigitsOnly});
     addPair(m_form, tax, sort);
 
     m_form->add(new SwitchFormField(u"isActive"_s, u"Aktiv"_s));
@@ -142,6 +144,6 @@ void ArticleFormPage::save()
 
 void ArticleFormPage::render()
 {
-    showSaveOutcome<ArticleFormLoading, ArticleFormSuccess, ArticleFormError>(this, m_router, m_form, m_save, m_cubit->state(),
-                                                              u"Artikel gespeichert"_s);
+    showSaveOutcome<ArticleFormLoading, ArticleFormSuccess, ArticleFormError>(
+        this, m_router, m_form, m_save, m_cubit->state(), u"Artikel gespeichert"_s);
 }

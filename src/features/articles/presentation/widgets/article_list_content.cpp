@@ -42,7 +42,8 @@ CardSpec articleCard(const ArticleModel &article)
     return card;
 }
 
-ArticleListContent::ArticleListContent(std::shared_ptr<ArticleListCubit> cubit, Router &router, QWidget *parent)
+ArticleListContent::ArticleListContent(std::shared_ptr<ArticleListCubit> cubit, Router &router,
+                                       QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(u"Leistungen"_s);

@@ -17,7 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QLabel *errorLabel(QWidget *parent)
 {
@@ -36,7 +37,8 @@ void showError(QLabel *label, const QString &text)
 
 } // namespace
 
-LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent) : QWidget(parent), m_cubit(std::move(cubit))
+LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit))
 {
     setObjectName(QStringLiteral("loginPage"));
     auto *outer = new QVBoxLayout(this);
@@ -143,17 +145,27 @@ LoginPage::LoginPage(std::shared_ptr<AuthCubit> cubit, QWidget *parent) : QWidge
     render();
 }
 
-QString LoginPage::emailError() const { return !m_emailError->isHidden() ? m_emailError->text() : QString(); }
-QString LoginPage::codeError() const { return !m_codeError->isHidden() ? m_codeError->text() : QString(); }
-bool LoginPage::showsCodeStep() const { return m_steps->currentIndex() == 1; }
+QString LoginPage::emailError() const
+{
+    return !m_emailError->isHidden() ? m_emailError->text() : QString();
+}
+QString LoginPage::codeError() const
+{
+    return !m_codeError->isHidden() ? m_codeError->text() : QString();
+}
+bool LoginPage::showsCodeStep() const
+{
+    return m_steps->currentIndex() == 1;
+}
 
 void LoginPage::render()
 {
     const auto &state = m_cubit->state();
     const auto *sent = std::get_if<AuthOtpSent>(&state);
     const bool busy = std::holds_alternative<AuthLoading>(state);
-    m_subtitle->setText(sent ? QStringLiteral("Ein Code wurde gesendet an ") + sent->email
-                             : QStringLiteral("Geben Sie Ihre E-Mail-Adresse ein, um einen Anmeldecode zu erhalten"));
+    m_subtitle->setText(
+        sent ? QStringLiteral("Ein Code wurde gesendet an ") + sent->email
+             : QStringLiteral("Geben Sie Ihre E-Mail-Adresse ein, um einen Anmeldecode zu erhalten"));
     const bool wasCodeStep = showsCodeStep();
     m_steps->setCurrentIndex(sent ? 1 : 0);
     if (sent && !wasCodeStep)
@@ -217,8 +229,10 @@ void LoginPage::decorate(QLabel *emblem)
 {
     const auto &scheme = AppTheme::scheme();
     emblem->setPixmap(Icons::pixmap(QStringLiteral("construction"), scheme.primary, 72, IconStyle::Filled));
-    m_email->addAction(Icons::icon(QStringLiteral("email"), scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
-    m_code->addAction(Icons::icon(QStringLiteral("pin"), scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    m_email->addAction(Icons::icon(QStringLiteral("email"), scheme.onSurfaceVariant),
+                       QLineEdit::LeadingPosition);
+    m_code->addAction(Icons::icon(QStringLiteral("pin"), scheme.onSurfaceVariant),
+                      QLineEdit::LeadingPosition);
     auto *spinner = new ProgressSpinner(20, m_requestButton);
     spinner->setColor(scheme.onSurfaceVariant);
     spinner->setObjectName(QStringLiteral("requestSpinner"));
@@ -230,9 +244,13 @@ void LoginPage::setBusy(bool busy)
     m_requestButton->setEnabled(!busy);
     m_requestButton->setText(busy ? QString() : QStringLiteral("Code anfordern"));
     if (auto *spinner = m_requestButton->findChild<ProgressSpinner *>(QStringLiteral("requestSpinner"))) {
-        spinner->move((m_requestButton->width() - spinner->width()) / 2, (m_requestButton->height() - spinner->height()) / 2);
+        spinner->move((m_requestButton->width() - spinner->width()) / 2,
+                      (m_requestButton->height() - spinner->height()) / 2);
         spinner->setVisible(busy);
     }
 }
 
-void LoginPage::notify(const QString &message) { Notices::show(this, message, NoticeKind::Error); }
+void LoginPage::notify(const QString &message)
+{
+    Notices::show(this, message, NoticeKind::Error);
+}

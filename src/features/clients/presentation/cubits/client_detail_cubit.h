@@ -26,7 +26,8 @@ struct ClientDetailError {
     bool operator==(const ClientDetailError &) const = default;
 };
 
-using ClientDetailState = std::variant<ClientDetailInitial, ClientDetailLoading, ClientDetailLoaded, ClientDetailError>;
+using ClientDetailState =
+    std::variant<ClientDetailInitial, ClientDetailLoading, ClientDetailLoaded, ClientDetailError>;
 
 // The construction sites and delivery addresses of the client a detail page shows.
 class ClientDetailCubit : public Cubit<ClientDetailState>

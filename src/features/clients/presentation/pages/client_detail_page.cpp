@@ -2,6 +2,7 @@
 
 #include "core/map/map_settings.h"
 #include "core/map/map_view.h"
+#include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
@@ -16,7 +17,6 @@
 #include "core/widgets/heading.h"
 #include "core/widgets/info_row.h"
 #include "core/widgets/narrow_body.h"
-#include "core/pocketbase/error_text.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/clients/presentation/cubits/client_detail_cubit.h"
@@ -78,7 +78,8 @@ QLabel *boldHeading(const QString &text)
 }
 
 // A section: its heading, the rows whose value is not empty, or the muted text without rows.
-void addSection(QVBoxLayout *column, const QString &title, const QList<Row> &rows, const QString &emptyText = {})
+void addSection(QVBoxLayout *column, const QString &title, const QList<Row> &rows,
+                const QString &emptyText = {})
 {
     column->addWidget(new Divider);
     auto *box = new QWidget;
@@ -115,7 +116,8 @@ CardListModel::Row siteRow(const ConstructionSiteModel &site)
     card.subtitles = {site.fullAddress()};
     card.chips = {CardChip{displayName(site.status), statusTint, status}};
     if (delivery)
-        card.chips.append(CardChip{displayName(site.siteType), scheme.tertiaryContainer, scheme.onTertiaryContainer});
+        card.chips.append(
+            CardChip{displayName(site.siteType), scheme.tertiaryContainer, scheme.onTertiaryContainer});
     card.trailingIcon = u"chevron_right"_s;
     card.trailingColor = status;
     return {site.id, std::move(card)};
@@ -271,7 +273,8 @@ void ClientDetailPage::buildSections(QVBoxLayout *column)
     sitesLayout->setContentsMargins(16, 12, 16, 12);
     auto *headRow = new QHBoxLayout;
     headRow->addWidget(boldHeading(u"Baustellen & Lieferadressen"_s), 1);
-    auto *add = new QPushButton(Icons::icon(u"add"_s, AppTheme::scheme().primary, 18), u"Neue Baustelle anlegen"_s);
+    auto *add =
+        new QPushButton(Icons::icon(u"add"_s, AppTheme::scheme().primary, 18), u"Neue Baustelle anlegen"_s);
     add->setProperty("variant", u"text"_s);
     add->setAccessibleName(add->text());
     connect(add, &QPushButton::clicked, this, &ClientDetailPage::openNewSite);

@@ -28,8 +28,8 @@ class ClientDetailPage : public QWidget
 public:
     using ListCubitSource = std::function<std::shared_ptr<ClientListCubit>()>;
 
-    ClientDetailPage(ClientModel client, std::shared_ptr<ClientDetailCubit> detailCubit, ListCubitSource listCubit,
-                     Router &router, QWidget *parent = nullptr);
+    ClientDetailPage(ClientModel client, std::shared_ptr<ClientDetailCubit> detailCubit,
+                     ListCubitSource listCubit, Router &router, QWidget *parent = nullptr);
 
     const ClientModel &client() const { return m_client; }
     AppBar *appBar() const { return m_bar; }

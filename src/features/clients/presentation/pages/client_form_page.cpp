@@ -196,8 +196,7 @@ void ClientFormPage::build()
     street->setValidators({requiredValidator()});
     auto *houseNumber = textField(u"houseNumber"_s, {.label = u"Hausnummer"_s});
     place(line({{street, 0}, {houseNumber, 100}}));
-    auto *postalCode =
-        textField(u"postalCode"_s, {.label = u"PLZ"_s, .inputHints = Qt::ImhDigitsOnly});
+    auto *postalCode = textField(u"postalCode"_s, {.label = u"PLZ"_s, .inputHints = Qt::ImhDigitsOnly});
     postalCode->setValidators({requiredValidator()});
     auto *city = textField(u"city"_s, {.label = u"Stadt"_s});
     city->setValidators({requiredValidator()});
@@ -217,7 +216,8 @@ void ClientFormPage::build()
     m_location = new LocationPickerField(MapSettings::fromBuild());
     if (m_client)
         m_location->setValue(GeoPoint{c.latitude, c.longitude}); // also 0 and 0
-    m_location->setValidator([](const LocationPickerField::Value &value) { return value ? QString() : kPickLocation; });
+    m_location->setValidator(
+        [](const LocationPickerField::Value &value) { return value ? QString() : kPickLocation; });
     place(m_location);
 
     place(heading(u"Kontakt"_s));
@@ -225,7 +225,8 @@ void ClientFormPage::build()
     place(phone);
     auto *fax = textField(u"fax"_s, {.label = u"Fax"_s, .inputHints = Qt::ImhDialableCharactersOnly});
     place(fax);
-    auto *email = textField(u"email"_s, {.label = u"E-Mail-Adresse"_s, .inputHints = Qt::ImhEmailCharactersOnly});
+    auto *email =
+        textField(u"email"_s, {.label = u"E-Mail-Adresse"_s, .inputHints = Qt::ImhEmailCharactersOnly});
     email->setValidators({[](const QVariant &value) -> std::optional<QString> {
         const QString typed = value.toString();
         if (typed.trimmed().isEmpty())
@@ -245,8 +246,10 @@ void ClientFormPage::build()
     auto *priceGroup = choice(u"priceGroup"_s, choices<PriceGroup>(), u"Preisgruppe"_s);
     place(priceGroup);
 
-    const TextFieldOptions termOptions{
-        .hint = u"z.B. 14, 30, 60"_s, .suffixText = u"Tage"_s, .filter = digitsOnly(), .inputHints = Qt::ImhDigitsOnly};
+    const TextFieldOptions termOptions{.hint = u"z.B. 14, 30, 60"_s,
+                                       .suffixText = u"Tage"_s,
+                                       .filter = digitsOnly(),
+                                       .inputHints = Qt::ImhDigitsOnly};
     place(heading(u"Zahlungskonditionen"_s));
     auto *paymentMethod = choice(u"paymentMethod"_s, choices<PaymentMethod>(), u"Zahlungsart"_s);
     place(paymentMethod);
@@ -272,8 +275,9 @@ void ClientFormPage::build()
     place(taxNumber);
     // A decimal comma is what people type here; a text that is no number must not clear the
     // stored balance, so it is refused at the field.
-    auto *openBalance = textField(u"openBalance"_s, {.label = u"Offene Posten"_s, .suffixText = u"€"_s,
-                                                    .inputHints = Qt::ImhFormattedNumbersOnly});
+    auto *openBalance = textField(
+        u"openBalance"_s,
+        {.label = u"Offene Posten"_s, .suffixText = u"€"_s, .inputHints = Qt::ImhFormattedNumbersOnly});
     openBalance->setValidators({[](const QVariant &value) -> std::optional<QString> {
         const QString typed = value.toString().trimmed();
         if (!typed.isEmpty() && !parseDecimal(typed))
@@ -298,7 +302,8 @@ void ClientFormPage::build()
     auto *reference =
         textField(u"sepaMandatReference"_s, {.label = u"Mandatsreferenz"_s, .hint = u"z.B. Debitor-Nr."_s});
     auto *mandateDate = new DateFormField(u"sepaMandatDate"_s, {.label = u"Unterschriftsdatum"_s});
-    auto *notes = textField(u"sepaMandatNotes"_s, {.label = u"Anmerkungen zum Mandat"_s, .multiLine = true, .lines = 3});
+    auto *notes = textField(u"sepaMandatNotes"_s,
+                            {.label = u"Anmerkungen zum Mandat"_s, .multiLine = true, .lines = 3});
     for (QWidget *field : {static_cast<QWidget *>(reference), static_cast<QWidget *>(mandateDate),
                            static_cast<QWidget *>(notes)}) {
         place(field);
@@ -312,11 +317,40 @@ void ClientFormPage::build()
     column->addStretch();
     connect(m_save, &QPushButton::clicked, this, &ClientFormPage::save);
 
-    for (FormField *field : std::initializer_list<FormField *>{
-             isCompany, companyName, name, street, houseNumber, postalCode, city, ortsteil, country, bundesland,
-             regierungsbezirk, kreis, phone, fax, email, website, versandart, priceGroup, paymentMethod,
-             billingCycle, paymentTermDays, remunerationMethod, remunerationTermDays, vatId, taxNumber,
-             openBalance, accountHolder, iban, bic, bankName, sepaMandat, reference, mandateDate, notes})
+    for (FormField *field : std::initializer_list<FormField *>{isCompany,
+                                                               companyName,
+                                                               name,
+                                                               street,
+                                                               houseNumber,
+                                                               postalCode,
+                                                               city,
+                                                               ortsteil,
+                                                               country,
+                                                               bundesland,
+                                                               regierungsbezirk,
+                                                               kreis,
+                                                               phone,
+                                                               fax,
+                                                               email,
+                                                               website,
+                                                               versandart,
+                                                               priceGroup,
+                                                               paymentMethod,
+                                                               billingCycle,
+                                                               paymentTermDays,
+                                                               remunerationMethod,
+                                                               remunerationTermDays,
+                                                               vatId,
+                                                               taxNumber,
+                                                               openBalance,
+                                                               accountHolder,
+                                                               iban,
+                                                               bic,
+                                                               bankName,
+                                                               sepaMandat,
+                                                               reference,
+                                                               mandateDate,
+                                                               notes})
         m_form->add(field);
 
     connect(m_form, &Form::changed, this, [this](const QString &key) {
@@ -410,6 +444,6 @@ void ClientFormPage::save()
 
 void ClientFormPage::render()
 {
-    showSaveOutcome<ClientFormLoading, ClientFormSuccess, ClientFormError>(this, m_router, m_form, m_save, m_cubit->state(),
-                                                              u"Kunde gespeichert"_s);
+    showSaveOutcome<ClientFormLoading, ClientFormSuccess, ClientFormError>(
+        this, m_router, m_form, m_save, m_cubit->state(), u"Kunde gespeichert"_s);
 }

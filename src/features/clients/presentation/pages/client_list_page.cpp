@@ -110,7 +110,8 @@ ClientListPage::ClientListPage(std::shared_ptr<ClientListCubit> cubit, Router &r
         if (row >= 0 && row < m_shown.size())
             openClient(m_shown.at(row), true);
     });
-    connect(m_map, &ClientMapTab::clientTapped, this, [this](const ClientModel &client) { openClient(client, false); });
+    connect(m_map, &ClientMapTab::clientTapped, this,
+            [this](const ClientModel &client) { openClient(client, false); });
 
     auto *fab = new ExtendedFab(u"add"_s, u"Neuer Kunde"_s, this);
     connect(fab, &QPushButton::clicked, this, &ClientListPage::openNew);
@@ -161,7 +162,8 @@ void ClientListPage::showFiltered()
     for (const auto &client : std::as_const(m_shown))
         rows.append(clientRow(client));
     m_list->cardModel()->setRows(std::move(rows));
-    m_listFaces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_listFaces->widget(0));
+    m_listFaces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty)
+                                                    : m_listFaces->widget(0));
     // The map is redrawn when it is on screen; thousands of tags per keystroke would be wasted.
     if (m_tabs->currentWidget() == m_map) {
         m_map->setClients(m_shown);

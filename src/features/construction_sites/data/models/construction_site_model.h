@@ -75,4 +75,3 @@ int wholeDaysBetween(const QDateTime &from, const QDateTime &to);
 // "yyyy-MM-dd" of the date-time as it stands (its own zone, no conversion): what a planned date
 // is written as.
 QString plannedDateText(const QDateTime &moment);
-

@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 const QString sitesCollection = u"construction_sites"_s;
 const QString listExpand = u"client,responsible_user"_s;
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/construction_sites/presentation/pages/construction_site_detail_page.h"
 
 #include "core/map/map_view.h"
+#include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
@@ -12,7 +13,6 @@
 #include "core/widgets/heading.h"
 #include "core/widgets/info_row.h"
 #include "core/widgets/narrow_body.h"
-#include "core/pocketbase/error_text.h"
 #include "core/widgets/notices.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
 #include "features/construction_sites/presentation/site_status_color.h"
@@ -30,7 +30,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QString plannedText(const std::optional<QDateTime> &date)
 {
@@ -88,7 +89,8 @@ private:
 
 ConstructionSiteDetailPage::ConstructionSiteDetailPage(ConstructionSiteModel site,
                                                        std::shared_ptr<ConstructionSiteListCubit> cubit,
-                                                       Router &router, MapSettings mapSettings, QWidget *parent)
+                                                       Router &router, MapSettings mapSettings,
+                                                       QWidget *parent)
     : QWidget(parent), m_site(std::move(site)), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(m_site.nickname);
@@ -193,7 +195,8 @@ void ConstructionSiteDetailPage::buildContent(QVBoxLayout *column)
     if (s.country || s.bundesland || s.regierungsbezirk || s.kreis) {
         column->addWidget(new Divider);
         column->addWidget(boldHeading(u"Geografie"_s));
-        const auto add = [column](const QString &icon, const QString &label, const std::optional<QString> &value) {
+        const auto add = [column](const QString &icon, const QString &label,
+                                  const std::optional<QString> &value) {
             if (value && !value->isEmpty())
                 column->addWidget(new InfoRow(icon, label, *value));
         };

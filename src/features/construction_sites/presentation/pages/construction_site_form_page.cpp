@@ -26,7 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString kLocationMissing = u"Bitte wählen Sie einen Standort aus"_s;
 
@@ -73,9 +74,9 @@ QVariant dateValue(const std::optional<QDateTime> &moment)
 
 } // namespace
 
-ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionSiteFormCubit> cubit, Router &router,
-                                                   std::optional<ConstructionSiteModel> site, MapSettings mapSettings,
-                                                   QWidget *parent)
+ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionSiteFormCubit> cubit,
+                                                   Router &router, std::optional<ConstructionSiteModel> site,
+                                                   MapSettings mapSettings, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_site(std::move(site))
 {
     const QString title = isEditing() ? u"Baustelle bearbeiten"_s : u"Neue Baustelle"_s;
@@ -113,11 +114,13 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     m_form->column()->setContentsMargins(16, 16, 16, 16);
     const auto required = QList<FieldValidator>{requiredValidator()};
 
-    m_form->add(new TextFormField(
-                    u"nickname"_s, {.label = u"Spitzname"_s,
-                                    .hint = u"z.B. \"Baustelle Müller\", \"Abriss Hauptstraße\""_s}))
+    m_form
+        ->add(new TextFormField(
+            u"nickname"_s,
+            {.label = u"Spitzname"_s, .hint = u"z.B. \"Baustelle Müller\", \"Abriss Hauptstraße\""_s}))
         ->setValidators(required);
-    m_client = m_form->add(new DropdownFormField(u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s}));
+    m_client = m_form->add(
+        new DropdownFormField(u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s}));
     m_client->setValidators(required);
 
     m_copy = new QPushButton(Icons::icon(u"content_copy"_s, AppTheme::scheme().primary, 18),
@@ -131,7 +134,8 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
 
     m_form->column()->addWidget(heading(u"Adresse"_s, HeadingWeight::Bold));
     auto *streetLine = fieldLine(m_form);
-    inLine(m_form, streetLine, new TextFormField(u"street"_s, {.label = u"Straße"_s}))->setValidators(required);
+    inLine(m_form, streetLine, new TextFormField(u"street"_s, {.label = u"Straße"_s}))
+        ->setValidators(required);
     inLine(m_form, streetLine, new TextFormField(u"houseNumber"_s, {.label = u"Hausnummer"_s}), 0, 100);
     auto *cityLine = fieldLine(m_form);
     inLine(m_form, cityLine,
@@ -161,13 +165,14 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     QList<DropdownItem> statuses;
     for (ConstructionSiteStatus status : enumValues<ConstructionSiteStatus>())
         statuses.append({wireString(status), displayName(status)});
-    m_form->add(new DropdownFormField(u"status"_s, statuses, {.label = u"Status"_s, .prefixIcon = u"flag"_s}));
+    m_form->add(
+        new DropdownFormField(u"status"_s, statuses, {.label = u"Status"_s, .prefixIcon = u"flag"_s}));
     m_form->add(new DropdownFormField(u"siteType"_s,
                                       {{wireString(SiteType::baustelle), u"Baustelle"_s},
                                        {wireString(SiteType::lieferadresse), u"Lieferadresse"_s}},
                                       {.label = u"Standorttyp"_s, .prefixIcon = u"category"_s}));
-    m_responsible = m_form->add(
-        new DropdownFormField(u"responsibleUserId"_s, {}, {.label = u"Verantwortlicher"_s, .prefixIcon = u"badge"_s}));
+    m_responsible = m_form->add(new DropdownFormField(
+        u"responsibleUserId"_s, {}, {.label = u"Verantwortlicher"_s, .prefixIcon = u"badge"_s}));
 
     m_form->column()->addWidget(heading(u"Notizen"_s, HeadingWeight::Bold));
     m_form->add(new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 4}));
@@ -311,8 +316,9 @@ void ConstructionSiteFormPage::save()
 void ConstructionSiteFormPage::render()
 {
     const auto &state = m_cubit->state();
-    m_busy = showSaveOutcome<ConstructionSiteFormLoading, ConstructionSiteFormSuccess, ConstructionSiteFormError>(
-        this, m_router, m_form, m_save, state, u"Baustelle gespeichert"_s);
+    m_busy =
+        showSaveOutcome<ConstructionSiteFormLoading, ConstructionSiteFormSuccess, ConstructionSiteFormError>(
+            this, m_router, m_form, m_save, state, u"Baustelle gespeichert"_s);
     m_location->setEnabled(!m_busy);
     updateCopyAction();
     if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&state))

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-SiteTimelineLayout SiteTimelineLayout::compute(const QList<ConstructionSiteModel> &sites, const QDateTime &now)
+SiteTimelineLayout SiteTimelineLayout::compute(const QList<ConstructionSiteModel> &sites,
+                                               const QDateTime &now)
 {
     SiteTimelineLayout layout;
     layout.now = now;
@@ -13,9 +14,8 @@ SiteTimelineLayout SiteTimelineLayout::compute(const QList<ConstructionSiteModel
             kept.append(site);
     if (kept.isEmpty())
         return layout;
-    std::stable_sort(kept.begin(), kept.end(), [](const auto &a, const auto &b) {
-        return *a.plannedStart < *b.plannedStart;
-    });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto &a, const auto &b) { return *a.plannedStart < *b.plannedStart; });
 
     const QDateTime &earliest = *kept.first().plannedStart;
     layout.origin = earliest < now ? earliest : now.addSecs(-7 * 86400);

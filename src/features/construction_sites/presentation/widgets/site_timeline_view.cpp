@@ -15,7 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QLocale &german()
 {
@@ -44,7 +45,8 @@ QScrollArea *horizontalStrip(QWidget *content, int height)
 class TimelineStrip : public QWidget
 {
 public:
-    TimelineStrip(const SiteTimelineLayout &layout, const SiteTimelineLayout::Bar &bar, std::function<void()> onTap)
+    TimelineStrip(const SiteTimelineLayout &layout, const SiteTimelineLayout::Bar &bar,
+                  std::function<void()> onTap)
         : m_bar(bar), m_todayX(layout.todayX), m_onTap(std::move(onTap))
     {
         setFixedSize(layout.stripWidth, SiteTimelineLayout::kRowHeight);
@@ -78,7 +80,8 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && barRect().adjusted(0, 0, 1, 0).contains(event->position().toPoint()))
+        if (event->button() == Qt::LeftButton &&
+            barRect().adjusted(0, 0, 1, 0).contains(event->position().toPoint()))
             m_onTap();
     }
 
@@ -109,7 +112,8 @@ public:
                                                      SiteTimelineLayout::kNameWidth - 16));
         name->setToolTip(bar.site.nickname);
         column->addWidget(name);
-        auto *dates = new QLabel(dayMonth(*bar.site.plannedStart) + u" - "_s + dayMonth(*bar.site.plannedEnd));
+        auto *dates =
+            new QLabel(dayMonth(*bar.site.plannedStart) + u" - "_s + dayMonth(*bar.site.plannedEnd));
         dates->setProperty("textStyle", u"bodySmall"_s);
         dates->setProperty("muted", true);
         column->addWidget(dates);
@@ -130,7 +134,8 @@ private:
 
 } // namespace
 
-SiteTimelineView::SiteTimelineView(OpenHandler onOpen, QWidget *parent) : QWidget(parent), m_onOpen(std::move(onOpen))
+SiteTimelineView::SiteTimelineView(OpenHandler onOpen, QWidget *parent)
+    : QWidget(parent), m_onOpen(std::move(onOpen))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -231,7 +236,8 @@ void SiteTimelineView::setSites(const QList<ConstructionSiteModel> &sites, const
         line->setSpacing(0);
         auto open = [this, i] { openRow(i); };
         line->addWidget(new NameCell(bar, open));
-        line->addWidget(horizontalStrip(new TimelineStrip(m_layout, bar, open), SiteTimelineLayout::kRowHeight - 1), 1);
+        line->addWidget(
+            horizontalStrip(new TimelineStrip(m_layout, bar, open), SiteTimelineLayout::kRowHeight - 1), 1);
         m_rows->addWidget(row);
     }
     m_rows->addStretch();

@@ -21,7 +21,8 @@ public:
     explicit SiteTimelineView(OpenHandler onOpen, QWidget *parent = nullptr);
 
     // `now` is the moment the layout counts from (the current time on screen).
-    void setSites(const QList<ConstructionSiteModel> &sites, const QDateTime &now = QDateTime::currentDateTime());
+    void setSites(const QList<ConstructionSiteModel> &sites,
+                  const QDateTime &now = QDateTime::currentDateTime());
 
     const SiteTimelineLayout &layout() const { return m_layout; }
     // The texts on screen, for tests and screen readers: header cells, footer, empty text.

@@ -89,12 +89,9 @@ QJsonObject LineItemModel::toJson() const
 QJsonObject LineItemModel::toInvoiceNinjaJson() const
 {
     return QJsonObject{
-        {u"product_key"_s, name},
-        {u"notes"_s, description.value_or(QString())},
-        {u"quantity"_s, quantity},
-        {u"cost"_s, unitPriceNet},
-        {u"tax_name1"_s, u"MwSt."_s},
-        {u"tax_rate1"_s, taxRate},
+        {u"product_key"_s, name},     {u"notes"_s, description.value_or(QString())},
+        {u"quantity"_s, quantity},    {u"cost"_s, unitPriceNet},
+        {u"tax_name1"_s, u"MwSt."_s}, {u"tax_rate1"_s, taxRate},
         {u"type_id"_s, u"1"_s},
     };
 }

@@ -130,7 +130,8 @@ OfferModel OfferModel::fromWeighingReceipt(const QJsonObject &receipt, const QSt
     o.created = moment;
     o.updated = moment;
 
-    for (const auto &[key, target] : {std::pair{u"total_net"_s, &o.totalNet}, std::pair{u"total_gross"_s, &o.totalGross}}) {
+    for (const auto &[key, target] :
+         {std::pair{u"total_net"_s, &o.totalNet}, std::pair{u"total_gross"_s, &o.totalGross}}) {
         const QJsonValue total = receipt.value(key);
         if (!total.isDouble())
             throw JsonTypeError(key, u"number"_s, total);

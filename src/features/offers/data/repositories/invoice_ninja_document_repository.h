@@ -7,7 +7,10 @@
 class InvoiceNinjaDocumentRepository
 {
 public:
-    explicit InvoiceNinjaDocumentRepository(std::shared_ptr<InvoiceNinjaApiService> api) : m_api(std::move(api)) {}
+    explicit InvoiceNinjaDocumentRepository(std::shared_ptr<InvoiceNinjaApiService> api)
+        : m_api(std::move(api))
+    {
+    }
     const std::shared_ptr<InvoiceNinjaApiService> &api() const { return m_api; }
 
 protected:

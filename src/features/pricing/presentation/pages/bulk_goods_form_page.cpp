@@ -1,7 +1,5 @@
 #include "features/pricing/presentation/pages/bulk_goods_form_page.h"
 
-#include "core/widgets/form/form_page_frame.h"
-#include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/utils/date_utils.h"
@@ -12,6 +10,8 @@
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_page_frame.h"
+#include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
@@ -136,6 +136,6 @@ void BulkGoodsFormPage::save()
 
 void BulkGoodsFormPage::render()
 {
-    showSaveOutcome<BulkGoodsFormLoading, BulkGoodsFormSuccess, BulkGoodsFormError>(this, m_router, m_form, m_save, m_cubit->state(),
-                                                              u"Schüttgutpreis gespeichert"_s);
+    showSaveOutcome<BulkGoodsFormLoading, BulkGoodsFormSuccess, BulkGoodsFormError>(
+        this, m_router, m_form, m_save, m_cubit->state(), u"Schüttgutpreis gespeichert"_s);
 }

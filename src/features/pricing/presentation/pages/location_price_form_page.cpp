@@ -140,6 +140,6 @@ void LocationPriceFormPage::save()
 
 void LocationPriceFormPage::render()
 {
-    showSaveOutcome<LocationPriceFormLoading, LocationPriceFormSuccess, LocationPriceFormError>(this, m_router, m_form, m_save, m_cubit->state(),
-                                                              u"Standort gespeichert"_s);
+    showSaveOutcome<LocationPriceFormLoading, LocationPriceFormSuccess, LocationPriceFormError>(
+        this, m_router, m_form, m_save, m_cubit->state(), u"Standort gespeichert"_s);
 }

@@ -113,6 +113,6 @@ void TruckConfigFormPage::save()
 
 void TruckConfigFormPage::render()
 {
-    showSaveOutcome<TruckConfigFormLoading, TruckConfigFormSuccess, TruckConfigFormError>(this, m_router, m_form, m_save, m_cubit->state(),
-                                                              u"LKW-Konfiguration gespeichert"_s);
+    showSaveOutcome<TruckConfigFormLoading, TruckConfigFormSuccess, TruckConfigFormError>(
+        this, m_router, m_form, m_save, m_cubit->state(), u"LKW-Konfiguration gespeichert"_s);
 }

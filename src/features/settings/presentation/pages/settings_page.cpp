@@ -1,6 +1,7 @@
 #include "features/settings/presentation/pages/settings_page.h"
 
 #include "core/config/build_settings.h"
+#include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
@@ -12,7 +13,6 @@
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/narrow_body.h"
-#include "core/pocketbase/error_text.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/state_panel.h"
 #include "features/settings/presentation/cubits/settings_cubit.h"

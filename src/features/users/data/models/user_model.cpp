@@ -11,7 +11,8 @@ QDateTime readRecordDate(const pb::RecordModel &record, const QString &key)
     const QString text = record.getString(key);
     const auto moment = safeParseDateOrNull(text);
     if (!moment)
-        throw std::invalid_argument(QString(u"Ungültiges Datumsformat in „"_s + key + u"“: "_s + text).toStdString());
+        throw std::invalid_argument(
+            QString(u"Ungültiges Datumsformat in „"_s + key + u"“: "_s + text).toStdString());
     return *moment;
 }
 

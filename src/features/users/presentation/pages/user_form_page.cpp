@@ -1,13 +1,13 @@
 #include "features/users/presentation/pages/user_form_page.h"
 
-#include "core/widgets/form/form_page_frame.h"
-#include "core/widgets/form/save_outcome.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_page_frame.h"
+#include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
@@ -75,6 +75,6 @@ void UserFormPage::save()
 
 void UserFormPage::render()
 {
-    showSaveOutcome<UserFormLoading, UserFormSuccess, UserFormError>(this, m_router, m_form, m_save, m_cubit->state(),
-                                                              u"Benutzer gespeichert"_s);
+    showSaveOutcome<UserFormLoading, UserFormSuccess, UserFormError>(
+        this, m_router, m_form, m_save, m_cubit->state(), u"Benutzer gespeichert"_s);
 }
