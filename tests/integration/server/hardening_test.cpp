@@ -469,10 +469,7 @@ TEST_F(Hardening, ParallelFirstReadsLeaveOneSettingsRecord)
     EXPECT_EQ(stored(), 1);
 }
 
-// Off until the record server closes the race it shows: now and then a site created in the same
-// instant as its client's delete is accepted after the delete went through (about one run in five
-// under a full parallel suite), which leaves a site without its client.
-TEST_F(Hardening, DISABLED_AClientDeleteRacingNewSitesLeavesNoSiteWithoutItsClient)
+TEST_F(Hardening, AClientDeleteRacingNewSitesLeavesNoSiteWithoutItsClient)
 {
     auto &server = TestServer::shared();
     const auto office = servertest::signInAs(server, u"dispatcher"_s);
