@@ -143,6 +143,14 @@ void RecordingProxy::readRequest(QTcpSocket *client, const std::shared_ptr<Excha
     request.body = exchange->in.mid(headEnd + 4, contentLength);
     exchange->started = true;
     m_requests.append(request);
+    if (m_standIn)
+        if (const std::optional<Answer> answer = m_standIn(request)) {
+            reply(client, "HTTP/1.1 " + QByteArray::number(answer->status) +
+                              " Stand-in\r\nContent-Type: application/json\r\nContent-Length: " +
+                              QByteArray::number(answer->json.size()) + "\r\nConnection: close\r\n\r\n" +
+                              answer->json);
+            return;
+        }
     forward(client, exchange);
 }
 

@@ -12,7 +12,9 @@
 #include <QPair>
 #include <QTcpServer>
 #include <QUrl>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -42,6 +44,15 @@ public:
     QList<RecordedRequest> requests() const { return m_requests; }
     void clear() { m_requests.clear(); }
 
+    // A request the stand-in answers (status and JSON body) is recorded but not passed on; one
+    // it gives nothing for goes to the server as usual.
+    struct Answer {
+        int status = 400;
+        QByteArray json;
+    };
+    using StandIn = std::function<std::optional<Answer>(const RecordedRequest &)>;
+    void answerInstead(StandIn standIn) { m_standIn = std::move(standIn); }
+
 private:
     struct Exchange;
     void accept();
@@ -51,6 +62,7 @@ private:
     QTcpServer m_server;
     QUrl m_target;
     QList<RecordedRequest> m_requests;
+    StandIn m_standIn;
 };
 
 } // namespace testsupport

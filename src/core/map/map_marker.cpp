@@ -32,14 +32,14 @@ QString MapMarker::lookKey() const
 {
     if (paint)
         return {};
-    return QStringLiteral("%1x%2|%3|%4|%5|%6|%7|%8")
+    return QStringLiteral("%1x%2|%3|%4|%5|%6|%7|%8|%9")
         .arg(size.width())
         .arg(size.height())
         .arg(color.rgba())
         .arg(icon)
         .arg(iconSize)
         .arg(int(iconStyle))
-        .arg(label, detail);
+        .arg(label, detail, badge);
 }
 
 QFont MapMarker::labelFont()
@@ -141,6 +141,29 @@ void MapMarker::drawTagTexts(QPainter &painter, const QRectF &box, const TagLayo
         painter.setFont(detailFont());
         painter.drawText(layout.detailLine.translated(box.topLeft()), Qt::AlignCenter, layout.detail);
     }
+    painter.restore();
+    drawTagBadge(painter, box, layout);
+}
+
+void MapMarker::drawTagBadge(QPainter &painter, const QRectF &box, const TagLayout &layout) const
+{
+    if (badge.isEmpty())
+        return;
+    painter.save();
+    // on the pin's head, which sits in the upper part of the glyph
+    const QRectF area = layout.iconArea.translated(box.topLeft());
+    const QPointF head(area.center().x(), area.center().y() - iconSize * 0.14);
+    const qreal radius = qMax<qreal>(8, iconSize * 0.24);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(color);
+    painter.drawEllipse(head, radius, radius);
+    QFont font = detailFont();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(head - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)), Qt::AlignCenter,
+                     badge);
     painter.restore();
 }
 

@@ -25,6 +25,8 @@ struct MapMarker {
     IconStyle iconStyle = IconStyle::Filled;
     QString label;
     QString detail;
+    // Set on a tag: a small round badge with this text on the head of its icon (a stop's number).
+    QString badge;
     bool tappable = true;
     std::function<void(QPainter &painter, const QRectF &box)> paint;
     // Set: the whole marker, texts included, is drawn once into an image kept under this key, and
@@ -67,6 +69,7 @@ struct MapMarker {
     TagLayout tagLayout() const;
     void drawTagBody(QPainter &painter, const QRectF &box, const TagLayout &layout) const;
     void drawTagTexts(QPainter &painter, const QRectF &box, const TagLayout &layout) const;
+    void drawTagBadge(QPainter &painter, const QRectF &box, const TagLayout &layout) const;
     // The same for tags whose bodies look alike.
     QString tagBodyKey(const TagLayout &layout) const;
 

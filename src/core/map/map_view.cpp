@@ -367,6 +367,7 @@ void MapView::drawParts(QPainter &painter, int index, const QRectF &box)
         painter.setFont(m_detailFont);
         painter.drawStaticText(box.topLeft() + placed.detailAt, placed.detail);
     }
+    marker.drawTagBadge(painter, box, placed.layout);
 }
 
 const QPixmap *MapView::markerImage(int index)

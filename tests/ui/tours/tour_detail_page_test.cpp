@@ -7,6 +7,7 @@
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/pages/tour_detail_page.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
+#include "features/tours/presentation/widgets/tour_pricing_card.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
 #include "ui/tours/tours_recording_route.h"
@@ -112,4 +113,52 @@ TEST(TourDetailPageTest, ARefusedDeleteShowsTheServersTextAndThePageStays)
     EXPECT_NE(f.notice(), u"Tour gelöscht"_s);
     EXPECT_EQ(f.top<TourDetailPage>(), page);
     EXPECT_NE(page->mapEmpty(), nullptr); // no stops: nothing on a map
+}
+
+// What the server refuses after the page is open: the price lookup, and the container move that
+// follows a stop already written.
+TEST(TourDetailPageTest, AFailedPriceLookupAndAFailedContainerMoveShowTheirErrors)
+{
+    auto &server = TestServer::shared();
+    const QString tag = unique(u"TF"_s);
+    const QString site = idOf(
+        server.createRecord(u"construction_sites"_s, {{u"nickname"_s, tag}, {u"postal_code"_s, u"12345"_s}}));
+    const QString container = idOf(server.createRecord(
+        u"containers"_s,
+        {{u"identifier"_s, tag}, {u"container_type"_s, u"m7"_s}, {u"is_at_homebase"_s, true}}));
+    const QString tourId = idOf(server.createRecord(u"tours"_s, {{u"date"_s, u"2190-02-05"_s}}));
+    const QString stop = idOf(server.createRecord(u"tour_steps"_s, {{u"tour"_s, tourId},
+                                                                    {u"site"_s, site},
+                                                                    {u"action"_s, u"containerBringen"_s},
+                                                                    {u"container"_s, container},
+                                                                    {u"order_index"_s, 0}}));
+    TourDetailRoute f;
+    const TourModel tour = await(TourRepository(*f.user.client).getById(tourId));
+    f.proxy.answerInstead([](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+        if (request.path.startsWith("/api/collections/location_prices/"))
+            return RecordingProxy::Answer{500,
+                                          R"({"code":500,"message":"Preisliste nicht lesbar.","data":{}})"};
+        if (request.method == "PATCH" && request.path.startsWith("/api/collections/containers/"))
+            return RecordingProxy::Answer{400, R"({"code":400,"message":"Container gesperrt.","data":{}})"};
+        return std::nullopt;
+    });
+    TourDetailPage *page = f.openDetail(tour);
+
+    const auto cardSays = [&](const QString &text) {
+        const auto labels = page->pricingCard()->findChildren<QLabel *>();
+        return std::any_of(labels.cbegin(), labels.cend(),
+                           [&](const QLabel *label) { return label->text().contains(text); });
+    };
+    ASSERT_TRUE(waitFor([&] { return cardSays(u"Preisliste nicht lesbar."_s); }, 15000));
+    EXPECT_FALSE(cardSays(u"Keine Preisberechnung möglich"_s));
+
+    QCheckBox *check = page->checkBoxes().first();
+    check->click();
+    ASSERT_TRUE(waitFor([&] { return f.notice().contains(u"Container gesperrt."_s); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return check->isEnabled(); }, 15000));
+    // the stop is written and stays ticked off; the container stays where it was
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(page->progressLine()->text(), u"1 / 1 Tourstopps"_s);
+    EXPECT_TRUE(server.getRecord(u"tour_steps"_s, stop).value(u"completed"_s).toBool());
+    EXPECT_TRUE(server.getRecord(u"containers"_s, container).value(u"is_at_homebase"_s).toBool());
 }

@@ -1,5 +1,6 @@
 // The tour pieces under the real theme, rendered offscreen at a wide and a narrow window. Set
 // BRANTEL_SCREENSHOT_DIR to keep the renderings as PNG files.
+#include "core/map/map_marker.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/narrow_body.h"
 #include "features/tours/presentation/widgets/tour_pricing_card.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -95,5 +97,31 @@ TEST(ToursLook, PricingCardPaintsTheTotalBoxAndTheZeroPrice)
                 red = pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 100;
             }
         EXPECT_TRUE(red);
+    }
+}
+
+// A stop's number sits on the head of its pin, where the bare pin shows its hole.
+TEST(ToursLook, AStopMarkerCarriesItsNumberOnThePinsHead)
+{
+    MapMarker stop =
+        MapMarker::tag(GeoPoint{51.3, 12.4}, u"Baustelle Nordring mit langem Namen"_s, u"location_on"_s,
+                       QColor(0xFFFF9800), MapMarker::stopBox, 36, u"→ Bringen"_s);
+    const auto render = [](const MapMarker &marker) {
+        QImage image(marker.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        marker.draw(painter, QRectF(QPointF(0, 0), marker.size));
+        return image;
+    };
+    const QImage bare = render(stop);
+    stop.badge = u"3"_s;
+    const QImage numbered = render(stop);
+    const QRectF pin = stop.tagLayout().iconArea;
+    const QPoint head = QPointF(pin.center().x(), pin.center().y() - 36 * 0.14).toPoint();
+    EXPECT_LT(qAlpha(bare.pixel(head)), 64) << "the bare pin's head is open";
+    EXPECT_GT(qAlpha(numbered.pixel(head)), 200) << "the badge covers it";
+    if (const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        numbered.scaled(numbered.size() * 3).save(dir + u"/stop_marker.png"_s);
     }
 }

@@ -14,6 +14,7 @@
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
+#include "features/offers/data/models/new_order_request.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/domain/pricing_calculator.h"
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
@@ -90,6 +91,11 @@ TourDetailPage::TourDetailPage(TourModel tour, std::shared_ptr<TourListCubit> cu
     layout->setSpacing(0);
     m_bar = new AppBar(title);
     m_bar->setBackAction([this] { m_router.pop(); });
+    m_bar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] {
+        m_router.push(u"/orders/new"_s, NewOrderRequest{.sourceType = OfferSourceType::tours,
+                                                        .source = m_tour,
+                                                        .documentType = std::nullopt});
+    });
     m_edit = m_bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
     m_delete = m_bar->addAction(u"delete"_s, u"Löschen"_s, [this] { launch(confirmAndDelete()); });
     QTabBar *tabBar = m_bar->tabBar();
@@ -286,10 +292,13 @@ void TourDetailPage::showMarkers()
         const QString label =
             step.siteName && !step.siteName->isEmpty() ? *step.siteName : u"Stopp %1"_s.arg(n + 1);
         const QString detail = step.action == TourStepAction::containerHolen ? u"← Holen"_s : u"→ Bringen"_s;
-        MapMarker marker = MapMarker::tag(
-            GeoPoint{*step.siteLatitude, *step.siteLongitude}, QString::number(n + 1) + u" · "_s + label,
-            u"location_on"_s, step.completed ? doneGreen : openOrange, MapMarker::stopBox, 36, detail);
+        MapMarker marker =
+            MapMarker::tag(GeoPoint{*step.siteLatitude, *step.siteLongitude}, label, u"location_on"_s,
+                           step.completed ? doneGreen : openOrange, MapMarker::stopBox, 36, detail);
         marker.id = step.id;
+        marker.badge = QString::number(n + 1);
+        // few markers, each with its own number: drawn whole once, texts and badge included
+        marker.cacheKey = u"stop|"_s + marker.lookKey();
         markers.append(marker);
     }
     m_map->setMarkers(markers);
