@@ -182,6 +182,7 @@ module.exports = {
           `„${key}“: Ein Gewicht muss größer als 0 und höchstens 1.000.000 t (1.000.000.000 kg) sein.`);
       }
     }
+    if (name === "container_bookings") require(`${__hooks}/bookings_rules.js`).checkStatusChange(record, original);
     if (name === "offers" && written("weighing_checkout")) {
       const stored = record.getString("weighing_checkout");
       if (stored !== "" && stored !== "null" && !holdsObject(stored)) {

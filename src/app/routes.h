@@ -20,6 +20,8 @@ RouteDef containersRoute();
 RouteDef dashboardRoute();
 RouteDef fleetRoute();
 RouteDef equipmentRentalsRoute();
+
+// routes_bookings.cpp
 RouteDef bookingsRoute();
 
 // routes_tours.cpp

@@ -4,6 +4,8 @@
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/container_bookings/data/repositories/container_booking_repository.h"
+#include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/containers/presentation/cubits/container_form_cubit.h"
 #include "features/containers/presentation/cubits/container_list_cubit.h"
@@ -55,13 +57,22 @@ RouteDef containersRoute()
     return RouteDef{u"/containers"_s,
                     [](PageContext &context) -> QWidget * {
                         ProviderScope *scope = &context.scope();
+                        context.provide<ContainerBookingListCubit>(
+                            [scope] {
+                                return std::make_shared<ContainerBookingListCubit>(
+                                    scope->lookup<ContainerBookingRepository>());
+                            },
+                            [](ContainerBookingListCubit &cubit) { launch(cubit.loadBookings()); });
                         context.provide<ContainerListCubit>(
                             [scope] {
                                 return std::make_shared<ContainerListCubit>(
                                     scope->lookup<ContainerRepository>());
                             },
                             [](ContainerListCubit &cubit) { launch(cubit.loadContainers()); });
-                        return new ContainerListPage(context.lookup<ContainerListCubit>(), context.router());
+                        // The stock's holder is made (and loads) when its tab is first shown.
+                        return new ContainerListPage(
+                            context.lookup<ContainerBookingListCubit>(),
+                            [scope] { return scope->lookup<ContainerListCubit>(); }, context.router());
                     },
                     {
                         containerFormRoute(u"new"_s, false),

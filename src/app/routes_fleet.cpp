@@ -18,9 +18,3 @@ RouteDef equipmentRentalsRoute()
     return placeholderRecordRoutes(u"/equipment-rentals"_s, u"Vermietung"_s, u"Neue Vermietung"_s,
                                    u"Mietvorgang"_s, u"Vermietung bearbeiten"_s);
 }
-
-RouteDef bookingsRoute()
-{
-    return placeholderRecordRoutes(u"/bookings"_s, u"Buchungen"_s, u"Neue Buchung"_s, u"Buchung"_s,
-                                   u"Buchung bearbeiten"_s);
-}

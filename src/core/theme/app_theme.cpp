@@ -169,9 +169,14 @@ QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover { backg
 QPushButton[variant="outlined"]:pressed, QPushButton[variant="text"]:pressed { background: @primary/12; }
 QPushButton[variant="text"] { background: transparent; color: @primary; padding: 8px 16px; }
 QPushButton[variant="danger"] { background: @error; color: @onError; padding: 12px 24px; }
-QPushButton:disabled, QPushButton[variant="filled"]:disabled, QPushButton[variant="danger"]:disabled {
-    background: @onSurface/12; color: @onSurface/38; }
-QPushButton[variant="outlined"]:disabled { background: transparent; border-color: @onSurface/12; color: @onSurface/38; }
+QPushButton[variant="success"] { background: @success; color: @onSuccess; padding: 12px 24px; }
+QPushButton[variant="dangerOutlined"] { background: transparent; color: @error; border: 1px solid @error; padding: 11px 23px; }
+QPushButton[variant="dangerOutlined"]:hover { background: @error/8; }
+QPushButton[variant="dangerOutlined"]:pressed { background: @error/12; }
+QPushButton:disabled, QPushButton[variant="filled"]:disabled, QPushButton[variant="danger"]:disabled,
+    QPushButton[variant="success"]:disabled { background: @onSurface/12; color: @onSurface/38; }
+QPushButton[variant="outlined"]:disabled, QPushButton[variant="dangerOutlined"]:disabled {
+    background: transparent; border-color: @onSurface/12; color: @onSurface/38; }
 QPushButton[variant="text"]:disabled { background: transparent; color: @onSurface/38; }
 
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; }

@@ -38,7 +38,8 @@ const QString longText =
 // Records whose values are longer than any the demo data has.
 void addLongRecords(TestServer &server)
 {
-    server.createRecord(u"clients"_s,
+    const QJsonObject client =
+        server.createRecord(u"clients"_s,
                         {{u"name"_s, u"Maximilian Alexander Mustermann-Langname"_s},
                          {u"company_name"_s, longText},
                          {u"is_company"_s, true},
@@ -50,6 +51,25 @@ void addLongRecords(TestServer &server)
                          {u"email"_s, u"ein.sehr.langer.name@eine-sehr-lange-domain.example.test"_s},
                          {u"latitude"_s, 51.30},
                          {u"longitude"_s, 12.33}});
+    // the newest booking, so the booking lists show it first
+    server.createRecord(u"container_bookings"_s, {{u"client"_s, client.value(u"id"_s)},
+                                                  {u"construction_site"_s, u"demosite0000001"_s},
+                                                  {u"vehicle"_s, u"demovehicle0001"_s},
+                                                  {u"requested_container_type"_s, u"kombi15"_s},
+                                                  {u"waste_type"_s, u"gruenschnitt"_s},
+                                                  {u"transport_action"_s, u"tauschen"_s},
+                                                  {u"start_date"_s, u"2025-06-01"_s},
+                                                  {u"end_date"_s, u"2025-06-30"_s},
+                                                  {u"preferred_time_start"_s, u"07:00"_s},
+                                                  {u"street"_s, u"Straße der Deutschen Einheit und des Friedens 123a"_s},
+                                                  {u"postal_code"_s, u"04109"_s},
+                                                  {u"city"_s, u"Leipzig-Großzschocher-Windorf"_s},
+                                                  {u"ortsteil"_s, u"Großzschocher"_s},
+                                                  {u"latitude"_s, 51.30},
+                                                  {u"longitude"_s, 12.33},
+                                                  {u"status"_s, u"pending"_s},
+                                                  {u"notes"_s, longText},
+                                                  {u"admin_notes"_s, longText}});
     server.createRecord(u"vehicles"_s, {{u"type"_s, u"absetzer"_s},
                                         {u"nickname"_s, longText},
                                         {u"number_plate"_s, u"L-AB 1234"_s},
@@ -185,6 +205,7 @@ TEST(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
         {u"/equipment/new"_s},
         {u"/containers"_s, true},
         {u"/containers/new"_s},
+        {u"/bookings"_s, true},
         {u"/tours"_s, true},
         {u"/tours/new"_s},
         {u"/pricing"_s},

@@ -1,8 +1,9 @@
 #pragma once
 // The container routes in a router of their own, signed in as a dispatcher through a recording
-// proxy. Starts on the container list.
+// proxy. Starts on the overview, switched to its "Container" tab with the stock loaded.
 #include "app/routes.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/container_bookings/data/repositories/container_booking_repository.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/containers/presentation/pages/container_detail_page.h"
 #include "features/containers/presentation/pages/container_form_page.h"
@@ -18,15 +19,19 @@ struct ContainersProxy {
     testsupport::RecordingProxy proxy;
 };
 
-struct ContainersRoute
-    : ContainersProxy,
-      testsupport::RouteFixture<ContainerListPage, ContainerRepository, ConstructionSiteRepository> {
+struct ContainersRoute : ContainersProxy,
+                         testsupport::RouteFixture<ContainerListPage, ContainerRepository,
+                                                   ConstructionSiteRepository, ContainerBookingRepository> {
     explicit ContainersRoute(testsupport::TestServer &on = testsupport::TestServer::shared())
         : ContainersProxy(on), RouteFixture({.initialLocation = QStringLiteral("/containers"),
                                              .shellRoutes = {constructionSitesRoute(), containersRoute()},
                                              .clientUrl = proxy.url()},
                                             on)
     {
+        if (ContainerListPage *page = listPage()) {
+            page->showTab(1);
+            EXPECT_TRUE(waitLoaded());
+        }
     }
 
     ContainerFormPage *formPage() const { return top<ContainerFormPage>(); }

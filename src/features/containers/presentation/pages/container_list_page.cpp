@@ -7,7 +7,13 @@
 #include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/extended_fab.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
+#include "core/widgets/view_mode_toggle.h"
+#include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
+#include "features/container_bookings/presentation/pages/container_booking_list_page.h"
+#include "features/container_bookings/presentation/widgets/booking_list_content.h"
+#include "features/container_bookings/presentation/widgets/booking_map_content.h"
 #include "features/containers/presentation/cubits/container_list_cubit.h"
 #include "features/containers/presentation/widgets/container_list_content.h"
 #include "features/containers/presentation/widgets/container_map_content.h"
@@ -19,9 +25,41 @@
 
 using namespace Qt::StringLiterals;
 
-ContainerListPage::ContainerListPage(std::shared_ptr<ContainerListCubit> cubit, Router &router,
-                                     QWidget *parent)
-    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
+namespace
+{
+const QStringList kViewModes = {u"Liste"_s, u"Karte"_s};
+constexpr int kList = 0;
+constexpr int kMap = 1;
+
+QWidget *padded(QWidget *inner)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(16, 12, 16, 4);
+    layout->addWidget(inner);
+    return box;
+}
+} // namespace
+
+QList<ContainerModel> searchContainers(const QList<ContainerModel> &containers, const QString &query)
+{
+    if (query.isEmpty())
+        return containers;
+    const QString needle = query.toLower();
+    QList<ContainerModel> found;
+    for (const auto &container : containers) {
+        if (container.identifier.toLower().contains(needle) ||
+            (container.wasteType && displayName(*container.wasteType).toLower().contains(needle)) ||
+            (container.currentSite && container.currentSite->nickname.toLower().contains(needle)))
+            found.append(container);
+    }
+    return found;
+}
+
+ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> bookings,
+                                     ContainerCubitSource containers, Router &router, QWidget *parent)
+    : QWidget(parent), m_bookings(std::move(bookings)), m_containerSource(std::move(containers)),
+      m_router(router)
 {
     setAccessibleName(u"Container"_s);
     auto *layout = new QVBoxLayout(this);
@@ -31,86 +69,209 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerListCubit> cubit, 
     m_bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
     QTabBar *tabBar = m_bar->tabBar();
     const QColor tabIcon = AppTheme::scheme().onSurfaceVariant;
-    tabBar->addTab(Icons::icon(u"list"_s, tabIcon, 20), u"Liste"_s);
-    tabBar->addTab(Icons::icon(u"map"_s, tabIcon, 20), u"Karte"_s);
-    tabBar->setAccessibleName(u"Ansicht"_s);
+    tabBar->addTab(Icons::icon(u"event"_s, tabIcon, 20), u"Buchungen"_s);
+    tabBar->addTab(Icons::icon(u"inventory_2"_s, tabIcon, 20), u"Container"_s);
+    tabBar->setAccessibleName(u"Bereich"_s);
     layout->addWidget(m_bar);
 
+    // Bookings: the toggle over the list or the map.
+    auto *bookingsBody = new QWidget;
+    auto *bookingsColumn = new QVBoxLayout(bookingsBody);
+    bookingsColumn->setContentsMargins(0, 0, 0, 0);
+    bookingsColumn->setSpacing(0);
+    m_bookingsToggle = new ViewModeToggle(kViewModes);
+    m_bookingsToggle->setAccessibleName(u"Ansicht der Buchungen"_s);
+    bookingsColumn->addWidget(padded(m_bookingsToggle));
+    m_bookingViews = new QStackedWidget;
+    m_bookingList = new BookingListContent(m_bookings, m_router);
+    m_bookingViews->addWidget(m_bookingList);
+    m_bookingMap = new BookingMapContent(MapSettings::fromBuild());
+    m_bookingViews->addWidget(m_bookingMap);
+    bookingsColumn->addWidget(m_bookingViews, 1);
+    m_bookingsPanel = new StatePanel(bookingsBody);
+    m_bookingsPanel->setOnRetry([this] { launch(m_bookings->loadBookings()); });
+
+    // Containers: the search and the toggle over the list or the map.
+    auto *containersBody = new QWidget;
+    auto *containersColumn = new QVBoxLayout(containersBody);
+    containersColumn->setContentsMargins(0, 0, 0, 0);
+    containersColumn->setSpacing(0);
+    m_search = new SearchField(u"Container suchen..."_s);
+    containersColumn->addWidget(padded(m_search));
+    m_containersToggle = new ViewModeToggle(kViewModes);
+    m_containersToggle->setAccessibleName(u"Ansicht der Container"_s);
+    containersColumn->addWidget(padded(m_containersToggle));
+    m_containerViews = new QStackedWidget;
+    m_containerList = new ContainerListContent;
+    m_containerViews->addWidget(m_containerList);
+    m_containerMap = new ContainerMapContent(MapSettings::fromBuild());
+    m_containerViews->addWidget(m_containerMap);
+    containersColumn->addWidget(m_containerViews, 1);
+    m_containersPanel = new StatePanel(containersBody);
+    m_containersPanel->setOnRetry([this] {
+        if (m_containerCubit)
+            launch(m_containerCubit->loadContainers());
+    });
+
     m_tabs = new QStackedWidget;
-    m_list = new ContainerListContent;
-    m_tabs->addWidget(m_list);
-    m_map = new ContainerMapContent(MapSettings::fromBuild());
-    m_tabs->addWidget(m_map);
-    m_panel = new StatePanel(m_tabs);
-    m_panel->setOnRetry([this] { reload(); });
-    layout->addWidget(m_panel, 1);
+    m_tabs->addWidget(m_bookingsPanel);
+    m_tabs->addWidget(m_containersPanel);
+    layout->addWidget(m_tabs, 1);
 
     connect(tabBar, &QTabBar::currentChanged, this, &ContainerListPage::showTab);
-    connect(m_list, &ContainerListContent::containerTapped, this, [this](const ContainerModel &container) {
-        QPointer<ContainerListPage> self(this);
-        auto cubit = m_cubit;
-        Router *router = &m_router;
-        // Whatever the detail page did (or back), the list is read again.
-        m_router.push(u"/containers/%1"_s.arg(container.id), container, [self, cubit, router](std::any) {
-            if (self && router->isShown(self))
-                launch(cubit->loadContainers());
-        });
+    connect(m_bookingsToggle, &ViewModeToggle::chosen, this, &ContainerListPage::showBookingsMode);
+    connect(m_containersToggle, &ViewModeToggle::chosen, this, &ContainerListPage::showContainersMode);
+    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
+        m_query = query;
+        showSearched();
     });
-    connect(m_map, &ContainerMapContent::siteTapped, this, [this](const ConstructionSiteModel &site) {
-        m_router.push(u"/construction-sites/%1"_s.arg(site.id), site);
-    });
+    connect(m_bookingMap, &BookingMapContent::bookingTapped, this,
+            [this](const ContainerBookingModel &booking) {
+                openBookingFromMap(this, m_router, m_bookings, booking);
+            });
+    connect(m_containerList, &ContainerListContent::containerTapped, this,
+            [this](const ContainerModel &container) {
+                QPointer<ContainerListPage> self(this);
+                auto cubit = m_containerCubit;
+                Router *router = &m_router;
+                // Whatever the detail page did (or back), the stock is read again.
+                m_router.push(u"/containers/%1"_s.arg(container.id), container,
+                              [self, cubit, router](std::any) {
+                                  if (self && cubit && router->isShown(self))
+                                      launch(cubit->loadContainers());
+                              });
+            });
+    connect(m_containerMap, &ContainerMapContent::siteTapped, this,
+            [this](const ConstructionSiteModel &site) {
+                m_router.push(u"/construction-sites/%1"_s.arg(site.id), site);
+            });
 
-    auto *fab = new ExtendedFab(u"add"_s, u"Neuer Container"_s, this);
-    connect(fab, &QPushButton::clicked, this, &ContainerListPage::openNew);
+    m_fab = new ExtendedFab(u"add"_s, u"Neue Buchung"_s, this);
+    connect(m_fab, &QPushButton::clicked, this, &ContainerListPage::addNew);
 
-    connect(m_cubit.get(), &CubitBase::changed, this, &ContainerListPage::render);
-    render();
+    connect(m_bookings.get(), &CubitBase::changed, this, &ContainerListPage::renderBookings);
+    renderBookings();
+    m_containersPanel->showEmpty(QString(), QString());
+}
+
+StatePanel *ContainerListPage::panel() const
+{
+    return currentTab() == 0 ? m_bookingsPanel : m_containersPanel;
+}
+
+int ContainerListPage::currentTab() const
+{
+    return m_tabs->currentIndex();
 }
 
 void ContainerListPage::showTab(int index)
 {
     if (m_bar->tabBar()->currentIndex() != index)
         m_bar->tabBar()->setCurrentIndex(index);
+    // Every change of tab starts the stock's search afresh.
+    m_search->clear();
+    m_query.clear();
     m_tabs->setCurrentIndex(index);
-    if (index == 1 && m_mapStale) {
-        const auto *loaded = std::get_if<ContainerListLoaded>(&m_cubit->state());
-        m_map->setContainers(loaded ? loaded->containers : QList<ContainerModel>{});
-        m_mapStale = false;
+    m_fab->setLabel(index == 0 ? u"Neue Buchung"_s : u"Neuer Container"_s);
+    if (index == 1 && !m_containerCubit) {
+        m_containerCubit = m_containerSource(); // made, and its first load started, on first use
+        connect(m_containerCubit.get(), &CubitBase::changed, this, &ContainerListPage::renderContainers);
     }
+    if (index == 1)
+        renderContainers();
+}
+
+void ContainerListPage::showBookingsMode(int mode)
+{
+    m_bookingsToggle->setCurrent(mode);
+    m_bookingViews->setCurrentIndex(mode);
+    if (mode == kMap && m_bookingMapStale) {
+        const auto *loaded = std::get_if<ContainerBookingListLoaded>(&m_bookings->state());
+        m_bookingMap->setBookings(loaded ? loaded->filteredBookings() : QList<ContainerBookingModel>{});
+        m_bookingMapStale = false;
+    }
+}
+
+void ContainerListPage::showContainersMode(int mode)
+{
+    m_containersToggle->setCurrent(mode);
+    m_containerViews->setCurrentIndex(mode);
+    showSearched(); // the map gets the searched stock when it comes on screen
+}
+
+void ContainerListPage::renderBookings()
+{
+    const auto &state = m_bookings->state();
+    if (std::holds_alternative<ContainerBookingListLoading>(state)) {
+        m_bookingList->clearSearch();
+        m_bookingsPanel->showLoading();
+    } else if (const auto *error = std::get_if<ContainerBookingListError>(&state)) {
+        m_bookingsPanel->showError(error->message);
+    } else if (const auto *loaded = std::get_if<ContainerBookingListLoaded>(&state)) {
+        m_bookingList->setLoaded(*loaded);
+        m_bookingMapStale = true;
+        if (m_bookingViews->currentIndex() == kMap)
+            showBookingsMode(kMap);
+        m_bookingsPanel->showContent();
+    } else {
+        m_bookingsPanel->showEmpty(QString(), QString());
+    }
+}
+
+void ContainerListPage::renderContainers()
+{
+    if (!m_containerCubit)
+        return;
+    const auto &state = m_containerCubit->state();
+    if (std::holds_alternative<ContainerListLoading>(state)) {
+        m_containersPanel->showLoading();
+    } else if (const auto *error = std::get_if<ContainerListError>(&state)) {
+        m_containersPanel->showError(error->message);
+    } else if (std::holds_alternative<ContainerListLoaded>(state)) {
+        showSearched();
+        m_containersPanel->showContent();
+    } else {
+        m_containersPanel->showEmpty(QString(), QString());
+    }
+}
+
+void ContainerListPage::showSearched()
+{
+    const auto *loaded =
+        m_containerCubit ? std::get_if<ContainerListLoaded>(&m_containerCubit->state()) : nullptr;
+    const QList<ContainerModel> found =
+        loaded ? searchContainers(loaded->containers, m_query) : QList<ContainerModel>{};
+    m_containerList->setContainers(found);
+    // The map is drawn only while it is on screen.
+    if (m_containerViews->currentIndex() == kMap)
+        m_containerMap->setContainers(found);
 }
 
 void ContainerListPage::reload()
 {
-    launch(m_cubit->loadContainers());
+    if (currentTab() == 0)
+        launch(m_bookings->loadBookings());
+    else if (m_containerCubit)
+        launch(m_containerCubit->loadContainers());
 }
 
-void ContainerListPage::render()
-{
-    const auto &state = m_cubit->state();
-    if (std::holds_alternative<ContainerListLoading>(state)) {
-        m_panel->showLoading();
-    } else if (const auto *error = std::get_if<ContainerListError>(&state)) {
-        m_panel->showError(error->message);
-    } else if (const auto *loaded = std::get_if<ContainerListLoaded>(&state)) {
-        m_list->setContainers(loaded->containers);
-        // The map is built when it is on screen.
-        m_mapStale = true;
-        if (m_tabs->currentWidget() == m_map)
-            showTab(1);
-        m_panel->showContent();
-    } else {
-        m_panel->showEmpty(QString(), QString());
-    }
-}
-
-void ContainerListPage::openNew()
+void ContainerListPage::addNew()
 {
     QPointer<ContainerListPage> self(this);
-    auto cubit = m_cubit;
     Router *router = &m_router;
+    if (currentTab() == 0) {
+        auto cubit = m_bookings;
+        m_router.push(u"/bookings/new"_s, {}, [self, cubit, router](std::any result) {
+            const bool *saved = std::any_cast<bool>(&result);
+            if (saved && *saved && self && router->isShown(self))
+                launch(cubit->loadBookings());
+        });
+        return;
+    }
+    auto cubit = m_containerCubit;
     m_router.push(u"/containers/new"_s, {}, [self, cubit, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
-        if (saved && *saved && self && router->isShown(self))
+        if (saved && *saved && cubit && self && router->isShown(self))
             launch(cubit->loadContainers());
     });
 }

@@ -1,0 +1,24 @@
+#pragma once
+#include <QFrame>
+#include <QString>
+
+class QVBoxLayout;
+
+// One section of a detail page: a card whose head row shows a small icon in the primary colour and
+// the title in bold, with the section's content below.
+class SectionCard : public QFrame
+{
+    Q_OBJECT
+public:
+    SectionCard(const QString &icon, const QString &title, QWidget *parent = nullptr);
+
+    QString title() const { return m_title; }
+    // Where the content goes.
+    QVBoxLayout *body() const { return m_body; }
+    // A wrapped text line of the content; bold for a name.
+    class QLabel *addText(const QString &text, bool bold = false);
+
+private:
+    QString m_title;
+    QVBoxLayout *m_body;
+};

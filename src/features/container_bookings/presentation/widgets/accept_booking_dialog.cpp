@@ -1,0 +1,278 @@
+#include "features/container_bookings/presentation/widgets/accept_booking_dialog.h"
+
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+#include "core/widgets/error_panel.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/container_bookings/data/repositories/container_booking_repository.h"
+#include "features/containers/data/repositories/container_repository.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <coroutine>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// Resumes the asking coroutine once the dialog has answered, on a later turn of the event loop.
+struct ChoiceAwaiter {
+    QPointer<AcceptBookingDialog> dialog;
+    std::optional<QString> result;
+
+    bool await_ready() const noexcept { return dialog.isNull(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject::connect(
+            dialog, &AcceptBookingDialog::answered, qApp,
+            [this, handle](std::optional<QString> chosen) {
+                result = std::move(chosen);
+                QTimer::singleShot(0, qApp, [handle] { handle.resume(); });
+            },
+            Qt::SingleShotConnection);
+    }
+    std::optional<QString> await_resume() const { return result; }
+};
+
+QString containerLine(const ContainerModel &container)
+{
+    QString text = displayName(container.containerType) + u" ("_s + container.volumeDisplay() + u')';
+    if (container.wasteType)
+        text += u" - "_s + displayName(*container.wasteType);
+    return text;
+}
+
+} // namespace
+
+QList<ContainerModel> offeredContainers(const QList<ContainerModel> &atHomebase,
+                                        const ContainerBookingModel &booking, const QSet<QString> &held)
+{
+    QList<ContainerModel> offered;
+    for (const auto &container : atHomebase)
+        if (container.containerType == booking.requestedContainerType &&
+            container.wasteType == booking.wasteType && !held.contains(container.id))
+            offered.append(container);
+    return offered;
+}
+
+QCoro::Task<std::optional<QString>>
+AcceptBookingDialog::choose(QWidget *parent, ContainerBookingModel booking,
+                            std::shared_ptr<ContainerRepository> containers,
+                            std::shared_ptr<ContainerBookingRepository> bookings)
+{
+    auto *dialog =
+        new AcceptBookingDialog(parent, std::move(booking), std::move(containers), std::move(bookings));
+    dialog->open();
+    auto chosen = co_await ChoiceAwaiter{dialog, std::nullopt};
+    co_return chosen;
+}
+
+AcceptBookingDialog::AcceptBookingDialog(QWidget *parent, ContainerBookingModel booking,
+                                         std::shared_ptr<ContainerRepository> containers,
+                                         std::shared_ptr<ContainerBookingRepository> bookings)
+    : QDialog(parent), m_booking(std::move(booking)), m_containers(std::move(containers)),
+      m_bookings(std::move(bookings))
+{
+    setWindowTitle(u"Container auswählen"_s);
+    setAccessibleName(u"Container auswählen"_s);
+    setWindowModality(Qt::WindowModal);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    auto *title = new QLabel(u"Container auswählen"_s);
+    title->setObjectName(u"dialogTitle"_s);
+    title->setProperty("textStyle", u"headlineSmall"_s);
+    column->addWidget(title);
+
+    m_faces = new QStackedWidget;
+    m_loading = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new ProgressSpinner(40), 0, Qt::AlignCenter);
+    m_faces->addWidget(m_loading);
+
+    m_error = new ErrorPanel(QString(), [this] { launch(load()); });
+    m_faces->addWidget(m_error);
+
+    m_none = new QWidget;
+    auto *noneLayout = new QVBoxLayout(m_none);
+    noneLayout->setSpacing(8);
+    auto *warning = new QLabel;
+    warning->setPixmap(Icons::pixmap(u"warning"_s, QColor(0xFFFF9800), 48));
+    noneLayout->addWidget(warning, 0, Qt::AlignHCenter);
+    auto *noneTitle = new QLabel(u"Keine passenden Container verfügbar"_s);
+    noneTitle->setAlignment(Qt::AlignCenter);
+    noneTitle->setWordWrap(true);
+    noneLayout->addWidget(noneTitle);
+    m_noneText = new QLabel(u"Gesucht: "_s + m_booking.requestedContainerDescription());
+    m_noneText->setProperty("muted", true);
+    m_noneText->setAlignment(Qt::AlignCenter);
+    m_noneText->setWordWrap(true);
+    noneLayout->addWidget(m_noneText);
+    m_faces->addWidget(m_none);
+
+    m_list = new QWidget;
+    auto *listLayout = new QVBoxLayout(m_list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listTitle = new QLabel(u"Verfügbare Container (%1):"_s.arg(m_booking.requestedContainerDescription()));
+    m_listTitle->setWordWrap(true);
+    listLayout->addWidget(m_listTitle);
+    auto *rowsBox = new QWidget;
+    m_rows = new QVBoxLayout(rowsBox);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(4);
+    m_rows->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(rowsBox);
+    listLayout->addWidget(scroll, 1);
+    m_faces->addWidget(m_list);
+    m_group = new QButtonGroup(this);
+    m_group->setExclusive(true);
+    column->addWidget(m_faces, 1);
+
+    m_cancel = new QPushButton(u"Abbrechen"_s);
+    m_cancel->setProperty("variant", u"text"_s);
+    m_cancel->setAccessibleName(m_cancel->text());
+    m_accept = new QPushButton(u"Annehmen"_s);
+    m_accept->setProperty("variant", u"success"_s);
+    m_accept->setAccessibleName(m_accept->text());
+    m_accept->setEnabled(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_accept);
+    column->addLayout(buttons);
+
+    // 400 wide where the window has room; narrower windows get what they have.
+    setMinimumWidth(qMin(448, parent ? parent->window()->width() : 448));
+    launch(load());
+}
+
+AcceptBookingDialog::~AcceptBookingDialog()
+{
+    answer(std::nullopt); // whoever waits must not wait forever
+}
+
+bool AcceptBookingDialog::isLoading() const
+{
+    return m_faces->currentWidget() == m_loading;
+}
+
+bool AcceptBookingDialog::showsNoContainer() const
+{
+    return m_faces->currentWidget() == m_none;
+}
+
+QString AcceptBookingDialog::noContainerText() const
+{
+    return m_noneText->text();
+}
+
+QStringList AcceptBookingDialog::offeredIdentifiers() const
+{
+    QStringList identifiers;
+    for (auto *button : m_group->buttons())
+        identifiers.append(button->text());
+    return identifiers;
+}
+
+void AcceptBookingDialog::pick(const QString &containerId)
+{
+    for (auto *button : m_group->buttons())
+        if (button->property("containerId").toString() == containerId)
+            button->click();
+}
+
+QCoro::Task<> AcceptBookingDialog::load()
+{
+    QPointer<AcceptBookingDialog> self(this); // the dialog may close while the server answers
+    const int generation = ++m_generation;
+    const auto containers = m_containers;
+    const auto bookings = m_bookings;
+    const QString bookingId = m_booking.id;
+    m_faces->setCurrentWidget(m_loading);
+    try {
+        auto atHomebase = co_await containers->getAtHomebase();
+        if (!self || generation != m_generation)
+            co_return;
+        auto held = co_await bookings->heldContainerIds(bookingId, QDate::currentDate());
+        if (!self || generation != m_generation)
+            co_return;
+        showOffered(offeredContainers(atHomebase, m_booking, held));
+    } catch (const std::exception &error) {
+        if (!self || generation != m_generation)
+            co_return;
+        m_error->setMessage(QString::fromUtf8(error.what()));
+        m_faces->setCurrentWidget(m_error);
+    }
+}
+
+void AcceptBookingDialog::showOffered(const QList<ContainerModel> &containers)
+{
+    for (auto *button : m_group->buttons()) {
+        m_group->removeButton(button);
+        button->parentWidget()->deleteLater();
+    }
+    m_chosen.reset();
+    m_accept->setEnabled(false);
+    if (containers.isEmpty()) {
+        m_faces->setCurrentWidget(m_none);
+        return;
+    }
+    int at = 0;
+    for (const auto &container : containers) {
+        auto *row = new QWidget;
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(0, 4, 0, 4);
+        rowLayout->setSpacing(0);
+        auto *radio = new QRadioButton(container.identifier);
+        radio->setProperty("containerId", container.id);
+        radio->setAccessibleName(container.identifier);
+        radio->setAccessibleDescription(containerLine(container));
+        rowLayout->addWidget(radio);
+        auto *line = new QLabel(containerLine(container));
+        line->setProperty("muted", true);
+        line->setIndent(28);
+        line->setWordWrap(true);
+        rowLayout->addWidget(line);
+        m_group->addButton(radio);
+        const QString id = container.id;
+        connect(radio, &QRadioButton::toggled, this, [this, id](bool on) {
+            if (!on)
+                return;
+            m_chosen = id;
+            m_accept->setEnabled(true);
+        });
+        m_rows->insertWidget(at++, row);
+    }
+    m_faces->setCurrentWidget(m_list);
+}
+
+void AcceptBookingDialog::done(int result)
+{
+    QDialog::done(result);
+    answer(result == QDialog::Accepted ? m_chosen : std::nullopt);
+    deleteLater();
+}
+
+void AcceptBookingDialog::answer(std::optional<QString> containerId)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    Q_EMIT answered(std::move(containerId));
+}

@@ -1,0 +1,190 @@
+#include "features/container_bookings/presentation/widgets/booking_list_content.h"
+
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/widgets/card_content.h"
+#include "core/widgets/card_list_model.h"
+#include "core/widgets/card_list_view.h"
+#include "core/widgets/chip_row.h"
+#include "core/widgets/empty_panel.h"
+#include "core/widgets/filter_chip.h"
+#include "core/widgets/narrow_body.h"
+#include "core/widgets/search_field.h"
+#include "features/container_bookings/presentation/booking_status_color.h"
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const std::optional<BookingStatus> kChipFilters[4] = {std::nullopt, BookingStatus::pending,
+                                                      BookingStatus::accepted, BookingStatus::declined};
+
+// What the search looks at, in lower case; empty for a record that was not expanded.
+std::array<QString, 3> searchKeys(const ContainerBookingModel &booking)
+{
+    return {booking.client ? booking.client->displayName().toLower() : QString(),
+            booking.assignedContainer ? booking.assignedContainer->identifier.toLower() : QString(),
+            booking.constructionSite ? booking.constructionSite->nickname.toLower() : QString()};
+}
+
+bool keysMatch(const std::array<QString, 3> &keys, const QString &lowerQuery)
+{
+    for (const auto &key : keys)
+        if (!key.isEmpty() && key.contains(lowerQuery))
+            return true;
+    return false;
+}
+
+QString dateText(QDate date)
+{
+    return date.toString(u"dd.MM.yyyy"_s);
+}
+
+} // namespace
+
+CardSpec bookingCard(const ContainerBookingModel &booking)
+{
+    const QColor color = bookingStatusColor(booking.status);
+    CardSpec card;
+    card.avatarIcon = booking.client && booking.client->isCompany ? u"business"_s : u"person"_s;
+    card.avatarTint = color;
+    card.title = booking.client ? booking.client->displayName() : u"Unbekannt"_s;
+    card.subtitles = {booking.requestedContainerDescription(),
+                      dateText(booking.startDate) + u" - "_s + dateText(booking.endDate),
+                      booking.fullAddress()};
+    if (booking.hasQuotation())
+        card.chips.append(CardChip{u"AG"_s, QColor(0xFFBBDEFB), QColor(0xFF0D47A1)});
+    if (booking.hasInvoice())
+        card.chips.append(CardChip{u"RE"_s, QColor(0xFFC8E6C9), QColor(0xFF1B5E20)});
+    card.trailingText = displayName(booking.status);
+    card.trailingColor = color;
+    return card;
+}
+
+bool bookingMatchesSearch(const ContainerBookingModel &booking, const QString &query)
+{
+    return query.isEmpty() || keysMatch(searchKeys(booking), query.toLower());
+}
+
+BookingListContent::BookingListContent(std::shared_ptr<ContainerBookingListCubit> cubit, Router &router,
+                                       QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *top = new QWidget;
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(16, 16, 16, 8);
+    topLayout->setSpacing(8);
+    m_search = new SearchField(u"Buchungen suchen..."_s);
+    topLayout->addWidget(m_search);
+    auto *chips = new ChipRow;
+    for (int i = 0; i < 4; ++i) {
+        m_chips[i] = new FilterChip(QString());
+        chips->addChip(m_chips[i]);
+        const auto filter = kChipFilters[i];
+        // a tap on the chosen chip chooses it again: one chip always stays selected
+        connect(m_chips[i], &QPushButton::clicked, this, [this, filter, i] {
+            m_chips[i]->setChecked(true);
+            m_cubit->filterByStatus(filter);
+        });
+    }
+    topLayout->addWidget(chips);
+    layout->addWidget(top);
+
+    m_faces = new QStackedWidget;
+    m_list = new CardListView;
+    m_list->setAccessibleName(u"Buchungen"_s);
+    m_faces->addWidget(new NarrowBody(m_list));
+    m_empty = new EmptyPanel(u"event"_s, u"Keine Buchungen vorhanden"_s);
+    m_faces->addWidget(m_empty);
+    layout->addWidget(m_faces, 1);
+
+    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
+        m_query = query;
+        showFiltered();
+    });
+    connect(m_list, &CardListView::tapped, this, [this](int row) {
+        if (row >= 0 && row < m_shown.size())
+            open(m_shown.at(row));
+    });
+    showFiltered();
+}
+
+void BookingListContent::setLoaded(const ContainerBookingListLoaded &loaded)
+{
+    // A filter change hands the same list again: the cards made for it still hold.
+    const bool sameBookings = loaded.bookings.constData() == m_loaded.bookings.constData() &&
+                              loaded.bookings.size() == m_loaded.bookings.size() &&
+                              m_cards.size() == loaded.bookings.size();
+    m_loaded = loaded;
+    if (!sameBookings) {
+        m_cards.clear();
+        m_keys.clear();
+        m_cards.reserve(loaded.bookings.size());
+        m_keys.reserve(loaded.bookings.size());
+        for (const auto &booking : loaded.bookings) {
+            m_cards.append(bookingCard(booking));
+            m_keys.append(searchKeys(booking));
+        }
+    }
+    showFiltered();
+}
+
+void BookingListContent::clearSearch()
+{
+    m_search->clear();
+    m_query.clear();
+}
+
+void BookingListContent::showFiltered()
+{
+    const QString labels[4] = {u"Alle (%1)"_s.arg(m_loaded.bookings.size()),
+                               u"Ausstehend (%1)"_s.arg(m_loaded.pendingCount()),
+                               u"Angenommen (%1)"_s.arg(m_loaded.acceptedCount()),
+                               u"Abgelehnt (%1)"_s.arg(m_loaded.declinedCount())};
+    for (int i = 0; i < 4; ++i) {
+        m_chips[i]->setText(labels[i]);
+        m_chips[i]->setAccessibleName(labels[i]);
+        m_chips[i]->setChecked(kChipFilters[i] == m_loaded.statusFilter);
+    }
+
+    const QString lowerQuery = m_query.toLower();
+    m_shown.clear();
+    QList<CardListModel::Row> rows;
+    for (qsizetype i = 0; i < m_loaded.bookings.size(); ++i) {
+        const auto &booking = m_loaded.bookings.at(i);
+        if (m_loaded.statusFilter && booking.status != *m_loaded.statusFilter)
+            continue;
+        if (!lowerQuery.isEmpty() && !keysMatch(m_keys.at(i), lowerQuery))
+            continue;
+        m_shown.append(booking);
+        rows.append({booking.id, m_cards.at(i)});
+    }
+    m_list->cardModel()->setRows(std::move(rows));
+    m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_faces->widget(0));
+}
+
+bool BookingListContent::showsEmpty() const
+{
+    return m_faces->currentWidget() == m_empty;
+}
+
+void BookingListContent::open(const ContainerBookingModel &booking)
+{
+    QPointer<BookingListContent> self(this);
+    auto cubit = m_cubit;
+    Router *router = &m_router;
+    // Whatever the detail page did (or back), the list is read again.
+    m_router.push(u"/bookings/%1"_s.arg(booking.id), booking, [self, cubit, router](std::any) {
+        if (self && router->isShown(self))
+            launch(cubit->loadBookings());
+    });
+}
