@@ -22,6 +22,10 @@ RouteDef fleetRoute();
 RouteDef equipmentRentalsRoute();
 RouteDef bookingsRoute();
 
+// routes_booking_form.cpp: "new" below /bookings and "edit" below /bookings/:id
+RouteDef bookingNewRoute();
+RouteDef bookingEditRoute();
+
 // routes_tours.cpp
 RouteDef toursRoute();
 

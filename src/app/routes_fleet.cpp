@@ -21,6 +21,6 @@ RouteDef equipmentRentalsRoute()
 
 RouteDef bookingsRoute()
 {
-    return placeholderRecordRoutes(u"/bookings"_s, u"Buchungen"_s, u"Neue Buchung"_s, u"Buchung"_s,
-                                   u"Buchung bearbeiten"_s);
+    return placeholderRoute(u"/bookings"_s, u"Buchungen"_s,
+                            {bookingNewRoute(), placeholderRoute(u":id"_s, u"Buchung"_s, {bookingEditRoute()})});
 }
