@@ -216,7 +216,7 @@ TEST(QuickEntrySheetTest, CannotBeLeftWhileItSaves)
     sheet->open();
     const QString name = unique(u"Schnell "_s);
     Form *form = sheet->form();
-    form->setValue(u"name"_s, u"  "_s + name);
+    form->setValue(u"name"_s, QString(u"  "_s + name));
     form->setValue(u"street"_s, u"Gasse 2"_s);
     form->setValue(u"postalCode"_s, u"04109"_s);
     form->setValue(u"city"_s, u"Leipzig"_s);
