@@ -24,6 +24,10 @@ RouteDef equipmentRentalsRoute();
 // routes_bookings.cpp
 RouteDef bookingsRoute();
 
+// routes_booking_form.cpp: "new" below /bookings and "edit" below /bookings/:id
+RouteDef bookingNewRoute();
+RouteDef bookingEditRoute();
+
 // routes_tours.cpp
 RouteDef toursRoute();
 

@@ -1,4 +1,3 @@
-#include "app/placeholder_page.h"
 #include "app/routes.h"
 
 #include "core/map/map_settings.h"
@@ -49,8 +48,7 @@ RouteDef bookingsRoute()
         u"/bookings"_s,
         bookingList,
         {
-            placeholderRoute(u"new"_s, u"Neue Buchung"_s),
-            // the form page comes with the booking form; until then its placeholder stands
-            RouteDef{u":id"_s, bookingDetail, {placeholderRoute(u"edit"_s, u"Buchung bearbeiten"_s)}},
+            bookingNewRoute(),
+            RouteDef{u":id"_s, bookingDetail, {bookingEditRoute()}},
         }};
 }

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <stdexcept>
+#include <utility>
 
 namespace testsupport
 {
@@ -71,6 +72,12 @@ struct RecordingProxy::Exchange {
     bool started = false; // the whole request arrived
     bool answered = false;
     QByteArray response; // from the target
+};
+
+struct RecordingProxy::Held {
+    QPointer<QTcpSocket> client;
+    std::shared_ptr<Exchange> exchange;
+    RecordedRequest request;
 };
 
 RecordingProxy::RecordingProxy(QUrl target, QObject *parent) : QObject(parent), m_target(std::move(target))
@@ -151,12 +158,24 @@ void RecordingProxy::readRequest(QTcpSocket *client, const std::shared_ptr<Excha
                               answer->json);
             return;
         }
-    forward(client, exchange);
+    if (m_hold && m_hold(request)) {
+        m_held.append(std::make_shared<Held>(Held{client, exchange, request}));
+        return;
+    }
+    forward(client, exchange, request);
 }
 
-void RecordingProxy::forward(QTcpSocket *client, const std::shared_ptr<Exchange> &exchange)
+void RecordingProxy::releaseHeld()
 {
-    const RecordedRequest &request = m_requests.last();
+    const auto held = std::exchange(m_held, {});
+    for (const auto &h : held)
+        if (h->client)
+            forward(h->client, h->exchange, h->request);
+}
+
+void RecordingProxy::forward(QTcpSocket *client, const std::shared_ptr<Exchange> &exchange,
+                             const RecordedRequest &request)
+{
     QByteArray prefix = m_target.path(QUrl::FullyEncoded).toUtf8();
     if (prefix.endsWith('/'))
         prefix.chop(1);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 #include <functional>
@@ -53,16 +54,26 @@ public:
     using StandIn = std::function<std::optional<Answer>(const RecordedRequest &)>;
     void answerInstead(StandIn standIn) { m_standIn = std::move(standIn); }
 
+    // Requests the predicate picks are recorded but wait, unanswered, until releaseHeld() sends
+    // them on in their order: a test makes an early answer arrive late this way.
+    void holdWhen(std::function<bool(const RecordedRequest &)> hold) { m_hold = std::move(hold); }
+    qsizetype heldCount() const { return m_held.size(); }
+    void releaseHeld();
+
 private:
     struct Exchange;
+    struct Held;
     void accept();
     void readRequest(QTcpSocket *client, const std::shared_ptr<Exchange> &exchange);
-    void forward(QTcpSocket *client, const std::shared_ptr<Exchange> &exchange);
+    void forward(QTcpSocket *client, const std::shared_ptr<Exchange> &exchange,
+                 const RecordedRequest &request);
 
     QTcpServer m_server;
     QUrl m_target;
     QList<RecordedRequest> m_requests;
     StandIn m_standIn;
+    std::function<bool(const RecordedRequest &)> m_hold;
+    QList<std::shared_ptr<Held>> m_held;
 };
 
 } // namespace testsupport

@@ -38,6 +38,8 @@ QString fill(QString sheet, const ColorScheme &c)
         {QStringLiteral("onSecondaryContainer"), c.onSecondaryContainer},
         {QStringLiteral("tertiary"), c.tertiary},
         {QStringLiteral("onTertiary"), c.onTertiary},
+        {QStringLiteral("tertiaryContainer"), c.tertiaryContainer},
+        {QStringLiteral("onTertiaryContainer"), c.onTertiaryContainer},
         {QStringLiteral("error"), c.error},
         {QStringLiteral("onError"), c.onError},
         {QStringLiteral("errorContainer"), c.errorContainer},
@@ -132,6 +134,10 @@ QLabel[muted="true"] { color: @onSurfaceVariant; }
 QLabel[errorText="true"] { color: @error; }
 QLabel[successText="true"] { color: @success; }
 QLabel[tertiaryText="true"] { color: @tertiary; }
+QLabel[primaryText="true"] { color: @primary; }
+QLabel[italic="true"] { font-style: italic; }
+QLabel[badge="tertiary"] { background: @tertiaryContainer; color: @onTertiaryContainer; border-radius: 8px;
+    padding: 2px 8px; font-size: 12px; font-weight: 500; }
 
 QFrame[card="true"] { background: @surfaceContainerLow; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame[card="true"] QLabel { background: transparent; }

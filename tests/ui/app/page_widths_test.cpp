@@ -13,6 +13,7 @@
 #include "core/widgets/card_list_view.h"
 #include "features/auth/data/repositories/auth_repository.h"
 #include "features/auth/presentation/cubits/auth_cubit.h"
+#include "support/page_helpers.h"
 #include "support/route_fixture.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -104,33 +105,6 @@ QString fileName(const QString &location, int tab, int width)
     return u"%1%2_%3.png"_s.arg(name, tab >= 0 ? u"_tab%1"_s.arg(tab) : QString()).arg(width);
 }
 
-// Labels shown smaller than their text (cut on the right, or wrapped into fewer lines than it
-// takes), and tabs out of their bar's sight.
-QStringList cutLabels(QWidget *window)
-{
-    QStringList cut;
-    for (QLabel *label : window->findChildren<QLabel *>()) {
-        if (!label->isVisibleTo(window) || label->text().isEmpty() || label->width() <= 0)
-            continue;
-        const bool wraps = label->wordWrap();
-        const int neededWidth = wraps ? 0 : label->minimumSizeHint().width();
-        const int neededHeight =
-            wraps ? label->heightForWidth(label->width()) : label->minimumSizeHint().height();
-        if (neededWidth > label->width() + 1 || neededHeight > label->height() + 1)
-            cut.append(u"\"%1\" (%2 x %3 px of %4 x %5)"_s.arg(label->text().left(60))
-                           .arg(label->width())
-                           .arg(label->height())
-                           .arg(neededWidth)
-                           .arg(neededHeight));
-    }
-    for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
-        if (tabs->isVisibleTo(window) && tabs->count() > 0 &&
-            tabs->tabRect(tabs->count() - 1).right() > tabs->width())
-            cut.append(u"tab \"%1\" past the end of its bar"_s.arg(tabs->tabText(tabs->count() - 1)));
-    }
-    return cut;
-}
-
 } // namespace
 
 TEST(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
@@ -208,6 +182,7 @@ TEST(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
         {u"/bookings"_s, true},
         {u"/tours"_s, true},
         {u"/tours/new"_s},
+        {u"/bookings/new"_s},
         {u"/pricing"_s},
         {u"/pricing/locations/new"_s},
         {u"/pricing/trucks/new"_s},

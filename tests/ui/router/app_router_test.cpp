@@ -232,7 +232,8 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/bookings"_s, u"/bookings"_s, u"Buchungen"_s},
         {u"/bookings/new"_s, u"/bookings/new"_s, u"Neue Buchung"_s},
         {u"/bookings/b1"_s, u"/bookings/:id"_s, u"Buchung"_s},
-        {u"/bookings/b1/edit"_s, u"/bookings/:id/edit"_s, u"Buchung bearbeiten"_s},
+        // reached without its booking (no payload), the form creates one
+        {u"/bookings/b1/edit"_s, u"/bookings/:id/edit"_s, u"Neue Buchung"_s},
         {u"/clients"_s, u"/clients"_s, u"Kunden"_s},
         {u"/clients/new"_s, u"/clients/new"_s, u"Neuer Kunde"_s},
         // reached without their client (no payload): an empty record, and the form creates one

@@ -13,10 +13,10 @@ ListsFailedBanner::ListsFailedBanner(const QString &text, std::function<void()> 
     setAccessibleName(text);
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(12, 8, 8, 8);
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setProperty("errorText", true);
-    line->addWidget(label, 1);
+    m_label = new QLabel(text);
+    m_label->setWordWrap(true);
+    m_label->setProperty("errorText", true);
+    line->addWidget(m_label, 1);
     m_retry = new QPushButton(u"Erneut versuchen"_s);
     m_retry->setProperty("variant", u"text"_s);
     m_retry->setAccessibleName(m_retry->text());
@@ -26,4 +26,15 @@ ListsFailedBanner::ListsFailedBanner(const QString &text, std::function<void()> 
             onRetry();
     });
     hide();
+}
+
+QString ListsFailedBanner::text() const
+{
+    return m_label->text();
+}
+
+void ListsFailedBanner::setText(const QString &text)
+{
+    m_label->setText(text);
+    setAccessibleName(text);
 }

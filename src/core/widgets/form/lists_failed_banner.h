@@ -15,7 +15,11 @@ public:
     ListsFailedBanner(const QString &text, std::function<void()> onRetry, QWidget *parent = nullptr);
 
     QPushButton *retryButton() const { return m_retry; }
+    QString text() const;
+    // The failure changed (say, another error on a retry).
+    void setText(const QString &text);
 
 private:
+    QLabel *m_label;
     QPushButton *m_retry;
 };

@@ -10,6 +10,7 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/field_line.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
@@ -30,26 +31,6 @@ namespace
 {
 
 const QString kLocationMissing = u"Bitte wählen Sie einen Standort aus"_s;
-
-// A line of fields inside the form; the fields are made with it as their parent.
-QHBoxLayout *fieldLine(Form *form)
-{
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(16);
-    line->setAlignment(Qt::AlignTop);
-    form->column()->addWidget(row);
-    return line;
-}
-
-template <class F> F *inLine(Form *form, QHBoxLayout *line, F *field, int stretch = 1, int width = -1)
-{
-    line->addWidget(field, stretch, Qt::AlignTop);
-    if (width > 0)
-        field->setFixedWidth(width);
-    return form->add(field);
-}
 
 std::optional<QString> trimmedOrNone(const QVariant &value)
 {

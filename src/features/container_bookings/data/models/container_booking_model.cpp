@@ -181,3 +181,8 @@ QJsonObject containerBookingDeclineBody()
 {
     return QJsonObject{{u"status"_s, wireString(BookingStatus::declined)}};
 }
+
+QJsonObject containerBookingSiteBody(const QString &siteId)
+{
+    return QJsonObject{{u"construction_site"_s, siteId}};
+}

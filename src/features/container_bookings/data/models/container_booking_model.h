@@ -103,3 +103,5 @@ QJsonObject containerBookingFormBody(const ContainerBookingFormValues &values);
 QJsonObject containerBookingAcceptBody(const QString &containerId);
 // The body that declines a booking.
 QJsonObject containerBookingDeclineBody();
+// The body that points a booking to the site its filing made.
+QJsonObject containerBookingSiteBody(const QString &siteId);

@@ -28,9 +28,14 @@ std::optional<LocationPriceModel> matchPostalCode(const QList<LocationPriceModel
     return std::nullopt;
 }
 
-std::optional<LocationPriceModel> matchLocation(const QList<LocationPriceModel> &places,
-                                                const QString &cityName, const QString &postalCode,
-                                                const std::optional<QString> &ortsteil)
+namespace
+{
+
+// The three passes; `nameNeedsCity`: an empty city skips the name pass instead of taking the
+// first place of the code.
+std::optional<LocationPriceModel> matchPlace(const QList<LocationPriceModel> &places, const QString &cityName,
+                                             const QString &postalCode,
+                                             const std::optional<QString> &ortsteil, bool nameNeedsCity)
 {
     const QString city = cityName.toLower().trimmed();
     const QString code = postalCode.trimmed();
@@ -40,14 +45,34 @@ std::optional<LocationPriceModel> matchLocation(const QList<LocationPriceModel> 
             if (place.postalCode == code && place.ortsteil.toLower().trimmed() == district)
                 return place;
     }
-    for (const auto &place : places) {
-        if (place.postalCode != code)
-            continue;
-        const QString stored = place.cityName.toLower();
-        if (stored.contains(city) || city.contains(stored))
-            return place;
+    if (!city.isEmpty() || !nameNeedsCity) {
+        for (const auto &place : places) {
+            if (place.postalCode != code)
+                continue;
+            const QString stored = place.cityName.toLower();
+            if (stored.contains(city) || city.contains(stored))
+                return place;
+        }
     }
     return matchPostalCode(places, postalCode);
+}
+
+} // namespace
+
+std::optional<LocationPriceModel> matchLocation(const QList<LocationPriceModel> &places,
+                                                const QString &cityName, const QString &postalCode,
+                                                const std::optional<QString> &ortsteil)
+{
+    return matchPlace(places, cityName, postalCode, ortsteil, false);
+}
+
+std::optional<LocationPriceModel> matchDeliveryAddress(const QList<LocationPriceModel> &places,
+                                                       const QString &postalCode, const QString &city,
+                                                       const QString &ortsteil)
+{
+    if (postalCode.trimmed().isEmpty())
+        return std::nullopt;
+    return matchPlace(places, city, postalCode, ortsteil, true);
 }
 
 QCoro::Task<QList<TruckConfigurationModel>> PricingRepository::getTruckConfigurations()

@@ -74,6 +74,11 @@ private:
 std::optional<LocationPriceModel> matchLocation(const QList<LocationPriceModel> &places,
                                                 const QString &cityName, const QString &postalCode,
                                                 const std::optional<QString> &ortsteil);
+// The place price for a typed delivery address: as matchLocation, but a blank postal code finds
+// nothing and an empty city skips the name pass (so it never takes just any place of the code).
+std::optional<LocationPriceModel> matchDeliveryAddress(const QList<LocationPriceModel> &places,
+                                                       const QString &postalCode, const QString &city,
+                                                       const QString &ortsteil);
 // The first place whose stored postal code equals the trimmed one and that has a base price.
 std::optional<LocationPriceModel> matchPostalCode(const QList<LocationPriceModel> &places,
                                                   const QString &postalCode);

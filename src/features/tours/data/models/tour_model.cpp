@@ -42,6 +42,7 @@ TourStepModel TourStepModel::fromRecord(const pb::RecordModel &record)
     s.completed = record.getBool(u"completed"_s);
     if (const double hours = record.getDouble(u"estimated_hours"_s); hours > 0)
         s.estimatedHours = hours;
+    s.bookingId = record.getString(u"booking"_s);
     s.created = safeParseDate(record.created());
     s.updated = safeParseDate(record.updated());
     return s;
@@ -135,6 +136,32 @@ QJsonObject tourStepFormBody(const QString &tourId, int orderIndex, const TourSt
         {u"completed"_s, values.completed},
         {u"estimated_hours"_s, hoursOrZero(values.estimatedHours)},
     };
+}
+
+QJsonObject bookingStepCreateBody(const QString &tourId, int orderIndex, const BookingStop &stop)
+{
+    QJsonObject body =
+        tourStepFormBody(tourId, orderIndex,
+                         TourStepFormValues{stop.siteId, stop.action, stop.containerId, false, std::nullopt});
+    body.insert(u"booking"_s, stop.bookingId);
+    return body;
+}
+
+QJsonObject bookingStepUpdateBody(const BookingStop &stop, const std::optional<QString> &tourId,
+                                  int orderIndex)
+{
+    QJsonObject body{
+        {u"site"_s, stop.siteId},
+        {u"action"_s, wireString(stop.action)},
+        {u"container"_s,
+         stop.containerId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(stop.containerId)},
+        {u"booking"_s, stop.bookingId},
+    };
+    if (tourId) {
+        body.insert(u"tour"_s, *tourId);
+        body.insert(u"order_index"_s, orderIndex);
+    }
+    return body;
 }
 
 QJsonObject tourStepCompletionBody(bool completed)

@@ -33,11 +33,12 @@ struct TourStepModel {
     int orderIndex = 0;
     bool completed = false;
     std::optional<double> estimatedHours; // absent for 0 or less
+    QString bookingId;                    // the booking that filed the stop; empty for one planned by hand
     QDateTime created;
     QDateTime updated;
 
     static TourStepModel fromRecord(const pb::RecordModel &record);
-    // The writable keys; no estimate goes out as 0.
+    // The writable keys but the booking (only the filing writes it); no estimate goes out as 0.
     QJsonObject toJson() const;
 
     // "C-12 zu Baustelle Nord bringen", "Container von Baustelle holen".
@@ -95,5 +96,20 @@ struct TourStepFormValues {
     bool operator==(const TourStepFormValues &) const = default;
 };
 QJsonObject tourStepFormBody(const QString &tourId, int orderIndex, const TourStepFormValues &values);
+// A stop that a booking files into a tour, open, with its booking named.
+struct BookingStop {
+    QString bookingId;
+    QString siteId;
+    TourStepAction action = TourStepAction::containerBringen;
+    QString containerId; // empty: none
+
+    bool operator==(const BookingStop &) const = default;
+};
+// A new stop at orderIndex of the tour.
+QJsonObject bookingStepCreateBody(const QString &tourId, int orderIndex, const BookingStop &stop);
+// What a later save of the booking changes: site, action and container; with a tour, the stop
+// also moves there at orderIndex. Estimate and tick stay as they are.
+QJsonObject bookingStepUpdateBody(const BookingStop &stop,
+                                  const std::optional<QString> &tourId = std::nullopt, int orderIndex = 0);
 // The body that ticks a stop off or on: the flag alone.
 QJsonObject tourStepCompletionBody(bool completed);

@@ -103,6 +103,15 @@ QCoro::Task<QList<TourStepModel>> TourRepository::stepsOf(QString tourId) const
     co_return pb::modelsOf<TourStepModel>(steps);
 }
 
+QCoro::Task<QList<TourStepModel>> TourRepository::getStepsOfBooking(QString bookingId) const
+{
+    pb::QueryOptions options;
+    options.filter = pb::filter(u"booking = {:id}"_s, {{u"id"_s, bookingId}});
+    options.sort = u"order_index"_s;
+    const auto steps = co_await pb().collection(stepsCollection).getFullList(options);
+    co_return pb::modelsOf<TourStepModel>(steps);
+}
+
 QCoro::Task<QList<TourModel>> TourRepository::getByDate(QDate day) const
 {
     const pb::FilterParams params{{u"day"_s, day}, {u"next"_s, day.addDays(1)}};

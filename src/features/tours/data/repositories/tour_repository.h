@@ -62,6 +62,9 @@ public:
     // The tours from first to last (both included) by date, without their stops.
     QCoro::Task<QList<TourModel>> getByDateRange(QDate first, QDate last) const;
 
+    // The stops a booking filed, whatever their tour, by order_index; without details.
+    QCoro::Task<QList<TourStepModel>> getStepsOfBooking(QString bookingId) const;
+
     // Answers the tour without stops and without the vehicle.
     QCoro::Task<TourModel> create(QJsonObject body) const;
     // Answers the tour (no vehicle) with its stops.

@@ -1,0 +1,723 @@
+#include "features/container_bookings/presentation/pages/container_booking_form_page.h"
+
+#include "core/map/location_picker_field.h"
+#include "core/pocketbase/error_text.h"
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/divider.h"
+#include "core/widgets/form/busy_button.h"
+#include "core/widgets/form/date_form_field.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/field_line.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/form_page_frame.h"
+#include "core/widgets/form/lists_failed_banner.h"
+#include "core/widgets/form/segmented_form_field.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/form/time_form_field.h"
+#include "core/widgets/heading.h"
+#include "core/widgets/loading_panel.h"
+#include "core/widgets/notices.h"
+#include "features/container_bookings/domain/booking_preview.h"
+#include "features/container_bookings/presentation/cubits/container_booking_form_cubit.h"
+#include "features/container_bookings/presentation/widgets/quick_entry_sheets.h"
+#include "features/offers/data/models/new_order_payload.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString kPickLocation = u"Bitte wählen Sie einen Standort aus"_s;
+const QString kEndBeforeStart = u"Enddatum liegt vor dem Startdatum"_s;
+
+std::optional<QString> trimmedOrNone(const QVariantMap &values, const QString &key)
+{
+    const QString text = values.value(key).toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> choice(const QVariantMap &values, const QString &key)
+{
+    const QString id = values.value(key).toString();
+    if (id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+
+std::optional<QTime> timeOf(const QVariantMap &values, const QString &key)
+{
+    const QTime time = values.value(key).toTime();
+    return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
+}
+
+// A stored "HH:mm" as a time of day; anything else leaves the field empty.
+QVariant storedTime(const std::optional<QString> &text)
+{
+    if (!text)
+        return {};
+    const QStringList parts = text->split(u':');
+    if (parts.size() != 2)
+        return {};
+    bool hourOk = false;
+    bool minuteOk = false;
+    const int hour = parts.at(0).toInt(&hourOk);
+    const int minute = parts.at(1).toInt(&minuteOk);
+    const QTime time(hour, minute);
+    return hourOk && minuteOk && time.isValid() ? QVariant(time) : QVariant();
+}
+
+QLabel *textLabel(const QString &text, const char *property = nullptr)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    if (property)
+        label->setProperty(property, true);
+    return label;
+}
+
+QToolButton *addButton(const QString &tip)
+{
+    auto *button = new QToolButton;
+    button->setIcon(Icons::icon(u"add_circle_outline"_s, AppTheme::scheme().primary, 24));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+QPushButton *textButton(const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setProperty("variant", u"text"_s);
+    button->setAccessibleName(text);
+    return button;
+}
+
+QFrame *card(QVBoxLayout **lines)
+{
+    auto *frame = new QFrame;
+    frame->setProperty("card", true);
+    *lines = new QVBoxLayout(frame);
+    (*lines)->setContentsMargins(16, 12, 16, 12);
+    (*lines)->setSpacing(8);
+    return frame;
+}
+
+void clearLines(QVBoxLayout *lines)
+{
+    while (QLayoutItem *item = lines->takeAt(0)) {
+        // Hidden at once, deleted later: the retry button may be the one whose click got us here.
+        const auto drop = [](QWidget *widget) {
+            widget->hide();
+            widget->deleteLater();
+        };
+        if (QWidget *widget = item->widget())
+            drop(widget);
+        if (QLayout *inner = item->layout())
+            while (QLayoutItem *child = inner->takeAt(0)) {
+                if (child->widget())
+                    drop(child->widget());
+                delete child;
+            }
+        delete item;
+    }
+}
+
+// "Transportpreis ........ 120,00 €"
+QWidget *priceRow(const QString &label, double amount, bool bold = false)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *name = textLabel(label);
+    auto *value = new QLabel(formatCurrencyDe(amount));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (bold) {
+        for (QLabel *l : {name, value}) {
+            l->setProperty("textStyle", u"titleMedium"_s);
+            l->setProperty("primaryText", true);
+        }
+    }
+    line->addWidget(name, 1);
+    line->addWidget(value);
+    return row;
+}
+
+QStringList labelTexts(const QWidget *root)
+{
+    QStringList texts;
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        if (!label->text().isEmpty() && label->isVisibleTo(root))
+            texts.append(label->text());
+    return texts;
+}
+
+} // namespace
+
+ContainerBookingFormValues bookingFormValues(const QVariantMap &values, double latitude, double longitude)
+{
+    ContainerBookingFormValues v;
+    v.clientId = values.value(u"clientId"_s).toString();
+    v.constructionSiteId = choice(values, u"constructionSiteId"_s);
+    v.transportAction = fromString<ContainerTransportAction>(values.value(u"transportAction"_s).toString());
+    v.requestedContainerType =
+        fromString<ContainerStructureType>(values.value(u"requestedContainerType"_s).toString());
+    v.wasteType = fromString<WasteType>(values.value(u"wasteType"_s).toString());
+    v.startDate = values.value(u"startDate"_s).toDate();
+    v.endDate = values.value(u"endDate"_s).toDate();
+    v.preferredTimeStart = timeOf(values, u"timeStart"_s);
+    v.preferredTimeEnd = timeOf(values, u"timeEnd"_s);
+    v.vehicleId = choice(values, u"vehicleId"_s);
+    v.street = values.value(u"street"_s).toString().trimmed();
+    v.postalCode = values.value(u"postalCode"_s).toString().trimmed();
+    v.city = values.value(u"city"_s).toString().trimmed();
+    v.ortsteil = values.value(u"ortsteil"_s).toString().trimmed();
+    v.latitude = latitude;
+    v.longitude = longitude;
+    v.notes = trimmedOrNone(values, u"notes"_s);
+    v.adminNotes = trimmedOrNone(values, u"adminNotes"_s);
+    return v;
+}
+
+ContainerBookingFormPage::ContainerBookingFormPage(std::shared_ptr<ContainerBookingFormCubit> cubit,
+                                                   Router &router,
+                                                   std::optional<ContainerBookingModel> booking,
+                                                   QuickEntry quickEntry, MapSettings mapSettings,
+                                                   QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_booking(std::move(booking)),
+      m_quickEntry(std::move(quickEntry)), m_mapSettings(std::move(mapSettings))
+{
+    const QString title = m_booking ? u"Buchung bearbeiten"_s : u"Neue Buchung"_s;
+    QVBoxLayout *layout = addFormPageBar(this, title, m_router);
+    m_loading = new LoadingPanel;
+    layout->addWidget(m_loading, 1);
+    build(m_booking ? &*m_booking : nullptr);
+    addScrollingForm(layout, m_form);
+    m_scroll = findChild<QScrollArea *>();
+
+    connect(m_cubit.get(), &CubitBase::changed, this, &ContainerBookingFormPage::render);
+    connect(m_form, &Form::changed, this,
+            [this](const QString &key, const QVariant &) { fieldChanged(key); });
+    connect(m_location, &LocationPickerField::valueChanged, this, [this] { m_location->validate(); });
+    render();
+}
+
+void ContainerBookingFormPage::build(const ContainerBookingModel *b)
+{
+    const QDate today = QDate::currentDate();
+    QVariantMap initial{
+        {u"clientId"_s, b && !b->clientId.isEmpty() ? QVariant(b->clientId) : QVariant()},
+        {u"constructionSiteId"_s,
+         b && !b->constructionSiteId.isEmpty() ? QVariant(b->constructionSiteId) : QVariant()},
+        {u"street"_s, b ? b->street : QString()},
+        {u"postalCode"_s, b ? b->postalCode : QString()},
+        {u"city"_s, b ? b->city : QString()},
+        {u"ortsteil"_s, b ? b->ortsteil : QString()},
+        {u"transportAction"_s, wireString(b ? b->transportAction : ContainerTransportAction::anstellen)},
+        {u"requestedContainerType"_s, wireString(b ? b->requestedContainerType : ContainerStructureType::m7)},
+        {u"wasteType"_s, wireString(b ? b->wasteType : WasteType::schutt)},
+        {u"startDate"_s, b ? b->startDate : today},
+        {u"endDate"_s, b ? b->endDate : today.addDays(7)},
+        {u"timeStart"_s, b ? storedTime(b->preferredTimeStart) : QVariant()},
+        {u"timeEnd"_s, b ? storedTime(b->preferredTimeEnd) : QVariant()},
+        {u"vehicleId"_s, b && !b->vehicleId.isEmpty() ? QVariant(b->vehicleId) : QVariant()},
+        {u"notes"_s, b ? b->notes : QString()},
+        {u"adminNotes"_s, b ? b->adminNotes : QString()},
+    };
+    m_form = new Form(initial);
+    QVBoxLayout *column = m_form->column();
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    m_listsFailed = new ListsFailedBanner(u"Die Auswahllisten konnten nicht geladen werden."_s,
+                                          [this] { launch(m_cubit->loadData()); });
+    column->addWidget(m_listsFailed);
+
+    // Client and site, each with its quick entry and its address copy.
+    QHBoxLayout *clientLine = fieldLine(m_form);
+    m_client =
+        inLine(m_form, clientLine,
+               new DropdownFormField(u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s}));
+    m_client->setValidators({requiredValidator()});
+    m_addClient = addButton(u"Neuen Kunden anlegen"_s);
+    clientLine->addWidget(m_addClient, 0, Qt::AlignBottom);
+    m_copyClient = textButton(u"Kundenadresse übernehmen"_s);
+    column->addWidget(m_copyClient, 0, Qt::AlignLeft);
+
+    QHBoxLayout *siteLine = fieldLine(m_form);
+    m_site =
+        inLine(m_form, siteLine,
+               new DropdownFormField(u"constructionSiteId"_s, {},
+                                     {.label = u"Baustelle (optional)"_s, .prefixIcon = u"location_city"_s}));
+    m_addSite = addButton(u"Neue Baustelle anlegen"_s);
+    siteLine->addWidget(m_addSite, 0, Qt::AlignBottom);
+    m_copySite = textButton(u"Baustellenadresse übernehmen"_s);
+    column->addWidget(m_copySite, 0, Qt::AlignLeft);
+
+    column->addWidget(heading(u"Lieferadresse"_s));
+    m_form->add(new TextFormField(u"street"_s, {.label = u"Straße"_s}))->setValidators({requiredValidator()});
+    QHBoxLayout *place = fieldLine(m_form);
+    inLine(m_form, place,
+           new TextFormField(u"postalCode"_s, {.label = u"PLZ"_s, .inputHints = Qt::ImhDigitsOnly}), 1)
+        ->setValidators({requiredValidator()});
+    inLine(m_form, place, new TextFormField(u"city"_s, {.label = u"Stadt"_s}), 2)
+        ->setValidators({requiredValidator()});
+    m_form->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s}));
+    m_location = new LocationPickerField(m_mapSettings);
+    if (b && b->hasPosition())
+        m_location->setValue(GeoPoint{b->latitude, b->longitude});
+    m_location->setValidator(
+        [](const LocationPickerField::Value &value) { return value ? QString() : kPickLocation; });
+    column->addWidget(m_location);
+
+    column->addWidget(heading(u"Auftragstyp"_s));
+    QList<DropdownItem> actions;
+    for (ContainerTransportAction action : enumValues<ContainerTransportAction>())
+        actions.append({wireString(action), displayName(action)});
+    m_action = m_form->add(new SegmentedFormField(u"transportAction"_s, actions));
+    QList<DropdownItem> types;
+    for (ContainerStructureType type : enumValues<ContainerStructureType>())
+        types.append({wireString(type), u"%1 (%2 m³)"_s.arg(displayName(type)).arg(containerVolume(type))});
+    m_form->add(new DropdownFormField(u"requestedContainerType"_s, types,
+                                      {.label = u"Containertyp"_s, .prefixIcon = u"view_in_ar"_s}));
+    QList<DropdownItem> wastes;
+    for (WasteType waste : enumValues<WasteType>())
+        wastes.append({wireString(waste), displayName(waste)});
+    m_form->add(new DropdownFormField(u"wasteType"_s, wastes,
+                                      {.label = u"Abfallart"_s, .prefixIcon = u"delete_outline"_s}));
+
+    column->addWidget(heading(u"Zeitraum"_s));
+    QHBoxLayout *period = fieldLine(m_form);
+    auto *start = inLine(m_form, period,
+                         new DateFormField(u"startDate"_s, {.label = u"Startdatum"_s, .clearable = false}));
+    start->setValidators({requiredValidator()});
+    auto *end =
+        inLine(m_form, period, new DateFormField(u"endDate"_s, {.label = u"Enddatum"_s, .clearable = false}));
+    end->setValidators({requiredValidator(), [start](const QVariant &value) -> std::optional<QString> {
+                            const QDate first = start->date();
+                            if (first.isValid() && value.toDate() < first)
+                                return kEndBeforeStart;
+                            return std::nullopt;
+                        }});
+    column->addWidget(heading(u"Zeitfenster"_s, HeadingWeight::Plain, u"titleSmall"_s));
+    QHBoxLayout *window = fieldLine(m_form);
+    inLine(m_form, window, new TimeFormField(u"timeStart"_s, u"Von (Uhrzeit)"_s));
+    inLine(m_form, window, new TimeFormField(u"timeEnd"_s, u"Bis (Uhrzeit)"_s));
+
+    column->addWidget(heading(u"Disposition"_s));
+    m_vehicle = m_form->add(new DropdownFormField(
+        u"vehicleId"_s, {}, {.label = u"Fahrzeug auswählen"_s, .prefixIcon = u"local_shipping"_s}));
+    m_availabilityFailed = new ListsFailedBanner(u"Die Touren des Tages konnten nicht gelesen werden."_s,
+                                                 [this] { lookUpDay(); });
+    column->addWidget(m_availabilityFailed);
+    m_tourCard = card(&m_tourLines);
+    column->addWidget(m_tourCard);
+    m_priceCard = card(&m_priceLines);
+    column->addWidget(m_priceCard);
+
+    column->addWidget(heading(u"Notizen"_s));
+    m_form->add(new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 3}));
+    m_form->add(
+        new TextFormField(u"adminNotes"_s, {.label = u"Interne Notizen"_s, .multiLine = true, .lines = 3}));
+
+    m_save = new BusyButton(u"Speichern"_s);
+    m_save->setProperty("variant", u"filled"_s);
+    m_saveQuotation = new QPushButton(u"Speichern & Angebot"_s);
+    m_saveOrder = new QPushButton(u"Speichern & Auftragsbestätigung"_s);
+    for (QPushButton *button : {m_saveQuotation, m_saveOrder}) {
+        button->setProperty("variant", u"outlined"_s);
+        button->setAccessibleName(button->text());
+    }
+    column->addSpacing(8);
+    column->addWidget(m_save);
+    column->addWidget(m_saveQuotation);
+    column->addWidget(m_saveOrder);
+    column->addStretch();
+
+    connect(m_save, &QPushButton::clicked, this, [this] { submit(SaveAction::save); });
+    connect(m_saveQuotation, &QPushButton::clicked, this, [this] { submit(SaveAction::saveAndQuotation); });
+    connect(m_saveOrder, &QPushButton::clicked, this,
+            [this] { submit(SaveAction::saveAndOrderConfirmation); });
+    connect(m_copyClient, &QPushButton::clicked, this, &ContainerBookingFormPage::copyClientAddress);
+    connect(m_copySite, &QPushButton::clicked, this, &ContainerBookingFormPage::copySiteAddress);
+    connect(m_addClient, &QToolButton::clicked, this, [this] { launch(addClient()); });
+    connect(m_addSite, &QToolButton::clicked, this, [this] { launch(addSite()); });
+}
+
+void ContainerBookingFormPage::render()
+{
+    const auto &state = m_cubit->state();
+    const bool loading = std::holds_alternative<ContainerBookingFormLoading>(state) ||
+                         std::holds_alternative<ContainerBookingFormInitial>(state);
+    m_loading->setVisible(loading);
+    if (m_scroll)
+        m_scroll->setVisible(!loading && !std::holds_alternative<ContainerBookingFormSuccess>(state));
+
+    if (std::holds_alternative<ContainerBookingFormSuccess>(state)) {
+        const std::optional<ContainerBookingModel> saved =
+            std::get<ContainerBookingFormSuccess>(state).booking;
+        Notices::show(this, u"Buchung gespeichert"_s);
+        const SaveAction action = m_lastAction;
+        Router &router = m_router;
+        if (!router.isShown(this))
+            return;
+        router.pop(true);
+        if (action != SaveAction::save && saved) {
+            NewOrderPayload payload;
+            payload.sourceType = OfferSourceType::containerBooking;
+            payload.source = *saved;
+            payload.documentType = action == SaveAction::saveAndQuotation ? DocumentType::quotation
+                                                                          : DocumentType::orderConfirmation;
+            router.push(u"/orders/new"_s, payload);
+        }
+        return;
+    }
+    if (const auto *error = std::get_if<ContainerBookingFormError>(&state)) {
+        const QString text = pb::errorText(error->message);
+        if (m_saving) {
+            m_saving = false;
+            Notices::show(this, text); // a refused save; the holder goes back to Ready
+        } else {
+            // The load failed: the form stays, with what the booking itself holds as choices.
+            m_listsFailed->setText(u"Die Auswahllisten konnten nicht geladen werden: %1"_s.arg(text));
+            m_listsFailed->show();
+            showLists();
+        }
+        setBusy(false);
+        return;
+    }
+    if (const auto *ready = std::get_if<ContainerBookingFormReady>(&state)) {
+        m_listsFailed->hide();
+        if (!ready->isSubmitting)
+            m_saving = false;
+        setBusy(ready->isSubmitting);
+        showLists();
+    }
+}
+
+void ContainerBookingFormPage::setBusy(bool busy)
+{
+    m_form->setEnabled(!busy);
+    m_save->setBusy(busy);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_saveQuotation, m_saveOrder, m_addClient, m_addSite,
+                                                       m_copyClient, m_copySite})
+        w->setEnabled(!busy);
+}
+
+void ContainerBookingFormPage::showLists()
+{
+    const auto *ready = std::get_if<ContainerBookingFormReady>(&m_cubit->state());
+    QList<DropdownItem> clients;
+    QList<DropdownItem> sites{{QVariant(), u"- Keine Baustelle -"_s}};
+    if (ready) {
+        for (const auto &client : ready->clients)
+            clients.append({client.id, client.displayName()});
+        for (const auto &site : ready->constructionSites)
+            sites.append({site.id, site.nickname});
+    } else if (m_booking) {
+        // Without the lists the booking's own client and site stay choices, so a save keeps them.
+        if (m_booking->client)
+            clients.append({m_booking->clientId, m_booking->client->displayName()});
+        if (m_booking->constructionSite)
+            sites.append({m_booking->constructionSiteId, m_booking->constructionSite->nickname});
+    }
+    m_client->setItems(std::move(clients));
+    m_site->setItems(std::move(sites));
+    showVehicles();
+    showPreviews();
+}
+
+void ContainerBookingFormPage::showVehicles()
+{
+    const auto *ready = std::get_if<ContainerBookingFormReady>(&m_cubit->state());
+    const auto type =
+        fromString<ContainerStructureType>(m_form->value(u"requestedContainerType"_s).toString());
+    const QDate day = m_form->value(u"startDate"_s).toDate();
+    QList<DropdownItem> items{{QVariant(), u"- Kein Fahrzeug -"_s}};
+    QList<int> busyRows;
+    if (ready) {
+        const bool marksForDay = ready->busyDay.isValid() && ready->busyDay == day;
+        for (const auto &vehicle : ready->vehicles) {
+            if (!vehicle.canHandleContainerType(type))
+                continue;
+            const bool busy = marksForDay && ready->busyVehicleIds.contains(vehicle.id);
+            if (busy)
+                busyRows.append(int(items.size()));
+            items.append({vehicle.id, busy ? vehicle.nickname + u" (belegt)"_s : vehicle.nickname});
+        }
+        const bool failed = ready->availabilityError && ready->busyDay == day;
+        m_availabilityFailed->setVisible(failed);
+        if (failed)
+            m_availabilityFailed->setText(u"Die Touren des Tages konnten nicht gelesen werden: %1"_s.arg(
+                pb::errorText(*ready->availabilityError)));
+    } else {
+        m_availabilityFailed->hide();
+        if (m_booking && m_booking->vehicle)
+            items.append({m_booking->vehicleId, m_booking->vehicle->nickname});
+    }
+    m_vehicle->setItems(std::move(items));
+    if (auto *model = qobject_cast<QStandardItemModel *>(m_vehicle->comboBox()->model()))
+        for (int row : busyRows)
+            if (QStandardItem *item = model->item(row))
+                item->setForeground(AppTheme::scheme().error);
+}
+
+void ContainerBookingFormPage::showPreviews()
+{
+    const auto *ready = std::get_if<ContainerBookingFormReady>(&m_cubit->state());
+    showTourPreview(ready);
+    showPricePreview(ready);
+    m_copyClient->setVisible(!m_form->value(u"clientId"_s).toString().isEmpty());
+    m_copySite->setVisible(!m_form->value(u"constructionSiteId"_s).toString().isEmpty());
+}
+
+void ContainerBookingFormPage::showTourPreview(const ContainerBookingFormReady *ready)
+{
+    clearLines(m_tourLines);
+    const QString vehicleId = m_form->value(u"vehicleId"_s).toString();
+    const QDate day = m_form->value(u"startDate"_s).toDate();
+    // Only the answer to what the form asks now: a late one for another vehicle or day is not shown.
+    const bool answered = ready && !vehicleId.isEmpty() && ready->vehicleToursVehicleId == vehicleId &&
+                          ready->vehicleToursDay == day;
+    if (!answered || (!ready->vehicleToursError && ready->vehicleTours.isEmpty())) {
+        m_tourCard->hide();
+        return;
+    }
+    m_tourLines->addWidget(heading(u"Tourstopps des Fahrzeugs"_s, HeadingWeight::Plain, u"titleSmall"_s));
+    if (ready->vehicleToursError) {
+        m_tourLines->addWidget(textLabel(u"Die Tourstopps konnten nicht geladen werden: %1"_s.arg(
+                                             pb::errorText(*ready->vehicleToursError)),
+                                         "errorText"));
+        auto *retry = textButton(u"Erneut versuchen"_s);
+        connect(retry, &QPushButton::clicked, this, &ContainerBookingFormPage::lookUpVehicleTours);
+        m_tourLines->addWidget(retry, 0, Qt::AlignLeft);
+    } else {
+        const ColorScheme &scheme = AppTheme::scheme();
+        for (const auto &stop : tourPreviewLines(ready->vehicleTours)) {
+            auto *row = new QHBoxLayout;
+            row->setSpacing(8);
+            auto *status = new QLabel;
+            status->setPixmap(Icons::pixmap(stop.completed ? u"check_circle"_s : u"radio_button_unchecked"_s,
+                                            stop.completed ? scheme.primary : scheme.onSurfaceVariant, 20,
+                                            IconStyle::Filled));
+            status->setAccessibleName(stop.completed ? u"Erledigt"_s : u"Offen"_s);
+            auto *direction = new QLabel;
+            const bool brings = stop.action == TourStepAction::containerBringen;
+            direction->setPixmap(Icons::pixmap(brings ? u"arrow_downward"_s : u"arrow_upward"_s,
+                                               scheme.onSurfaceVariant, 20, IconStyle::Filled));
+            row->addWidget(status);
+            row->addWidget(direction);
+            row->addWidget(textLabel(stop.text), 1);
+            m_tourLines->addLayout(row);
+        }
+    }
+    m_tourCard->show();
+}
+
+void ContainerBookingFormPage::showPricePreview(const ContainerBookingFormReady *ready)
+{
+    clearLines(m_priceLines);
+    m_priceLines->addWidget(heading(u"Preisvorschau"_s, HeadingWeight::Plain, u"titleSmall"_s));
+    if (ready && ready->pricesError) {
+        m_priceLines->addWidget(textLabel(
+            u"Die Preise konnten nicht geladen werden: %1"_s.arg(pb::errorText(*ready->pricesError)),
+            "errorText"));
+        auto *retry = textButton(u"Erneut versuchen"_s);
+        connect(retry, &QPushButton::clicked, this, [this] { launch(m_cubit->reloadPrices()); });
+        m_priceLines->addWidget(retry, 0, Qt::AlignLeft);
+        return;
+    }
+    BookingPriceInput input;
+    input.postalCode = m_form->value(u"postalCode"_s).toString();
+    input.city = m_form->value(u"city"_s).toString();
+    input.ortsteil = m_form->value(u"ortsteil"_s).toString();
+    input.containerType =
+        fromString<ContainerStructureType>(m_form->value(u"requestedContainerType"_s).toString());
+    input.action = fromString<ContainerTransportAction>(m_form->value(u"transportAction"_s).toString());
+    input.vehicleId = m_form->value(u"vehicleId"_s).toString();
+    const BookingPricePreview preview =
+        ready ? bookingPricePreview(input, ready->locationPrices, ready->vehicles)
+              : BookingPricePreview(NoPricing{});
+    if (const auto *priced = std::get_if<LocationPricing>(&preview)) {
+        m_priceLines->addWidget(priceRow(u"Transportpreis"_s, priced->price));
+        m_priceLines->addWidget(priceRow(u"Maut"_s, priced->toll));
+        m_priceLines->addWidget(new Divider);
+        m_priceLines->addWidget(priceRow(u"Gesamt"_s, priced->total(), true));
+    } else if (const auto *hourly = std::get_if<HourlyPricing>(&preview)) {
+        auto *badge = new QLabel(u"Stundenbasiert — Preise nach Aufwand"_s);
+        badge->setProperty("badge", u"tertiary"_s);
+        m_priceLines->addWidget(badge, 0, Qt::AlignLeft);
+        m_priceLines->addWidget(priceRow(u"Stundenpreis"_s, hourly->hourlyRate));
+        if (hourly->mautPerKm > 0)
+            m_priceLines->addWidget(priceRow(u"Maut/km"_s, hourly->mautPerKm));
+    } else {
+        auto *none = textLabel(u"Keine Preise für diesen Standort hinterlegt"_s, "muted");
+        none->setProperty("italic", true);
+        m_priceLines->addWidget(none);
+    }
+}
+
+QStringList ContainerBookingFormPage::tourPreviewTexts() const
+{
+    return m_tourCard->isHidden() ? QStringList() : labelTexts(m_tourCard);
+}
+
+QStringList ContainerBookingFormPage::pricePreviewTexts() const
+{
+    return labelTexts(m_priceCard);
+}
+
+void ContainerBookingFormPage::fieldChanged(const QString &key)
+{
+    if (key == u"startDate"_s) {
+        lookUpDay();
+        if (!m_form->value(u"vehicleId"_s).toString().isEmpty())
+            lookUpVehicleTours();
+        if (m_form->field(u"endDate"_s)->errorText().size() > 0)
+            m_form->field(u"endDate"_s)->validate();
+    } else if (key == u"vehicleId"_s) {
+        if (!m_form->value(u"vehicleId"_s).toString().isEmpty() &&
+            m_form->value(u"startDate"_s).toDate().isValid())
+            lookUpVehicleTours();
+    } else if (key == u"endDate"_s) {
+        m_form->field(u"endDate"_s)->validate(); // an end before the start is refused at once
+    }
+    if (key == u"requestedContainerType"_s || key == u"startDate"_s)
+        showVehicles();
+    showPreviews();
+}
+
+void ContainerBookingFormPage::lookUpDay()
+{
+    const QDate day = m_form->value(u"startDate"_s).toDate();
+    if (day.isValid())
+        launch(m_cubit->checkAvailability(day));
+}
+
+void ContainerBookingFormPage::lookUpVehicleTours()
+{
+    const QString vehicleId = m_form->value(u"vehicleId"_s).toString();
+    const QDate day = m_form->value(u"startDate"_s).toDate();
+    if (!vehicleId.isEmpty() && day.isValid())
+        launch(m_cubit->loadVehicleTours(vehicleId, day));
+}
+
+void ContainerBookingFormPage::copyClientAddress()
+{
+    const auto *ready = std::get_if<ContainerBookingFormReady>(&m_cubit->state());
+    if (!ready)
+        return;
+    const QString id = m_form->value(u"clientId"_s).toString();
+    const auto client = std::find_if(ready->clients.cbegin(), ready->clients.cend(),
+                                     [&](const ClientModel &c) { return c.id == id; });
+    if (client == ready->clients.cend())
+        return;
+    const QString house = client->houseNumber.value_or(QString());
+    copyAddress(*client, house.isEmpty() ? client->street : client->street + u' ' + house,
+                u"Kundenadresse übernommen"_s);
+}
+
+void ContainerBookingFormPage::copySiteAddress()
+{
+    const auto *ready = std::get_if<ContainerBookingFormReady>(&m_cubit->state());
+    if (!ready)
+        return;
+    const QString id = m_form->value(u"constructionSiteId"_s).toString();
+    const auto site = std::find_if(ready->constructionSites.cbegin(), ready->constructionSites.cend(),
+                                   [&](const ConstructionSiteModel &s) { return s.id == id; });
+    if (site == ready->constructionSites.cend())
+        return;
+    copyAddress(*site, site->street, u"Baustellenadresse übernommen"_s); // a site's street alone
+}
+
+void ContainerBookingFormPage::copyAddress(const Address &address, const QString &street,
+                                           const QString &notice)
+{
+    m_form->setValue(u"street"_s, street);
+    m_form->setValue(u"postalCode"_s, address.postalCode);
+    m_form->setValue(u"city"_s, address.city);
+    m_form->setValue(u"ortsteil"_s, address.ortsteil);
+    // 0/0 is no position: the picker stays empty rather than pointing into the sea.
+    const bool located = address.latitude != 0 || address.longitude != 0;
+    m_location->setValue(located ? LocationPickerField::Value(GeoPoint{address.latitude, address.longitude})
+                                 : std::nullopt);
+    Notices::show(this, notice, NoticeKind::Info, 2000);
+    showPreviews();
+}
+
+QCoro::Task<> ContainerBookingFormPage::addClient()
+{
+    QPointer<ContainerBookingFormPage> self(this); // the page may go while the sheet is open
+    const auto client = co_await showCreateClientSheet(this, m_quickEntry.clients, m_mapSettings);
+    if (!client || !self)
+        co_return;
+    m_cubit->addClient(*client);
+    m_form->setValue(u"clientId"_s, client->id);
+    showPreviews();
+}
+
+QCoro::Task<> ContainerBookingFormPage::addSite()
+{
+    QPointer<ContainerBookingFormPage> self(this);
+    const QString clientId = m_form->value(u"clientId"_s).toString();
+    const auto site = co_await showCreateSiteSheet(
+        this, m_quickEntry.sites, clientId.isEmpty() ? std::nullopt : std::optional<QString>(clientId),
+        m_mapSettings);
+    if (!site || !self)
+        co_return;
+    m_cubit->addConstructionSite(*site);
+    m_form->setValue(u"constructionSiteId"_s, site->id);
+    showPreviews();
+}
+
+void ContainerBookingFormPage::followFilings()
+{
+    if (m_watchingFilings)
+        return;
+    m_watchingFilings = true;
+    // The filing ends after the page has gone: its failure is told in the window.
+    QPointer<QWidget> window = this->window();
+    connect(m_cubit.get(), &ContainerBookingFormCubit::filingFailed, window,
+            [window](const QString &message) {
+                if (window)
+                    Notices::show(window, u"Tourplanung fehlgeschlagen: %1"_s.arg(pb::errorText(message)),
+                                  NoticeKind::Error);
+            });
+}
+
+void ContainerBookingFormPage::submit(SaveAction action)
+{
+    const bool fieldsValid = m_form->validate();
+    const bool located = m_location->validate();
+    if (!fieldsValid || !located)
+        return;
+    m_lastAction = action;
+    const GeoPoint position = m_location->value().value_or(GeoPoint{});
+    ContainerBookingFormValues values =
+        bookingFormValues(m_form->values(), position.latitude, position.longitude);
+    const bool returnBooking = action != SaveAction::save;
+    followFilings();
+    m_saving = true;
+    if (m_booking)
+        launch(m_cubit->updateBooking(m_booking->id, std::move(values), returnBooking));
+    else
+        launch(m_cubit->createBooking(std::move(values), returnBooking));
+}

@@ -1,0 +1,139 @@
+#pragma once
+// Creating a missing client or site from within the booking form: a modal dialog with a short
+// form that saves through the client or site form cubit and hands the saved record back.
+#include "core/map/map_settings.h"
+#include "features/clients/data/models/client_model.h"
+#include "features/construction_sites/data/models/construction_site_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+class BusyButton;
+class ClientFormCubit;
+class ClientRepository;
+class ConstructionSiteFormCubit;
+class ConstructionSiteRepository;
+class DropdownFormField;
+class Form;
+class ListsFailedBanner;
+class LocationPickerField;
+class QPushButton;
+class QVBoxLayout;
+
+// The frame both sheets share: title, a scrolling form, "Abbrechen" and "Speichern". While the
+// save runs the form is disabled and the sheet cannot be left (escape, the close button and
+// "Abbrechen" do nothing), so what the server answers always reaches the caller. It opens with
+// open(), never a blocking exec(), and deletes itself once it has answered.
+class QuickEntrySheet : public QDialog
+{
+    Q_OBJECT
+public:
+    ~QuickEntrySheet() override;
+
+    Form *form() const { return m_form; }
+    LocationPickerField *locationField() const { return m_location; }
+    BusyButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    bool isSaving() const { return m_saving; }
+    // Validates the fields and the position and starts the save, as "Speichern" does.
+    void save();
+
+    void reject() override;
+
+Q_SIGNALS:
+    // Once: true when a record was saved (the subclass holds it), false when left without one.
+    void answered(bool saved);
+
+protected:
+    QuickEntrySheet(QWidget *parent, const QString &title, QVariantMap initial, MapSettings mapSettings);
+
+    QVBoxLayout *column() const;
+    // The position picker, required; placed at the end of the column.
+    void addLocationField();
+    // The save button closes the column; called last by the subclass.
+    void finishLayout();
+    void setSaving(bool saving);
+    virtual void startSave(const QVariantMap &values, GeoPoint position) = 0;
+    void succeed();
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void answer(bool saved);
+    void fitToWindow();
+
+    Form *m_form;
+    LocationPickerField *m_location = nullptr;
+    BusyButton *m_save;
+    QPushButton *m_cancel;
+    MapSettings m_mapSettings;
+    bool m_saving = false;
+    bool m_answered = false;
+};
+
+// "Neuen Kunden anlegen": name, address, position, phone and e-mail, optionally a company.
+class CreateClientSheet : public QuickEntrySheet
+{
+    Q_OBJECT
+public:
+    CreateClientSheet(QWidget *parent, std::shared_ptr<ClientRepository> repository, MapSettings mapSettings);
+    ~CreateClientSheet() override;
+
+    std::optional<ClientModel> created() const { return m_created; }
+    ClientFormCubit &cubit() const { return *m_cubit; }
+
+protected:
+    void startSave(const QVariantMap &values, GeoPoint position) override;
+
+private:
+    void render();
+
+    std::shared_ptr<ClientFormCubit> m_cubit;
+    std::optional<ClientModel> m_created;
+};
+
+// "Neue Baustelle anlegen": nickname, client, address, position, planned dates and the
+// responsible user. The client and user lists are read when the sheet opens; a failed read says
+// so with a retry, and the lists read once stay through a save and its failure.
+class CreateSiteSheet : public QuickEntrySheet
+{
+    Q_OBJECT
+public:
+    CreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteRepository> repository,
+                    std::optional<QString> clientId, MapSettings mapSettings);
+    ~CreateSiteSheet() override;
+
+    std::optional<ConstructionSiteModel> created() const { return m_created; }
+    ConstructionSiteFormCubit &cubit() const { return *m_cubit; }
+    DropdownFormField *clientField() const { return m_client; }
+    DropdownFormField *responsibleField() const { return m_responsible; }
+    ListsFailedBanner *listsFailed() const { return m_listsFailed; }
+
+protected:
+    void startSave(const QVariantMap &values, GeoPoint position) override;
+
+private:
+    void render();
+
+    std::shared_ptr<ConstructionSiteFormCubit> m_cubit;
+    DropdownFormField *m_client;
+    DropdownFormField *m_responsible;
+    ListsFailedBanner *m_listsFailed;
+    bool m_listsRead = false;
+    std::optional<ConstructionSiteModel> m_created;
+};
+
+// What the client sheet saves: texts trimmed, blank optional ones absent, the district "" when blank.
+ClientFormValues quickClientValues(const QVariantMap &values, double latitude, double longitude);
+// What the site sheet saves: an active site of the default type.
+ConstructionSiteInput quickSiteInput(const QVariantMap &values, double latitude, double longitude);
+
+// Open the sheet over the parent's window; the saved record, or none when it was left.
+QCoro::Task<std::optional<ClientModel>>
+showCreateClientSheet(QWidget *parent, std::shared_ptr<ClientRepository> repository, MapSettings mapSettings);
+QCoro::Task<std::optional<ConstructionSiteModel>>
+showCreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteRepository> repository,
+                    std::optional<QString> clientId, MapSettings mapSettings);
