@@ -13,12 +13,6 @@ RouteDef fleetRoute()
     return placeholderRoute(u"/fleet"_s, u"Flotte"_s);
 }
 
-RouteDef equipmentRentalsRoute()
-{
-    return placeholderRecordRoutes(u"/equipment-rentals"_s, u"Vermietung"_s, u"Neue Vermietung"_s,
-                                   u"Mietvorgang"_s, u"Vermietung bearbeiten"_s);
-}
-
 RouteDef bookingsRoute()
 {
     return placeholderRecordRoutes(u"/bookings"_s, u"Buchungen"_s, u"Neue Buchung"_s, u"Buchung"_s,
