@@ -12,9 +12,3 @@ RouteDef fleetRoute()
 {
     return placeholderRoute(u"/fleet"_s, u"Flotte"_s);
 }
-
-RouteDef equipmentRentalsRoute()
-{
-    return placeholderRecordRoutes(u"/equipment-rentals"_s, u"Vermietung"_s, u"Neue Vermietung"_s,
-                                   u"Mietvorgang"_s, u"Vermietung bearbeiten"_s);
-}

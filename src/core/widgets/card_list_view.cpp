@@ -13,10 +13,19 @@
 
 CardListView *CardListView::singleCard(const CardSpec &card, const QString &id)
 {
+    return fixedCards(QList<CardListModel::Row>{{id, card}});
+}
+
+CardListView *CardListView::fixedCards(QList<CardListModel::Row> rows)
+{
     auto *view = new CardListView;
-    view->cardModel()->setRows(QList<CardListModel::Row>{{id, card}});
+    const auto count = rows.size();
+    view->cardModel()->setRows(std::move(rows));
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setFixedHeight(view->sizeHintForRow(0) + view->spacing() * 2 + 2 * view->frameWidth() + 8);
+    int height = view->spacing() * 2 + 2 * view->frameWidth() + 8;
+    for (int row = 0; row < count; ++row)
+        height += view->sizeHintForRow(row) + (row > 0 ? view->spacing() : 0);
+    view->setFixedHeight(height);
     return view;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/widgets/card_list_model.h"
+
 #include <QBasicTimer>
 #include <QListView>
 #include <QPoint>
@@ -21,6 +23,8 @@ public:
     explicit CardListView(QWidget *parent = nullptr);
     // A list of one card, as tall as the card, for a detail page that scrolls as a whole.
     static CardListView *singleCard(const CardSpec &card, const QString &id);
+    // A list as tall as all its cards, for a detail page that scrolls as a whole.
+    static CardListView *fixedCards(QList<CardListModel::Row> rows);
 
     // The rows the view shows: fill them with setRows().
     CardListModel *cardModel() const { return m_model; }

@@ -33,25 +33,45 @@ void pushEditThenLeave(Router &router, QWidget *page, const QString &location, s
     });
 }
 
-QCoro::Task<> confirmDeleteAndLeave(QWidget *page, Router &router, DeleteCall remove,
-                                    std::function<void(bool)> busy, QString doneText)
+QCoro::Task<bool> changeAndLeave(QWidget *page, Router &router, DeleteCall change,
+                                 std::function<void(bool)> busy, QString doneText)
 {
-    QPointer<QWidget> self(page); // the page may go while the dialog or the server waits
+    QPointer<QWidget> self(page); // the page may go while the server waits
     Router *shown = &router;
-    const bool confirmed = co_await ConfirmDialog::askDelete(page);
-    if (!confirmed || !self)
-        co_return;
     busy(true);
-    auto pending = remove();
+    auto pending = change();
     const auto refusal = co_await pending;
     if (!self)
-        co_return;
+        co_return !refusal;
     if (refusal) {
         busy(false);
         Notices::show(self, pb::errorText(*refusal));
-        co_return;
+        co_return false;
     }
     Notices::show(self, doneText);
     if (shown->isShown(self) && shown->topPage() == self)
         shown->pop(true);
+    co_return true;
+}
+
+QCoro::Task<> confirmChangeAndLeave(QWidget *page, Router &router, ChangeQuestion question, DeleteCall change,
+                                    std::function<void(bool)> busy, QString doneText)
+{
+    QPointer<QWidget> self(page); // the page may go while the dialog is open
+    const bool confirmed =
+        co_await ConfirmDialog::ask(page, question.title, question.text, question.confirmLabel,
+                                    QStringLiteral("Abbrechen"), question.destructive);
+    if (!confirmed || !self)
+        co_return;
+    co_await changeAndLeave(page, router, std::move(change), std::move(busy), std::move(doneText));
+}
+
+QCoro::Task<> confirmDeleteAndLeave(QWidget *page, Router &router, DeleteCall remove,
+                                    std::function<void(bool)> busy, QString doneText)
+{
+    QPointer<QWidget> self(page); // the page may go while the dialog or the server waits
+    const bool confirmed = co_await ConfirmDialog::askDelete(page);
+    if (!confirmed || !self)
+        co_return;
+    co_await changeAndLeave(page, router, std::move(remove), std::move(busy), std::move(doneText));
 }

@@ -24,8 +24,26 @@ void pushThenReload(Router &router, QWidget *page, const QString &location, std:
 // page, while on top, closes with true so that the list below reloads.
 void pushEditThenLeave(Router &router, QWidget *page, const QString &location, std::any payload);
 
-// The server's answer to a delete: none when the record is gone, else the text to show.
+// The server's answer to a delete or another change: none when it went through, else the text
+// to show.
 using DeleteCall = std::function<QCoro::Task<std::optional<QString>>()>;
+
+// Runs change with busy(true) while the server works; a refusal shows the server's text, calls
+// busy(false), the page stays and the answer is false; a success shows doneText and closes the
+// page, while on top, with true.
+QCoro::Task<bool> changeAndLeave(QWidget *page, Router &router, DeleteCall change,
+                                 std::function<void(bool)> busy, QString doneText);
+
+// The question before a change, answered with its confirm button or "Abbrechen".
+struct ChangeQuestion {
+    QString title;
+    QString text;
+    QString confirmLabel;
+    bool destructive = false;
+};
+// Asks question, then runs change as changeAndLeave does.
+QCoro::Task<> confirmChangeAndLeave(QWidget *page, Router &router, ChangeQuestion question, DeleteCall change,
+                                    std::function<void(bool)> busy, QString doneText);
 
 // Asks "Wirklich löschen?", then runs remove. busy(true) while the server works (the page
 // disables its actions); a refusal shows the server's text, calls busy(false) and the page stays;

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 SectionCard::SectionCard(const QString &icon, const QString &title, QWidget *parent)
@@ -39,4 +40,20 @@ QLabel *SectionCard::addText(const QString &text, bool bold)
         label->setProperty("textStyle", QStringLiteral("titleSmall"));
     m_body->addWidget(label);
     return label;
+}
+
+TintedBox::TintedBox(const QColor &color, QWidget *parent) : QFrame(parent), m_color(color) {}
+
+void TintedBox::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_color;
+    fill.setAlphaF(0.10);
+    QColor border = m_color;
+    border.setAlphaF(0.30);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    QFrame::paintEvent(event);
 }

@@ -227,8 +227,9 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/equipment/e1/edit"_s, u"/equipment/:id/edit"_s, u"Neues Gerät"_s},
         {u"/equipment-rentals"_s, u"/equipment-rentals"_s, u"Vermietung"_s},
         {u"/equipment-rentals/new"_s, u"/equipment-rentals/new"_s, u"Neue Vermietung"_s},
-        {u"/equipment-rentals/r1"_s, u"/equipment-rentals/:id"_s, u"Mietvorgang"_s},
-        {u"/equipment-rentals/r1/edit"_s, u"/equipment-rentals/:id/edit"_s, u"Vermietung bearbeiten"_s},
+        // reached without their rental (no payload): an empty record, and the form creates one
+        {u"/equipment-rentals/r1"_s, u"/equipment-rentals/:id"_s, u"Vermietung"_s},
+        {u"/equipment-rentals/r1/edit"_s, u"/equipment-rentals/:id/edit"_s, u"Neue Vermietung"_s},
         {u"/bookings"_s, u"/bookings"_s, u"Buchungen"_s},
         {u"/bookings/new"_s, u"/bookings/new"_s, u"Neue Buchung"_s},
         {u"/bookings/b1"_s, u"/bookings/:id"_s, u"Buchung"_s},

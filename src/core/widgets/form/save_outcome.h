@@ -13,13 +13,12 @@
 // closes the page with true (unless another page lies on top); a failure shows its message, readable
 // (pb::errorText), in the default notice look, and keeps every entry. Returns whether the save is
 // running.
-template <class Loading, class Success, class Error, class State>
+template <class Success, class Error, class State>
 bool showSaveOutcome(QWidget *page, Router &router, QWidget *form, BusyButton *save, const State &state,
-                     const QString &savedText)
+                     bool saving, const QString &savedText)
 {
-    const bool loading = std::holds_alternative<Loading>(state);
-    form->setEnabled(!loading);
-    save->setBusy(loading);
+    form->setEnabled(!saving);
+    save->setBusy(saving);
     if (std::holds_alternative<Success>(state)) {
         Notices::show(page, savedText);
         if (router.isShown(page))
@@ -27,5 +26,14 @@ bool showSaveOutcome(QWidget *page, Router &router, QWidget *form, BusyButton *s
     } else if (const auto *error = std::get_if<Error>(&state)) {
         Notices::show(page, pb::errorText(error->message));
     }
-    return loading;
+    return saving;
+}
+
+// The same for a state family whose Loading state stands for the running save.
+template <class Loading, class Success, class Error, class State>
+bool showSaveOutcome(QWidget *page, Router &router, QWidget *form, BusyButton *save, const State &state,
+                     const QString &savedText)
+{
+    return showSaveOutcome<Success, Error>(page, router, form, save, state,
+                                           std::holds_alternative<Loading>(state), savedText);
 }

@@ -1,0 +1,355 @@
+#include "features/equipment_rentals/presentation/pages/equipment_rental_form_page.h"
+
+#include "core/map/location_picker_field.h"
+#include "core/map/map_settings.h"
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/form/busy_button.h"
+#include "core/widgets/form/date_form_field.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/form_page_frame.h"
+#include "core/widgets/form/lists_failed_banner.h"
+#include "core/widgets/form/save_outcome.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/heading.h"
+#include "core/widgets/loading_panel.h"
+#include "core/widgets/notices.h"
+#include "features/equipment_rentals/presentation/cubits/equipment_rental_form_cubit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString kPickLocation = u"Bitte wählen Sie einen Standort aus"_s;
+const QString kEndBeforeStart = u"Enddatum liegt vor dem Startdatum"_s;
+// The value of "- Keine Baustelle -": no record id looks like it.
+const QString kNoSite = u"-"_s;
+
+// A stored or listed record under that id, or none.
+template <class T> const T *findById(const QList<T> &records, const QString &id)
+{
+    const auto found =
+        std::find_if(records.cbegin(), records.cend(), [&id](const T &record) { return record.id == id; });
+    return found == records.cend() ? nullptr : &*found;
+}
+
+QPushButton *copyButton(const QString &text)
+{
+    auto *button = new QPushButton(text);
+    button->setProperty("variant", u"text"_s);
+    button->setIcon(Icons::icon(u"content_copy"_s, AppTheme::scheme().primary, 18));
+    button->setAccessibleName(text);
+    return button;
+}
+
+// Keeps a long name from widening the form: the combo cuts it instead.
+void cutLongNames(DropdownFormField *field)
+{
+    field->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    field->comboBox()->setMinimumContentsLength(12);
+}
+
+std::optional<QString> trimmedOrNull(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+} // namespace
+
+EquipmentRentalFormPage::EquipmentRentalFormPage(std::shared_ptr<EquipmentRentalFormCubit> cubit,
+                                                 Router &router, std::optional<EquipmentRentalModel> rental,
+                                                 QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_rental(std::move(rental))
+{
+    QVBoxLayout *layout =
+        addFormPageBar(this, isEditing() ? u"Vermietung bearbeiten"_s : u"Neue Vermietung"_s, m_router);
+
+    const EquipmentRentalModel *r = m_rental ? &*m_rental : nullptr;
+    const QDate today = QDate::currentDate();
+    QVariantMap initial{
+        {u"constructionSiteId"_s, r && !r->constructionSiteId.isEmpty() ? r->constructionSiteId : kNoSite},
+        {u"requestedCategory"_s, wireString(r ? r->requestedCategory : EquipmentCategory::bagger)},
+        {u"dailyRate"_s, r && r->dailyRate ? formatShortest(*r->dailyRate) : QString()},
+        {u"startDate"_s, r ? r->startDate : today},
+        {u"endDate"_s, r ? r->endDate : today.addDays(7)},
+        {u"street"_s, r ? r->street : QString()},
+        {u"postalCode"_s, r ? r->postalCode : QString()},
+        {u"city"_s, r ? r->city : QString()},
+        {u"ortsteil"_s, r ? r->ortsteil : QString()},
+        {u"notes"_s, r ? r->notes : QString()},
+        {u"adminNotes"_s, r ? r->adminNotes : QString()},
+    };
+    if (r && !r->clientId.isEmpty())
+        initial.insert(u"clientId"_s, r->clientId);
+    m_form = new Form(initial);
+    m_form->column()->setContentsMargins(16, 16, 16, 16);
+    const auto required = QList<FieldValidator>{requiredValidator()};
+
+    m_listsFailed = new ListsFailedBanner(u"Kunden und Baustellen konnten nicht geladen werden."_s,
+                                          [this] { launch(m_cubit->loadData()); });
+    m_listsFailed->hide();
+    m_form->column()->addWidget(m_listsFailed);
+
+    m_client = m_form->add(
+        new DropdownFormField(u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s}));
+    m_client->setValidators(required);
+    cutLongNames(m_client);
+    m_copyClient = copyButton(u"Kundenadresse übernehmen"_s);
+    m_form->column()->addWidget(m_copyClient, 0, Qt::AlignLeft);
+    connect(m_copyClient, &QPushButton::clicked, this, &EquipmentRentalFormPage::copyClientAddress);
+
+    m_site = m_form->add(new DropdownFormField(
+        u"constructionSiteId"_s, {}, {.label = u"Baustelle (optional)"_s, .prefixIcon = u"location_city"_s}));
+    cutLongNames(m_site);
+    m_copySite = copyButton(u"Baustellenadresse übernehmen"_s);
+    m_form->column()->addWidget(m_copySite, 0, Qt::AlignLeft);
+    connect(m_copySite, &QPushButton::clicked, this, &EquipmentRentalFormPage::copySiteAddress);
+
+    m_form->column()->addWidget(heading(u"Angefragte Kategorie"_s, HeadingWeight::Bold));
+    QList<DropdownItem> categories;
+    for (const auto category : enumValues<EquipmentCategory>())
+        categories.append({wireString(category), displayName(category)});
+    m_form->add(new DropdownFormField(u"requestedCategory"_s, categories,
+                                      {.label = u"Kategorie"_s, .prefixIcon = u"category"_s}));
+    m_rate = m_form->add(new TextFormField(u"dailyRate"_s, {.label = u"Tagessatz (€)"_s,
+                                                            .prefixIcon = u"euro"_s,
+                                                            .suffixText = u"€/Tag"_s,
+                                                            .filter = decimalInputFilter(),
+                                                            .inputHints = Qt::ImhFormattedNumbersOnly}));
+
+    m_form->column()->addWidget(heading(u"Zeitraum"_s, HeadingWeight::Bold));
+    m_start = new DateFormField(u"startDate"_s, {.label = u"Startdatum"_s, .clearable = false});
+    m_start->setValidators(required);
+    m_end = new DateFormField(u"endDate"_s, {.label = u"Enddatum"_s, .clearable = false});
+    m_end->setValidators({requiredValidator(), [this](const QVariant &value) -> std::optional<QString> {
+                              const QDate start = m_start->date();
+                              const QDate end = value.toDate();
+                              if (start.isValid() && end.isValid() && end < start)
+                                  return kEndBeforeStart;
+                              return std::nullopt;
+                          }});
+    auto *dates = new QHBoxLayout;
+    dates->setSpacing(16);
+    dates->addWidget(m_start, 1, Qt::AlignTop);
+    dates->addWidget(m_end, 1, Qt::AlignTop);
+    m_form->column()->addLayout(dates);
+    m_form->add(m_start);
+    m_form->add(m_end);
+
+    m_form->column()->addWidget(heading(u"Lieferadresse"_s, HeadingWeight::Bold));
+    m_form->add(new TextFormField(u"street"_s, {.label = u"Straße"_s, .prefixIcon = u"home"_s}))
+        ->setValidators(required);
+    auto *postalCode = new TextFormField(u"postalCode"_s, {.label = u"PLZ"_s});
+    postalCode->setValidators(required);
+    auto *city = new TextFormField(u"city"_s, {.label = u"Stadt"_s});
+    city->setValidators(required);
+    auto *place = new QHBoxLayout;
+    place->setSpacing(16);
+    place->addWidget(postalCode, 1, Qt::AlignTop);
+    place->addWidget(city, 2, Qt::AlignTop);
+    m_form->column()->addLayout(place);
+    m_form->add(postalCode);
+    m_form->add(city);
+    m_form->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s, .prefixIcon = u"place"_s}));
+    m_location = new LocationPickerField(MapSettings::fromBuild());
+    if (r)
+        m_location->setValue(GeoPoint{r->latitude, r->longitude}); // also 0 and 0
+    m_location->setValidator(
+        [](const LocationPickerField::Value &value) { return value ? QString() : kPickLocation; });
+    m_form->column()->addWidget(m_location);
+
+    m_form->column()->addWidget(heading(u"Notizen"_s, HeadingWeight::Bold));
+    m_form->add(new TextFormField(
+        u"notes"_s, {.label = u"Notizen"_s, .prefixIcon = u"notes"_s, .multiLine = true, .lines = 3}));
+    m_form->add(new TextFormField(
+        u"adminNotes"_s,
+        {.label = u"Interne Notizen"_s, .prefixIcon = u"shield"_s, .multiLine = true, .lines = 3}));
+
+    m_save = new BusyButton(u"Speichern"_s);
+    m_save->setProperty("variant", u"filled"_s);
+    m_form->column()->addSpacing(8);
+    m_form->column()->addWidget(m_save);
+    m_form->column()->addStretch();
+    connect(m_save, &QPushButton::clicked, this, &EquipmentRentalFormPage::save);
+
+    m_faces = new QStackedWidget;
+    m_faces->addWidget(new LoadingPanel);
+    auto *formFace = new QWidget;
+    auto *formColumn = new QVBoxLayout(formFace);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    addScrollingForm(formColumn, m_form);
+    m_faces->addWidget(formFace);
+    layout->addWidget(m_faces, 1);
+
+    connect(m_form, &Form::changed, this, [this](const QString &key, const QVariant &) {
+        if (key == u"clientId"_s || key == u"constructionSiteId"_s)
+            followChoices();
+        // a new start date may settle or raise the end date's complaint
+        if (key == u"startDate"_s && !m_end->errorText().isEmpty())
+            m_end->validate();
+    });
+    offerLists();
+    followChoices();
+    connect(m_cubit.get(), &CubitBase::changed, this, &EquipmentRentalFormPage::render);
+    render();
+}
+
+QWidget *EquipmentRentalFormPage::listsFailedBanner() const
+{
+    return m_listsFailed;
+}
+
+QPushButton *EquipmentRentalFormPage::listsRetryButton() const
+{
+    return m_listsFailed->retryButton();
+}
+
+bool EquipmentRentalFormPage::showsLoading() const
+{
+    return m_faces->currentIndex() == 0;
+}
+
+void EquipmentRentalFormPage::offerLists()
+{
+    QList<DropdownItem> clients;
+    for (const auto &client : std::as_const(m_clients))
+        clients.append({client.id, client.displayName()});
+    QList<DropdownItem> sites{{kNoSite, u"- Keine Baustelle -"_s}};
+    for (const auto &site : std::as_const(m_sites))
+        sites.append({site.id, site.nickname});
+    // The stored client and site stay offered when the lists lack them (not read, failed, or
+    // deleted since), so a save never drops them.
+    if (m_rental && !m_rental->clientId.isEmpty() && !findById(m_clients, m_rental->clientId))
+        clients.append(
+            {m_rental->clientId, m_rental->client ? m_rental->client->displayName() : u"Bisheriger Kunde"_s});
+    if (m_rental && !m_rental->constructionSiteId.isEmpty() &&
+        !findById(m_sites, m_rental->constructionSiteId))
+        sites.append({m_rental->constructionSiteId, m_rental->constructionSite
+                                                        ? m_rental->constructionSite->nickname
+                                                        : u"Bisherige Baustelle"_s});
+    m_client->setItems(std::move(clients));
+    m_site->setItems(std::move(sites));
+}
+
+void EquipmentRentalFormPage::followChoices()
+{
+    m_copyClient->setVisible(!m_form->value(u"clientId"_s).toString().isEmpty());
+    const QString site = m_form->value(u"constructionSiteId"_s).toString();
+    m_copySite->setVisible(!site.isEmpty() && site != kNoSite);
+}
+
+void EquipmentRentalFormPage::copyClientAddress()
+{
+    const QString id = m_form->value(u"clientId"_s).toString();
+    const ClientModel *client = findById(m_clients, id);
+    if (!client && m_rental && m_rental->client && m_rental->client->id == id)
+        client = &*m_rental->client;
+    if (!client) {
+        Notices::show(this, u"Die Adresse des Kunden ist nicht verfügbar."_s);
+        return;
+    }
+    copyAddress(*client, true, u"Kundenadresse übernommen"_s);
+}
+
+void EquipmentRentalFormPage::copySiteAddress()
+{
+    const QString id = m_form->value(u"constructionSiteId"_s).toString();
+    const ConstructionSiteModel *site = findById(m_sites, id);
+    if (!site && m_rental && m_rental->constructionSite && m_rental->constructionSite->id == id)
+        site = &*m_rental->constructionSite;
+    if (!site) {
+        Notices::show(this, u"Die Adresse der Baustelle ist nicht verfügbar."_s);
+        return;
+    }
+    copyAddress(*site, false, u"Baustellenadresse übernommen"_s);
+}
+
+void EquipmentRentalFormPage::copyAddress(const Address &address, bool withHouseNumber,
+                                          const QString &doneText)
+{
+    QString street = address.street;
+    if (withHouseNumber && address.houseNumber && !address.houseNumber->isEmpty())
+        street += u' ' + *address.houseNumber;
+    m_form->setValue(u"street"_s, street);
+    m_form->setValue(u"postalCode"_s, address.postalCode);
+    m_form->setValue(u"city"_s, address.city);
+    m_form->setValue(u"ortsteil"_s, address.ortsteil);
+    m_location->setValue(GeoPoint{address.latitude, address.longitude});
+    Notices::show(this, doneText, NoticeKind::Info, 2000);
+}
+
+EquipmentRentalFormValues EquipmentRentalFormPage::collectValues() const
+{
+    const auto text = [this](const QString &key) { return m_form->value(key).toString(); };
+    const auto position = m_location->value().value_or(GeoPoint{});
+    EquipmentRentalFormValues values;
+    values.clientId = text(u"clientId"_s);
+    if (const QString site = text(u"constructionSiteId"_s); !site.isEmpty() && site != kNoSite)
+        values.constructionSiteId = site;
+    values.requestedCategory = fromString<EquipmentCategory>(text(u"requestedCategory"_s));
+    values.startDate = m_start->date();
+    values.endDate = m_end->date();
+    values.dailyRate = parseDecimal(text(u"dailyRate"_s)).value_or(0);
+    values.street = text(u"street"_s).trimmed();
+    values.postalCode = text(u"postalCode"_s).trimmed();
+    values.city = text(u"city"_s).trimmed();
+    values.ortsteil = text(u"ortsteil"_s).trimmed();
+    values.latitude = position.latitude;
+    values.longitude = position.longitude;
+    values.notes = trimmedOrNull(text(u"notes"_s));
+    values.adminNotes = trimmedOrNull(text(u"adminNotes"_s));
+    return values;
+}
+
+void EquipmentRentalFormPage::save()
+{
+    if (m_busy)
+        return;
+    const bool fieldsValid = m_form->validate();
+    const bool located = m_location->validate();
+    if (!fieldsValid)
+        return;
+    if (!located) {
+        Notices::show(this, kPickLocation);
+        return;
+    }
+    auto values = collectValues();
+    if (m_rental)
+        launch(m_cubit->updateRental(m_rental->id, std::move(values)));
+    else
+        launch(m_cubit->createRental(std::move(values)));
+}
+
+void EquipmentRentalFormPage::render()
+{
+    const auto &state = m_cubit->state();
+    const bool loading = std::holds_alternative<EquipmentRentalFormLoading>(state) ||
+                         std::holds_alternative<EquipmentRentalFormInitial>(state);
+    m_faces->setCurrentIndex(loading ? 0 : 1);
+    if (const auto *ready = std::get_if<EquipmentRentalFormReady>(&state); ready && !ready->isSubmitting) {
+        m_clients = ready->clients;
+        m_sites = ready->constructionSites;
+        m_listsFailed->hide();
+        offerLists();
+    }
+    const auto *error = std::get_if<EquipmentRentalFormError>(&state);
+    if (error && error->listsFailed)
+        m_listsFailed->show();
+    const auto *ready = std::get_if<EquipmentRentalFormReady>(&state);
+    m_busy = showSaveOutcome<EquipmentRentalFormSuccess, EquipmentRentalFormError>(
+        this, m_router, m_form, m_save, state, ready && ready->isSubmitting, u"Vermietung gespeichert"_s);
+    followChoices();
+}
