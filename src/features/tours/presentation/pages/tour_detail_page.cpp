@@ -14,7 +14,7 @@
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
-#include "features/offers/data/models/new_order_request.h"
+#include "features/offers/data/models/new_order_payload.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/domain/pricing_calculator.h"
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
@@ -92,9 +92,7 @@ TourDetailPage::TourDetailPage(TourModel tour, std::shared_ptr<TourListCubit> cu
     m_bar = new AppBar(title);
     m_bar->setBackAction([this] { m_router.pop(); });
     m_bar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] {
-        m_router.push(u"/orders/new"_s, NewOrderRequest{.sourceType = OfferSourceType::tours,
-                                                        .source = m_tour,
-                                                        .documentType = std::nullopt});
+        m_router.push(u"/orders/new"_s, NewOrderPayload{OfferSourceType::tours, m_tour, std::nullopt});
     });
     m_edit = m_bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
     m_delete = m_bar->addAction(u"delete"_s, u"Löschen"_s, [this] { launch(confirmAndDelete()); });
