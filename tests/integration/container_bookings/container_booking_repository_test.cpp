@@ -88,7 +88,8 @@ TEST(ContainerBookingRepository, CreatesPendingBookingsAndReadsThemExpanded)
     const auto created = await(bookings.create(body));
     const auto sent = QJsonDocument::fromJson(proxy.requests().last().body).object();
     EXPECT_EQ(sent.value(u"status"_s), u"pending"_s);
-    EXPECT_EQ(QUrlQuery(QUrl(QString::fromUtf8(proxy.requests().last().path))).queryItemValue(u"expand"_s),
+    EXPECT_EQ(QUrlQuery(QUrl(QString::fromUtf8(proxy.requests().last().path)))
+                  .queryItemValue(u"expand"_s, QUrl::FullyDecoded),
               bookingExpand);
     EXPECT_EQ(created.status, BookingStatus::pending);
     ASSERT_TRUE(created.client.has_value());
@@ -106,7 +107,7 @@ TEST(ContainerBookingRepository, CreatesPendingBookingsAndReadsThemExpanded)
     const auto all = await(bookings.getAll());
     const auto query = QUrlQuery(QUrl(QString::fromUtf8(proxy.requests().last().path)));
     EXPECT_EQ(query.queryItemValue(u"sort"_s), u"-created"_s);
-    EXPECT_EQ(query.queryItemValue(u"expand"_s), bookingExpand);
+    EXPECT_EQ(query.queryItemValue(u"expand"_s, QUrl::FullyDecoded), bookingExpand);
     const auto listed =
         std::find_if(all.cbegin(), all.cend(), [&](const auto &b) { return b.id == created.id; });
     ASSERT_NE(listed, all.cend());

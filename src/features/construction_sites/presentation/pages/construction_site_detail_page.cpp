@@ -14,6 +14,7 @@
 #include "core/widgets/info_row.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/tap_frame.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
 #include "features/construction_sites/presentation/site_status_color.h"
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
@@ -57,32 +58,10 @@ QLabel *avatar(const QString &icon)
 }
 
 // A card that reports a click anywhere on it.
-class TapCard : public QFrame
+class TapCard : public TapFrame
 {
 public:
-    explicit TapCard(std::function<void()> onTap) : m_onTap(std::move(onTap))
-    {
-        setProperty("card", true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            m_onTap();
-        else
-            QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
+    explicit TapCard(std::function<void()> onTap) : TapFrame(std::move(onTap)) { setProperty("card", true); }
 };
 
 } // namespace

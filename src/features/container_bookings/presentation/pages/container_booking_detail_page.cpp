@@ -1,7 +1,6 @@
 #include "features/container_bookings/presentation/pages/container_booking_detail_page.h"
 
 #include "core/map/map_view.h"
-#include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
@@ -9,10 +8,12 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/detail_write.h"
 #include "core/widgets/filter_chip.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/section_card.h"
+#include "core/widgets/tap_frame.h"
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
 #include "features/container_bookings/presentation/booking_status_color.h"
 #include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
@@ -21,9 +22,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -60,34 +59,6 @@ protected:
 
 private:
     QColor m_color;
-};
-
-// One linked document: a row that opens the document on a click, Return, Enter or Space.
-class DocumentRow : public QFrame
-{
-public:
-    explicit DocumentRow(std::function<void()> onTap) : m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onTap();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            m_onTap();
-        else
-            QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 QLabel *iconLabel(const QString &icon, const QColor &color, int size)
@@ -282,7 +253,7 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
         const bool invoice = offer.documentType == DocumentType::invoice;
         const QColor color = invoice ? QColor(0xFF4CAF50) : QColor(0xFF2196F3);
         const QString title = offer.title.value_or(displayName(offer.documentType));
-        auto *row = new DocumentRow([this, offer] { openDocument(offer); });
+        auto *row = new TapFrame([this, offer] { openDocument(offer); });
         row->setAccessibleName(title);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 6, 0, 6);
@@ -401,19 +372,13 @@ QCoro::Task<> ContainerBookingDetailPage::confirmAndDelete()
 QCoro::Task<> ContainerBookingDetailPage::finishWrite(QCoro::Task<std::optional<QString>> write,
                                                       QString doneText)
 {
-    QPointer<ContainerBookingDetailPage> self(this); // the page may go while the server works
-    const auto cubit = m_cubit;                      // kept alive until the write has ended
-    Router *router = &m_router;
-    setBusy(true);
-    const std::optional<QString> refusal = co_await write;
-    if (!self)
-        co_return; // left meanwhile: the outcome goes nowhere
-    setBusy(false);
-    if (refusal) {
-        Notices::show(this, pb::errorText(*refusal), NoticeKind::Error);
-        co_return;
-    }
-    Notices::show(this, doneText);
-    if (router->isShown(this))
-        router->pop(true);
+    // Locals, not temporaries in the co_await: g++ 12 destroys those twice.
+    QPointer<ContainerBookingDetailPage> self(this);
+    std::function<void(bool)> setBusy = [self](bool busy) {
+        if (self)
+            self->setBusy(busy);
+    };
+    std::shared_ptr<void> keepAlive = m_cubit;
+    co_await finishDetailWrite(this, m_router, std::move(write), std::move(doneText), std::move(setBusy),
+                               std::move(keepAlive));
 }

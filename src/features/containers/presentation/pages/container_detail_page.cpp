@@ -1,6 +1,5 @@
 #include "features/containers/presentation/pages/container_detail_page.h"
 
-#include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
@@ -11,6 +10,7 @@
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/detail_write.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
@@ -226,19 +226,13 @@ QCoro::Task<> ContainerDetailPage::confirmAndDelete()
 
 QCoro::Task<> ContainerDetailPage::finishWrite(QCoro::Task<std::optional<QString>> write, QString doneText)
 {
-    QPointer<ContainerDetailPage> self(this); // the page may go while the server works
-    const auto cubit = m_cubit;               // kept alive until the write has ended
-    Router *router = &m_router;
-    setBusy(true);
-    const std::optional<QString> refusal = co_await write;
-    if (!self)
-        co_return; // left meanwhile: the outcome goes nowhere
-    setBusy(false);
-    if (refusal) {
-        Notices::show(this, pb::errorText(*refusal));
-        co_return;
-    }
-    Notices::show(this, doneText);
-    if (router->isShown(this))
-        router->pop(true);
+    // Locals, not temporaries in the co_await: g++ 12 destroys those twice.
+    QPointer<ContainerDetailPage> self(this);
+    std::function<void(bool)> setBusy = [self](bool busy) {
+        if (self)
+            self->setBusy(busy);
+    };
+    std::shared_ptr<void> keepAlive = m_cubit;
+    co_await finishDetailWrite(this, m_router, std::move(write), std::move(doneText), std::move(setBusy),
+                               std::move(keepAlive));
 }
