@@ -151,7 +151,8 @@ TEST(BookingFormPageTest, AfterARefusedSaveTheFormSavesAgain)
     ASSERT_EQ(writes.size(), 2);
     EXPECT_EQ(writes.last().value(u"client"_s), kept);
     EXPECT_EQ(writes.last().value(u"street"_s), u"Lindenweg 4"_s);
-    const auto *payload = f.router->currentState().payloadAs<NewOrderPayload>();
+    const RouteState opened = f.router->currentState();
+    const auto *payload = opened.payloadAs<NewOrderPayload>();
     ASSERT_NE(payload, nullptr);
     EXPECT_EQ(payload->sourceType, OfferSourceType::containerBooking);
     EXPECT_EQ(payload->documentType, DocumentType::quotation);
@@ -168,9 +169,9 @@ TEST(BookingFormPageTest, ALateAnswerForAnEarlierDayIsDropped)
     BookingRoute f;
     const QString tag = unique(u"BL"_s);
     const QString early = idOf(f.server.createRecord(
-        u"vehicles"_s, {{u"nickname"_s, QString(tag + u" früh"_s)}, {u"type"_s, u"abroller"_s}}));
+        u"vehicles"_s, {{u"nickname"_s, QString(tag + u" früh"_s)}, {u"type"_s, u"absetzer"_s}}));
     const QString late = idOf(f.server.createRecord(
-        u"vehicles"_s, {{u"nickname"_s, QString(tag + u" spät"_s)}, {u"type"_s, u"abroller"_s}}));
+        u"vehicles"_s, {{u"nickname"_s, QString(tag + u" spät"_s)}, {u"type"_s, u"absetzer"_s}}));
     const QDate firstDay(2032, 2, 3);
     const QDate secondDay(2032, 2, 4);
     f.server.createRecord(u"tours"_s,

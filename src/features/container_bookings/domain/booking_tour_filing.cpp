@@ -123,11 +123,11 @@ QCoro::Task<BookingFilingResult> BookingTourFiling::file(BookingFilingRequest re
     BookingLockAwaiter turn{request.bookingId};
     co_await turn;
     BookingLock lock{request.bookingId};
-    auto result = co_await fileNow(std::move(request));
+    auto result = co_await fileNow(request);
     co_return result;
 }
 
-QCoro::Task<BookingFilingResult> BookingTourFiling::fileNow(BookingFilingRequest request) const
+QCoro::Task<BookingFilingResult> BookingTourFiling::fileNow(const BookingFilingRequest &request) const
 {
     BookingFilingResult result;
     const auto existing = co_await m_tours->getStepsOfBooking(request.bookingId);
@@ -146,7 +146,10 @@ QCoro::Task<BookingFilingResult> BookingTourFiling::fileNow(BookingFilingRequest
         co_return result;
     }
 
-    result.siteId = co_await siteFor(request, &result.siteCreated);
+    bool siteCreated = false;
+    const QString siteId = co_await siteFor(request, &siteCreated);
+    result.siteId = siteId;
+    result.siteCreated = siteCreated;
     const TourModel tour = co_await tourOfDay(request);
     result.tourId = tour.id;
     int next = nextOrderIndex(tour);
@@ -160,15 +163,17 @@ QCoro::Task<BookingFilingResult> BookingTourFiling::fileNow(BookingFilingRequest
                                        [&](const TourStepModel &s) { return s.action == action; });
         const auto reuse = same != open.end() ? same : open.begin();
         if (reuse == open.end()) {
-            auto added = co_await m_tours->addStep(bookingStepCreateBody(tour.id, next++, stop));
+            const QJsonObject created = bookingStepCreateBody(tour.id, next++, stop);
+            auto added = co_await m_tours->addStep(created);
             result.stops.append(std::move(added));
             continue;
         }
         const TourStepModel previous = *reuse;
         open.erase(reuse);
-        QJsonObject body = previous.tourId == tour.id ? bookingStepUpdateBody(stop)
-                                                      : bookingStepUpdateBody(stop, tour.id, next++);
-        auto updated = co_await m_tours->updateStep(previous.id, std::move(body));
+        const QJsonObject body = previous.tourId == tour.id ? bookingStepUpdateBody(stop)
+                                                            : bookingStepUpdateBody(stop, tour.id, next++);
+        const QString previousId = previous.id;
+        auto updated = co_await m_tours->updateStep(previousId, body);
         result.stops.append(std::move(updated));
     }
     for (const auto &step : open)
@@ -194,13 +199,15 @@ QCoro::Task<QString> BookingTourFiling::siteFor(const BookingFilingRequest &requ
         input.status = u"aktiv"_s;
         input.plannedStart = request.day;
         input.plannedEnd = request.endDay.isValid() ? request.endDay : request.day;
-        const auto site = co_await m_sites->create(constructionSiteBody(input, true));
+        const QJsonObject siteBody = constructionSiteBody(input, true);
+        const auto site = co_await m_sites->create(siteBody);
         siteId = site.id;
         madeSites().insert(bookingId, siteId);
         *created = true;
     }
     // Written back at once, so the next save of the booking finds it.
-    co_await m_bookings->update(bookingId, containerBookingSiteBody(siteId));
+    const QJsonObject link = containerBookingSiteBody(siteId);
+    co_await m_bookings->update(bookingId, link);
     co_return siteId;
 }
 
@@ -214,7 +221,11 @@ QCoro::Task<TourModel> BookingTourFiling::tourOfDay(const BookingFilingRequest &
             TourModel found = tour;
             co_return found;
         }
-    auto created =
-        co_await m_tours->create(tourFormBody(TourFormValues{vehicleId, day, TourStatus::geplant, {}}));
+    TourFormValues values;
+    values.vehicleId = vehicleId;
+    values.date = day;
+    values.status = TourStatus::geplant;
+    const QJsonObject body = tourFormBody(values);
+    auto created = co_await m_tours->create(body);
     co_return created;
 }

@@ -62,7 +62,7 @@ public:
     QCoro::Task<BookingFilingResult> file(BookingFilingRequest request) const;
 
 private:
-    QCoro::Task<BookingFilingResult> fileNow(BookingFilingRequest request) const;
+    QCoro::Task<BookingFilingResult> fileNow(const BookingFilingRequest &request) const;
     QCoro::Task<QString> siteFor(const BookingFilingRequest &request, bool *created) const;
     QCoro::Task<TourModel> tourOfDay(const BookingFilingRequest &request) const;
 

@@ -147,7 +147,7 @@ QCoro::Task<> ContainerBookingFormCubit::fileInBackground(BookingFilingRequest r
     const QString bookingId = request.bookingId;
     const BookingTourFiling filing(m_tours, m_sites, m_bookings);
     try {
-        co_await filing.file(std::move(request));
+        co_await filing.file(request);
     } catch (const std::exception &error) {
         Q_EMIT filingFailed(failureText(error));
         co_return;
