@@ -359,7 +359,8 @@ TEST(EquipmentRentalFormPage, RefusesAnEndBeforeTheStartAtTheFieldAndSavesDatesA
     page->form()->setValue(u"notes"_s, u"   "_s);
     page->save();
     ASSERT_TRUE(waitFor([&f] { return f.top<EquipmentRentalFormPage>() == nullptr; }));
-    EXPECT_EQ(f.notice(), u"Vermietung gespeichert"_s);
+    // behind the notice of the address copy
+    EXPECT_TRUE(waitFor([&f] { return f.notice() == u"Vermietung gespeichert"_s; }));
     QJsonObject body;
     for (const auto &request : proxy.requests())
         if (request.method == "POST")
