@@ -57,7 +57,7 @@ module.exports = {
     const end = dateText(record, "end_date");
     const periodWritten = changed(record, original, "start_date") || changed(record, original, "end_date");
     if (periodWritten && start !== "" && end !== "" && end.slice(0, 10) < start.slice(0, 10)) {
-      refuse("end_date", "validation_rental_period", "Enddatum liegt vor dem Startdatum");
+      refuse("end_date", "validation_rental_period", "Enddatum liegt vor dem Startdatum.");
     }
 
     // one machine goes to one approved or active rental per day (both end days counted)

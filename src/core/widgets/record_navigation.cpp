@@ -63,7 +63,9 @@ QCoro::Task<> confirmChangeAndLeave(QWidget *page, Router &router, ChangeQuestio
                                     QStringLiteral("Abbrechen"), question.destructive);
     if (!confirmed || !self)
         co_return;
-    co_await changeAndLeave(page, router, std::move(change), std::move(busy), std::move(doneText));
+    // made outside the co_await: g++ 12 frees temporaries of an awaited call twice
+    auto pending = changeAndLeave(page, router, std::move(change), std::move(busy), std::move(doneText));
+    co_await pending;
 }
 
 QCoro::Task<> confirmDeleteAndLeave(QWidget *page, Router &router, DeleteCall remove,
@@ -73,5 +75,6 @@ QCoro::Task<> confirmDeleteAndLeave(QWidget *page, Router &router, DeleteCall re
     const bool confirmed = co_await ConfirmDialog::askDelete(page);
     if (!confirmed || !self)
         co_return;
-    co_await changeAndLeave(page, router, std::move(remove), std::move(busy), std::move(doneText));
+    auto pending = changeAndLeave(page, router, std::move(remove), std::move(busy), std::move(doneText));
+    co_await pending;
 }

@@ -217,7 +217,7 @@ TEST(EquipmentRentalRepository, ServerRefusesChangesTheStoredStatusDoesNotAllow)
             clientId, QDate(2030, 1, 1).addDays(10 * cranes), QDate(2030, 1, 3).addDays(10 * cranes)))));
         for (const auto &step : c.walk)
             await(step(rental.id));
-        EXPECT_EQ(refusal(c.attempt(rental.id)), QString::fromUtf8(c.message) + u'.') << c.message;
+        EXPECT_EQ(refusal(c.attempt(rental.id)), QString::fromUtf8(c.message)) << c.message;
         const auto stored = server.getRecord(u"equipment_rentals"_s, rental.id);
         EXPECT_EQ(stored.value(u"status"_s).toString(), wireString(c.status)) << c.message;
     }

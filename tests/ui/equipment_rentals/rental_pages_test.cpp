@@ -359,7 +359,8 @@ TEST(EquipmentRentalFormPage, RefusesAnEndBeforeTheStartAtTheFieldAndSavesDatesA
     page->form()->setValue(u"notes"_s, u"   "_s);
     page->save();
     ASSERT_TRUE(waitFor([&f] { return f.top<EquipmentRentalFormPage>() == nullptr; }));
-    EXPECT_EQ(f.notice(), u"Vermietung gespeichert"_s);
+    // behind the notice of the address copy
+    EXPECT_TRUE(waitFor([&f] { return f.notice() == u"Vermietung gespeichert"_s; }));
     QJsonObject body;
     for (const auto &request : proxy.requests())
         if (request.method == "POST")
@@ -427,4 +428,58 @@ TEST(EquipmentRentalFormPage, ListsThatFailKeepTheStoredChoicesAndAFailedSaveKee
         EXPECT_EQ(page.siteField()->value().toString(), stored.constructionSiteId);
         EXPECT_TRUE(page.listsFailedBanner()->isVisible());
     }
+}
+
+TEST(EquipmentRentalListPage, AChipNarrowsTheSearchWhileTheCountsStayAndAReloadClearsBoth)
+{
+    const QString tag = unique(u"Chip"_s);
+    const QString client = TestServer::shared()
+                               .createRecord(u"clients"_s, QJsonObject{{u"name"_s, tag}})
+                               .value(u"id"_s)
+                               .toString();
+    storedRental({{u"client"_s, client}});
+    storedRental({{u"client"_s, client}, {u"status"_s, u"rejected"_s}});
+    RentalsRoute f;
+    ASSERT_TRUE(f.waitLoaded());
+    auto *content = f.listPage()->content();
+    const auto chips = content->statusChips();
+    ASSERT_EQ(chips.size(), 6);
+    QStringList names;
+    for (const auto *chip : chips)
+        names.append(chip->text().section(u" ("_s, 0, 0));
+    EXPECT_EQ(names, (QStringList{u"Alle"_s, u"Ausstehend"_s, u"Genehmigt"_s, u"Aktiv"_s, u"Abgeschlossen"_s,
+                                  u"Abgelehnt"_s}));
+    EXPECT_TRUE(chips.at(0)->isChecked());
+
+    content->searchField()->setText(tag.toUpper()); // any case
+    ASSERT_EQ(content->shownRentals().size(), 2);
+    const QStringList countsBefore = [&chips] {
+        QStringList texts;
+        for (const auto *chip : chips)
+            texts.append(chip->text());
+        return texts;
+    }();
+    chips.at(3)->click(); // "Aktiv": none of this client's
+    EXPECT_TRUE(content->shownRentals().isEmpty());
+    EXPECT_TRUE(content->showsEmpty());
+    EXPECT_EQ(content->searchField()->text(), tag.toUpper()); // a chip keeps the search
+    chips.at(3)->click();                                     // the chosen chip again keeps it chosen
+    EXPECT_TRUE(chips.at(3)->isChecked());
+    chips.at(5)->click();
+    ASSERT_EQ(content->shownRentals().size(), 1);
+    EXPECT_EQ(content->shownRentals().at(0).status, RentalStatus::rejected);
+    for (int i = 0; i < chips.size(); ++i)
+        EXPECT_EQ(chips.at(i)->text(), countsBefore.at(i));
+
+    QToolButton *refresh = nullptr;
+    for (auto *button : f.listPage()->findChildren<QToolButton *>())
+        if (button->toolTip() == u"Aktualisieren"_s)
+            refresh = button;
+    ASSERT_NE(refresh, nullptr);
+    refresh->click();
+    ASSERT_TRUE(f.waitIdle());
+    ASSERT_TRUE(f.waitLoaded());
+    EXPECT_TRUE(content->searchField()->text().isEmpty());
+    EXPECT_TRUE(chips.at(0)->isChecked());
+    EXPECT_FALSE(chips.at(5)->isChecked());
 }

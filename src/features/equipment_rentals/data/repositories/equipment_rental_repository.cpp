@@ -116,8 +116,11 @@ QCoro::Task<QList<EquipmentModel>>
 EquipmentRentalRepository::approvableEquipment(EquipmentRentalModel rental,
                                                const EquipmentRepository &equipment) const
 {
-    const auto offered = co_await equipment.getRentableByCategory(rental.requestedCategory);
-    const auto held = co_await heldEquipmentIds(rental.startDate, rental.endDate, rental.id);
+    auto offering = equipment.getRentableByCategory(rental.requestedCategory);
+    const auto offered = co_await offering;
+    auto holding =
+        heldEquipmentIds(rental.startDate, rental.endDate, rental.id); // no temporaries in the co_await
+    const auto held = co_await holding;
     QList<EquipmentModel> free;
     for (const auto &item : offered)
         if (!held.contains(item.id))

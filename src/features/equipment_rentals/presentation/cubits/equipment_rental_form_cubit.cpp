@@ -65,11 +65,10 @@ QCoro::Task<> EquipmentRentalFormCubit::submit(std::optional<QString> id, Equipm
     EquipmentRentalFormReady lists{clients(), constructionSites(), false};
     setState(lists.copyWith(true));
     try {
-        const QJsonObject body = equipmentRentalFormBody(values);
-        if (id)
-            co_await m_rentals->update(*id, body);
-        else
-            co_await m_rentals->create(body);
+        // made before the co_await: g++ 12 frees temporaries of an awaited call twice
+        auto saving = id ? m_rentals->update(*id, equipmentRentalFormBody(values))
+                         : m_rentals->create(equipmentRentalFormBody(values));
+        co_await saving;
         setState(EquipmentRentalFormSuccess{});
     } catch (const std::exception &error) {
         setState(EquipmentRentalFormError{QString::fromUtf8(error.what()), std::move(lists.clients),

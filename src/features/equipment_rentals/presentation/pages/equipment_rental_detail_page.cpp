@@ -334,15 +334,18 @@ QCoro::Task<> EquipmentRentalDetailPage::approveWith(QString equipmentId)
     QPointer<ApproveRentalDialog> dialog(m_approveDialog);
     const auto cubit = m_cubit;
     const QString id = m_rental.id;
-    const auto busy = [self, dialog](bool on) {
+    // everything handed over is made before the co_await: g++ 12 frees temporaries of an
+    // awaited call twice
+    std::function<void(bool)> busy = [self, dialog](bool on) {
         if (self)
             self->setBusy(on);
         if (dialog)
             dialog->setBusy(on);
     };
-    const bool approved = co_await changeAndLeave(
-        this, m_router, [cubit, id, equipmentId] { return cubit->approveRental(id, equipmentId); }, busy,
-        u"Vermietung genehmigt"_s);
+    DeleteCall approve = [cubit, id, equipmentId] { return cubit->approveRental(id, equipmentId); };
+    auto pending =
+        changeAndLeave(this, m_router, std::move(approve), std::move(busy), u"Vermietung genehmigt"_s);
+    const bool approved = co_await pending;
     if (!dialog)
         co_return;
     if (approved)

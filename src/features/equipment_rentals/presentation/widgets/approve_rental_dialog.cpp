@@ -147,7 +147,9 @@ QCoro::Task<> ApproveRentalDialog::load()
     QList<EquipmentModel> items;
     QString failure;
     try {
-        items = co_await rentals->approvableEquipment(rental, *equipment);
+        auto pending = rentals->approvableEquipment(rental, *equipment); // no temporaries in the co_await
+        auto found = co_await pending;
+        items = std::move(found);
     } catch (const std::exception &error) {
         failure = pb::errorText(QString::fromUtf8(error.what()));
     }
