@@ -16,10 +16,14 @@ RouteDef equipmentRoute();
 // routes_containers.cpp
 RouteDef containersRoute();
 
-// routes_fleet.cpp
+// routes_overviews.cpp
 RouteDef dashboardRoute();
 RouteDef fleetRoute();
+
+// routes_rentals.cpp
 RouteDef equipmentRentalsRoute();
+
+// routes_fleet.cpp
 RouteDef bookingsRoute();
 
 // routes_tours.cpp

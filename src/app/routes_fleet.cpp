@@ -3,16 +3,6 @@
 
 using namespace Qt::StringLiterals;
 
-RouteDef dashboardRoute()
-{
-    return placeholderRoute(u"/dashboard"_s, u"Übersicht"_s);
-}
-
-RouteDef fleetRoute()
-{
-    return placeholderRoute(u"/fleet"_s, u"Flotte"_s);
-}
-
 RouteDef bookingsRoute()
 {
     return placeholderRecordRoutes(u"/bookings"_s, u"Buchungen"_s, u"Neue Buchung"_s, u"Buchung"_s,

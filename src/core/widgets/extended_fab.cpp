@@ -50,6 +50,13 @@ bool ExtendedFab::event(QEvent *event)
     return handled;
 }
 
+void ExtendedFab::setLabel(const QString &label)
+{
+    setText(label);
+    setAccessibleName(label);
+    place();
+}
+
 void ExtendedFab::place()
 {
     QWidget *parent = parentWidget();

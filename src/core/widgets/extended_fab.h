@@ -11,6 +11,9 @@ public:
 
     static constexpr int kMargin = 16;
 
+    // A new label (and accessible name); the button keeps its corner.
+    void setLabel(const QString &label);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;

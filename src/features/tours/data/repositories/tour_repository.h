@@ -61,6 +61,8 @@ public:
     QCoro::Task<QList<TourModel>> getByDate(QDate day) const;
     // The tours from first to last (both included) by date, without their stops.
     QCoro::Task<QList<TourModel>> getByDateRange(QDate first, QDate last) const;
+    // The same tours with their stops, all stops in one filtered read.
+    QCoro::Task<QList<TourModel>> getByDateRangeWithSteps(QDate first, QDate last) const;
 
     // Answers the tour without stops and without the vehicle.
     QCoro::Task<TourModel> create(QJsonObject body) const;
