@@ -165,6 +165,11 @@ TEST(FleetPage, ACategoryChipFiltersListAndMapWhileTheTimelineShowsAllEquipment)
         rows.append(row.title);
     EXPECT_TRUE(rows.contains(tag + u"-W1"_s)); // the chips do not reach the timeline
     EXPECT_TRUE(rows.contains(tag + u"-B1"_s));
-    EXPECT_TRUE(excavators->isChecked());
+    QStringList checked; // the chips are made anew on every choice
+    for (FilterChip *chip : equipment->chips()->chips())
+        if (chip->isChecked())
+            checked.append(chip->text());
+    ASSERT_EQ(checked.size(), 1);
+    EXPECT_TRUE(checked.first().startsWith(displayName(EquipmentCategory::bagger)));
     EXPECT_TRUE(f.waitIdle());
 }
