@@ -91,8 +91,42 @@ void TimelineGrid::setContent(TimelineWindow window, QString nameHead, QList<Tim
     m_nameHead = std::move(nameHead);
     m_rows = std::move(rows);
     m_today = today;
+    prepare();
     updateRanges();
     viewport()->update();
+}
+
+void TimelineGrid::prepare()
+{
+    m_heads = dayHeads();
+    m_prepared.clear();
+    m_prepared.reserve(m_rows.size());
+    QFont barFont = font();
+    barFont.setPixelSize(13);
+    barFont.setWeight(QFont::Medium);
+    const QFontMetrics bars(barFont);
+    QFont nameFont = font();
+    nameFont.setPixelSize(15);
+    nameFont.setWeight(QFont::Medium);
+    const QFontMetrics names(nameFont);
+    QFont typeFont = font();
+    typeFont.setPixelSize(13);
+    const QFontMetrics types(typeFont);
+    const int textWidth = nameWidth - 16;
+    for (const auto &row : std::as_const(m_rows)) {
+        PreparedRow prepared{names.elidedText(row.title, Qt::ElideRight, textWidth),
+                             types.elidedText(row.subtitle, Qt::ElideRight, textWidth),
+                             {}};
+        for (const auto &bar : row.bars) {
+            const auto rect = barRect(bar, m_window);
+            if (!rect)
+                continue;
+            prepared.bars.append({*rect, withAlpha(bar.color, 0.3), withAlpha(bar.color, 0.6),
+                                  darkened(bar.color),
+                                  bars.elidedText(bar.label, Qt::ElideRight, rect->width() - 8)});
+        }
+        m_prepared.append(std::move(prepared));
+    }
 }
 
 QStringList TimelineGrid::dayHeads() const
@@ -154,38 +188,37 @@ void TimelineGrid::paintEvent(QPaintEvent *event)
 
     // Day cells and bars, under the head and beside the names.
     painter.save();
-    painter.setClipRect(QRect(nameWidth, headHeight, area.width() - nameWidth, area.height() - headHeight));
-    const QFont barFont = pixelFont(base, 13, QFont::Medium);
+    const QRect body(nameWidth, headHeight, area.width() - nameWidth, area.height() - headHeight);
+    painter.setClipRect(body);
+    const int rowsBottom = std::min(body.bottom(), headHeight + int(m_rows.size()) * rowHeight - dy);
+    painter.setPen(line);
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        const int left = nameWidth + column * dayWidth - dx;
+        if (isWeekend(m_window.first.addDays(column)))
+            painter.fillRect(QRect(left, headHeight, dayWidth, rowsBottom - headHeight + 1), weekendCell);
+        painter.drawLine(left + dayWidth - 1, headHeight, left + dayWidth - 1, rowsBottom);
+    }
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int bottom = headHeight + (row + 1) * rowHeight - dy - 1;
+        painter.drawLine(nameWidth, bottom, area.width(), bottom);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setFont(pixelFont(base, 13, QFont::Medium));
     for (int row = firstRow; row <= lastRow; ++row) {
         const int top = headHeight + row * rowHeight - dy;
-        for (int column = firstColumn; column <= lastColumn; ++column) {
-            const QRect cell(nameWidth + column * dayWidth - dx, top, dayWidth, rowHeight);
-            if (isWeekend(m_window.first.addDays(column)))
-                painter.fillRect(cell, weekendCell);
-            painter.setPen(line);
-            painter.drawLine(cell.topRight(), cell.bottomRight());
-            painter.drawLine(cell.bottomLeft(), cell.bottomRight());
-        }
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        for (const auto &bar : m_rows.at(row).bars) {
-            const auto rect = barRect(bar, m_window);
-            if (!rect)
-                continue;
+        for (const auto &bar : m_prepared.at(row).bars) {
             const QRectF placed =
-                QRectF(rect->translated(nameWidth - dx, top)).adjusted(0.5, 0.5, -0.5, -0.5);
+                QRectF(bar.rect.translated(nameWidth - dx, top)).adjusted(0.5, 0.5, -0.5, -0.5);
             if (placed.right() < nameWidth || placed.left() > area.width())
                 continue;
-            painter.setPen(QPen(withAlpha(bar.color, 0.6), 1));
-            painter.setBrush(withAlpha(bar.color, 0.3));
+            painter.setPen(QPen(bar.border, 1));
+            painter.setBrush(bar.fill);
             painter.drawRoundedRect(placed, 4, 4);
-            painter.setFont(barFont);
-            painter.setPen(darkened(bar.color));
-            const QRectF text = placed.adjusted(4, 0, -4, 0);
-            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                             painter.fontMetrics().elidedText(bar.label, Qt::ElideRight, int(text.width())));
+            painter.setPen(bar.text);
+            painter.drawText(placed.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, bar.label);
         }
-        painter.setRenderHint(QPainter::Antialiasing, false);
     }
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.restore();
 
     // The name column, which moves only up and down.
@@ -200,7 +233,7 @@ void TimelineGrid::paintEvent(QPaintEvent *event)
         painter.drawLine(cell.topRight(), cell.bottomRight());
         painter.drawLine(cell.bottomLeft(), cell.bottomRight());
         const QRect text = cell.adjusted(8, 4, -8, -4);
-        const auto &entry = m_rows.at(row);
+        const auto &entry = m_prepared.at(row);
         painter.setFont(nameFont);
         painter.setPen(scheme.onSurface);
         const int nameHeight = painter.fontMetrics().height();
@@ -209,13 +242,11 @@ void TimelineGrid::paintEvent(QPaintEvent *event)
         const int nameTop = text.top() + (text.height() - nameHeight - typeHeight) / 2;
         painter.setFont(nameFont);
         painter.drawText(QRect(text.left(), nameTop, text.width(), nameHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(entry.title, Qt::ElideRight, text.width()));
+                         Qt::AlignLeft | Qt::AlignVCenter, entry.title);
         painter.setFont(typeFont);
         painter.setPen(scheme.onSurfaceVariant);
         painter.drawText(QRect(text.left(), nameTop + nameHeight, text.width(), typeHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(entry.subtitle, Qt::ElideRight, text.width()));
+                         Qt::AlignLeft | Qt::AlignVCenter, entry.subtitle);
     }
     painter.restore();
 
@@ -239,8 +270,7 @@ void TimelineGrid::paintEvent(QPaintEvent *event)
         painter.drawLine(cell.bottomLeft(), cell.bottomRight());
         painter.setFont(today ? todayFont : headFont);
         painter.setPen(today ? scheme.primary : scheme.onSurface);
-        painter.drawText(cell, Qt::AlignCenter,
-                         german().toString(day, u"ddd"_s) + u'\n' + day.toString(u"dd."_s));
+        painter.drawText(cell, Qt::AlignCenter, m_heads.value(column));
     }
     painter.restore();
 

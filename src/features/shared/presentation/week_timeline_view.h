@@ -2,8 +2,10 @@
 #include "features/shared/presentation/week_timeline.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QList>
 #include <QPair>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -38,7 +40,20 @@ protected:
 
 private:
     void updateRanges();
+    void prepare();
 
+    // Laid out once per content, so a frame only draws: bar places, cut labels and day heads.
+    struct PreparedBar {
+        QRect rect;
+        QColor fill, border, text;
+        QString label;
+    };
+    struct PreparedRow {
+        QString title, subtitle;
+        QList<PreparedBar> bars;
+    };
+    QList<PreparedRow> m_prepared;
+    QStringList m_heads;
     TimelineWindow m_window;
     QString m_nameHead;
     QList<TimelineRow> m_rows;
