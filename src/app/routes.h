@@ -16,9 +16,11 @@ RouteDef equipmentRoute();
 // routes_containers.cpp
 RouteDef containersRoute();
 
-// routes_fleet.cpp
+// routes_overviews.cpp
 RouteDef dashboardRoute();
 RouteDef fleetRoute();
+
+// routes_rentals.cpp
 RouteDef equipmentRentalsRoute();
 
 // routes_bookings.cpp

@@ -1,3 +1,4 @@
+#include "app/route_timelines.h"
 #include "app/routes.h"
 
 #include "core/map/map_settings.h"
@@ -51,24 +52,24 @@ RouteDef equipmentFormRoute(QString path, bool edit)
 
 RouteDef equipmentRoute()
 {
-    return RouteDef{u"/equipment"_s,
-                    [](PageContext &context) -> QWidget * {
-                        provideEquipmentList(context, true);
-                        return new EquipmentListPage(context.lookup<EquipmentListCubit>(), context.router(),
-                                                     MapSettings::fromBuild());
-                    },
-                    {
-                        equipmentFormRoute(u"new"_s, false),
-                        RouteDef{u":id"_s,
-                                 [](PageContext &context) -> QWidget * {
-                                     provideEquipmentList(context, false);
-                                     EquipmentModel item;
-                                     if (const auto *payload = context.state().payloadAs<EquipmentModel>())
-                                         item = *payload;
-                                     return new EquipmentDetailPage(std::move(item),
-                                                                    context.lookup<EquipmentListCubit>(),
-                                                                    context.router());
-                                 },
-                                 {equipmentFormRoute(u"edit"_s, true)}},
-                    }};
+    return RouteDef{
+        u"/equipment"_s,
+        [](PageContext &context) -> QWidget * {
+            provideEquipmentList(context, true);
+            return new EquipmentListPage(context.lookup<EquipmentListCubit>(), context.router(),
+                                         equipmentTimelines(&context.scope()), MapSettings::fromBuild());
+        },
+        {
+            equipmentFormRoute(u"new"_s, false),
+            RouteDef{u":id"_s,
+                     [](PageContext &context) -> QWidget * {
+                         provideEquipmentList(context, false);
+                         EquipmentModel item;
+                         if (const auto *payload = context.state().payloadAs<EquipmentModel>())
+                             item = *payload;
+                         return new EquipmentDetailPage(std::move(item), context.lookup<EquipmentListCubit>(),
+                                                        context.router());
+                     },
+                     {equipmentFormRoute(u"edit"_s, true)}},
+        }};
 }

@@ -1,3 +1,4 @@
+#include "app/route_timelines.h"
 #include "app/routes.h"
 
 #include "core/map/map_settings.h"
@@ -54,24 +55,24 @@ RouteDef vehicleFormRoute(QString path, bool edit)
 
 RouteDef vehiclesRoute()
 {
-    return RouteDef{u"/vehicles"_s,
-                    [](PageContext &context) -> QWidget * {
-                        provideVehicleList(context, true);
-                        return new VehicleListPage(context.lookup<VehicleListCubit>(), context.router(),
-                                                   MapSettings::fromBuild());
-                    },
-                    {
-                        vehicleFormRoute(u"new"_s, false),
-                        RouteDef{u":id"_s,
-                                 [](PageContext &context) -> QWidget * {
-                                     provideVehicleList(context, false);
-                                     VehicleModel vehicle;
-                                     if (const auto *payload = context.state().payloadAs<VehicleModel>())
-                                         vehicle = *payload;
-                                     return new VehicleDetailPage(std::move(vehicle),
-                                                                  context.lookup<VehicleListCubit>(),
-                                                                  context.router(), MapSettings::fromBuild());
-                                 },
-                                 {vehicleFormRoute(u"edit"_s, true)}},
-                    }};
+    return RouteDef{
+        u"/vehicles"_s,
+        [](PageContext &context) -> QWidget * {
+            provideVehicleList(context, true);
+            return new VehicleListPage(context.lookup<VehicleListCubit>(), context.router(),
+                                       vehicleTimelines(&context.scope()), MapSettings::fromBuild());
+        },
+        {
+            vehicleFormRoute(u"new"_s, false),
+            RouteDef{u":id"_s,
+                     [](PageContext &context) -> QWidget * {
+                         provideVehicleList(context, false);
+                         VehicleModel vehicle;
+                         if (const auto *payload = context.state().payloadAs<VehicleModel>())
+                             vehicle = *payload;
+                         return new VehicleDetailPage(std::move(vehicle), context.lookup<VehicleListCubit>(),
+                                                      context.router(), MapSettings::fromBuild());
+                     },
+                     {vehicleFormRoute(u"edit"_s, true)}},
+        }};
 }

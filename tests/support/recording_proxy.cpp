@@ -80,10 +80,11 @@ struct RecordingProxy::Held {
     RecordedRequest request;
 };
 
-RecordingProxy::RecordingProxy(QUrl target, QObject *parent) : QObject(parent), m_target(std::move(target))
+RecordingProxy::RecordingProxy(QUrl target, QObject *parent, quint16 port)
+    : QObject(parent), m_target(std::move(target))
 {
     connect(&m_server, &QTcpServer::newConnection, this, &RecordingProxy::accept);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
+    if (!m_server.listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("recording proxy cannot listen: " + m_server.errorString().toStdString());
 }
 

@@ -38,7 +38,9 @@ class RecordingProxy : public QObject
 {
 public:
     // Requests go to target's host and port; a path of target is put before each request's path.
-    explicit RecordingProxy(QUrl target, QObject *parent = nullptr);
+    // port: where it listens on loopback (any free port when 0), so a client aimed at a port where
+    // nothing listened yet reaches the server from now on.
+    explicit RecordingProxy(QUrl target, QObject *parent = nullptr, quint16 port = 0);
     ~RecordingProxy() override;
 
     QUrl url() const;

@@ -450,8 +450,17 @@ void MapView::addOverlay(QWidget *overlay, Qt::Alignment alignment, QMargins mar
 {
     overlay->setParent(this);
     m_overlays.append({overlay, alignment, margins});
+    overlay->installEventFilter(this);
     overlay->show();
     placeOverlays();
+}
+
+bool MapView::eventFilter(QObject *watched, QEvent *event)
+{
+    // a line shown or hidden, a text changed: the overlay's size hint moved
+    if (event->type() == QEvent::LayoutRequest)
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MapView::placeOverlays()

@@ -57,7 +57,8 @@ public:
     const QList<MapMarker> &markers() const { return m_markerList; }
 
     // A widget laid over the map at its edges. Without a horizontal alignment it stretches between
-    // the left and right margins; otherwise it keeps its preferred width. The view owns it.
+    // the left and right margins; otherwise it keeps its preferred width. The view owns it and
+    // places it again when its contents change size.
     void addOverlay(QWidget *overlay, Qt::Alignment alignment, QMargins margins);
 
     // Where a position lies in the widget, and which position lies under a widget point.
@@ -78,6 +79,7 @@ Q_SIGNALS:
     void cameraChanged();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -148,6 +148,13 @@ QLabel[chip="true"] { background: transparent; color: @onSurfaceVariant; border:
 QPushButton[chip="true"] { background: transparent; color: @onSurfaceVariant; border: 1px solid @outline;
     border-radius: 8px; padding: 5px 15px; font-weight: 600; }
 QPushButton[chip="true"]:checked { background: @secondaryContainer; color: @onSecondaryContainer; border-color: @secondaryContainer; }
+QPushButton[segment="true"] { background: transparent; color: @onSurface; border: 1px solid @outline;
+    border-radius: 0px; padding: 7px 14px; font-weight: 600; }
+QPushButton[segment="true"]:checked { background: @secondaryContainer; color: @onSecondaryContainer; }
+QPushButton[segmentEdge="first"] { border-top-left-radius: 18px; border-bottom-left-radius: 18px; }
+QPushButton[segmentEdge="middle"], QPushButton[segmentEdge="last"] { border-left: none; }
+QPushButton[segmentEdge="last"] { border-top-right-radius: 18px; border-bottom-right-radius: 18px; }
+QPushButton[segmentEdge="both"] { border-radius: 18px; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit, QDateTimeEdit, QTimeEdit {
     background: @surfaceContainerHighest/50; border: 1px solid @outline/50; border-radius: 8px;

@@ -11,6 +11,7 @@
 #include "core/storage/secure_store.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/card_list_view.h"
+#include "core/widgets/segmented_button.h"
 #include "features/auth/data/repositories/auth_repository.h"
 #include "features/auth/presentation/cubits/auth_cubit.h"
 #include "support/page_helpers.h"
@@ -180,6 +181,17 @@ TEST(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
             tabs->setCurrentIndex(tab);
             waitIdle(session.pb());
             look(name, tab);
+            // and the other views a tab switches between (list, map, timeline)
+            for (SegmentedButton *modes : router.topPage()->findChildren<SegmentedButton *>()) {
+                if (!modes->isVisibleTo(&window))
+                    continue;
+                for (int mode = 1; mode < modes->segments().size(); ++mode) {
+                    modes->setSelected(mode);
+                    waitIdle(session.pb());
+                    look(u"%1_mode%2"_s.arg(name).arg(mode), tab);
+                }
+                modes->setSelected(0);
+            }
         }
         tabs->setCurrentIndex(0);
     };

@@ -4,9 +4,11 @@
 #include "app/routes.h"
 #include "features/equipment/data/repositories/equipment_repository.h"
 #include "features/equipment/presentation/pages/equipment_list_page.h"
+#include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"
 #include "support/route_fixture.h"
 
-struct EquipmentRoute : testsupport::RouteFixture<EquipmentListPage, EquipmentRepository> {
+struct EquipmentRoute
+    : testsupport::RouteFixture<EquipmentListPage, EquipmentRepository, EquipmentRentalRepository> {
     explicit EquipmentRoute(QUrl clientUrl = {}, QSize windowSize = {1000, 800})
         : RouteFixture({.initialLocation = QStringLiteral("/equipment"),
                         .shellRoutes = {equipmentRoute()},

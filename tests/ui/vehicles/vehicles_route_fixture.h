@@ -3,11 +3,13 @@
 // starting on the vehicle list.
 #include "app/routes.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/tours/data/repositories/tour_repository.h"
 #include "features/vehicles/data/repositories/vehicle_repository.h"
 #include "features/vehicles/presentation/pages/vehicle_list_page.h"
 #include "support/route_fixture.h"
 
-struct VehiclesRoute : testsupport::RouteFixture<VehicleListPage, VehicleRepository, PricingRepository> {
+struct VehiclesRoute
+    : testsupport::RouteFixture<VehicleListPage, VehicleRepository, PricingRepository, TourRepository> {
     explicit VehiclesRoute(QSize windowSize = {1000, 800})
         : RouteFixture({.initialLocation = QStringLiteral("/vehicles"),
                         .shellRoutes = {vehiclesRoute()},

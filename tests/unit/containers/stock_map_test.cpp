@@ -108,3 +108,22 @@ TEST(ContainerFormBody, ClearsTheSiteAtTheHomeYardAndWritesNoWasteAsEmpty)
         EXPECT_EQ(body[u"waste_type"_s].toString(), c.waste);
     }
 }
+
+TEST(StockMap, CountsBySiteIdWithHomeFlaggedItemsLeftToTheHomeYard)
+{
+    struct Case {
+        const char *what;
+        QList<ContainerModel> items;
+        QHash<QString, int> counts;
+    };
+    const QList<Case> cases{
+        {"empty list", {}, {}},
+        {"a site's items without expansion still count",
+         {siteWithoutExpansion(u"a"_s), at(false, u"a"_s)},
+         {{u"a"_s, 2}}},
+        {"flagged at home while naming a site", {at(true, u"a"_s), at(false, u"a"_s)}, {{u"a"_s, 1}}},
+        {"neither home nor site", {at(false)}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(countBySite(c.items), c.counts) << c.what;
+}

@@ -52,3 +52,14 @@ template <class Item> StockMapCounts groupStock(const QList<Item> &items)
             counts.withoutPosition += group.count;
     return counts;
 }
+
+// How many items stand on each site, by site id. An item flagged as at the home yard counts at
+// the home yard only, whatever site it also names, so no item counts twice.
+template <class Item> QHash<QString, int> countBySite(const QList<Item> &items)
+{
+    QHash<QString, int> counts;
+    for (const Item &item : items)
+        if (!item.isAtHomebase && !item.currentSiteId.isEmpty())
+            ++counts[item.currentSiteId];
+    return counts;
+}

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -47,23 +48,24 @@ void drawCountRow(QPainter &painter, const QRectF &row, const QString &before, c
                            Icons::pixmap(after, Qt::white, int(icon), IconStyle::Filled, ratio));
 }
 
-// The pink pill with home symbol, count and item symbol, and a pin under it.
-MapMarker homeMarker(GeoPoint position, int count, const QString &itemIcon)
+} // namespace
+
+MapMarker stockHomeMarker(GeoPoint position, const QString &count, const QString &itemIcon)
 {
     MapMarker marker;
     marker.id = u"home"_s;
     marker.position = position;
     marker.size = homeBox;
     marker.tappable = false;
-    marker.detail = QString::number(count);
-    marker.cacheKey = u"stock home|%1|%2"_s.arg(itemIcon).arg(count);
+    marker.detail = count;
+    marker.cacheKey = u"stock home|%1|%2"_s.arg(itemIcon, count);
     marker.paint = [count, itemIcon](QPainter &painter, const QRectF &box) {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF pill(box.left() + 4, box.top() + 2, box.width() - 8, 32);
         painter.setPen(Qt::NoPen);
         painter.setBrush(StockMapView::homeColor);
         painter.drawRoundedRect(pill, 16, 16);
-        drawCountRow(painter, pill, u"home"_s, QString::number(count), itemIcon);
+        drawCountRow(painter, pill, u"home"_s, count, itemIcon);
         const qreal ratio = painter.device()->devicePixelRatioF();
         painter.drawPixmap(
             QPointF(box.center().x() - 12, pill.bottom()),
@@ -72,45 +74,45 @@ MapMarker homeMarker(GeoPoint position, int count, const QString &itemIcon)
     return marker;
 }
 
-// The orange box with the site's nickname and, below it, the item symbol with the group's count;
-// an orange city symbol under the box.
-MapMarker siteMarker(const StockSiteGroup &group, const QString &itemIcon)
+MapMarker stockSiteMarker(const ConstructionSiteModel &site, int count, const QString &itemIcon, QColor color)
 {
     MapMarker marker;
-    marker.id = group.site.id;
-    marker.position = GeoPoint{group.site.latitude, group.site.longitude};
+    marker.id = site.id;
+    marker.position = GeoPoint{site.latitude, site.longitude};
     marker.size = siteBox;
-    marker.label = group.site.nickname;
-    marker.detail = QString::number(group.count);
+    marker.color = color;
+    marker.label = site.nickname;
+    marker.detail = count > 0 ? QString::number(count) : QString();
     // Each site's marker differs by its texts: drawn once, then only blitted while panning.
-    marker.cacheKey = u"stock site|%1|%2|%3"_s.arg(itemIcon, marker.label, marker.detail);
+    marker.cacheKey = u"stock site|%1|%2|%3|%4"_s.arg(itemIcon, marker.label, marker.detail, color.name());
     const QString name = marker.label, number = marker.detail;
-    marker.paint = [name, number, itemIcon](QPainter &painter, const QRectF &box) {
+    marker.paint = [name, number, itemIcon, color](QPainter &painter, const QRectF &box) {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF tag(box.left() + 2, box.top() + 1, box.width() - 4, 44);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 40)); // a light shadow
         painter.drawRoundedRect(tag.translated(0, 2), 8, 8);
-        painter.setBrush(StockMapView::siteColor);
+        painter.setBrush(color);
         painter.drawRoundedRect(tag, 8, 8);
         const QFont small = MapMarker::labelFont();
         painter.setFont(small);
         painter.setPen(Qt::white);
-        const QRectF nameLine(tag.left() + 6, tag.top() + 3, tag.width() - 12, 16);
+        // Without items the name stands alone in the middle of the box.
+        const QRectF nameLine = number.isEmpty()
+                                    ? QRectF(tag.left() + 6, tag.top(), tag.width() - 12, tag.height())
+                                    : QRectF(tag.left() + 6, tag.top() + 3, tag.width() - 12, 16);
         painter.drawText(nameLine, Qt::AlignCenter,
                          painter.fontMetrics().elidedText(name, Qt::ElideRight, int(nameLine.width())));
-        drawCountRow(painter,
-                     QRectF(tag.left(), nameLine.bottom(), tag.width(), tag.bottom() - nameLine.bottom()),
-                     itemIcon, number, {});
+        if (!number.isEmpty())
+            drawCountRow(painter,
+                         QRectF(tag.left(), nameLine.bottom(), tag.width(), tag.bottom() - nameLine.bottom()),
+                         itemIcon, number, {});
         const qreal ratio = painter.device()->devicePixelRatioF();
-        painter.drawPixmap(
-            QPointF(box.center().x() - 12, tag.bottom() + 1),
-            Icons::pixmap(u"location_city"_s, StockMapView::siteColor, 24, IconStyle::Filled, ratio));
+        painter.drawPixmap(QPointF(box.center().x() - 12, tag.bottom() + 1),
+                           Icons::pixmap(u"location_city"_s, color, 24, IconStyle::Filled, ratio));
     };
     return marker;
 }
-
-} // namespace
 
 StockMapView::StockMapView(MapSettings settings, QString itemIcon, QWidget *parent)
     : QWidget(parent), m_settings(std::move(settings)), m_itemIcon(std::move(itemIcon))
@@ -145,10 +147,10 @@ void StockMapView::setCounts(StockMapCounts counts)
     m_counts = std::move(counts);
     QList<MapMarker> markers;
     markers.reserve(m_counts.groups.size() + 1);
-    markers.append(homeMarker(m_settings.home, m_counts.home, m_itemIcon));
+    markers.append(stockHomeMarker(m_settings.home, QString::number(m_counts.home), m_itemIcon));
     for (const auto &group : std::as_const(m_counts.groups))
         if (hasPosition(group.site)) // no marker at 0,0 in the sea: counted as without GPS instead
-            markers.append(siteMarker(group, m_itemIcon));
+            markers.append(stockSiteMarker(group.site, group.count, m_itemIcon, siteColor));
     m_map->setMarkers(std::move(markers));
     m_home->setText(u"Heimatstandort: %1"_s.arg(m_counts.home));
     m_onSites->setText(u"Auf Baustellen: %1"_s.arg(m_counts.onSites));

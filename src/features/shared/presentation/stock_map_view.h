@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+struct MapMarker;
 class MapLegend;
 class MapView;
 class QLabel;
@@ -47,3 +48,11 @@ private:
     QLabel *m_noGps;
     StockMapCounts m_counts;
 };
+
+// The markers of the stock maps, for other maps that show the same places.
+// The pink pill at the home yard with the home symbol, the count text and the item symbol.
+MapMarker stockHomeMarker(GeoPoint position, const QString &count, const QString &itemIcon);
+// A box in color with the site's nickname and, when count > 0, the item symbol with the count;
+// a city symbol under it. Tappable, with the site's id.
+MapMarker stockSiteMarker(const ConstructionSiteModel &site, int count, const QString &itemIcon,
+                          QColor color);

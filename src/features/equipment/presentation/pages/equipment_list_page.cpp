@@ -11,21 +11,23 @@
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/equipment/presentation/cubits/equipment_list_cubit.h"
+#include "features/equipment/presentation/widgets/equipment_category_chips.h"
 #include "features/equipment/presentation/widgets/equipment_list_content.h"
+#include "features/equipment/presentation/widgets/equipment_timeline_view.h"
+#include "features/shared/presentation/timeline_host.h"
+#include "features/shared/presentation/week_timeline_view.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 EquipmentListPage::EquipmentListPage(std::shared_ptr<EquipmentListCubit> cubit, Router &router,
-                                     MapSettings mapSettings, QWidget *parent)
+                                     TimelineFactory makeTimeline, MapSettings mapSettings, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(u"Geräte"_s);
@@ -53,20 +55,8 @@ EquipmentListPage::EquipmentListPage(std::shared_ptr<EquipmentListCubit> cubit, 
     searchLayout->addWidget(m_search);
     bodyLayout->addWidget(searchRow);
 
-    // One line of chips that scrolls sideways when the window is narrow.
-    auto *chipStrip = new QWidget;
-    m_chipLine = new QHBoxLayout(chipStrip);
-    m_chipLine->setContentsMargins(16, 0, 16, 0);
-    m_chipLine->setSpacing(8);
-    m_chipLine->addStretch();
-    auto *chipScroll = new QScrollArea;
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipScroll->setWidget(chipStrip);
-    chipScroll->setFixedHeight(FilterChip(u"Alle"_s).sizeHint().height() + 24);
-    bodyLayout->addWidget(chipScroll);
+    m_chips = new EquipmentCategoryChips(m_cubit);
+    bodyLayout->addWidget(m_chips);
 
     m_views = new QStackedWidget;
     m_list = new EquipmentListContent([this](const EquipmentModel &item) { openItem(item); });
@@ -74,18 +64,21 @@ EquipmentListPage::EquipmentListPage(std::shared_ptr<EquipmentListCubit> cubit, 
     m_map = new EquipmentMapContent(std::move(mapSettings),
                                     [this](const ConstructionSiteModel &site) { openSite(site); });
     m_views->addWidget(m_map);
-    auto *later = new QLabel(u"Diese Seite folgt in Kürze."_s);
-    later->setAccessibleName(later->text());
-    later->setContentsMargins(16, 16, 16, 16);
-    later->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_views->addWidget(later);
+    m_timeline = new TimelineHost([makeTimeline = std::move(makeTimeline)]() -> QWidget * {
+        return makeTimeline ? makeEquipmentTimelineView(makeTimeline()) : nullptr;
+    });
+    m_views->addWidget(m_timeline);
     bodyLayout->addWidget(m_views, 1);
 
     m_panel = new StatePanel(body);
     m_panel->setOnRetry([this] { reload(); });
     layout->addWidget(m_panel, 1);
 
-    connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        m_views->setCurrentIndex(index);
+        // the timeline reads its own equipment; it lives only while its tab is shown
+        m_timeline->keepWhile(m_views->currentWidget() == m_timeline);
+    });
     connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
         m_query = query;
         showFiltered();
@@ -96,6 +89,11 @@ EquipmentListPage::EquipmentListPage(std::shared_ptr<EquipmentListCubit> cubit, 
 
     connect(m_cubit.get(), &CubitBase::changed, this, &EquipmentListPage::render);
     render();
+}
+
+QList<FilterChip *> EquipmentListPage::categoryChips() const
+{
+    return m_chips->chips();
 }
 
 void EquipmentListPage::reload()
@@ -119,42 +117,6 @@ void EquipmentListPage::openSite(const ConstructionSiteModel &site)
     m_router.push(u"/construction-sites/%1"_s.arg(site.id), site);
 }
 
-void EquipmentListPage::rebuildChips()
-{
-    const auto *loaded = std::get_if<EquipmentListLoaded>(&m_cubit->state());
-    if (!loaded)
-        return;
-    // Later: the chip being clicked may be the one that asked for this.
-    for (auto *chip : std::as_const(m_chips)) {
-        m_chipLine->removeWidget(chip);
-        chip->hide();
-        chip->deleteLater();
-    }
-    m_chips.clear();
-
-    const auto addChip = [this](const QString &text, bool selected,
-                                std::optional<EquipmentCategory> category) {
-        auto *chip = new FilterChip(text);
-        chip->setChecked(selected);
-        // Choosing the chosen chip again keeps it chosen; only "Alle" clears the choice.
-        connect(chip, &QPushButton::clicked, this, [this, chip, category] {
-            chip->setChecked(true);
-            m_cubit->filterByCategory(category);
-        });
-        m_chipLine->insertWidget(m_chipLine->count() - 1, chip);
-        m_chips.append(chip);
-    };
-    addChip(u"Alle (%1)"_s.arg(loaded->equipment.size()), !loaded->selectedCategory, std::nullopt);
-    for (const auto category : enumValues<EquipmentCategory>()) {
-        const auto count =
-            std::count_if(loaded->equipment.cbegin(), loaded->equipment.cend(),
-                          [category](const EquipmentModel &item) { return item.category == category; });
-        if (count > 0)
-            addChip(u"%1 (%2)"_s.arg(displayName(category)).arg(count), loaded->selectedCategory == category,
-                    category);
-    }
-}
-
 void EquipmentListPage::showFiltered()
 {
     const auto *loaded = std::get_if<EquipmentListLoaded>(&m_cubit->state());
@@ -169,13 +131,18 @@ void EquipmentListPage::render()
 {
     const auto &state = m_cubit->state();
     if (std::holds_alternative<EquipmentListLoading>(state)) {
+        m_timeline->stop();
         m_panel->showLoading();
     } else if (const auto *error = std::get_if<EquipmentListError>(&state)) {
         m_panel->showError(error->message);
     } else if (std::holds_alternative<EquipmentListLoaded>(state)) {
-        rebuildChips();
+        const bool reloaded = m_panel->face() != StatePanel::Face::Content;
+        m_chips->refresh();
         showFiltered();
         m_panel->showContent();
+        // after a reload a new timeline for the current week; a chosen chip leaves it as it is
+        if (reloaded && m_views->currentWidget() == m_timeline)
+            m_timeline->start();
     } else {
         m_panel->showEmpty(QString(), QString());
     }

@@ -5,26 +5,32 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+class EquipmentCategoryChips;
 class EquipmentListContent;
 class EquipmentListCubit;
+class EquipmentTimelineCubit;
 class EquipmentMapContent;
 class FilterChip;
-class QHBoxLayout;
 class QStackedWidget;
 class QTabBar;
 class Router;
 class SearchField;
 class StatePanel;
+class TimelineHost;
 
 // The page at /equipment: the category chips and the search over the loaded items, as cards and
-// on the stock map; the "Zeitplan" tab comes later.
+// on the stock map, and the four-week timeline of all equipment.
 class EquipmentListPage : public QWidget
 {
     Q_OBJECT
 public:
-    EquipmentListPage(std::shared_ptr<EquipmentListCubit> cubit, Router &router,
+    using TimelineFactory = std::function<std::shared_ptr<EquipmentTimelineCubit>()>;
+
+    // makeTimeline gives a new state holder each time the timeline is shown.
+    EquipmentListPage(std::shared_ptr<EquipmentListCubit> cubit, Router &router, TimelineFactory makeTimeline,
                       MapSettings mapSettings = MapSettings::fromBuild(), QWidget *parent = nullptr);
 
     StatePanel *panel() const { return m_panel; }
@@ -32,14 +38,14 @@ public:
     QTabBar *tabs() const { return m_tabs; }
     EquipmentListContent *listContent() const { return m_list; }
     EquipmentMapContent *mapContent() const { return m_map; }
+    TimelineHost *timelineHost() const { return m_timeline; }
     const QList<EquipmentModel> &shownEquipment() const { return m_shown; }
     // "Alle (n)" first, then one per category that has items.
-    QList<FilterChip *> categoryChips() const { return m_chips; }
+    QList<FilterChip *> categoryChips() const;
 
 private:
     void render();
     void showFiltered();
-    void rebuildChips();
     void reload();
     void openNew();
     void openItem(const EquipmentModel &item);
@@ -51,10 +57,10 @@ private:
     QString m_query;
     StatePanel *m_panel;
     SearchField *m_search;
-    QHBoxLayout *m_chipLine;
-    QList<FilterChip *> m_chips;
+    EquipmentCategoryChips *m_chips;
     QTabBar *m_tabs;
     QStackedWidget *m_views;
     EquipmentListContent *m_list;
     EquipmentMapContent *m_map;
+    TimelineHost *m_timeline;
 };

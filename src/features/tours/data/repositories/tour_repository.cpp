@@ -130,6 +130,13 @@ QCoro::Task<QList<TourModel>> TourRepository::getByDateRange(QDate first, QDate 
     co_return pb::modelsOf<TourModel>(records);
 }
 
+QCoro::Task<QList<TourModel>> TourRepository::getByDateRangeWithSteps(QDate first, QDate last) const
+{
+    const pb::FilterParams params{{u"first"_s, first}, {u"after"_s, last.addDays(1)}};
+    return toursWithSteps(pb::filter(u"date >= {:first} && date < {:after}"_s, params),
+                          pb::filter(u"tour.date >= {:first} && tour.date < {:after}"_s, params));
+}
+
 QCoro::Task<TourModel> TourRepository::create(QJsonObject body) const
 {
     const auto record = co_await pb().collection(toursCollection).create(body);

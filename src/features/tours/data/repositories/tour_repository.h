@@ -61,6 +61,8 @@ public:
     QCoro::Task<QList<TourModel>> getByDate(QDate day) const;
     // The tours from first to last (both included) by date, without their stops.
     QCoro::Task<QList<TourModel>> getByDateRange(QDate first, QDate last) const;
+    // The same tours with their stops, all stops in one filtered read.
+    QCoro::Task<QList<TourModel>> getByDateRangeWithSteps(QDate first, QDate last) const;
 
     // The stops a booking filed, whatever their tour, by order_index; without details.
     QCoro::Task<QList<TourStepModel>> getStepsOfBooking(QString bookingId) const;

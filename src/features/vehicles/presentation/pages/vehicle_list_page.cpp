@@ -9,8 +9,12 @@
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
+#include "features/shared/presentation/timeline_host.h"
+#include "features/shared/presentation/week_timeline_view.h"
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
+#include "features/vehicles/presentation/cubits/vehicle_timeline_cubit.h"
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
+#include "features/vehicles/presentation/widgets/vehicle_timeline_view.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -20,7 +24,7 @@
 using namespace Qt::StringLiterals;
 
 VehicleListPage::VehicleListPage(std::shared_ptr<VehicleListCubit> cubit, Router &router,
-                                 MapSettings mapSettings, QWidget *parent)
+                                 TimelineFactory makeTimeline, MapSettings mapSettings, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(u"Fahrzeuge"_s);
@@ -54,18 +58,21 @@ VehicleListPage::VehicleListPage(std::shared_ptr<VehicleListCubit> cubit, Router
     m_map = new VehicleMapContent(std::move(mapSettings),
                                   [this](const VehicleModel &vehicle) { openVehicle(vehicle, false); });
     m_views->addWidget(m_map);
-    auto *later = new QLabel(u"Diese Seite folgt in Kürze."_s);
-    later->setAccessibleName(later->text());
-    later->setContentsMargins(16, 16, 16, 16);
-    later->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_views->addWidget(later);
+    m_timeline = new TimelineHost([makeTimeline = std::move(makeTimeline)]() -> QWidget * {
+        return makeTimeline ? makeVehicleTimelineView(makeTimeline()) : nullptr;
+    });
+    m_views->addWidget(m_timeline);
     bodyLayout->addWidget(m_views, 1);
 
     m_panel = new StatePanel(body);
     m_panel->setOnRetry([this] { reload(); });
     layout->addWidget(m_panel, 1);
 
-    connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        m_views->setCurrentIndex(index);
+        // the timeline reads its own vehicles; it lives only while its tab is shown
+        m_timeline->keepWhile(m_views->currentWidget() == m_timeline);
+    });
     connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
         m_query = query;
         showFiltered();
@@ -112,12 +119,15 @@ void VehicleListPage::render()
 {
     const auto &state = m_cubit->state();
     if (std::holds_alternative<VehicleListLoading>(state)) {
+        m_timeline->stop();
         m_panel->showLoading();
     } else if (const auto *error = std::get_if<VehicleListError>(&state)) {
         m_panel->showError(error->message);
     } else if (std::holds_alternative<VehicleListLoaded>(state)) {
         showFiltered();
         m_panel->showContent();
+        if (m_views->currentWidget() == m_timeline)
+            m_timeline->start(); // the list has reloaded: a new timeline for the current week
     } else {
         m_panel->showEmpty(QString(), QString());
     }

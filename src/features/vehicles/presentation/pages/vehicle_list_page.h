@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QStackedWidget;
@@ -12,17 +13,22 @@ class QTabBar;
 class Router;
 class SearchField;
 class StatePanel;
+class TimelineHost;
+class VehicleTimelineCubit;
 class VehicleListContent;
 class VehicleListCubit;
 class VehicleMapContent;
 
-// The page at /vehicles: the vehicles that the search keeps, as cards and on a map; the
-// "Zeitplan" tab comes later.
+// The page at /vehicles: the vehicles that the search keeps, as cards and on a map, and the
+// four-week timeline of all vehicles.
 class VehicleListPage : public QWidget
 {
     Q_OBJECT
 public:
-    VehicleListPage(std::shared_ptr<VehicleListCubit> cubit, Router &router,
+    using TimelineFactory = std::function<std::shared_ptr<VehicleTimelineCubit>()>;
+
+    // makeTimeline gives a new state holder each time the timeline is shown.
+    VehicleListPage(std::shared_ptr<VehicleListCubit> cubit, Router &router, TimelineFactory makeTimeline,
                     MapSettings mapSettings = MapSettings::fromBuild(), QWidget *parent = nullptr);
 
     StatePanel *panel() const { return m_panel; }
@@ -30,6 +36,7 @@ public:
     QTabBar *tabs() const { return m_tabs; }
     VehicleListContent *listContent() const { return m_list; }
     VehicleMapContent *mapContent() const { return m_map; }
+    TimelineHost *timelineHost() const { return m_timeline; }
     const QList<VehicleModel> &shownVehicles() const { return m_shown; }
 
 private:
@@ -50,4 +57,5 @@ private:
     QStackedWidget *m_views;
     VehicleListContent *m_list;
     VehicleMapContent *m_map;
+    TimelineHost *m_timeline;
 };

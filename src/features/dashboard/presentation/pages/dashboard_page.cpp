@@ -1,0 +1,326 @@
+#include "features/dashboard/presentation/pages/dashboard_page.h"
+
+#include "core/map/map_view.h"
+#include "core/map/placed_markers.h"
+#include "core/pocketbase/error_text.h"
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/state_panel.h"
+#include "features/construction_sites/presentation/site_status_color.h"
+#include "features/shared/presentation/stock_map_view.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QColor kVehicleBlue = QColor::fromRgba(0xFF2196F3);
+const QColor kSiteGreen = QColor::fromRgba(0xFF4CAF50);
+const QString kContainerIcon = u"inventory_2"_s;
+const QString kSitePrefix = u"site:"_s;
+const QString kVehiclePrefix = u"vehicle:"_s;
+
+struct PartText {
+    DashboardPart part;
+    QString what;
+};
+const PartText kParts[] = {
+    {DashboardPart::vehicles, u"Fahrzeuge"_s},
+    {DashboardPart::sites, u"Baustellen"_s},
+    {DashboardPart::containers, u"Container"_s},
+    {DashboardPart::homebaseCount, u"Container am Heimatstandort"_s},
+};
+
+struct PartView {
+    bool loading;
+    QString error;
+};
+PartView viewOf(const DashboardState &state, DashboardPart part)
+{
+    switch (part) {
+    case DashboardPart::vehicles:
+        return {state.vehicles.loading, state.vehicles.error};
+    case DashboardPart::sites:
+        return {state.sites.loading, state.sites.error};
+    case DashboardPart::containers:
+        return {state.containers.loading, state.containers.error};
+    case DashboardPart::homebaseCount:
+        break;
+    }
+    return {state.homebaseCount.loading, state.homebaseCount.error};
+}
+
+QLabel *iconLabel(const QString &icon, const QColor &color, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(Icons::pixmap(icon, color, size, IconStyle::Filled));
+    return label;
+}
+
+QCheckBox *switchBox(const QString &icon, const QColor &color)
+{
+    auto *box = new QCheckBox;
+    box->setIcon(Icons::icon(icon, color, 18));
+    box->setChecked(true);
+    return box;
+}
+
+} // namespace
+
+DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &router, MapSettings mapSettings,
+                             QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_settings(std::move(mapSettings))
+{
+    setAccessibleName(u"Übersicht"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new AppBar(u"Übersicht"_s);
+    m_legendButton = bar->addAction(u"layers"_s, u"Legende"_s, [this] { toggleLegend(); });
+    m_legendButton->setIcon(
+        Icons::icon(u"layers"_s, AppTheme::scheme().onSurfaceVariant, 24, IconStyle::Filled));
+    bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { launch(m_cubit->refresh()); });
+    layout->addWidget(bar);
+
+    m_map = new MapView(m_settings);
+    m_map->setZoomLimits(5, 18);
+    m_map->setCamera(m_settings.home, 12);
+    m_map->setGesturesEnabled(true);
+
+    const auto &scheme = AppTheme::scheme();
+    m_legend = new QFrame;
+    m_legend->setProperty("card", true);
+    m_legend->setAccessibleName(u"Legende"_s);
+    auto *legend = new QVBoxLayout(m_legend);
+    legend->setContentsMargins(12, 12, 12, 12);
+    legend->setSpacing(6);
+    auto *title = new QLabel(u"Legende"_s);
+    title->setProperty("textStyle", u"labelMedium"_s);
+    title->setProperty("bold", true);
+    legend->addWidget(title);
+    auto *homeRow = new QHBoxLayout;
+    homeRow->setSpacing(8);
+    homeRow->addWidget(iconLabel(u"home"_s, StockMapView::homeColor, 18));
+    m_homeLine = new QLabel;
+    m_homeLine->setProperty("textStyle", u"bodySmall"_s);
+    homeRow->addWidget(m_homeLine, 1);
+    legend->addLayout(homeRow);
+    m_sitesBox = switchBox(u"location_city"_s, kSiteGreen);
+    legend->addWidget(m_sitesBox);
+    m_statusRows = new QWidget;
+    auto *statuses = new QGridLayout(m_statusRows);
+    statuses->setContentsMargins(28, 0, 0, 0);
+    statuses->setHorizontalSpacing(6);
+    statuses->setVerticalSpacing(2);
+    const ConstructionSiteStatus shown[] = {ConstructionSiteStatus::aktiv, ConstructionSiteStatus::geplant,
+                                            ConstructionSiteStatus::pausiert};
+    for (const auto status : shown) {
+        const int row = statuses->rowCount();
+        statuses->addWidget(iconLabel(u"circle"_s, siteStatusColor(status), 12), row, 0);
+        auto *label = new QLabel(displayName(status));
+        label->setProperty("textStyle", u"labelSmall"_s);
+        statuses->addWidget(label, row, 1);
+    }
+    legend->addWidget(m_statusRows);
+    m_vehiclesBox = switchBox(u"local_shipping"_s, kVehicleBlue);
+    legend->addWidget(m_vehiclesBox);
+    m_map->addOverlay(m_legend, Qt::AlignLeft | Qt::AlignTop, QMargins(16, 16, 16, 16));
+
+    m_failures = new QFrame;
+    m_failures->setProperty("card", true);
+    m_failures->setAccessibleName(u"Nicht geladen"_s);
+    auto *failures = new QVBoxLayout(m_failures);
+    failures->setContentsMargins(12, 8, 12, 8);
+    failures->setSpacing(4);
+    for (const auto &[part, what] : kParts) {
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(iconLabel(u"error"_s, scheme.error, 20));
+        auto *text = new QLabel;
+        text->setWordWrap(true);
+        text->setProperty("textStyle", u"bodySmall"_s);
+        line->addWidget(text, 1);
+        auto *retry = new QPushButton(u"Erneut versuchen"_s);
+        retry->setProperty("variant", u"text"_s);
+        retry->setAccessibleName(u"%1 erneut laden"_s.arg(what));
+        const DashboardPart which = part;
+        connect(retry, &QPushButton::clicked, this, [this, which] { launch(m_cubit->retry(which)); });
+        line->addWidget(retry);
+        failures->addWidget(row);
+        m_failureRows.insert(int(part), row);
+        m_failureTexts.insert(int(part), text);
+        m_retryButtons.insert(int(part), retry);
+    }
+    m_map->addOverlay(m_failures, Qt::AlignBottom, QMargins(16, 16, 16, 16));
+
+    m_panel = new StatePanel(m_map);
+    m_panel->setOnRetry([this] { launch(m_cubit->loadDashboard()); });
+    layout->addWidget(m_panel, 1);
+
+    connect(m_sitesBox, &QCheckBox::toggled, this, [this](bool on) {
+        m_showSites = on;
+        showLegend();
+        showMarkers();
+    });
+    connect(m_vehiclesBox, &QCheckBox::toggled, this, [this](bool on) {
+        m_showVehicles = on;
+        showMarkers();
+    });
+    connect(m_map, &MapView::markerTapped, this, [this](int, const QString &id) {
+        const auto &state = m_cubit->state();
+        if (id.startsWith(kSitePrefix) && state.sites.value) {
+            const QString siteId = id.mid(kSitePrefix.size());
+            for (const auto &site : *state.sites.value)
+                if (site.id == siteId) {
+                    m_router.push(u"/construction-sites/"_s + site.id, site);
+                    return;
+                }
+        } else if (id.startsWith(kVehiclePrefix) && state.vehicles.value) {
+            const QString vehicleId = id.mid(kVehiclePrefix.size());
+            for (const auto &vehicle : *state.vehicles.value)
+                if (vehicle.id == vehicleId) {
+                    m_router.push(u"/vehicles/"_s + vehicle.id, vehicle);
+                    return;
+                }
+        }
+    });
+    connect(m_cubit.get(), &CubitBase::changed, this, &DashboardPage::render);
+    render();
+}
+
+void DashboardPage::render()
+{
+    const auto &state = m_cubit->state();
+    if (!state.ended()) {
+        // a whole load: the map starts again at its first view when it is back
+        m_mapShown = false;
+        m_panel->showLoading();
+        return;
+    }
+    showMarkers();
+    showLegend();
+    showFailures();
+    if (!m_mapShown) {
+        m_map->setCamera(m_settings.home, 12);
+        m_mapShown = true;
+    }
+    m_panel->showContent();
+}
+
+void DashboardPage::showMarkers()
+{
+    const auto &state = m_cubit->state();
+    QList<MapMarker> markers;
+    const QString home =
+        state.homebaseCount.value ? QString::number(*state.homebaseCount.value) : QStringLiteral("–");
+    markers.append(stockHomeMarker(m_settings.home, home, kContainerIcon));
+    if (m_showSites) {
+        const auto counts = state.containerCountsBySite();
+        appendPlacedMarkers(
+            markers, state.activeSites(),
+            [](const ConstructionSiteModel &site) {
+                return GeoPoint{site.latitude, site.longitude};
+            },
+            [&counts](const ConstructionSiteModel &site, GeoPoint) {
+                MapMarker marker = stockSiteMarker(site, counts.value(site.id), kContainerIcon,
+                                                   siteStatusColor(site.status));
+                marker.id = kSitePrefix + site.id;
+                return marker;
+            });
+    }
+    if (m_showVehicles) {
+        for (const auto &vehicle : state.vehiclesWithLocation()) {
+            MapMarker marker = MapMarker::tag(GeoPoint{vehicle.latitude, vehicle.longitude}, vehicle.nickname,
+                                              u"local_shipping"_s, kVehicleBlue, MapMarker::vehicleBox, 24,
+                                              vehicle.assignedUserName.value_or(QString()));
+            marker.id = kVehiclePrefix + vehicle.id;
+            markers.append(std::move(marker));
+        }
+    }
+    m_map->setMarkers(std::move(markers));
+}
+
+void DashboardPage::showLegend()
+{
+    const auto &state = m_cubit->state();
+    m_homeLine->setText(state.homebaseCount.value
+                            ? u"Heimatstandort (%1 Container)"_s.arg(*state.homebaseCount.value)
+                            : u"Heimatstandort"_s);
+    m_sitesBox->setText(u"Baustellen (%1)"_s.arg(state.activeSites().size()));
+    m_sitesBox->setAccessibleName(m_sitesBox->text());
+    m_statusRows->setVisible(m_showSites);
+    m_vehiclesBox->setText(u"Fahrzeuge (%1)"_s.arg(state.vehiclesWithLocation().size()));
+    m_vehiclesBox->setAccessibleName(m_vehiclesBox->text());
+    m_legend->setVisible(m_showLegend);
+}
+
+void DashboardPage::showFailures()
+{
+    const auto &state = m_cubit->state();
+    bool any = false;
+    for (const auto &[part, what] : kParts) {
+        const PartView view = viewOf(state, part);
+        const bool failed = !view.error.isEmpty();
+        m_failureRows.value(int(part))->setVisible(failed);
+        if (!failed)
+            continue;
+        any = true;
+        m_failureTexts.value(int(part))->setText(
+            u"%1 nicht geladen: %2"_s.arg(what, pb::errorText(view.error)));
+        m_retryButtons.value(int(part))->setEnabled(!view.loading);
+    }
+    m_failures->setVisible(any);
+}
+
+void DashboardPage::toggleLegend()
+{
+    m_showLegend = !m_showLegend;
+    m_legendButton->setIcon(Icons::icon(u"layers"_s, AppTheme::scheme().onSurfaceVariant, 24,
+                                        m_showLegend ? IconStyle::Filled : IconStyle::Outlined));
+    m_legend->setVisible(m_showLegend);
+}
+
+QStringList DashboardPage::legendTexts() const
+{
+    QStringList texts;
+    if (!m_legend->isVisibleTo(const_cast<DashboardPage *>(this)) && !m_showLegend)
+        return texts;
+    for (const QWidget *widget : m_legend->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(m_legend))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget); label && !label->text().isEmpty())
+            texts.append(label->text());
+        else if (const auto *box = qobject_cast<const QCheckBox *>(widget))
+            texts.append(box->text());
+    }
+    return texts;
+}
+
+QStringList DashboardPage::failureTexts() const
+{
+    QStringList texts;
+    for (const auto &[part, what] : kParts)
+        if (m_failureRows.value(int(part))->isVisibleTo(m_failures))
+            texts.append(m_failureTexts.value(int(part))->text());
+    return texts;
+}
+
+QPushButton *DashboardPage::retryButton(DashboardPart part) const
+{
+    return m_retryButtons.value(int(part));
+}

@@ -1,0 +1,154 @@
+#include "features/fleet/presentation/pages/fleet_page.h"
+
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/extended_fab.h"
+#include "core/widgets/record_navigation.h"
+#include "core/widgets/state_panel.h"
+#include "features/equipment/presentation/widgets/equipment_timeline_view.h"
+#include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
+#include "features/equipment_rentals/presentation/widgets/rental_list_content.h"
+#include "features/fleet/presentation/pages/fleet_tabs.h"
+#include "features/shared/presentation/week_timeline_view.h"
+#include "features/vehicles/presentation/widgets/vehicle_timeline_view.h"
+
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct TabText {
+    QString addLabel;
+    QString newLocation;
+};
+const TabText kTabs[] = {
+    {u"Neue Vermietung"_s, u"/equipment-rentals/new"_s},
+    {u"Neues Fahrzeug"_s, u"/vehicles/new"_s},
+    {u"Neues Gerät"_s, u"/equipment/new"_s},
+};
+
+} // namespace
+
+FleetPage::FleetPage(FleetSources sources, Router &router, MapSettings mapSettings, QWidget *parent)
+    : QWidget(parent), m_sources(std::move(sources)), m_router(router), m_settings(std::move(mapSettings))
+{
+    setAccessibleName(u"Flotte"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new AppBar(u"Flotte"_s);
+    bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { refresh(); });
+    m_tabs = bar->tabBar();
+    const QColor tabIcon = AppTheme::scheme().onSurfaceVariant;
+    m_tabs->addTab(Icons::icon(u"assignment"_s, tabIcon), u"Vermietung"_s);
+    m_tabs->addTab(Icons::icon(u"local_shipping"_s, tabIcon), u"Fahrzeuge"_s);
+    m_tabs->addTab(Icons::icon(u"build"_s, tabIcon), u"Geräte"_s);
+    layout->addWidget(bar);
+
+    m_bodies = new QStackedWidget;
+    // the rentals are the first tab: they load with the page
+    m_rentalCubit = m_sources.rentals();
+    m_rentalPanel = new StatePanel(new RentalListContent(m_rentalCubit, m_router));
+    m_rentalPanel->setOnRetry([this] { reloadRentals(); });
+    connect(m_rentalCubit.get(), &CubitBase::changed, this, &FleetPage::renderRentals);
+    renderRentals();
+    m_bodies->addWidget(m_rentalPanel);
+    m_bodies->addWidget(new QWidget); // the vehicle and equipment tabs come at their first showing
+    m_bodies->addWidget(new QWidget);
+    layout->addWidget(m_bodies, 1);
+
+    m_fab = new ExtendedFab(u"add"_s, kTabs[0].addLabel, this);
+    connect(m_fab, &QPushButton::clicked, this, &FleetPage::addNew);
+    connect(m_tabs, &QTabBar::currentChanged, this, &FleetPage::showTab);
+    showTab(m_tabs->currentIndex());
+}
+
+void FleetPage::showTab(int index)
+{
+    if (index == VehiclesTab && !m_vehicles) {
+        auto makeTimeline = [factory = m_sources.vehicleTimeline]() -> QWidget * {
+            return factory ? makeVehicleTimelineView(factory()) : nullptr;
+        };
+        m_vehicles = new FleetVehicleTab(m_sources.vehicles(), makeTimeline, m_router, m_settings);
+        QWidget *stand = m_bodies->widget(VehiclesTab);
+        m_bodies->insertWidget(VehiclesTab, m_vehicles);
+        m_bodies->removeWidget(stand);
+        delete stand;
+    } else if (index == EquipmentTab && !m_equipment) {
+        auto makeTimeline = [factory = m_sources.equipmentTimeline]() -> QWidget * {
+            return factory ? makeEquipmentTimelineView(factory()) : nullptr;
+        };
+        m_equipment = new FleetEquipmentTab(m_sources.equipment(), makeTimeline, m_router, m_settings);
+        QWidget *stand = m_bodies->widget(EquipmentTab);
+        m_bodies->insertWidget(EquipmentTab, m_equipment);
+        m_bodies->removeWidget(stand);
+        delete stand;
+    }
+    m_bodies->setCurrentIndex(index);
+    if (m_vehicles)
+        m_vehicles->setInFront(index == VehiclesTab);
+    if (m_equipment)
+        m_equipment->setInFront(index == EquipmentTab);
+    if (index >= 0 && index < 3) {
+        m_fab->setLabel(kTabs[index].addLabel);
+    }
+}
+
+void FleetPage::renderRentals()
+{
+    const auto &state = m_rentalCubit->state();
+    if (std::holds_alternative<EquipmentRentalListLoading>(state))
+        m_rentalPanel->showLoading();
+    else if (const auto *error = std::get_if<EquipmentRentalListError>(&state))
+        m_rentalPanel->showError(error->message);
+    else if (std::holds_alternative<EquipmentRentalListLoaded>(state))
+        m_rentalPanel->showContent();
+    else
+        m_rentalPanel->showEmpty(QString(), QString());
+}
+
+void FleetPage::reloadRentals()
+{
+    launch(m_rentalCubit->loadRentals());
+}
+
+void FleetPage::refresh()
+{
+    switch (m_tabs->currentIndex()) {
+    case RentalsTab:
+        reloadRentals();
+        break;
+    case VehiclesTab:
+        if (m_vehicles)
+            m_vehicles->reload();
+        break;
+    case EquipmentTab:
+        if (m_equipment)
+            m_equipment->reload();
+        break;
+    default:
+        break;
+    }
+}
+
+void FleetPage::addNew()
+{
+    const int index = m_tabs->currentIndex();
+    if (index < 0 || index >= 3)
+        return;
+    pushThenReload(m_router, this, kTabs[index].newLocation, {}, ReloadAfter::Save, [this, index] {
+        if (index == RentalsTab)
+            reloadRentals();
+        else if (index == VehiclesTab && m_vehicles)
+            m_vehicles->reload();
+        else if (index == EquipmentTab && m_equipment)
+            m_equipment->reload();
+    });
+}
