@@ -4,6 +4,7 @@
 // same pages with the same expansions in the same run; then the cost of one keystroke in the search
 // (shown bookings recomputed, model updated, list repainted). Run it from a Release build.
 #include "app/routes.h"
+#include "bench/bench_support.h"
 #include "core/pocketbase/pb_client.h"
 #include "core/router/router.h"
 #include "core/router/router_view.h"
@@ -35,23 +36,6 @@ namespace
 constexpr int kBookings = 5000;
 constexpr int kRelated = 50; // clients, sites, containers, offers; a fifth as many vehicles
 constexpr int kRounds = 5;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-struct FirstRows : QObject {
-    CardListView *view = nullptr;
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && view && view->cardModel()->rowCount() > 0)
-            painted = true;
-        return false;
-    }
-};
 
 QStringList created(PrivateServer &server, const QString &collection, const QList<QJsonObject> &bodies)
 {
@@ -114,10 +98,7 @@ int main(int argc, char **argv)
                        {u"longitude"_s, 12.0 + (i % 70) / 100.0},
                        {u"status"_s, statuses.at(i % 3)}});
     server.createRecords(u"container_bookings"_s, bodies);
-    const auto user = server.createUser(u"dispatcher"_s);
-    const auto auth = server.signIn(user.email);
-    auto store = std::make_shared<pb::AuthStore>();
-    store->save(auth.value(u"token"_s).toString(), pb::RecordModel(auth.value(u"record"_s).toObject()));
+    const auto store = signedInStore(server);
     pb::PbClient client(QUrl(server.url()), store);
 
     ServiceRegistry registry;
@@ -144,7 +125,7 @@ int main(int argc, char **argv)
         QMainWindow window;
         window.resize(1000, 900);
         window.show();
-        FirstRows watch;
+        FirstCards watch;
         timer.start();
         RouterConfig config;
         config.initialLocation = u"/bookings"_s;

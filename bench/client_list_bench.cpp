@@ -3,6 +3,7 @@
 // same pages in the same run; then the cost of one keystroke in the search (shown clients
 // recomputed, model updated, list repainted). Run it from a Release build.
 #include "app/routes.h"
+#include "bench/bench_support.h"
 #include "core/pocketbase/pb_client.h"
 #include "core/router/router.h"
 #include "core/router/router_view.h"
@@ -31,23 +32,6 @@ namespace
 constexpr int kClients = 5000;
 constexpr int kRounds = 7;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-struct FirstRows : QObject {
-    CardListView *view = nullptr;
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && view && view->cardModel()->rowCount() > 0)
-            painted = true;
-        return false;
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,10 +59,7 @@ int main(int argc, char **argv)
                        {u"longitude"_s, 12.0 + (i % 70) / 100.0},
                        {u"email"_s, u"kunde%1@example.de"_s.arg(i)}});
     server.createRecords(u"clients"_s, bodies);
-    const auto user = server.createUser(u"dispatcher"_s);
-    const auto auth = server.signIn(user.email);
-    auto store = std::make_shared<pb::AuthStore>();
-    store->save(auth.value(u"token"_s).toString(), pb::RecordModel(auth.value(u"record"_s).toObject()));
+    const auto store = signedInStore(server);
     pb::PbClient client(QUrl(server.url()), store);
 
     ServiceRegistry registry;
@@ -100,7 +81,7 @@ int main(int argc, char **argv)
         QMainWindow window;
         window.resize(1000, 900);
         window.show();
-        FirstRows watch;
+        FirstCards watch;
         timer.start();
         RouterConfig config;
         config.initialLocation = u"/clients"_s;

@@ -2,6 +2,7 @@
 // own, tiles from a tile server in this process: time from opening the page (its four reads and
 // the map) to the first painted map, against the raw reads of the same four requests, sent at
 // once as the page sends them, in the same run. Run it from a Release build.
+#include "bench/bench_support.h"
 #include "core/map/map_settings.h"
 #include "core/map/map_view.h"
 #include "core/pocketbase/pb_client.h"
@@ -34,12 +35,6 @@ constexpr int kContainers = 2000;
 constexpr int kVehicles = 50;
 constexpr int kRounds = 7;
 const GeoPoint kHome{51.3397, 12.3731};
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct MapPainted : QObject {
     DashboardPage *page = nullptr;
@@ -118,10 +113,7 @@ int main(int argc, char **argv)
                          {u"longitude"_s, kHome.longitude + (random.generateDouble() - 0.5) * 0.7}});
     server.createRecords(u"vehicles"_s, vehicles);
 
-    const auto user = server.createUser(u"dispatcher"_s);
-    const auto auth = server.signIn(user.email);
-    auto store = std::make_shared<pb::AuthStore>();
-    store->save(auth.value(u"token"_s).toString(), pb::RecordModel(auth.value(u"record"_s).toObject()));
+    const auto store = signedInStore(server);
     pb::PbClient client(QUrl(server.url()), store);
     auto vehicleRepository = std::make_shared<VehicleRepository>(client);
     auto siteRepository = std::make_shared<ConstructionSiteRepository>(client);

@@ -1,6 +1,7 @@
 // Full list of 5,000 records through PbClient into RecordModels (pages travelling several at a
 // time), against the same list read page after page through PbClient, and against the pages
 // fetched with a bare QNetworkAccessManager loop, in the same run against the same local server.
+#include "bench/bench_support.h"
 #include "core/pocketbase/pb_client.h"
 #include "support/test_server.h"
 
@@ -58,12 +59,6 @@ QCoro::Task<QList<pb::RecordModel>> pageAfterPage(pb::PbClient *client)
             break;
     }
     co_return all;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // records in the same run (the tours with their vehicles and all stops with their sites and
 // containers, in one full list each). Run it from a Release build.
 #include "app/routes.h"
+#include "bench/bench_support.h"
 #include "core/pocketbase/pb_client.h"
 #include "core/router/router.h"
 #include "core/router/router_view.h"
@@ -33,28 +34,11 @@ constexpr int kTours = 500;
 constexpr int kStops = 8;
 constexpr int kRounds = 7;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Record ids of our own choosing, so that the stops can name their tours without reading back.
 QString idFor(const QString &prefix, int n)
 {
     return prefix + QString::number(n).rightJustified(15 - prefix.size(), u'0');
 }
-
-struct FirstCards : QObject {
-    CardListView *view = nullptr;
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && view && view->cardModel()->rowCount() > 0)
-            painted = true;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -106,10 +90,7 @@ int main(int argc, char **argv)
     server.createRecords(u"containers"_s, containers);
     server.createRecords(u"tours"_s, tours);
     server.createRecords(u"tour_steps"_s, steps);
-    const auto user = server.createUser(u"dispatcher"_s);
-    const auto auth = server.signIn(user.email);
-    auto store = std::make_shared<pb::AuthStore>();
-    store->save(auth.value(u"token"_s).toString(), pb::RecordModel(auth.value(u"record"_s).toObject()));
+    const auto store = signedInStore(server);
     pb::PbClient client(QUrl(server.url()), store);
 
     ServiceRegistry registry;

@@ -44,11 +44,10 @@ QWidget *bookingDetail(PageContext &context)
 
 RouteDef bookingsRoute()
 {
-    return RouteDef{
-        u"/bookings"_s,
-        bookingList,
-        {
-            bookingNewRoute(),
-            RouteDef{u":id"_s, bookingDetail, {bookingEditRoute()}},
-        }};
+    return RouteDef{u"/bookings"_s,
+                    bookingList,
+                    {
+                        bookingNewRoute(),
+                        RouteDef{u":id"_s, bookingDetail, {bookingEditRoute()}},
+                    }};
 }

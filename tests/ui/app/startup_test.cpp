@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSet>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -33,7 +34,8 @@ TEST(StartUp, AStoredSignInLandsOnTheDashboardAfterOneRefresh)
     PocketBaseService session(proxy.url(), store);
     await(session.initialize());
 
-    ServiceRegistry registry;
+    // the app's pages look their services up in the process-wide registry
+    ServiceRegistry &registry = ServiceRegistry::instance();
     registerServices(registry, session);
     auto cubit = std::make_shared<AuthCubit>(registry.get<AuthRepository>());
     AppRouter appRouter(cubit);
@@ -45,9 +47,15 @@ TEST(StartUp, AStoredSignInLandsOnTheDashboardAfterOneRefresh)
     for (const auto &request : proxy.requests())
         refreshes += request.path.startsWith("/api/collections/users/auth-refresh") ? 1 : 0;
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(proxy.requests().size(), 1);
-    // services come into being at their first lookup only
-    EXPECT_EQ(registry.createdOrder(), QList<QString>{QStringLiteral("AuthRepository")});
+    EXPECT_TRUE(proxy.requests().value(0).path.startsWith("/api/collections/users/auth-refresh"))
+        << "the session is refreshed before anything is read";
+    // services come into being at their first lookup only: the sign-in's and the dashboard's
+    const QList<QString> created = registry.createdOrder();
+    EXPECT_EQ(created.value(0), QStringLiteral("AuthRepository"));
+    EXPECT_EQ(
+        QSet<QString>(created.begin(), created.end()),
+        (QSet<QString>{QStringLiteral("AuthRepository"), QStringLiteral("VehicleRepository"),
+                       QStringLiteral("ConstructionSiteRepository"), QStringLiteral("ContainerRepository")}));
     EXPECT_EQ(registry.registeredOrder().size(), 21);
     cubit->close();
 }

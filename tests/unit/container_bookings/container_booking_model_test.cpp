@@ -96,10 +96,10 @@ TEST(ContainerBookingModel, LinkedOfferFlags)
         {R"([{"id":"o1","document_type":"orderConfirmation"}])", true, false, false},
         {R"([{"id":"o1","document_type":"quotation"},{"id":"o2","document_type":"invoice"}])", true, true,
          true},
-        // a document with broken lines is left out, the booking still reads
+        // a document with broken lines still shows with its header, the booking still reads
         {R"([{"id":"o1","document_type":"invoice","line_items_json":"kein json"},
              {"id":"o2","document_type":"quotation"}])",
-         true, true, false},
+         true, true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.offers);

@@ -2,6 +2,7 @@
 
 #include "core/pocketbase/record_fields.h"
 #include "core/utils/date_utils.h"
+#include "features/offers/data/models/linked_offers.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -24,12 +25,6 @@ QJsonValue idOrNull(const std::optional<QString> &id)
 QJsonValue timeOrNull(const std::optional<QTime> &time)
 {
     return time && time->isValid() ? QJsonValue(time->toString(u"HH:mm"_s)) : QJsonValue(QJsonValue::Null);
-}
-
-bool anyOfType(const QList<OfferModel> &offers, DocumentType type)
-{
-    return std::any_of(offers.cbegin(), offers.cend(),
-                       [type](const OfferModel &offer) { return offer.documentType == type; });
 }
 
 } // namespace
@@ -67,13 +62,7 @@ ContainerBookingModel ContainerBookingModel::fromRecord(const pb::RecordModel &r
     b.status = fromString<BookingStatus>(record.getString(u"status"_s));
     b.notes = record.getString(u"notes"_s);
     b.adminNotes = record.getString(u"admin_notes"_s);
-    for (const auto &offer : record.expandedList(u"linked_offers"_s)) {
-        try {
-            b.linkedOffers.append(OfferModel::fromRecord(offer));
-        } catch (const std::exception &) {
-            // one broken document must not hide the booking
-        }
-    }
+    b.linkedOffers = linkedOffersOf(record);
     b.created = safeParseDate(record.created());
     b.updated = safeParseDate(record.updated());
     return b;
@@ -139,12 +128,12 @@ int ContainerBookingModel::durationDays() const
 
 bool ContainerBookingModel::hasInvoice() const
 {
-    return anyOfType(linkedOffers, DocumentType::invoice);
+    return hasDocumentOf(linkedOffers, DocumentType::invoice);
 }
 
 bool ContainerBookingModel::hasQuotation() const
 {
-    return anyOfType(linkedOffers, DocumentType::quotation);
+    return hasDocumentOf(linkedOffers, DocumentType::quotation);
 }
 
 QJsonObject containerBookingFormBody(const ContainerBookingFormValues &values)

@@ -2,6 +2,7 @@
 
 #include "core/pocketbase/record_fields.h"
 #include "core/utils/date_utils.h"
+#include "features/offers/data/models/linked_offers.h"
 
 #include <QJsonArray>
 
@@ -15,25 +16,6 @@ namespace
 QDate calendarDate(const pb::RecordModel &record, const QString &key)
 {
     return parseCalendarDate(record.getString(key)).value_or(QDate::currentDate());
-}
-
-// A linked document is shown, never edited, from here: one whose stored lines cannot be read
-// still shows with its header instead of failing the whole rental.
-OfferModel linkedOfferOf(const pb::RecordModel &record)
-{
-    try {
-        return OfferModel::fromRecord(record);
-    } catch (const std::exception &) {
-        QJsonObject header = record.data();
-        header.remove(u"line_items_json"_s);
-        return OfferModel::fromRecord(pb::RecordModel(header));
-    }
-}
-
-bool hasDocumentOf(const QList<OfferModel> &offers, DocumentType type)
-{
-    return std::any_of(offers.begin(), offers.end(),
-                       [type](const OfferModel &offer) { return offer.documentType == type; });
 }
 
 } // namespace
@@ -64,8 +46,7 @@ EquipmentRentalModel EquipmentRentalModel::fromRecord(const pb::RecordModel &rec
     r.status = fromString<RentalStatus>(record.getString(u"status"_s));
     r.notes = record.getString(u"notes"_s);
     r.adminNotes = record.getString(u"admin_notes"_s);
-    for (const auto &offer : record.expandedList(u"linked_offers"_s))
-        r.linkedOffers.append(linkedOfferOf(offer));
+    r.linkedOffers = linkedOffersOf(record);
     r.created = safeParseDate(record.created());
     r.updated = safeParseDate(record.updated());
     return r;
