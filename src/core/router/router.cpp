@@ -18,7 +18,11 @@ QWidget *plainErrorPage(const RouteState &, const QString &message)
     title->setAlignment(Qt::AlignCenter);
     QFont font = title->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    // the theme sizes its fonts in pixels, where pointSizeF() is -1
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * 1.4));
+    else
+        font.setPointSizeF(font.pointSizeF() * 1.4);
     title->setFont(font);
     title->setAccessibleName(title->text());
     auto *text = new QLabel(message);
