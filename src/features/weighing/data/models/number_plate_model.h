@@ -1,0 +1,28 @@
+#pragma once
+#include "core/pocketbase/record_model.h"
+#include "features/clients/data/models/client_model.h"
+#include "features/construction_sites/data/models/construction_site_model.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// A known vehicle with its usual client and site: a record of number_plates. Compared by all
+// fields in declaration order.
+struct NumberPlateModel {
+    QString id;
+    QString numberPlate;
+    std::optional<QString> client;
+    std::optional<ClientModel> expandedClient;
+    std::optional<QString> constructionSite;
+    std::optional<ConstructionSiteModel> expandedConstructionSite;
+    QDateTime created;
+    QDateTime updated;
+
+    static NumberPlateModel fromRecord(const pb::RecordModel &record);
+    // number_plate always; client and construction_site only when set and not empty.
+    QJsonObject toJson() const;
+
+    bool operator==(const NumberPlateModel &) const = default;
+};
