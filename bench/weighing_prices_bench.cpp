@@ -31,11 +31,11 @@ const QList<BulkGoodsPriceModel> &prices()
             const int m = i % kMaterials;
             const int version = i / kMaterials;
             BulkGoodsPriceModel p;
-            p.id = u"price%1"_s.arg(i, 10, 10, u'0');
-            p.name = u"Material %1"_s.arg(m, 3, 10, u'0');
+            p.id = u"price%1"_s.arg(i, 10, 10, QChar(u'0'));
+            p.name = u"Material %1"_s.arg(m, 3, 10, QChar(u'0'));
             if (version % 2 == 1)
                 p.name = u" "_s + p.name.toUpper();
-            p.eakNumber = u"17 05 %1"_s.arg(m % 10, 2, 10, u'0');
+            p.eakNumber = u"17 05 %1"_s.arg(m % 10, 2, 10, QChar(u'0'));
             p.direction = m % 2 == 0 ? BulkGoodsDirection::intake : BulkGoodsDirection::sale;
             p.customerType = m % 3 == 0 ? BulkGoodsCustomerType::private_ : BulkGoodsCustomerType::business;
             p.unit = units.at(m % units.size());
