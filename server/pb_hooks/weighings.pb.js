@@ -40,6 +40,10 @@ routerAdd("POST", "/api/brantel/weighings/bill", (c) => {
 // POST {to, pdf, request_id, receipt_number, receipt_created_at} -> {}; once per request id
 routerAdd("POST", "/api/brantel/weighings/:id/email", (c) => {
   const rules = require(`${__hooks}/weighings_rules.js`);
+  // a body this large cannot carry a PDF within the limit; refused before it is read
+  if (c.request().contentLength > rules.EMAIL_BODY_MAX) {
+    return c.json(413, { code: 413, message: "Der Wiegeschein ist größer als 5 MB.", data: {} });
+  }
   const info = $apis.requestInfo(c);
   try {
     $app.dao().runInTransaction((txDao) => {

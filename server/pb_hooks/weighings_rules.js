@@ -754,6 +754,8 @@ module.exports = {
   MSG, readStatus, money, kilograms, finite, same, validateWeight, calculate, plateKey, normalizePlate,
   billingUnit, priceOf, customerTypeOf, availablePrices, effectivePrice, lineItem, quantityLine, jsonOf,
   objectOf, stockOf, syncStock, today, runAction, bill, email, reply,
+  // at most four characters per byte ("255,") plus the other keys
+  EMAIL_BODY_MAX: 4 * PDF_MAX_BYTES + 64 * 1024,
 
   // The record API's writes (also inside the batch route) of weighing records and stock
   // movements; saves by the weighing routes do not come here. record: the values as they will be
