@@ -135,7 +135,8 @@ module.exports = {
 
   // The value rules of a write. `record` holds the values as they will be stored, `original` the
   // stored ones (null for a new record: then every value counts as written), `data` the body as
-  // sent (null where it is not known; only dates need it, since an unreadable date is stored as "").
+  // sent through the record API or the batch route (null for saves made by hook code; dates need it,
+  // since an unreadable date is stored as "", and so does the weighing lock-down).
   // Only written values are judged, so a record holding an old out-of-range value stays editable.
   checkValues: (record, original, data) => {
     const collection = record.collection();
@@ -183,6 +184,8 @@ module.exports = {
       }
     }
     if (name === "container_bookings") require(`${__hooks}/bookings_rules.js`).checkStatusChange(record, original);
+    // record API and batch only (they pass the body); the weighing routes write what these refuse
+    if (data !== null) require(`${__hooks}/weighings_rules.js`).checkApiWrite(record, original, data);
     if (name === "offers" && written("weighing_checkout")) {
       const stored = record.getString("weighing_checkout");
       if (stored !== "" && stored !== "null" && !holdsObject(stored)) {

@@ -1,0 +1,70 @@
+/// <reference path="../pb_data/types.d.ts" />
+// The weighing station's routes. Everything that changes a weighing after its weigh-out, every
+// quantity booking, the receipt, the collective billing and the receipt mail run here, each in one
+// transaction; the record API only creates and completes open weighings (weighings_rules.js).
+
+// POST {action, revision, updated, ...} -> receipt: {receipt}; continue: {id}; others: {}
+routerAdd("POST", "/api/brantel/weighings/:id/action", (c) => {
+  const rules = require(`${__hooks}/weighings_rules.js`);
+  const body = $apis.requestInfo(c).data || {};
+  let answer = {};
+  try {
+    $app.dao().runInTransaction((txDao) => {
+      answer = rules.runAction(txDao, c.pathParam("id"), body);
+    });
+  } catch (e) {
+    return rules.reply(c, e);
+  }
+  return c.json(200, answer);
+}, $apis.requireRecordAuth("users"));
+
+// POST {id: key, record_ids} -> {offer_id}; the office's right, as for offers themselves
+routerAdd("POST", "/api/brantel/weighings/bill", (c) => {
+  const rules = require(`${__hooks}/weighings_rules.js`);
+  const info = $apis.requestInfo(c);
+  const user = info.authRecord;
+  if (!["admin", "dispatcher"].includes(user.getString("role"))) {
+    return c.json(403, { code: 403, message: "Nur das Büro darf Wiegescheine abrechnen.", data: {} });
+  }
+  let answer = {};
+  try {
+    $app.dao().runInTransaction((txDao) => {
+      answer = rules.bill(txDao, user, info.data || {});
+    });
+  } catch (e) {
+    return rules.reply(c, e);
+  }
+  return c.json(200, answer);
+}, $apis.requireRecordAuth("users"));
+
+// POST {to, pdf, request_id, receipt_number, receipt_created_at} -> {}; once per request id
+routerAdd("POST", "/api/brantel/weighings/:id/email", (c) => {
+  const rules = require(`${__hooks}/weighings_rules.js`);
+  // a body this large cannot carry a PDF within the limit; refused before it is read
+  if (c.request().contentLength > rules.EMAIL_BODY_MAX) {
+    return c.json(413, { code: 413, message: "Der Wiegeschein ist größer als 5 MB.", data: {} });
+  }
+  const info = $apis.requestInfo(c);
+  try {
+    $app.dao().runInTransaction((txDao) => {
+      rules.email(txDao, info.authRecord, c.pathParam("id"), info.data || {});
+    });
+  } catch (e) {
+    return rules.reply(c, e);
+  }
+  return c.json(200, {});
+}, $apis.requireRecordAuth("users"));
+
+// The revision is the server's alone: a created weighing starts at 0 whatever was sent (updates
+// are counted in guards.pb.js).
+onModelBeforeCreate((e) => {
+  e.model.set("revision", 0);
+}, "weighing_records");
+
+// Server administrators pass every rule, but not these: a weighing is cancelled, never deleted,
+// and a stock movement stays as it was booked.
+onRecordBeforeDeleteRequest((e) => {
+  throw new BadRequestError(e.record.collection().name === "weighing_records"
+    ? "Eine Wiegung kann nicht gelöscht werden; bitte stornieren."
+    : "Eine Lagerbewegung kann nicht gelöscht werden.");
+}, "weighing_records", "inventory_transactions");

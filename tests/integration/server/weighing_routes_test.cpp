@@ -1,0 +1,794 @@
+// The weighing station on the record server: the record actions with their revision check and
+// stock effects, collective billing, the receipt mail, and what the record API no longer lets
+// through for weighings and stock movements.
+#include "server_api.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using servertest::at;
+using servertest::batch;
+using servertest::batchRequest;
+using servertest::call;
+using servertest::count;
+using servertest::newId;
+using servertest::records;
+using testsupport::HttpResult;
+using testsupport::TestServer;
+
+class WeighingRoutes : public servertest::ServerTest
+{
+};
+
+namespace
+{
+
+const QString priceChanged =
+    u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s;
+
+QString idOf(const QJsonObject &record)
+{
+    return record.value(u"id"_s).toString();
+}
+
+QString messageOf(const HttpResult &answer)
+{
+    return answer.object().value(u"message"_s).toString();
+}
+
+QString dump(const HttpResult &answer)
+{
+    return QString::number(answer.status) + u' ' + QString::fromUtf8(answer.body);
+}
+
+HttpResult action(TestServer &server, const QString &token, const QString &id, const QJsonObject &body)
+{
+    return call(server, "POST", u"/api/brantel/weighings/%1/action"_s.arg(id), body, token);
+}
+
+// The record's revision and `updated` as the program sends them (ISO-8601 with "T").
+QJsonObject stampOf(const QJsonObject &record)
+{
+    return {{u"revision"_s, record.value(u"revision"_s)},
+            {u"updated"_s, record.value(u"updated"_s).toString().replace(u' ', u'T')}};
+}
+
+QJsonObject with(QJsonObject body, const QJsonObject &more)
+{
+    for (auto it = more.begin(); it != more.end(); ++it)
+        body.insert(it.key(), it.value());
+    return body;
+}
+
+// A business client, a worker of the yard and two tonne prices: one for intake, one for sale.
+struct Yard {
+    QString worker;
+    QString client;
+    QString intakePrice; // 12.50 €/t, 19 %
+    QString salePrice;   // 20.00 €/t, 7 %
+};
+
+Yard openYard(TestServer &server)
+{
+    Yard yard;
+    yard.worker = servertest::signInAs(server, u"worker"_s).token;
+    yard.client = idOf(server.createRecord(
+        u"clients"_s,
+        {{u"name"_s, u"Eva Bauer"_s}, {u"company_name"_s, u"Bauer Bau GmbH"_s}, {u"is_company"_s, true}}));
+    const auto price = [&](const QString &name, const QString &direction, double unitPrice, double tax) {
+        return idOf(server.createRecord(u"bulk_goods_prices"_s, {{u"name"_s, name},
+                                                                 {u"direction"_s, direction},
+                                                                 {u"customer_type"_s, u"business"_s},
+                                                                 {u"unit"_s, u"pro Tonne"_s},
+                                                                 {u"price"_s, unitPrice},
+                                                                 {u"tax_rate"_s, tax}}));
+    };
+    yard.intakePrice = price(u"Bauschutt"_s, u"intake"_s, 12.5, 19);
+    yard.salePrice = price(u"Kies 2/8"_s, u"sale"_s, 20, 7);
+    return yard;
+}
+
+QJsonObject weighIn(TestServer &server, const Yard &yard, double weightIn, const QString &session = newId())
+{
+    const auto created = call(server, "POST", records(u"weighing_records"_s),
+                              QJsonObject{{u"id"_s, newId()},
+                                          {u"number_plate"_s, u"L-WS 1"_s},
+                                          {u"plate_key"_s, u"LWS1"_s},
+                                          {u"client"_s, yard.client},
+                                          {u"weight_in"_s, weightIn},
+                                          {u"weight_in_time"_s, u"2026-12-16T07:00:00.000Z"_s},
+                                          {u"status"_s, u"weighed_in"_s},
+                                          {u"weighing_session"_s, session}},
+                              yard.worker);
+    EXPECT_EQ(created.status, 200) << dump(created).toStdString();
+    return created.object();
+}
+
+// The weigh-out batch as the program sends it: the completed record and its stock movement.
+struct WeighOut {
+    double weightOut;
+    double net;
+    QString direction;
+    QString price;
+    QString name;
+    double unitPrice;
+    double taxRate;
+};
+
+QJsonArray weighOutBatch(const QString &id, const QString &client, const WeighOut &w)
+{
+    const double signedNet = w.direction == u"sale"_s ? -w.net : w.net;
+    const QJsonObject line{
+        {u"name"_s, w.name},     {u"description"_s, u"Wiegung"_s}, {u"quantity"_s, w.net},
+        {u"unitName"_s, u"t"_s}, {u"unitPriceNet"_s, w.unitPrice}, {u"taxRate"_s, w.taxRate}};
+    return {
+        batchRequest(u"PATCH"_s, records(u"weighing_records"_s, id),
+                     {{u"client"_s, client},
+                      {u"material"_s, w.price},
+                      {u"material_name"_s, w.name},
+                      {u"weight_out"_s, w.weightOut},
+                      {u"net_weight"_s, w.net},
+                      {u"weight_out_time"_s, u"2026-12-16T07:20:00.000Z"_s},
+                      {u"direction"_s, w.direction},
+                      {u"status"_s, u"completed"_s},
+                      {u"price_snapshot"_s, line},
+                      {u"quantity"_s, w.net},
+                      {u"quantity_unit"_s, u"t"_s},
+                      {u"measurement_mode"_s, u"weight"_s}}),
+        batchRequest(
+            u"POST"_s, records(u"inventory_transactions"_s),
+            {{u"id"_s, id},
+             {u"material_name"_s, w.name},
+             {u"bulk_goods_price"_s, w.price},
+             {u"quantity_tons"_s, signedNet},
+             {u"quantity"_s, signedNet},
+             {u"quantity_unit"_s, u"t"_s},
+             {u"transaction_type"_s, w.direction == u"sale"_s ? u"weighing_sale"_s : u"weighing_intake"_s},
+             {u"weighing_record"_s, id}}),
+    };
+}
+
+// 24.56 t in, 12.34 t out: 12.22 t of rubble delivered to the yard.
+WeighOut rubble(const Yard &yard)
+{
+    return {12.34, 12.22, u"intake"_s, yard.intakePrice, u"Bauschutt"_s, 12.5, 19};
+}
+
+QJsonObject completedWeighing(TestServer &server, const Yard &yard, const QString &session = newId())
+{
+    const QString id = idOf(weighIn(server, yard, 24.56, session));
+    const auto done = batch(server, yard.worker, weighOutBatch(id, yard.client, rubble(yard)));
+    EXPECT_EQ(done.status, 200) << dump(done).toStdString();
+    return server.getRecord(u"weighing_records"_s, id);
+}
+
+QJsonObject quantityBody(const Yard &yard, double quantity)
+{
+    return {{u"action"_s, u"quantity"_s},
+            {u"number_plate"_s, u" l-ws  2 "_s},
+            {u"client"_s, yard.client},
+            {u"construction_site"_s, u""_s},
+            {u"construction_site_text"_s, u"Hofeinfahrt"_s},
+            {u"material"_s, yard.salePrice},
+            {u"quantity"_s, quantity},
+            {u"expected_price"_s, 20},
+            {u"measurement_mode"_s, u"quantity"_s}};
+}
+
+QJsonObject receiptOnAccount(TestServer &server, const Yard &yard, const QJsonObject &record)
+{
+    const auto answer = action(server, yard.worker, idOf(record),
+                               with({{u"action"_s, u"receipt"_s},
+                                     {u"payment_method"_s, u"onAccount"_s},
+                                     {u"cash_received"_s, QJsonValue::Null}},
+                                    stampOf(record)));
+    EXPECT_EQ(answer.status, 200) << dump(answer).toStdString();
+    return answer.object().value(u"receipt"_s).toObject();
+}
+
+// A request id of the mail route's form (24 characters of [a-z0-9]).
+QString requestIdOf()
+{
+    return QString(newId() + newId()).left(24);
+}
+
+double stockOf(TestServer &server, const QString &id)
+{
+    return server.getRecord(u"inventory_transactions"_s, id).value(u"quantity_tons"_s).toDouble(-1e9);
+}
+
+} // namespace
+
+TEST_F(WeighingRoutes, TheServerSetsTheRevisionOnCreate)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const QString id = newId();
+    const auto created =
+        call(server, "POST", records(u"weighing_records"_s),
+             QJsonObject{{u"id"_s, id}, {u"number_plate"_s, u"L-WS 9"_s}, {u"revision"_s, 41}}, yard.worker);
+    ASSERT_EQ(created.status, 200) << dump(created).toStdString();
+    EXPECT_EQ(created.object().value(u"revision"_s).toInt(-1), 0);
+
+    const QString booked = newId();
+    ASSERT_EQ(action(server, yard.worker, booked, with(quantityBody(yard, 1), {{u"revision"_s, 9}})).status,
+              200);
+    EXPECT_EQ(server.getRecord(u"weighing_records"_s, booked).value(u"revision"_s).toInt(-1), 0);
+}
+
+TEST_F(WeighingRoutes, TheWeighOutBatchMustCarryTheStoredPricesLine)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const auto good = rubble(yard);
+    struct Case {
+        const char *what;
+        WeighOut weighOut;
+        QString message; // empty: any refusal
+    };
+    const QList<Case> refused{
+        {"a unit price other than the stored one",
+         {good.weightOut, good.net, good.direction, good.price, good.name, 11.9, 19},
+         priceChanged},
+        {"another tax rate",
+         {good.weightOut, good.net, good.direction, good.price, good.name, 12.5, 7},
+         priceChanged},
+        {"another material name",
+         {good.weightOut, good.net, good.direction, good.price, u"Beton"_s, 12.5, 19},
+         priceChanged},
+        {"a net weight that does not fit the weights",
+         {good.weightOut, 0.001, good.direction, good.price, good.name, 12.5, 19},
+         {}},
+        {"a sale price for an intake",
+         {good.weightOut, good.net, good.direction, yard.salePrice, u"Kies 2/8"_s, 20, 7},
+         u"Der Materialpreis passt nicht zur ermittelten Wiegung."_s},
+        {"a price that does not exist",
+         {good.weightOut, good.net, good.direction, newId(), good.name, 12.5, 19},
+         {}},
+    };
+    for (const auto &c : refused) {
+        const QString id = idOf(weighIn(server, yard, 24.56));
+        const auto answer = batch(server, yard.worker, weighOutBatch(id, yard.client, c.weighOut));
+        EXPECT_EQ(answer.status, 400) << c.what << ": " << dump(answer).toStdString();
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(messageOf(answer), c.message) << c.what;
+        }
+        EXPECT_EQ(server.getRecord(u"weighing_records"_s, id).value(u"status"_s).toString(), u"weighed_in"_s)
+            << c.what;
+        EXPECT_TRUE(server.getRecord(u"inventory_transactions"_s, id).isEmpty()) << c.what;
+    }
+
+    const QString id = idOf(weighIn(server, yard, 24.56));
+    const auto done = batch(server, yard.worker, weighOutBatch(id, yard.client, good));
+    ASSERT_EQ(done.status, 200) << dump(done).toStdString();
+    EXPECT_EQ(at(done.json(), u"0.body.status"_s).toString(), u"completed"_s);
+    EXPECT_DOUBLE_EQ(stockOf(server, id), 12.22);
+}
+
+TEST_F(WeighingRoutes, TheRecordApiChangesOnlyOpenWeighingsAndNeverStockMovements)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const auto completed = completedWeighing(server, yard);
+    const QString completedId = idOf(completed);
+
+    const auto billed = completedWeighing(server, yard);
+    receiptOnAccount(server, yard, billed);
+    const auto office = servertest::signInAs(server, u"dispatcher"_s);
+    const auto bill =
+        call(server, "POST", u"/api/brantel/weighings/bill"_s,
+             QJsonObject{{u"id"_s, newId()}, {u"record_ids"_s, QJsonArray{idOf(billed)}}}, office.token);
+    ASSERT_EQ(bill.status, 200) << dump(bill).toStdString();
+
+    const auto cancelled = completedWeighing(server, yard);
+    ASSERT_EQ(action(server, yard.worker, idOf(cancelled),
+                     with({{u"action"_s, u"cancel"_s}, {u"reason"_s, u"Fehlwiegung"_s}}, stampOf(cancelled)))
+                  .status,
+              200);
+    const QString open = idOf(weighIn(server, yard, 20));
+
+    struct Case {
+        const char *what;
+        QByteArray method;
+        QString path;
+        QJsonObject body;
+        bool asServerAdmin;
+    };
+    const QList<Case> cases{
+        {"an invoiced weighing set back to weighed_in",
+         "PATCH",
+         records(u"weighing_records"_s, idOf(billed)),
+         {{u"status"_s, u"weighed_in"_s}, {u"net_weight"_s, 0.001}},
+         false},
+        {"a completed weighing set back to weighed_in",
+         "PATCH",
+         records(u"weighing_records"_s, completedId),
+         {{u"status"_s, u"weighed_in"_s}},
+         false},
+        {"a completed weighing's notes",
+         "PATCH",
+         records(u"weighing_records"_s, completedId),
+         {{u"notes"_s, u"x"_s}},
+         false},
+        {"a cancelled weighing reopened",
+         "PATCH",
+         records(u"weighing_records"_s, idOf(cancelled)),
+         {{u"status"_s, u"weighed_in"_s}},
+         false},
+        {"an open weighing marked invoiced",
+         "PATCH",
+         records(u"weighing_records"_s, open),
+         {{u"status"_s, u"invoiced"_s}},
+         false},
+        {"an open weighing given a receipt",
+         "PATCH",
+         records(u"weighing_records"_s, open),
+         {{u"receipt_snapshot"_s, QJsonObject{{u"payment_status"_s, u"unbilled"_s}}}},
+         false},
+        {"a weighing created completed",
+         "POST",
+         records(u"weighing_records"_s),
+         {{u"number_plate"_s, u"L-WS 3"_s}, {u"status"_s, u"completed"_s}},
+         false},
+        {"a weighing created with an offer",
+         "POST",
+         records(u"weighing_records"_s),
+         {{u"number_plate"_s, u"L-WS 3"_s}, {u"offer"_s, bill.object().value(u"offer_id"_s)}},
+         false},
+        {"a stock movement changed by the server administrator",
+         "PATCH",
+         records(u"inventory_transactions"_s, completedId),
+         {{u"quantity_tons"_s, 99}},
+         true},
+        {"a stock movement deleted by the server administrator",
+         "DELETE",
+         records(u"inventory_transactions"_s, completedId),
+         {},
+         true},
+        {"a weighing deleted by the server administrator",
+         "DELETE",
+         records(u"weighing_records"_s, completedId),
+         {},
+         true},
+    };
+    for (const auto &c : cases) {
+        const auto answer = c.asServerAdmin ? server.admin(c.method, c.path, c.body)
+                                            : call(server, c.method, c.path, c.body, yard.worker);
+        EXPECT_EQ(answer.status, 400) << c.what << ": " << dump(answer).toStdString();
+        EXPECT_FALSE(messageOf(answer).isEmpty()) << c.what;
+    }
+    // a worker does not even reach the stock movement
+    EXPECT_EQ(call(server, "PATCH", records(u"inventory_transactions"_s, completedId),
+                   QJsonObject{{u"quantity_tons"_s, 99}}, yard.worker)
+                  .status,
+              403);
+    EXPECT_EQ(
+        call(server, "DELETE", records(u"inventory_transactions"_s, completedId), {}, yard.worker).status,
+        403);
+
+    const auto invoiced = server.getRecord(u"weighing_records"_s, idOf(billed));
+    EXPECT_EQ(invoiced.value(u"status"_s).toString(), u"invoiced"_s);
+    EXPECT_DOUBLE_EQ(invoiced.value(u"net_weight"_s).toDouble(), 12.22);
+    EXPECT_DOUBLE_EQ(stockOf(server, completedId), 12.22);
+    EXPECT_EQ(server.getRecord(u"weighing_records"_s, open).value(u"status"_s).toString(), u"weighed_in"_s);
+
+    // an open weighing stays open for the program's own writes
+    const auto note = call(server, "PATCH", records(u"weighing_records"_s, open),
+                           QJsonObject{{u"notes"_s, u"Plane fehlt"_s}}, yard.worker);
+    EXPECT_EQ(note.status, 200) << dump(note).toStdString();
+}
+
+TEST_F(WeighingRoutes, ActionsOnARecordThatChangedMeanwhileAreRefused)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const QList<QJsonObject> bodies{
+        {{u"action"_s, u"receipt"_s}, {u"payment_method"_s, u"card"_s}},
+        {{u"action"_s, u"amend"_s}, {u"weight_out"_s, 10.0}, {u"reason"_s, u"Waage"_s}},
+        {{u"action"_s, u"cancel"_s}, {u"reason"_s, u"Fehlwiegung"_s}},
+        {{u"action"_s, u"continue"_s}, {u"next_id"_s, newId()}},
+    };
+    for (const auto &body : bodies) {
+        const auto record = completedWeighing(server, yard);
+        const auto stamp = stampOf(record);
+        const QString later = QDateTime::fromString(stamp.value(u"updated"_s).toString(), Qt::ISODateWithMs)
+                                  .addMSecs(1)
+                                  .toString(Qt::ISODateWithMs);
+        const QList<QJsonObject> stale{
+            {{u"revision"_s, record.value(u"revision"_s).toInt() - 1},
+             {u"updated"_s, stamp.value(u"updated"_s)}},
+            {{u"revision"_s, stamp.value(u"revision"_s)}, {u"updated"_s, later}},
+            {},
+        };
+        for (const auto &s : stale) {
+            const auto answer = action(server, yard.worker, idOf(record), with(body, s));
+            EXPECT_EQ(answer.status, 409)
+                << body.value(u"action"_s).toString().toStdString() << ": " << dump(answer).toStdString();
+        }
+        const auto after = server.getRecord(u"weighing_records"_s, idOf(record));
+        EXPECT_EQ(after.value(u"revision"_s), record.value(u"revision"_s));
+        EXPECT_EQ(after.value(u"status"_s).toString(), u"completed"_s);
+
+        // the stored form with a blank is the same instant
+        const auto fresh = action(server, yard.worker, idOf(record),
+                                  with(body, {{u"revision"_s, stamp.value(u"revision"_s)},
+                                              {u"updated"_s, record.value(u"updated"_s)}}));
+        EXPECT_EQ(fresh.status, 200) << body.value(u"action"_s).toString().toStdString() << ": "
+                                     << dump(fresh).toStdString();
+    }
+}
+
+TEST_F(WeighingRoutes, AQuantityBookingMakesOneCompletedRecordUnderThePostedId)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const QString id = newId();
+    const auto first = action(server, yard.worker, id, quantityBody(yard, 2.5));
+    ASSERT_EQ(first.status, 200) << dump(first).toStdString();
+    const auto record = server.getRecord(u"weighing_records"_s, id);
+    EXPECT_EQ(record.value(u"status"_s).toString(), u"completed"_s);
+    EXPECT_EQ(record.value(u"measurement_mode"_s).toString(), u"quantity"_s);
+    EXPECT_EQ(record.value(u"number_plate"_s).toString(), u"L-WS 2"_s);
+    EXPECT_EQ(record.value(u"plate_key"_s).toString(), u"LWS2"_s);
+    EXPECT_EQ(record.value(u"direction"_s).toString(), u"sale"_s);
+    const auto line = record.value(u"price_snapshot"_s).toObject();
+    EXPECT_EQ(line.value(u"name"_s).toString(), u"Kies 2/8"_s);
+    EXPECT_DOUBLE_EQ(line.value(u"quantity"_s).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(line.value(u"unitPriceNet"_s).toDouble(), 20);
+    EXPECT_EQ(line.value(u"unitName"_s).toString(), u"t"_s);
+    EXPECT_DOUBLE_EQ(stockOf(server, id), -2.5); // sold in tonnes: out of stock
+
+    // the same request again (its reply was lost) is done; another booking under that id is not
+    EXPECT_EQ(action(server, yard.worker, id, quantityBody(yard, 2.5)).status, 200);
+    EXPECT_EQ(action(server, yard.worker, id, quantityBody(yard, 3)).status, 409);
+    EXPECT_EQ(count(server, u"weighing_records"_s, u"id='%1'"_s.arg(id)), 1);
+    EXPECT_DOUBLE_EQ(server.getRecord(u"weighing_records"_s, id).value(u"quantity"_s).toDouble(), 2.5);
+
+    struct Case {
+        const char *what;
+        QJsonObject body;
+        QString message;
+    };
+    const QList<Case> refused{
+        {"a price the user did not see", with(quantityBody(yard, 1), {{u"expected_price"_s, 19.5}}),
+         priceChanged},
+        {"no quantity", with(quantityBody(yard, 1), {{u"quantity"_s, QJsonValue::Null}}),
+         u"Bitte eine gültige Menge und einen gültigen Materialpreis eingeben."_s},
+        {"no client", with(quantityBody(yard, 1), {{u"client"_s, QJsonValue::Null}}),
+         u"Bitte einen Kunden aus der Liste auswählen."_s},
+        {"no plate", with(quantityBody(yard, 1), {{u"number_plate"_s, u" - "_s}}),
+         u"Bitte ein Kennzeichen eingeben."_s},
+    };
+    for (const auto &c : refused) {
+        const QString other = newId();
+        const auto answer = action(server, yard.worker, other, c.body);
+        EXPECT_EQ(answer.status, 400) << c.what << ": " << dump(answer).toStdString();
+        EXPECT_EQ(messageOf(answer), c.message) << c.what;
+        EXPECT_TRUE(server.getRecord(u"weighing_records"_s, other).isEmpty()) << c.what;
+    }
+}
+
+TEST_F(WeighingRoutes, AmendingRecomputesTheWeighingAndAdjustsItsStock)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const auto record = completedWeighing(server, yard);
+    const QString id = idOf(record);
+    const auto amended = action(server, yard.worker, id,
+                                with({{u"action"_s, u"amend"_s},
+                                      {u"weight_out"_s, 10.0},
+                                      {u"client"_s, yard.client},
+                                      {u"material"_s, yard.intakePrice},
+                                      {u"expected_price"_s, 12.5},
+                                      {u"weight_simulated"_s, true},
+                                      {u"reason"_s, u"Falsche Ausfahrt"_s}},
+                                     stampOf(record)));
+    ASSERT_EQ(amended.status, 200) << dump(amended).toStdString();
+    const auto after = server.getRecord(u"weighing_records"_s, id);
+    EXPECT_DOUBLE_EQ(after.value(u"net_weight"_s).toDouble(), 14.56);
+    EXPECT_DOUBLE_EQ(after.value(u"price_snapshot"_s).toObject().value(u"quantity"_s).toDouble(), 14.56);
+    EXPECT_TRUE(after.value(u"weight_simulated"_s).toBool());
+    EXPECT_TRUE(after.value(u"notes"_s).toString().contains(u"Falsche Ausfahrt"_s));
+    EXPECT_EQ(after.value(u"revision"_s).toInt(), record.value(u"revision"_s).toInt() + 1);
+    EXPECT_DOUBLE_EQ(stockOf(server, id), 14.56);
+
+    // out heavier than in: the same material cannot be an intake any more
+    const auto turned = action(
+        server, yard.worker, id,
+        with({{u"action"_s, u"amend"_s}, {u"weight_out"_s, 30.0}, {u"reason"_s, u"x"_s}}, stampOf(after)));
+    EXPECT_EQ(turned.status, 400) << dump(turned).toStdString();
+    EXPECT_DOUBLE_EQ(stockOf(server, id), 14.56);
+
+    // an open weighing: the weigh-in is corrected, no stock moves
+    const auto open = weighIn(server, yard, 20);
+    const auto corrected = action(server, yard.worker, idOf(open),
+                                  with({{u"action"_s, u"amend"_s},
+                                        {u"number_plate"_s, u"l-ws  5"_s},
+                                        {u"weight_in"_s, 21.0004},
+                                        {u"reason"_s, u"Tippfehler"_s}},
+                                       stampOf(open)));
+    ASSERT_EQ(corrected.status, 200) << dump(corrected).toStdString();
+    const auto reopened = server.getRecord(u"weighing_records"_s, idOf(open));
+    EXPECT_DOUBLE_EQ(reopened.value(u"weight_in"_s).toDouble(), 21);
+    EXPECT_EQ(reopened.value(u"plate_key"_s).toString(), u"LWS5"_s);
+    EXPECT_TRUE(server.getRecord(u"inventory_transactions"_s, idOf(open)).isEmpty());
+}
+
+TEST_F(WeighingRoutes, CancellingRemovesTheStockMovement)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const auto record = completedWeighing(server, yard);
+    const QString id = idOf(record);
+    ASSERT_DOUBLE_EQ(stockOf(server, id), 12.22);
+
+    const auto shortReason = action(
+        server, yard.worker, id, with({{u"action"_s, u"cancel"_s}, {u"reason"_s, u"ab"_s}}, stampOf(record)));
+    EXPECT_EQ(shortReason.status, 400) << dump(shortReason).toStdString();
+    const auto cancel =
+        action(server, yard.worker, id,
+               with({{u"action"_s, u"cancel"_s}, {u"reason"_s, u"Fehlwiegung"_s}}, stampOf(record)));
+    ASSERT_EQ(cancel.status, 200) << dump(cancel).toStdString();
+    EXPECT_EQ(server.getRecord(u"weighing_records"_s, id).value(u"status"_s).toString(), u"cancelled"_s);
+    EXPECT_TRUE(server.getRecord(u"inventory_transactions"_s, id).isEmpty());
+    // repeated after a lost reply, with the stamp read before: done
+    EXPECT_EQ(action(server, yard.worker, id,
+                     with({{u"action"_s, u"cancel"_s}, {u"reason"_s, u"Fehlwiegung"_s}}, stampOf(record)))
+                  .status,
+              200);
+}
+
+TEST_F(WeighingRoutes, InvoicedOrReceiptedWeighingsAreNotCorrected)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const auto office = servertest::signInAs(server, u"dispatcher"_s);
+    const auto receipted = completedWeighing(server, yard);
+    receiptOnAccount(server, yard, receipted);
+    const auto invoiced = completedWeighing(server, yard);
+    receiptOnAccount(server, yard, invoiced);
+    ASSERT_EQ(call(server, "POST", u"/api/brantel/weighings/bill"_s,
+                   QJsonObject{{u"id"_s, newId()}, {u"record_ids"_s, QJsonArray{idOf(invoiced)}}},
+                   office.token)
+                  .status,
+              200);
+
+    const QJsonObject amend{{u"action"_s, u"amend"_s}, {u"weight_out"_s, 10.0}, {u"reason"_s, u"Waage"_s}};
+    const QJsonObject cancel{{u"action"_s, u"cancel"_s}, {u"reason"_s, u"Fehlwiegung"_s}};
+    struct Case {
+        const char *what;
+        QString id;
+        QJsonObject body;
+    };
+    const QList<Case> cases{
+        {"amend an invoiced weighing", idOf(invoiced), amend},
+        {"cancel an invoiced weighing", idOf(invoiced), cancel},
+        {"amend a weighing with a receipt", idOf(receipted), amend},
+    };
+    for (const auto &c : cases) {
+        const auto stored = server.getRecord(u"weighing_records"_s, c.id);
+        const auto answer = action(server, yard.worker, c.id, with(c.body, stampOf(stored)));
+        EXPECT_EQ(answer.status, 400) << c.what << ": " << dump(answer).toStdString();
+        const auto after = server.getRecord(u"weighing_records"_s, c.id);
+        EXPECT_EQ(after.value(u"revision"_s), stored.value(u"revision"_s)) << c.what;
+        EXPECT_DOUBLE_EQ(stockOf(server, c.id), 12.22) << c.what;
+    }
+}
+
+TEST_F(WeighingRoutes, ContinueOpensTheNextWeighingOfTheVisit)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const QString session = newId();
+    const auto record = completedWeighing(server, yard, session);
+    const QString next = newId();
+    const QJsonObject body = with({{u"action"_s, u"continue"_s}, {u"next_id"_s, next}}, stampOf(record));
+
+    const auto answer = action(server, yard.worker, idOf(record), body);
+    ASSERT_EQ(answer.status, 200) << dump(answer).toStdString();
+    EXPECT_EQ(answer.object().value(u"id"_s).toString(), next);
+    const auto opened = server.getRecord(u"weighing_records"_s, next);
+    EXPECT_EQ(opened.value(u"status"_s).toString(), u"weighed_in"_s);
+    EXPECT_EQ(opened.value(u"weighing_session"_s).toString(), session);
+    EXPECT_EQ(opened.value(u"client"_s).toString(), yard.client);
+    EXPECT_DOUBLE_EQ(opened.value(u"weight_in"_s).toDouble(), 12.34);
+
+    // a repeat, or a new id while the visit has an open weighing, goes on with that one
+    EXPECT_EQ(action(server, yard.worker, idOf(record), body).object().value(u"id"_s).toString(), next);
+    const auto again = action(server, yard.worker, idOf(record), with(body, {{u"next_id"_s, newId()}}));
+    EXPECT_EQ(again.object().value(u"id"_s).toString(), next) << dump(again).toStdString();
+    EXPECT_EQ(count(server, u"weighing_records"_s, u"weighing_session='%1'"_s.arg(session)), 2);
+
+    // an open weighing goes on to its weigh-out first
+    const auto open = weighIn(server, yard, 20);
+    const auto itself = action(server, yard.worker, idOf(open),
+                               with({{u"action"_s, u"continue"_s}, {u"next_id"_s, newId()}}, stampOf(open)));
+    EXPECT_EQ(itself.object().value(u"id"_s).toString(), idOf(open)) << dump(itself).toStdString();
+}
+
+TEST_F(WeighingRoutes, TheReceiptCoversTheVisitAndIsIssuedOnce)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const QString session = newId();
+    const auto first = completedWeighing(server, yard, session);
+    const auto second = completedWeighing(server, yard, session);
+    const auto open = weighIn(server, yard, 20, session);
+
+    const QJsonObject cash{{u"action"_s, u"receipt"_s}, {u"payment_method"_s, u"cash"_s}};
+    const auto whileOpen = action(server, yard.worker, idOf(second),
+                                  with(with(cash, {{u"cash_received"_s, 1000}}), stampOf(second)));
+    EXPECT_EQ(whileOpen.status, 400) << dump(whileOpen).toStdString();
+    EXPECT_EQ(messageOf(whileOpen), u"Bitte zuerst alle Wiegungen dieser Einfahrt abschließen."_s);
+    ASSERT_EQ(action(server, yard.worker, idOf(open),
+                     with({{u"action"_s, u"cancel"_s}, {u"reason"_s, u"Leerfahrt"_s}}, stampOf(open)))
+                  .status,
+              200);
+
+    // 2 × 12.22 t × 12.50 € = 2 × 152.75 € net, 2 × 29.02 € tax: 363.54 € in all
+    const auto tooLittle = action(server, yard.worker, idOf(second),
+                                  with(with(cash, {{u"cash_received"_s, 363.53}}), stampOf(second)));
+    EXPECT_EQ(messageOf(tooLittle),
+              u"Der simulierte Barbetrag muss mindestens dem Gesamtbetrag entsprechen."_s)
+        << dump(tooLittle).toStdString();
+    const auto paid = action(server, yard.worker, idOf(second),
+                             with(with(cash, {{u"cash_received"_s, 400}}), stampOf(second)));
+    ASSERT_EQ(paid.status, 200) << dump(paid).toStdString();
+    const auto receipt = paid.object().value(u"receipt"_s).toObject();
+    EXPECT_DOUBLE_EQ(receipt.value(u"total_net"_s).toDouble(), 305.5);
+    EXPECT_DOUBLE_EQ(receipt.value(u"total_gross"_s).toDouble(), 363.54);
+    EXPECT_DOUBLE_EQ(receipt.value(u"change"_s).toDouble(), 36.46);
+    EXPECT_NE(receipt.value(u"payment_status"_s).toString(), u"unbilled"_s);
+    auto covered = receipt.value(u"record_ids"_s).toVariant().toStringList();
+    covered.sort();
+    auto visit = QStringList{idOf(first), idOf(second)};
+    visit.sort();
+    EXPECT_EQ(covered, visit);
+    EXPECT_EQ(receipt.value(u"line_items"_s).toArray().size(), 2);
+    EXPECT_EQ(receipt.value(u"records"_s).toArray().size(), 2);
+    EXPECT_EQ(receipt.value(u"client_name"_s).toString(), u"Bauer Bau GmbH"_s);
+    EXPECT_TRUE(
+        QDateTime::fromString(receipt.value(u"created_at"_s).toString(), Qt::ISODateWithMs).isValid());
+    EXPECT_FALSE(receipt.value(u"receipt_number"_s).toString().isEmpty());
+    for (const auto &id : {idOf(first), idOf(second)})
+        EXPECT_EQ(server.getRecord(u"weighing_records"_s, id).value(u"receipt_snapshot"_s).toObject(),
+                  receipt);
+
+    // a second checkout, even from the other record and with a stale stamp, shows the same receipt
+    const auto again =
+        action(server, yard.worker, idOf(first),
+               with({{u"action"_s, u"receipt"_s}, {u"payment_method"_s, u"onAccount"_s}}, stampOf(first)));
+    ASSERT_EQ(again.status, 200) << dump(again).toStdString();
+    EXPECT_EQ(again.object().value(u"receipt"_s).toObject(), receipt);
+}
+
+TEST_F(WeighingRoutes, ARepeatedBillingKeyGivesOneOffer)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const auto office = servertest::signInAs(server, u"dispatcher"_s);
+    const auto first = completedWeighing(server, yard);
+    const auto second = completedWeighing(server, yard);
+    receiptOnAccount(server, yard, first);
+    receiptOnAccount(server, yard, second);
+    const QString key = newId();
+    QStringList sorted{idOf(first), idOf(second)};
+    sorted.sort();
+    const auto ids = QJsonArray::fromStringList(sorted);
+    const QJsonObject body{{u"id"_s, key}, {u"record_ids"_s, ids}};
+    const QString path = u"/api/brantel/weighings/bill"_s;
+
+    EXPECT_EQ(call(server, "POST", path, body, yard.worker).status, 403);
+    const auto answers = servertest::parallel(
+        server, {{"POST", path, body, office.token}, {"POST", path, body, office.token}});
+    ASSERT_EQ(answers.at(0).status, 200) << dump(answers.at(0)).toStdString();
+    ASSERT_EQ(answers.at(1).status, 200) << dump(answers.at(1)).toStdString();
+    const QString offerId = answers.at(0).object().value(u"offer_id"_s).toString();
+    EXPECT_EQ(answers.at(1).object().value(u"offer_id"_s).toString(), offerId);
+    const auto retried = call(server, "POST", path, body, office.token);
+    EXPECT_EQ(retried.object().value(u"offer_id"_s).toString(), offerId) << dump(retried).toStdString();
+    EXPECT_EQ(
+        count(server, u"offers"_s, u"source_id='%1' || source_id='%2'"_s.arg(sorted.at(0), sorted.at(1))), 1);
+
+    const auto offer = server.getRecord(u"offers"_s, offerId);
+    EXPECT_EQ(offer.value(u"status"_s).toString(), u"draft"_s);
+    EXPECT_EQ(offer.value(u"source_type"_s).toString(), u"weighing"_s);
+    EXPECT_EQ(offer.value(u"client"_s).toString(), yard.client);
+    EXPECT_EQ(offer.value(u"line_items_json"_s).toArray().size(), 2);
+    EXPECT_DOUBLE_EQ(offer.value(u"total_gross"_s).toDouble(), 363.54);
+    for (const auto &id : ids) {
+        const auto record = server.getRecord(u"weighing_records"_s, id.toString());
+        EXPECT_EQ(record.value(u"status"_s).toString(), u"invoiced"_s);
+        EXPECT_EQ(record.value(u"offer"_s).toString(), offerId);
+    }
+
+    // billed records are not billed again; the key of this billing names only its own selection
+    const auto twice =
+        call(server, "POST", path, QJsonObject{{u"id"_s, newId()}, {u"record_ids"_s, ids}}, office.token);
+    EXPECT_EQ(twice.status, 400) << dump(twice).toStdString();
+    const auto otherSelection =
+        call(server, "POST", path, QJsonObject{{u"id"_s, key}, {u"record_ids"_s, QJsonArray{idOf(first)}}},
+             office.token);
+    EXPECT_EQ(otherSelection.status, 409) << dump(otherSelection).toStdString();
+    // a receipt paid at the scale is not billed later
+    const auto paid = completedWeighing(server, yard);
+    ASSERT_EQ(action(server, yard.worker, idOf(paid),
+                     with({{u"action"_s, u"receipt"_s}, {u"payment_method"_s, u"card"_s}}, stampOf(paid)))
+                  .status,
+              200);
+    const auto card =
+        call(server, "POST", path, QJsonObject{{u"id"_s, newId()}, {u"record_ids"_s, QJsonArray{idOf(paid)}}},
+             office.token);
+    EXPECT_EQ(card.status, 400) << dump(card).toStdString();
+}
+
+TEST_F(WeighingRoutes, TheReceiptMailIsRecordedOncePerRequestId)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const auto record = completedWeighing(server, yard);
+    const QString number = receiptOnAccount(server, yard, record).value(u"receipt_number"_s).toString();
+    const auto pdfOf = [](const QByteArray &bytes) {
+        QJsonArray array;
+        for (const char byte : bytes)
+            array.append(int(static_cast<unsigned char>(byte)));
+        return array;
+    };
+    const QJsonArray pdf = pdfOf(QByteArrayLiteral("%PDF-1.4\n\xe2\xe3\xcf\xd3\n%%EOF\n"));
+    const QString requestId = requestIdOf();
+    const auto mail = [&](const QString &id, const QJsonObject &changes) {
+        const QJsonObject body{{u"to"_s, u"kasse@bauer-bau.test"_s},
+                               {u"pdf"_s, pdf},
+                               {u"request_id"_s, requestId},
+                               {u"receipt_number"_s, number},
+                               {u"receipt_created_at"_s, u"2026-12-16T07:30:00.000Z"_s}};
+        return call(server, "POST", u"/api/brantel/weighings/%1/email"_s.arg(id), with(body, changes),
+                    yard.worker);
+    };
+    const auto sentFor = [&](const QString &request) {
+        return count(server, u"weighing_emails"_s, u"request_id='%1'"_s.arg(request));
+    };
+
+    const auto sent = mail(idOf(record), {});
+    ASSERT_EQ(sent.status, 200) << dump(sent).toStdString();
+    const auto repeated = mail(idOf(record), {{u"to"_s, u"andere@bauer-bau.test"_s}});
+    EXPECT_EQ(repeated.status, 200) << dump(repeated).toStdString();
+    EXPECT_EQ(sentFor(requestId), 1);
+    const auto filter = QString::fromUtf8(QUrl::toPercentEncoding(u"request_id='%1'"_s.arg(requestId)));
+    const auto row =
+        at(server.admin("GET", records(u"weighing_emails"_s) + u"?filter="_s + filter).json(), u"items.0"_s)
+            .toObject();
+    EXPECT_EQ(row.value(u"to"_s).toString(), u"kasse@bauer-bau.test"_s);
+    EXPECT_EQ(row.value(u"pdf_size"_s).toInt(), pdf.size());
+
+    const QString withoutReceipt = idOf(weighIn(server, yard, 20));
+    struct Case {
+        const char *what;
+        QString id;
+        QJsonObject changes;
+        int status;
+    };
+    const QList<Case> refused{
+        {"a weighing without receipt", withoutReceipt, {}, 400},
+        {"bytes that are not a PDF", idOf(record), {{u"pdf"_s, pdfOf(QByteArrayLiteral("<html>"))}}, 400},
+        {"an address without a dot after the @", idOf(record), {{u"to"_s, u"kasse@localhost"_s}}, 400},
+    };
+    for (const auto &c : refused) {
+        const QString other = requestIdOf();
+        const auto answer = mail(c.id, with(c.changes, {{u"request_id"_s, other}}));
+        EXPECT_EQ(answer.status, c.status) << c.what << ": " << dump(answer).left(300).toStdString();
+        EXPECT_EQ(sentFor(other), 0) << c.what;
+    }
+
+    // one byte more than 5 MB, written as JSON text: an array of five million values is slow to build
+    const QString other = requestIdOf();
+    QByteArray oversized = "{\"to\":\"kasse@bauer-bau.test\",\"request_id\":\"" + other.toUtf8() +
+                           "\",\"receipt_number\":\"" + number.toUtf8() + "\",\"pdf\":[37,80,68,70,45";
+    oversized += QByteArrayLiteral(",0").repeated(5 * 1024 * 1024 + 1 - 5);
+    oversized += "]}";
+    const auto big = testsupport::httpRequest(
+        "POST", QUrl(server.url() + u"/api/brantel/weighings/%1/email"_s.arg(idOf(record))), oversized,
+        {{"Authorization", yard.worker.toUtf8()}}, 120000);
+    EXPECT_EQ(big.status, 413) << dump(big).left(300).toStdString();
+    EXPECT_EQ(sentFor(other), 0);
+}
