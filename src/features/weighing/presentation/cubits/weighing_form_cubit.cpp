@@ -177,50 +177,6 @@ QCoro::Task<> WeighingFormCubit::resume(WeighingRecordModel record)
     }
 }
 
-QCoro::Task<WeighingFormCubit::Fetched> WeighingFormCubit::fetchClients()
-{
-    try {
-        auto clients = co_await m_clientRepository->getAll();
-        m_clients = std::move(clients);
-    } catch (...) {
-        co_return Fetched{std::current_exception()};
-    }
-    co_return Fetched{};
-}
-
-QCoro::Task<WeighingFormCubit::Fetched> WeighingFormCubit::fetchSites()
-{
-    try {
-        auto sites = co_await m_siteRepository->getAll();
-        m_sites = std::move(sites);
-    } catch (...) {
-        co_return Fetched{std::current_exception()};
-    }
-    co_return Fetched{};
-}
-
-QCoro::Task<WeighingFormCubit::Fetched> WeighingFormCubit::fetchPrices()
-{
-    try {
-        auto prices = co_await m_priceRepository->getBulkGoodsPrices();
-        m_prices = std::move(prices);
-    } catch (...) {
-        co_return Fetched{std::current_exception()};
-    }
-    co_return Fetched{};
-}
-
-QCoro::Task<WeighingFormCubit::Fetched> WeighingFormCubit::fetchPlates()
-{
-    try {
-        auto plates = co_await m_plateRepository->getAll();
-        m_plates = std::move(plates);
-    } catch (...) {
-        co_return Fetched{std::current_exception()};
-    }
-    co_return Fetched{};
-}
-
 QCoro::Task<> WeighingFormCubit::loadData(std::optional<WeighingRecordModel> existingRecord)
 {
     const auto self = shared_from_this(); // the page may close while we wait
@@ -231,10 +187,10 @@ QCoro::Task<> WeighingFormCubit::loadData(std::optional<WeighingRecordModel> exi
             co_await resume(std::move(record));
         }
         // all four start before the first is awaited
-        auto clients = fetchClients();
-        auto sites = fetchSites();
-        auto prices = fetchPrices();
-        auto plates = fetchPlates();
+        auto clients = fetchInto(m_clientRepository->getAll(), &m_clients);
+        auto sites = fetchInto(m_siteRepository->getAll(), &m_sites);
+        auto prices = fetchInto(m_priceRepository->getBulkGoodsPrices(), &m_prices);
+        auto plates = fetchInto(m_plateRepository->getAll(), &m_plates);
         Fetched fetched[4];
         fetched[0] = co_await clients;
         fetched[1] = co_await sites;

@@ -88,10 +88,16 @@ private:
     struct Fetched {
         std::exception_ptr failure;
     };
-    QCoro::Task<Fetched> fetchClients();
-    QCoro::Task<Fetched> fetchSites();
-    QCoro::Task<Fetched> fetchPrices();
-    QCoro::Task<Fetched> fetchPlates();
+    template <class T> static QCoro::Task<Fetched> fetchInto(QCoro::Task<QList<T>> read, QList<T> *held)
+    {
+        try {
+            auto list = co_await read;
+            *held = std::move(list);
+        } catch (...) {
+            co_return Fetched{std::current_exception()};
+        }
+        co_return Fetched{};
+    }
     // After a weigh-in, without effect on the state; every failure is ignored.
     QCoro::Task<> registerPlate(QString plate, QJsonValue client, QJsonValue site);
 
