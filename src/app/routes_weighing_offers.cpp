@@ -1,7 +1,54 @@
 #include "app/placeholder_page.h"
 #include "app/routes.h"
 
+#include "core/router/page_context.h"
+#include "core/state/launch.h"
+#include "features/clients/data/repositories/client_repository.h"
+#include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/offers/data/repositories/offer_repository.h"
+#include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/weighing/data/repositories/number_plate_repository.h"
+#include "features/weighing/data/repositories/weighing_repository.h"
+#include "features/weighing/presentation/cubits/weighing_form_cubit.h"
+
 using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// One visit per screen. The record is read again by its id, so a visit opened by address alone
+// (no record handed over) still resumes.
+RouteDef weighingVisitRoute(QString path, QString title, bool existing, QList<RouteDef> children = {})
+{
+    return RouteDef{std::move(path),
+                    [title, existing](PageContext &context) -> QWidget * {
+                        std::optional<WeighingRecordModel> record;
+                        if (existing) {
+                            if (const auto *payload = context.state().payloadAs<WeighingRecordModel>())
+                                record = *payload;
+                            else {
+                                record.emplace();
+                                record->id = context.state().params.value(u"id"_s);
+                            }
+                        }
+                        ProviderScope *scope = &context.scope();
+                        context.provide<WeighingFormCubit>(
+                            [scope] {
+                                return std::make_shared<WeighingFormCubit>(
+                                    scope->lookup<WeighingRepository>(), scope->lookup<ClientRepository>(),
+                                    scope->lookup<ConstructionSiteRepository>(),
+                                    scope->lookup<PricingRepository>(), scope->lookup<OfferRepository>(),
+                                    scope->lookup<NumberPlateRepository>());
+                            },
+                            [record](WeighingFormCubit &cubit) { launch(cubit.loadData(record)); });
+                        context.lookup<WeighingFormCubit>();
+                        // the visit screen follows; until then the page only names itself
+                        return new PlaceholderPage(title);
+                    },
+                    std::move(children)};
+}
+
+} // namespace
 
 RouteDef ordersRoute()
 {
@@ -19,7 +66,7 @@ RouteDef weighingRoute()
     return placeholderRoute(
         u"/weighing"_s, u"Waage"_s,
         {
-            placeholderRoute(u"new"_s, u"Neue Wiegung"_s),
-            placeholderRoute(u":id"_s, u"Wiegung"_s, {placeholderRoute(u"flow"_s, u"Wiegung"_s)}),
+            weighingVisitRoute(u"new"_s, u"Neue Wiegung"_s, false),
+            weighingVisitRoute(u":id"_s, u"Wiegung"_s, true, {placeholderRoute(u"flow"_s, u"Wiegung"_s)}),
         });
 }
