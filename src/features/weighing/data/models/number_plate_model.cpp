@@ -1,10 +1,33 @@
 #include "features/weighing/data/models/number_plate_model.h"
 
-NumberPlateModel NumberPlateModel::fromRecord(const pb::RecordModel &)
+#include "core/pocketbase/record_fields.h"
+#include "core/utils/date_utils.h"
+
+using namespace Qt::StringLiterals;
+using record_read::optionalText;
+
+NumberPlateModel NumberPlateModel::fromRecord(const pb::RecordModel &r)
 {
-    return {};
+    NumberPlateModel m;
+    m.id = r.id();
+    m.numberPlate = r.getString(u"number_plate"_s);
+    m.client = optionalText(r, u"client"_s);
+    if (const auto client = r.expandedOne(u"client"_s))
+        m.expandedClient = ClientModel::fromRecord(*client);
+    m.constructionSite = optionalText(r, u"construction_site"_s);
+    if (const auto site = r.expandedOne(u"construction_site"_s))
+        m.expandedConstructionSite = ConstructionSiteModel::fromRecord(*site);
+    m.created = safeParseDate(r.created());
+    m.updated = safeParseDate(r.updated());
+    return m;
 }
+
 QJsonObject NumberPlateModel::toJson() const
 {
-    return {};
+    QJsonObject json{{u"number_plate"_s, numberPlate}};
+    if (client)
+        json.insert(u"client"_s, *client);
+    if (constructionSite)
+        json.insert(u"construction_site"_s, *constructionSite);
+    return json;
 }
