@@ -409,7 +409,12 @@ QByteArray PdfFlow::render(const QString &title) const
             // Row by row; the header row comes again on every page the table continues on.
             const auto widths = layouter.columnWidths(*table);
             const Laid header = layouter.tableRow(table->header, widths, table->style, true);
-            if (header.height > pager.remaining() && !pager.atTop())
+            // The header never stands alone at the foot of a page.
+            const double first =
+                table->rows.isEmpty()
+                    ? 0
+                    : layouter.tableRow(table->rows.first(), widths, table->style, false).height;
+            if (header.height + first > pager.remaining() && !pager.atTop())
                 pager.newPage();
             pager.place(header, false);
             for (const auto &row : table->rows) {
