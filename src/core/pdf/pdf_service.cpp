@@ -25,6 +25,9 @@ namespace
 // A document over the bytes; the buffer must outlive it.
 void load(QPdfDocument &document, QBuffer &buffer)
 {
+    // Bytes that are plainly no PDF never reach the reader, which keeps memory of a failed load.
+    if (!buffer.data().startsWith("%PDF-"))
+        throw PdfServiceError(QStringLiteral("Das PDF-Dokument kann nicht gelesen werden."));
     buffer.open(QIODevice::ReadOnly);
     document.load(&buffer);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
