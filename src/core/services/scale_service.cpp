@@ -1,5 +1,7 @@
 #include "core/services/scale_service.h"
 
+#include "core/services/abort_signal.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTcpSocket>
@@ -68,6 +70,7 @@ public:
     void start() { m_socket.connectToHost(m_host, m_port); }
 
     bool isDone() const { return m_phase == Phase::Done; }
+    void cancel() { fail(u"Abfrage der Waage abgebrochen"_s); }
     const std::optional<QString> &failure() const { return m_failure; }
     const QString &reply() const { return m_buffer; }
 
@@ -218,12 +221,17 @@ QStringList splitFields(QStringView text)
 
 } // namespace
 
-QCoro::Task<QString> ScaleTransport::readResponse(QString host, int port)
+QCoro::Task<QString> ScaleTransport::readResponse(QString host, int port, std::shared_ptr<AbortSignal> abort)
 {
     try {
         if (port < 0 || port > 65535)
             throw ScaleException(u"Waagenfehler: Ungültiger Port: "_s + QString::number(port));
         ScaleExchange exchange(host, static_cast<quint16>(port));
+        if (abort) {
+            if (abort->isAborted())
+                throw ScaleException(u"Abfrage der Waage abgebrochen"_s);
+            QObject::connect(abort.get(), &AbortSignal::aborted, &exchange, &ScaleExchange::cancel);
+        }
         exchange.start();
         if (!exchange.isDone())
             co_await qCoro(&exchange, &ScaleExchange::finished);
@@ -237,9 +245,10 @@ QCoro::Task<QString> ScaleTransport::readResponse(QString host, int port)
     }
 }
 
-QCoro::Task<ScaleReading> ScaleService::readWeight(QString host, int port) const
+QCoro::Task<ScaleReading> ScaleService::readWeight(QString host, int port,
+                                                   std::shared_ptr<AbortSignal> abort) const
 {
-    const QString reply = co_await ScaleTransport::readResponse(std::move(host), port);
+    const QString reply = co_await ScaleTransport::readResponse(std::move(host), port, std::move(abort));
     co_return parseResponse(reply);
 }
 

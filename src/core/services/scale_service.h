@@ -4,8 +4,11 @@
 #include <QByteArray>
 #include <QString>
 #include <exception>
+#include <memory>
 
 #include <QCoro/QCoroTask>
+
+class AbortSignal;
 
 // The failure of one scale request. message() is German text that callers show as it stands.
 class ScaleException : public std::exception
@@ -52,14 +55,16 @@ struct ScaleReading {
 class ScaleTransport
 {
 public:
-    // One exchange on a connection of its own; the raw reply text, or ScaleException.
-    static QCoro::Task<QString> readResponse(QString host, int port);
+    // One exchange on a connection of its own; the raw reply text, or ScaleException. An abort
+    // drops the connection at once and fails the exchange.
+    static QCoro::Task<QString> readResponse(QString host, int port, std::shared_ptr<AbortSignal> abort = {});
 };
 
 // Created once at start-up and handed to whoever reads the scale; keeps nothing between requests.
 class ScaleService
 {
 public:
-    QCoro::Task<ScaleReading> readWeight(QString host, int port) const;
+    QCoro::Task<ScaleReading> readWeight(QString host, int port,
+                                         std::shared_ptr<AbortSignal> abort = {}) const;
     static ScaleReading parseResponse(const QString &text);
 };
