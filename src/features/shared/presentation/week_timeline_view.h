@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QPair>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -16,7 +17,9 @@ class StatePanel;
 
 // The grid of a four-week timeline, painted: the head row of days stays in place when the rows
 // scroll up and down, the name column when they scroll sideways. Only what is in view is drawn,
-// so a long list scrolls as smoothly as a short one.
+// so a long list scrolls as smoothly as a short one: a scroll moves the pixels on screen and
+// paints the uncovered strip, and bars, name cells and day heads are drawn once into pictures
+// that a frame only places.
 class TimelineGrid : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -37,23 +40,39 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void updateRanges();
     void prepare();
+    void dropLooks();
+    // An empty picture of the size in device pixels, transparent, ready to draw on in widget pixels.
+    QPixmap blankLook(QSize size) const;
+    const QPixmap &barLook(int row, int bar);
+    const QPixmap &nameLook(int row);
+    const QPixmap &headLook(int column);
+    const QPixmap &dayCellsLook();
+    const QPixmap &cornerLook();
 
-    // Laid out once per content, so a frame only draws: bar places, cut labels and day heads.
+    // Laid out once per content, so a frame only draws: bar places, cut labels and day heads. The
+    // looks are made when first in view and dropped with the content or a change of pixel ratio.
     struct PreparedBar {
         QRect rect;
         QColor fill, border, text;
         QString label;
+        QPixmap look;
     };
     struct PreparedRow {
         QString title, subtitle;
         QList<PreparedBar> bars;
+        QPixmap look;
     };
     QList<PreparedRow> m_prepared;
     QStringList m_heads;
+    QList<QPixmap> m_headLooks;
+    QPixmap m_dayCellsLook; // one row's day cells, weekends shaded
+    QPixmap m_cornerLook;
+    qreal m_lookRatio = 0;
     TimelineWindow m_window;
     QString m_nameHead;
     QList<TimelineRow> m_rows;
