@@ -337,7 +337,7 @@ const customerOf = (dao, clientId, siteId) => {
   }
   return client;
 };
-const pricesOf = (dao) => dao.findRecordsByFilter("bulk_goods_prices", "id != ''", "", 0, 0).map(priceOf);
+const pricesOf = (dao) => dao.findRecordsByExpr("bulk_goods_prices").map(priceOf);
 
 // The chosen price among those that apply to the client, the direction and today.
 const chosenPrice = (dao, client, materialId, direction) => {
