@@ -35,6 +35,14 @@ std::optional<double> amount(const pb::RecordModel &record, const QString &key)
     return number;
 }
 
+std::optional<double> aboveZero(const pb::RecordModel &record, const QString &key)
+{
+    const double number = record.getDouble(key);
+    if (number > 0)
+        return number;
+    return std::nullopt;
+}
+
 std::optional<QDateTime> date(const pb::RecordModel &record, const QString &key)
 {
     const QString text = record.getString(key);

@@ -17,6 +17,8 @@ std::optional<QString> optionalText(const pb::RecordModel &record, const QString
 std::optional<int> positiveCount(const pb::RecordModel &record, const QString &key);
 // Absent when the number is exactly 0.
 std::optional<double> amount(const pb::RecordModel &record, const QString &key);
+// Absent unless the number is above 0.
+std::optional<double> aboveZero(const pb::RecordModel &record, const QString &key);
 // An ISO-8601 date or date-time (the server's blank form too); absent when empty or unreadable.
 std::optional<QDateTime> date(const pb::RecordModel &record, const QString &key);
 // Absent when the text is empty; otherwise the set's reading (default for unknown texts).
@@ -27,6 +29,13 @@ std::optional<E> enumeration(const pb::RecordModel &record, const QString &key)
     if (text.isEmpty())
         return std::nullopt;
     return fromString<E>(text);
+}
+// The expanded record under the key read into its model; absent without that expansion.
+template <class Model> std::optional<Model> expanded(const pb::RecordModel &record, const QString &key)
+{
+    if (const auto nested = record.expandedOne(key))
+        return Model::fromRecord(*nested);
+    return std::nullopt;
 }
 } // namespace record_read
 

@@ -1,7 +1,6 @@
 #include "features/weighing/domain/weighing_calculation.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +42,27 @@ bool sameDirection(BulkGoodsDirection price, WeighingDirection weighing)
     return enumName(price) == enumName(weighing);
 }
 
-// The unit text as both unit readers see it: lower case, trimmed, one leading "pro" dropped.
+// The unit text as both unit readers see it: lower case, trimmed, one leading "pro" and the white
+// space after it dropped.
 QString unitWord(const QString &unit)
 {
-    static const QRegularExpression pro(u"^pro\\s+"_s);
-    QString word = unit.toLower().trimmed();
-    word.remove(pro);
+    QString word = unit.trimmed().toLower();
+    if (word.size() > 3 && word.startsWith(u"pro") && word.at(3).isSpace()) {
+        qsizetype start = 4;
+        while (start < word.size() && word.at(start).isSpace())
+            ++start;
+        word.remove(0, start);
+    }
     return word;
+}
+
+std::optional<QString> weightWord(const QString &word)
+{
+    if (word == u"t"_s || word == u"to"_s || word == u"tonne"_s || word == u"tonnen"_s)
+        return u"t"_s;
+    if (word == u"kg"_s || word == u"kilogramm"_s)
+        return u"kg"_s;
+    return std::nullopt;
 }
 
 // A price without a stored start counts as valid since ever.
@@ -125,19 +138,14 @@ QString WeighingCalculation::normalizePlate(const QString &plate)
 
 std::optional<QString> WeighingCalculation::weightUnit(const QString &unit)
 {
-    const QString word = unitWord(unit);
-    if (word == u"t"_s || word == u"to"_s || word == u"tonne"_s || word == u"tonnen"_s)
-        return u"t"_s;
-    if (word == u"kg"_s || word == u"kilogramm"_s)
-        return u"kg"_s;
-    return std::nullopt;
+    return weightWord(unitWord(unit));
 }
 
 std::optional<QString> WeighingCalculation::billingUnit(const QString &unit)
 {
-    if (auto weight = weightUnit(unit))
-        return weight;
     const QString word = unitWord(unit);
+    if (auto weight = weightWord(word))
+        return weight;
     if (word == u"cbm"_s || word == u"m3"_s || word == u"m³"_s)
         return u"m³"_s;
     if (word == u"pauschal"_s || word == u"pauschale"_s)
@@ -165,7 +173,8 @@ QList<BulkGoodsPriceModel> WeighingCalculation::availablePrices(const QList<Bulk
     const BulkGoodsDirection priceDirection =
         direction == WeighingDirection::intake ? BulkGoodsDirection::intake : BulkGoodsDirection::sale;
 
-    QList<BulkGoodsPriceModel> kept;
+    // pointers into the given list; the models are copied once, at the end
+    QList<const BulkGoodsPriceModel *> kept;
     QHash<QString, qsizetype> byKey;
     for (const auto &price : prices) {
         if (price.direction != priceDirection || price.customerType != customer || !usablePrice(price.price))
@@ -180,18 +189,21 @@ QList<BulkGoodsPriceModel> WeighingCalculation::availablePrices(const QList<Bulk
         const auto found = byKey.constFind(key);
         if (found == byKey.cend()) {
             byKey.insert(key, kept.size());
-            kept.append(price);
+            kept.append(&price);
             continue;
         }
-        BulkGoodsPriceModel &held = kept[*found];
-        const bool replaces = startsLater(price, held) || (!startsLater(held, price) && price.id < held.id);
-        if (replaces)
-            held = price;
+        const BulkGoodsPriceModel *&held = kept[*found];
+        if (startsLater(price, *held) || (!startsLater(*held, price) && price.id < held->id))
+            held = &price;
     }
     std::stable_sort(
         kept.begin(), kept.end(),
-        [](const BulkGoodsPriceModel &a, const BulkGoodsPriceModel &b) { return a.name < b.name; });
-    return kept;
+        [](const BulkGoodsPriceModel *a, const BulkGoodsPriceModel *b) { return a->name < b->name; });
+    QList<BulkGoodsPriceModel> available;
+    available.reserve(kept.size());
+    for (const auto *price : std::as_const(kept))
+        available.append(*price);
+    return available;
 }
 
 BulkGoodsPriceModel WeighingCalculation::effectivePrice(const BulkGoodsPriceModel &price,

@@ -8,19 +8,12 @@
 #include <QJsonParseError>
 
 using namespace Qt::StringLiterals;
+using record_read::aboveZero;
 using record_read::optionalText;
 using record_write::orNull;
 
 namespace
 {
-
-std::optional<double> aboveZero(const pb::RecordModel &record, const QString &key)
-{
-    const double number = record.getDouble(key);
-    if (number > 0)
-        return number;
-    return std::nullopt;
-}
 
 std::optional<int> atLeastOne(const pb::RecordModel &record, const QString &key)
 {

@@ -4,6 +4,7 @@
 #include "core/utils/date_utils.h"
 
 using namespace Qt::StringLiterals;
+using record_read::expanded;
 using record_read::optionalText;
 
 NumberPlateModel NumberPlateModel::fromRecord(const pb::RecordModel &r)
@@ -12,11 +13,9 @@ NumberPlateModel NumberPlateModel::fromRecord(const pb::RecordModel &r)
     m.id = r.id();
     m.numberPlate = r.getString(u"number_plate"_s);
     m.client = optionalText(r, u"client"_s);
-    if (const auto client = r.expandedOne(u"client"_s))
-        m.expandedClient = ClientModel::fromRecord(*client);
+    m.expandedClient = expanded<ClientModel>(r, u"client"_s);
     m.constructionSite = optionalText(r, u"construction_site"_s);
-    if (const auto site = r.expandedOne(u"construction_site"_s))
-        m.expandedConstructionSite = ConstructionSiteModel::fromRecord(*site);
+    m.expandedConstructionSite = expanded<ConstructionSiteModel>(r, u"construction_site"_s);
     m.created = safeParseDate(r.created());
     m.updated = safeParseDate(r.updated());
     return m;

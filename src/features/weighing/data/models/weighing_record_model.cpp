@@ -4,26 +4,13 @@
 #include "core/utils/date_utils.h"
 
 using namespace Qt::StringLiterals;
+using record_read::aboveZero;
+using record_read::expanded;
 using record_read::optionalText;
 using record_write::orNull;
 
 namespace
 {
-
-std::optional<double> aboveZero(const pb::RecordModel &record, const QString &key)
-{
-    const double number = record.getDouble(key);
-    if (number > 0)
-        return number;
-    return std::nullopt;
-}
-
-template <class Model> std::optional<Model> expanded(const pb::RecordModel &record, const QString &key)
-{
-    if (const auto nested = record.expandedOne(key))
-        return Model::fromRecord(*nested);
-    return std::nullopt;
-}
 
 QString tonnesOrDash(const std::optional<double> &tonnes)
 {
