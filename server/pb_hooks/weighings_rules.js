@@ -337,7 +337,7 @@ const customerOf = (dao, clientId, siteId) => {
   }
   return client;
 };
-const pricesOf = (dao) => dao.findRecordsByFilter("bulk_goods_prices", "id != ''", "", 0, 0).map(priceOf);
+const pricesOf = (dao) => dao.findRecordsByExpr("bulk_goods_prices").map(priceOf);
 
 // The chosen price among those that apply to the client, the direction and today.
 const chosenPrice = (dao, client, materialId, direction) => {
@@ -410,26 +410,16 @@ const receiptAction = (dao, record, body) => {
   const cash = numberOrNull(body.cash_received);
   if (method === "cash" && (cash === null || money(cash) < totals.gross)) fail(MSG.cash);
 
-  const receipt = {
+  const receipt = receiptMap(dao, client, visit, lines, totals, {
     receipt_number: `WS-${first.id.toUpperCase()}`,
     created_at: new Date().toISOString(),
-    client_id: client.id,
-    client_name: clientName(client),
-    client_address: addressOf(client),
-    client_email: client.getString("email") || null,
     number_plate: first.getString("number_plate"),
     order_number: `A-${sessionOf(first).toUpperCase()}`,
     payment_method: method,
     payment_status: method === "onAccount" ? "unbilled" : "billed",
     cash_received: cash,
     change: method === "cash" ? money(cash - totals.gross) : null,
-    total_net: totals.net,
-    total_tax: totals.tax,
-    total_gross: totals.gross,
-    line_items: lines,
-    records: visit.map((r) => receiptRecord(dao, r)),
-    record_ids: visit.map((r) => r.id),
-  };
+  });
   for (const r of visit) {
     r.set("receipt_snapshot", receipt);
     dao.saveRecord(r);
@@ -450,6 +440,20 @@ const totalsOf = (lines) => {
   tax = money(tax);
   return { net, tax, gross: money(net + tax) };
 };
+
+// The receipt map of weighings (the program reads the same map from a receipt and a collective bill).
+const receiptMap = (dao, client, weighings, lines, totals, own) => Object.assign({
+  client_id: client.id,
+  client_name: clientName(client),
+  client_address: addressOf(client),
+  client_email: client.getString("email") || null,
+  total_net: totals.net,
+  total_tax: totals.tax,
+  total_gross: totals.gross,
+  line_items: lines,
+  records: weighings.map((r) => receiptRecord(dao, r)),
+  record_ids: weighings.map((r) => r.id),
+}, own);
 
 const receiptRecord = (dao, r) => {
   const price = find(dao, "bulk_goods_prices", r.getString("material"));
@@ -658,26 +662,16 @@ const bill = (dao, user, body) => {
   }
   const now = new Date().toISOString();
   const plates = [...new Set(records.map((r) => r.getString("number_plate")))];
-  const checkout = {
+  const checkout = receiptMap(dao, client, records, lines, totals, {
     receipt_number: `SR-${key.toUpperCase()}`,
     created_at: now,
-    client_id: client.id,
-    client_name: clientName(client),
-    client_address: addressOf(client),
-    client_email: client.getString("email") || null,
     number_plate: plates.join(", "),
     payment_method: "onAccount",
     payment_status: "billed",
     cash_received: null,
     change: null,
-    total_net: totals.net,
-    total_tax: totals.tax,
-    total_gross: totals.gross,
-    line_items: lines,
-    records: records.map((r) => receiptRecord(dao, r)),
-    record_ids: records.map((r) => r.id),
     receipt_numbers: receipts,
-  };
+  });
   const offer = new Record(dao.findCollectionByNameOrId("offers"));
   const values = {
     document_type: "invoice", source_type: "weighing", source_id: records[0].id, client: client.id,

@@ -66,6 +66,9 @@ struct Yard {
     QString client;
     QString intakePrice; // 12.50 €/t, 19 %
     QString salePrice;   // 20.00 €/t, 7 %
+    // names of their own: prices of one name, waste code and unit stand for one another
+    QString intakeName = u"Bauschutt "_s + testsupport::unique();
+    QString saleName = u"Kies "_s + testsupport::unique();
 };
 
 Yard openYard(TestServer &server)
@@ -83,8 +86,8 @@ Yard openYard(TestServer &server)
                                                                  {u"price"_s, unitPrice},
                                                                  {u"tax_rate"_s, tax}}));
     };
-    yard.intakePrice = price(u"Bauschutt"_s, u"intake"_s, 12.5, 19);
-    yard.salePrice = price(u"Kies 2/8"_s, u"sale"_s, 20, 7);
+    yard.intakePrice = price(yard.intakeName, u"intake"_s, 12.5, 19);
+    yard.salePrice = price(yard.saleName, u"sale"_s, 20, 7);
     return yard;
 }
 
@@ -151,7 +154,7 @@ QJsonArray weighOutBatch(const QString &id, const QString &client, const WeighOu
 // 24.56 t in, 12.34 t out: 12.22 t of rubble delivered to the yard.
 WeighOut rubble(const Yard &yard)
 {
-    return {12.34, 12.22, u"intake"_s, yard.intakePrice, u"Bauschutt"_s, 12.5, 19};
+    return {12.34, 12.22, u"intake"_s, yard.intakePrice, yard.intakeName, 12.5, 19};
 }
 
 QJsonObject completedWeighing(TestServer &server, const Yard &yard, const QString &session = newId())
@@ -240,7 +243,7 @@ TEST_F(WeighingRoutes, TheWeighOutBatchMustCarryTheStoredPricesLine)
          {good.weightOut, 0.001, good.direction, good.price, good.name, 12.5, 19},
          {}},
         {"a sale price for an intake",
-         {good.weightOut, good.net, good.direction, yard.salePrice, u"Kies 2/8"_s, 20, 7},
+         {good.weightOut, good.net, good.direction, yard.salePrice, yard.saleName, 20, 7},
          u"Der Materialpreis passt nicht zur ermittelten Wiegung."_s},
         {"a price that does not exist",
          {good.weightOut, good.net, good.direction, newId(), good.name, 12.5, 19},
@@ -432,7 +435,7 @@ TEST_F(WeighingRoutes, AQuantityBookingMakesOneCompletedRecordUnderThePostedId)
     EXPECT_EQ(record.value(u"plate_key"_s).toString(), u"LWS2"_s);
     EXPECT_EQ(record.value(u"direction"_s).toString(), u"sale"_s);
     const auto line = record.value(u"price_snapshot"_s).toObject();
-    EXPECT_EQ(line.value(u"name"_s).toString(), u"Kies 2/8"_s);
+    EXPECT_EQ(line.value(u"name"_s).toString(), yard.saleName);
     EXPECT_DOUBLE_EQ(line.value(u"quantity"_s).toDouble(), 2.5);
     EXPECT_DOUBLE_EQ(line.value(u"unitPriceNet"_s).toDouble(), 20);
     EXPECT_EQ(line.value(u"unitName"_s).toString(), u"t"_s);
