@@ -109,18 +109,22 @@ public:
         return f;
     }
 
-    double wrappedHeight(const QFont &font, double width, const QString &text, int flags) const
+    // Most texts fit on one line: those are measured by their advance alone and painted without
+    // a line-breaking layout (flags loses Qt::TextWordWrap).
+    double wrappedHeight(const QFont &font, double width, const QString &text, int &flags) const
     {
         const QFontMetricsF metrics(font, m_device);
-        if (text.isEmpty())
+        if (text.isEmpty() || (metrics.horizontalAdvance(text) <= width && !text.contains(u'\n'))) {
+            flags &= ~int(Qt::TextWordWrap);
             return metrics.height();
+        }
         return metrics.boundingRect(QRectF(0, 0, width, 1e6), flags | Qt::TextWordWrap, text).height();
     }
 
     Laid text(const TextBlock &block) const
     {
         const QFont f = font(block.style.size, block.style.bold);
-        const int flags = int(block.style.align | Qt::AlignTop) | Qt::TextWordWrap;
+        int flags = int(block.style.align | Qt::AlignTop) | Qt::TextWordWrap;
         Laid laid;
         laid.height = wrappedHeight(f, m_width, block.text, flags);
         laid.ops.append(textOp(QRectF(0, 0, m_width, laid.height), block.text, f, flags));
@@ -131,16 +135,18 @@ public:
     {
         const QFont bold = font(0, true);
         const QFont regular = font(0, false);
-        const int flags = int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextWordWrap;
+        int labelFlags = int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextWordWrap;
+        int valueFlags = labelFlags;
         const double valueWidth = std::max(1.0, m_width - block.labelWidth);
-        const double labelHeight = wrappedHeight(bold, block.labelWidth, block.label, flags);
-        const double valueHeight = wrappedHeight(regular, valueWidth, block.value, flags);
+        const double labelHeight = wrappedHeight(bold, block.labelWidth, block.label, labelFlags);
+        const double valueHeight = wrappedHeight(regular, valueWidth, block.value, valueFlags);
         const double inner = std::max(labelHeight, valueHeight);
         Laid laid;
         laid.height = inner + 2 * block.padding;
-        laid.ops.append(textOp(QRectF(0, block.padding, block.labelWidth, inner), block.label, bold, flags));
         laid.ops.append(
-            textOp(QRectF(block.labelWidth, block.padding, valueWidth, inner), block.value, regular, flags));
+            textOp(QRectF(0, block.padding, block.labelWidth, inner), block.label, bold, labelFlags));
+        laid.ops.append(textOp(QRectF(block.labelWidth, block.padding, valueWidth, inner), block.value,
+                               regular, valueFlags));
         return laid;
     }
 
@@ -182,13 +188,14 @@ public:
                   bool header) const
     {
         const QFont f = header ? font(style.headerSize, true) : font(style.bodySize, false);
-        const int flags =
+        const int wrapping =
             int(header ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter) |
             Qt::TextWordWrap;
+        QList<int> flags(widths.size(), wrapping);
         double inner = 0;
         for (qsizetype c = 0; c < widths.size(); ++c) {
             const QString cell = c < cells.size() ? cells.at(c) : QString();
-            inner = std::max(inner, wrappedHeight(f, widths.at(c) - 2 * style.padding, cell, flags));
+            inner = std::max(inner, wrappedHeight(f, widths.at(c) - 2 * style.padding, cell, flags[c]));
         }
         Laid laid;
         laid.height = inner + 2 * style.padding;
@@ -201,7 +208,7 @@ public:
             const QString text = c < cells.size() ? cells.at(c) : QString();
             laid.ops.append(
                 textOp(QRectF(x + style.padding, style.padding, widths.at(c) - 2 * style.padding, inner),
-                       text, f, flags));
+                       text, f, flags.at(c)));
             x += widths.at(c);
         }
         return laid;
