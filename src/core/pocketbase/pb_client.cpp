@@ -1,5 +1,7 @@
 #include "core/pocketbase/pb_client.h"
 
+#include "core/pocketbase/page_reader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -91,28 +93,40 @@ QCoro::Task<> drainPages(std::deque<QCoro::Task<ListResult>> pages)
     }
 }
 
-QCoro::Task<QList<RecordModel>> fullList(PbClient *client, QString collection, QueryOptions options,
-                                         int batch)
+QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions options, int batch,
+                       std::function<void(QList<RecordModel> &&)> take)
 {
     // The first page tells the page count; the pages after it travel a few at a time and are
     // taken in order. The server may cap perPage (0.22 answers 500): only a page shorter than
     // what it answered with is the last one, so a list that grew meanwhile is read on to its end.
     options.skipTotal = false;
     auto first = co_await listPage(client, collection, 1, batch, options);
-    QList<RecordModel> all = std::move(first.items);
     const auto isLast = [batch](const ListResult &page, qsizetype count) {
         const int answered = page.perPage > 0 ? page.perPage : batch;
         return count == 0 || count < answered;
     };
-    if (isLast(first, all.size()))
-        co_return all;
-    all.reserve(qMax<qsizetype>(all.size(), qsizetype(first.totalItems)));
-
-    options.skipTotal = true;
+    const auto firstCount = first.items.size();
+    const bool onlyOne = isLast(first, firstCount);
     const int knownPages = first.totalPages;
     std::deque<QCoro::Task<ListResult>> onTheirWay;
-    std::exception_ptr failure;
     int next = 2;
+    if (!onlyOne) // on their way before the first page is taken
+        while (int(onTheirWay.size()) < parallelPages && next <= knownPages)
+            onTheirWay.push_back(listPage(client, collection, next++, batch, options));
+    std::exception_ptr failure;
+    try {
+        take(std::move(first.items));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (onlyOne || failure) {
+        co_await drainPages(std::move(onTheirWay));
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+
+    options.skipTotal = true;
     try {
         for (;;) {
             while (int(onTheirWay.size()) < parallelPages && next <= knownPages)
@@ -123,8 +137,12 @@ QCoro::Task<QList<RecordModel>> fullList(PbClient *client, QString collection, Q
             onTheirWay.pop_front();
             auto page = co_await std::move(pending);
             const auto count = page.items.size();
-            all.append(std::move(page.items));
-            if (isLast(page, count))
+            const bool last = isLast(page, count);
+            if (!last) // the next pages travel while this one is taken
+                while (int(onTheirWay.size()) < parallelPages && next <= knownPages)
+                    onTheirWay.push_back(listPage(client, collection, next++, batch, options));
+            take(std::move(page.items));
+            if (last)
                 break;
         }
     } catch (...) {
@@ -133,6 +151,16 @@ QCoro::Task<QList<RecordModel>> fullList(PbClient *client, QString collection, Q
     co_await drainPages(std::move(onTheirWay));
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<QList<RecordModel>> fullList(PbClient *client, QString collection, QueryOptions options,
+                                         int batch)
+{
+    QList<RecordModel> all;
+    std::function<void(QList<RecordModel> &&)> take = [&all](QList<RecordModel> &&page) {
+        all.append(std::move(page));
+    };
+    co_await eachPage(client, std::move(collection), std::move(options), batch, std::move(take));
     co_return all;
 }
 
@@ -227,6 +255,12 @@ QString batchUrl(const QString &path, const QString &expand)
 }
 
 } // namespace
+
+QCoro::Task<> forEachPage(PbClient &client, QString collection, QueryOptions options,
+                          std::function<void(QList<RecordModel> &&)> take, int batch)
+{
+    return eachPage(&client, std::move(collection), std::move(options), batch, std::move(take));
+}
 
 QCoro::Task<ListResult> RecordService::getList(int page, int perPage, QueryOptions options) const
 {

@@ -39,8 +39,41 @@ QDateTime localMoment(QDate date, QTime time)
     return QDateTime::fromMSecsSinceEpoch(wallAsUtc - qint64(offsetBefore) * 1000, Qt::LocalTime);
 }
 
+// Digits at [from, from + count) read as a number; -1 when any is no ASCII digit.
+int digitsAt(const QString &text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The record server writes every moment as "2024-05-01 08:30:00.000Z": read that shape without
+// the pattern, which costs more than the rest of a record together.
+std::optional<QDateTime> readServerMoment(const QString &text)
+{
+    if (text.size() != 24 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u' ' ||
+        text.at(13) != u':' || text.at(16) != u':' || text.at(19) != u'.' || text.at(23) != u'Z')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    const int millis = digitsAt(text, 20, 3);
+    if (year <= 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millis < 0)
+        return std::nullopt;
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, millis), Qt::UTC);
+}
+
 std::optional<QDateTime> readIso(const QString &text)
 {
+    if (const auto moment = readServerMoment(text)) {
+        if (!moment->date().isValid() || !moment->time().isValid() || !moment->isValid())
+            return std::nullopt;
+        return moment;
+    }
     const auto match = isoPattern().match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -99,12 +132,14 @@ std::optional<QDateTime> safeParseDateOrNull(const QString &text)
 
 std::optional<QDate> parseCalendarDate(const QString &text)
 {
-    static const QRegularExpression pattern(u"^([0-9]{4})-([0-9]{2})-([0-9]{2})(?:$|[T ])"_s);
-    const auto match = pattern.match(text);
-    if (!match.hasMatch())
+    // "yyyy-MM-dd", alone or before a time after "T" or a blank
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-' ||
+        (text.size() > 10 && text.at(10) != u'T' && text.at(10) != u' '))
         return std::nullopt;
-    const QDate date(match.capturedView(1).toInt(), match.capturedView(2).toInt(),
-                     match.capturedView(3).toInt());
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
     if (!date.isValid())
         return std::nullopt;
     return date;

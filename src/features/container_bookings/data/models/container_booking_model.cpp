@@ -14,7 +14,9 @@ namespace
 
 QDate calendarDateOrToday(const QString &text)
 {
-    return parseCalendarDate(text).value_or(QDate::currentDate());
+    // today only when needed: asking the clock costs more than reading the date
+    const auto date = parseCalendarDate(text);
+    return date ? *date : QDate::currentDate();
 }
 
 QJsonValue idOrNull(const std::optional<QString> &id)

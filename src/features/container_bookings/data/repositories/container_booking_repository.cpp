@@ -1,6 +1,7 @@
 #include "features/container_bookings/data/repositories/container_booking_repository.h"
 
 #include "core/pocketbase/filter.h"
+#include "core/pocketbase/page_reader.h"
 #include "core/utils/date_utils.h"
 
 using namespace Qt::StringLiterals;
@@ -22,8 +23,14 @@ QCoro::Task<QList<ContainerBookingModel>> ContainerBookingRepository::getAll() c
     auto options = expanded();
     options.sort = u"-created"_s;
     options.skipTotal = true;
-    const auto records = co_await pb().collection(bookingsCollection).getFullList(options);
-    co_return pb::modelsOf<ContainerBookingModel>(records);
+    // Thousands of expanded bookings: each page is made into bookings while the next ones travel.
+    QList<ContainerBookingModel> bookings;
+    std::function<void(QList<pb::RecordModel> &&)> take = [&bookings](QList<pb::RecordModel> &&page) {
+        for (const auto &record : page)
+            bookings.append(ContainerBookingModel::fromRecord(record));
+    };
+    co_await pb::forEachPage(pb(), bookingsCollection, options, std::move(take));
+    co_return bookings;
 }
 
 QCoro::Task<ContainerBookingModel> ContainerBookingRepository::create(QJsonObject body) const

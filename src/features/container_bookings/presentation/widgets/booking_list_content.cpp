@@ -113,7 +113,7 @@ BookingListContent::BookingListContent(std::shared_ptr<ContainerBookingListCubit
     });
     connect(m_list, &CardListView::tapped, this, [this](int row) {
         if (row >= 0 && row < m_shown.size())
-            open(m_shown.at(row));
+            open(m_loaded.bookings.at(m_shown.at(row)));
     });
     showFiltered();
 }
@@ -165,11 +165,20 @@ void BookingListContent::showFiltered()
             continue;
         if (!lowerQuery.isEmpty() && !keysMatch(m_keys.at(i), lowerQuery))
             continue;
-        m_shown.append(booking);
+        m_shown.append(i);
         rows.append({booking.id, m_cards.at(i)});
     }
     m_list->cardModel()->setRows(std::move(rows));
     m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_faces->widget(0));
+}
+
+QList<ContainerBookingModel> BookingListContent::shownBookings() const
+{
+    QList<ContainerBookingModel> shown;
+    shown.reserve(m_shown.size());
+    for (const qsizetype index : m_shown)
+        shown.append(m_loaded.bookings.at(index));
+    return shown;
 }
 
 bool BookingListContent::showsEmpty() const

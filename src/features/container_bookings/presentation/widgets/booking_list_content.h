@@ -44,7 +44,7 @@ public:
     CardListView *listView() const { return m_list; }
     // All, pending, accepted, declined.
     FilterChip *chip(int index) const { return m_chips.at(index); }
-    const QList<ContainerBookingModel> &shownBookings() const { return m_shown; }
+    QList<ContainerBookingModel> shownBookings() const;
     bool showsEmpty() const;
 
 private:
@@ -58,7 +58,7 @@ private:
     QList<CardSpec> m_cards;
     QList<std::array<QString, 3>> m_keys;
     QString m_query;
-    QList<ContainerBookingModel> m_shown;
+    QList<qsizetype> m_shown; // places in m_loaded.bookings, in list order: a booking is big to copy
     SearchField *m_search;
     std::array<FilterChip *, 4> m_chips{};
     QStackedWidget *m_faces;
