@@ -7,9 +7,14 @@
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/weighing/data/repositories/inventory_repository.h"
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/data/repositories/weighing_repository.h"
+#include "features/weighing/presentation/cubits/inventory_cubit.h"
 #include "features/weighing/presentation/cubits/weighing_form_cubit.h"
+#include "features/weighing/presentation/cubits/weighing_list_cubit.h"
+#include "features/weighing/presentation/pages/weighing_billing_page.h"
+#include "features/weighing/presentation/pages/weighing_page.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,10 +68,29 @@ RouteDef ordersRoute()
 
 RouteDef weighingRoute()
 {
-    return placeholderRoute(
-        u"/weighing"_s, u"Waage"_s,
+    return RouteDef{
+        u"/weighing"_s,
+        [](PageContext &context) -> QWidget * {
+            ProviderScope *scope = &context.scope();
+            // the two holders load on their own: the stock does not wait for the weighings
+            context.provide<WeighingListCubit>(
+                [scope] { return std::make_shared<WeighingListCubit>(scope->lookup<WeighingRepository>()); },
+                [](WeighingListCubit &cubit) { launch(cubit.loadRecords()); });
+            context.provide<InventoryCubit>(
+                [scope] { return std::make_shared<InventoryCubit>(scope->lookup<InventoryRepository>()); },
+                [](InventoryCubit &cubit) { launch(cubit.loadInventory()); });
+            return new WeighingPage(context.lookup<WeighingListCubit>(), context.lookup<InventoryCubit>(),
+                                    context.lookup<PricingRepository>(), context.router());
+        },
         {
+            // before :id, which would take the word for a record id
+            RouteDef{u"billing"_s,
+                     [](PageContext &context) -> QWidget * {
+                         return new WeighingBillingPage(context.lookup<WeighingRepository>(),
+                                                        context.router());
+                     },
+                     {}},
             weighingVisitRoute(u"new"_s, u"Neue Wiegung"_s, false),
             weighingVisitRoute(u":id"_s, u"Wiegung"_s, true, {placeholderRoute(u"flow"_s, u"Wiegung"_s)}),
-        });
+        }};
 }

@@ -35,6 +35,8 @@ struct CardSpec {
     // when absent. progressColor invalid: primary.
     std::optional<double> progress{};
     QColor progressColor{};
+    // The card's own background (a record that needs attention); invalid: the normal card colour.
+    QColor fill{};
 
     bool operator==(const CardSpec &) const = default;
 };

@@ -81,7 +81,7 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
 
     const QRectF box =
         QRectF(option.rect).adjusted(kMarginX + 0.5, kMarginY + 0.5, -kMarginX - 0.5, -kMarginY - 0.5);
-    QColor fill = c.surfaceContainerLow;
+    QColor fill = card->fill.isValid() ? card->fill : c.surfaceContainerLow;
     if (option.state & QStyle::State_MouseOver)
         fill = blend(fill, c.onSurface, 0.08);
     const bool focused = (option.state & QStyle::State_HasFocus) != 0;

@@ -223,6 +223,8 @@ TEST(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
         {u"/users"_s},
         {u"/users/new"_s},
         {u"/settings"_s},
+        {u"/weighing"_s},
+        {u"/weighing/billing"_s},
     };
     for (const Stop &stop : stops) {
         window.resize(1280, 800);

@@ -246,6 +246,7 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/orders/new"_s, u"/orders/new"_s, u"Neues Dokument"_s},
         {u"/orders/o1"_s, u"/orders/:id"_s, u"Angebot"_s},
         {u"/weighing"_s, u"/weighing"_s, u"Waage"_s},
+        {u"/weighing/billing"_s, u"/weighing/billing"_s, u"Sammelabrechnung"_s},
         {u"/weighing/new"_s, u"/weighing/new"_s, u"Neue Wiegung"_s},
         {u"/weighing/w1"_s, u"/weighing/:id"_s, u"Wiegung"_s},
         {u"/weighing/w1/flow"_s, u"/weighing/:id/flow"_s, u"Wiegung"_s},

@@ -2,13 +2,13 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/widgets/calendar_popup.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QToolButton>
 
 namespace
@@ -109,37 +109,8 @@ void DateFormField::openCalendar()
 {
     if (m_calendar || !isEnabled())
         return;
-    auto *calendar = new QCalendarWidget;
-    calendar->setWindowFlags(Qt::Popup);
-    calendar->setAttribute(Qt::WA_DeleteOnClose);
-    calendar->setLocale(QLocale(QLocale::German, QLocale::Germany));
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setGridVisible(false);
-    calendar->setDateRange(m_first, m_last);
-    calendar->setSelectedDate(m_date.isValid() ? m_date : qBound(m_first, QDate::currentDate(), m_last));
-    // A date outside the range (the calendar's typed-date editor can produce one) picks nothing and
-    // leaves the calendar open.
-    const auto choose = [this, calendar](const QDate &date) {
-        if (!accepts(date))
-            return;
-        pick(date);
-        calendar->close();
-    };
-    connect(calendar, &QCalendarWidget::activated, this, choose);
-    connect(calendar, &QCalendarWidget::clicked, this, choose);
-    m_calendar = calendar;
-    calendar->adjustSize();
-    QPoint at = m_edit->mapToGlobal(QPoint(0, m_edit->height()));
-    if (const auto *screen = m_edit->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - calendar->width())));
-        if (at.y() + calendar->height() > area.bottom())
-            at.setY(m_edit->mapToGlobal(QPoint(0, 0)).y() - calendar->height());
-    }
-    calendar->move(at);
-    calendar->show();
-    calendar->setFocus();
+    m_calendar =
+        openCalendarPopup(m_edit, m_date, m_first, m_last, [this](const QDate &date) { pick(date); });
 }
 
 bool DateFormField::eventFilter(QObject *watched, QEvent *event)

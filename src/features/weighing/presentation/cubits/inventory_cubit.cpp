@@ -1,0 +1,37 @@
+#include "features/weighing/presentation/cubits/inventory_cubit.h"
+
+#include <exception>
+
+InventoryCubit::InventoryCubit(std::shared_ptr<InventoryRepository> repository)
+    : Cubit<InventoryState>(InventoryInitial{}), m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<InventoryLoaded> InventoryCubit::readAll() const
+{
+    auto movements = co_await m_repository->getAll();
+    InventoryLoaded loaded;
+    loaded.items = aggregateInventory(movements);
+    loaded.transactions = std::move(movements);
+    co_return loaded;
+}
+
+QCoro::Task<> InventoryCubit::loadInventory()
+{
+    return guardedRun<InventoryLoading, InventoryLoaded, InventoryError>(readAll());
+}
+
+QCoro::Task<std::optional<QString>> InventoryCubit::addTransaction(QJsonObject body)
+{
+    const auto self = shared_from_this();
+    std::optional<QString> refusal;
+    try {
+        const auto created = co_await m_repository->create(std::move(body));
+        Q_UNUSED(created);
+    } catch (const std::exception &) {
+        refusal = refusalText(std::current_exception());
+    }
+    if (!refusal)
+        co_await loadInventory();
+    co_return refusal;
+}

@@ -1,0 +1,151 @@
+#include "features/weighing/presentation/widgets/stock_movement_dialog.h"
+
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/form/busy_button.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/form_field.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/notices.h"
+#include "features/weighing/data/models/manual_stock_movement.h"
+#include "features/weighing/presentation/cubits/inventory_cubit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+const QString kWithdrawal = u"manualSubtract"_s;
+} // namespace
+
+std::optional<double> manualQuantity(const QString &text)
+{
+    const auto value = parseDecimal(text);
+    if (!value || !std::isfinite(*value) || *value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+StockMovementDialog::StockMovementDialog(std::shared_ptr<InventoryCubit> cubit, QWidget *parent)
+    : QDialog(parent), m_cubit(std::move(cubit))
+{
+    setWindowTitle(u"Lagerbewegung"_s);
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(12);
+    auto *title = new QLabel(u"Lagerbewegung"_s);
+    title->setProperty("textStyle", "headlineSmall");
+    layout->addWidget(title);
+
+    m_form = new Form({{u"type"_s, u"manualAdd"_s}});
+    m_material = m_form->add(new DropdownFormField(
+        u"material"_s, {}, {.label = u"Material auswählen"_s, .prefixIcon = u"category"_s}));
+    m_material->setValidators({requiredValidator()});
+    m_type = m_form->add(new DropdownFormField(
+        u"type"_s, {{u"manualAdd"_s, u"Manuelle Zugabe"_s}, {kWithdrawal, u"Manuelle Entnahme"_s}},
+        {.label = u"Typ"_s, .prefixIcon = u"swap_vert"_s}));
+    m_quantity = m_form->add(new TextFormField(u"quantity"_s, {.label = u"Menge (t)"_s,
+                                                               .prefixIcon = u"scale"_s,
+                                                               .suffixText = u"t"_s,
+                                                               .inputHints = Qt::ImhFormattedNumbersOnly}));
+    m_quantity->setValidators({requiredValidator(), [](const QVariant &value) -> std::optional<QString> {
+                                   const QString text = value.toString();
+                                   if (!parseDecimal(text))
+                                       return u"Bitte Zahl eingeben"_s;
+                                   if (!manualQuantity(text))
+                                       return u"Bitte eine Menge größer als 0 eingeben"_s;
+                                   return std::nullopt;
+                               }});
+    m_notes = m_form->add(new TextFormField(
+        u"notes"_s, {.label = u"Notizen"_s, .prefixIcon = u"notes"_s, .multiLine = true, .lines = 2}));
+    connect(m_notes, &FormField::valueChanged, this, [this] { m_notesTouched = true; });
+    layout->addWidget(m_form);
+
+    m_error = new QLabel;
+    m_error->setProperty("errorText", true);
+    m_error->setWordWrap(true);
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cancel = new QPushButton(u"Abbrechen"_s);
+    m_cancel->setProperty("variant", "text");
+    m_save = new BusyButton(u"Speichern"_s);
+    m_save->setProperty("variant", "filled");
+    m_save->setDefault(true);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { launch(save()); });
+    setMinimumWidth(360);
+}
+
+void StockMovementDialog::setPrices(QList<BulkGoodsPriceModel> prices)
+{
+    m_prices = std::move(prices);
+    QList<DropdownItem> items;
+    for (const auto &price : std::as_const(m_prices))
+        items.append({price.id, price.name});
+    m_material->setItems(std::move(items));
+}
+
+QString StockMovementDialog::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void StockMovementDialog::setBusy(bool busy)
+{
+    m_save->setBusy(busy);
+    m_cancel->setEnabled(!busy);
+    m_form->setEnabled(!busy);
+}
+
+QCoro::Task<> StockMovementDialog::save()
+{
+    if (m_save->isBusy() || !m_form->validate())
+        co_return;
+    const QString priceId = m_material->value().toString();
+    const auto price = std::find_if(m_prices.cbegin(), m_prices.cend(),
+                                    [&priceId](const BulkGoodsPriceModel &p) { return p.id == priceId; });
+    if (price == m_prices.cend()) {
+        m_material->validate();
+        co_return;
+    }
+    ManualStockMovement movement;
+    movement.priceId = price->id;
+    movement.materialName = price->name;
+    movement.quantity = manualQuantity(m_quantity->text()).value_or(0);
+    movement.withdrawal = m_type->value().toString() == kWithdrawal;
+    if (m_notesTouched)
+        movement.notes = m_notes->text();
+
+    QPointer<StockMovementDialog> self(this); // the page may go while the server works
+    m_error->hide();
+    setBusy(true);
+    const auto cubit = m_cubit;
+    const auto refusal = co_await cubit->addTransaction(movement.toJson());
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (refusal) {
+        m_error->setText(u"Lagerbewegung nicht gespeichert: "_s + *refusal);
+        m_error->show();
+        co_return;
+    }
+    if (QWidget *host = parentWidget())
+        Notices::show(host, u"Lagerbewegung gespeichert"_s);
+    accept();
+}
