@@ -16,7 +16,8 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:libglib-2.0.so\n"
            "leak:libgobject-2.0.so\n"
            "leak:libsecret-1.so\n"
-           "leak:QPdfPageRenderer\n";
+           "leak:QPdfPageRenderer\n"
+           "leak:QPdfDocumentPrivate::initiateAsyncLoadWithTotalSizeKnown\n";
 }
 
 int main(int argc, char *argv[])

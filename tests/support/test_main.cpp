@@ -12,7 +12,9 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:libdbus-1.so\n"
            "leak:libglib-2.0.so\n"
            "leak:libgobject-2.0.so\n"
-           "leak:libsecret-1.so\n";
+           "leak:libsecret-1.so\n"
+           // QtPdf keeps the loader of a document it read (seen under QPdfDocument::load).
+           "leak:QPdfDocumentPrivate::initiateAsyncLoadWithTotalSizeKnown\n";
 }
 
 int main(int argc, char **argv)
