@@ -36,7 +36,7 @@ QList<TimelineRow> rows()
 // What the screen shows of the grid's viewport right now.
 QImage onScreen(TimelineGrid &grid)
 {
-    QWidget *top = grid.window();
+    QWidget *top = grid.QWidget::window();
     const QPoint at = grid.viewport()->mapTo(top, QPoint(0, 0));
     const QSize size = grid.viewport()->size();
     return top->windowHandle()
