@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTest>
@@ -235,13 +236,14 @@ struct StockDialogRun {
         page().fab()->click();
         StockMovementDialog *dialog = page().movementDialog();
         EXPECT_NE(dialog, nullptr);
-        if (dialog)
+        if (dialog) {
             EXPECT_TRUE(waitFor([&] {
                 const auto items = dialog->materialField()->items();
                 return std::any_of(items.begin(), items.end(), [&](const DropdownItem &item) {
                     return item.value.toString() == priceId;
                 });
             }));
+        }
         return dialog;
     }
     QList<RecordedRequest> movementPosts() const
