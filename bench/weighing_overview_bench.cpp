@@ -28,6 +28,7 @@
 #include <QJsonDocument>
 #include <QMainWindow>
 #include <QNetworkAccessManager>
+#include <QToolButton>
 #include <QNetworkReply>
 #include <algorithm>
 #include <cstdio>
