@@ -4,10 +4,15 @@
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/search_field.h"
+#include "features/clients/data/repositories/client_repository.h"
+#include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/containers/data/repositories/container_repository.h"
+#include "features/offers/data/repositories/offer_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
+#include "features/weighing/data/repositories/number_plate_repository.h"
+#include "features/weighing/data/repositories/weighing_repository.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
 
@@ -32,8 +37,11 @@ struct ToursProxy {
     RecordingProxy proxy;
 };
 
+// The scale's visit page starts loading its lists at once, so its repositories are there too.
 struct ToursRoute : ToursProxy,
-                    RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository> {
+                    RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository,
+                                 WeighingRepository, ClientRepository, ConstructionSiteRepository,
+                                 OfferRepository, NumberPlateRepository> {
     explicit ToursRoute(TestServer &on = TestServer::shared())
         : ToursProxy(on), RouteFixture({.initialLocation = u"/tours"_s,
                                         .shellRoutes = {toursRoute(), weighingRoute()},
