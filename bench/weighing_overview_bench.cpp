@@ -95,10 +95,10 @@ void appendWeighing(QJsonArray &requests, int n, const QString &client, const QS
 }
 
 // Sends the batches, kParallel at a time; false at the first refused one.
-bool sendBatches(PrivateServer &server, const QList<QJsonArray> &batches)
+bool sendBatches(PrivateServer &server, const QString &userToken, const QList<QJsonArray> &batches)
 {
     QNetworkAccessManager nam;
-    const QByteArray token = server.adminToken().toUtf8();
+    const QByteArray token = userToken.toUtf8();
     const QUrl url(server.url() + u"/api/batch"_s);
     qsizetype next = 0;
     int running = 0;
@@ -176,7 +176,10 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
-    if (!sendBatches(server, batches))
+    // the batch route writes as a signed-in user, under the same rules as the station
+    const TestUser seeder = server.createUser(u"dispatcher"_s, u"Waage"_s);
+    const QString token = server.signIn(seeder.email).value(u"token"_s).toString();
+    if (!sendBatches(server, token, batches))
         return 1;
     std::printf("seeded %d weighings in %.1f s\n", kWeighings, timer.nsecsElapsed() / 1e9);
 

@@ -39,14 +39,6 @@ QString plain(const QJsonObject &map, const QString &key)
     }
 }
 
-double number(const QJsonObject &map, const QString &key)
-{
-    const QJsonValue value = map.value(key);
-    if (!value.isDouble())
-        throw JsonTypeError(key, u"number"_s, value);
-    return value.toDouble();
-}
-
 QString dateTime(const QJsonObject &map, const QString &key)
 {
     const QJsonValue value = map.value(key);
@@ -101,13 +93,13 @@ void weighingSection(PdfFlow &flow, int number_, const QJsonObject &record)
         flow.labelRow(u"Baustelle"_s, site);
     if (plain(record, u"measurement_mode"_s) == u"quantity"_s) {
         flow.labelRow(u"Erfasste Menge"_s,
-                      quantity(number(record, u"quantity"_s)) + u' ' + plain(record, u"quantity_unit"_s));
+                      quantity(requireJsonNumber(record, u"quantity"_s)) + u' ' + plain(record, u"quantity_unit"_s));
     } else {
-        flow.labelRow(u"1. Fahrzeuggewicht"_s, weight(number(record, u"weight_in"_s)) + u"  ·  "_s +
+        flow.labelRow(u"1. Fahrzeuggewicht"_s, weight(requireJsonNumber(record, u"weight_in"_s)) + u"  ·  "_s +
                                                    dateTime(record, u"weight_in_time"_s));
-        flow.labelRow(u"2. Fahrzeuggewicht"_s, weight(number(record, u"weight_out"_s)) + u"  ·  "_s +
+        flow.labelRow(u"2. Fahrzeuggewicht"_s, weight(requireJsonNumber(record, u"weight_out"_s)) + u"  ·  "_s +
                                                    dateTime(record, u"weight_out_time"_s));
-        flow.labelRow(u"Material netto"_s, weight(number(record, u"net_weight"_s)));
+        flow.labelRow(u"Material netto"_s, weight(requireJsonNumber(record, u"net_weight"_s)));
     }
     if (const QString notes = plain(record, u"notes"_s); !notes.isEmpty())
         flow.labelRow(u"Bemerkung"_s, notes);
@@ -191,8 +183,8 @@ QByteArray WeighingReceipt::build(const OfferModel &offer, const QString &fontDi
     flow.labelRow(u"Gesamtbetrag"_s, formatCurrencyDe(gross));
     flow.labelRow(u"Zahlungsart"_s, paymentText(method, unbilled));
     if (method == u"cash"_s) {
-        flow.labelRow(u"Gegeben (simuliert)"_s, formatCurrencyDe(number(map, u"cash_received"_s)));
-        flow.labelRow(u"Rückgeld (simuliert)"_s, formatCurrencyDe(number(map, u"change"_s)));
+        flow.labelRow(u"Gegeben (simuliert)"_s, formatCurrencyDe(requireJsonNumber(map, u"cash_received"_s)));
+        flow.labelRow(u"Rückgeld (simuliert)"_s, formatCurrencyDe(requireJsonNumber(map, u"change"_s)));
     }
     flow.space(30);
     flow.text(QString(25, u'_') + QString(18, u' ') + QString(25, u'_'), {10});

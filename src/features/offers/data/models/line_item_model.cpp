@@ -26,21 +26,6 @@ QString typeName(const QJsonValue &value)
     return u"missing"_s;
 }
 
-QString requireString(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue value = json.value(key);
-    if (!value.isString())
-        throw JsonTypeError(key, u"string"_s, value);
-    return value.toString();
-}
-
-double requireNumber(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue value = json.value(key);
-    if (!value.isDouble())
-        throw JsonTypeError(key, u"number"_s, value);
-    return value.toDouble();
-}
 
 } // namespace
 
@@ -52,18 +37,34 @@ JsonTypeError::JsonTypeError(const QString &key, const QString &expected, const 
 {
 }
 
+QString requireJsonString(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (!value.isString())
+        throw JsonTypeError(key, u"string"_s, value);
+    return value.toString();
+}
+
+double requireJsonNumber(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (!value.isDouble())
+        throw JsonTypeError(key, u"number"_s, value);
+    return value.toDouble();
+}
+
 LineItemModel LineItemModel::fromJson(const QJsonObject &json)
 {
     LineItemModel line;
-    line.name = requireString(json, u"name"_s);
+    line.name = requireJsonString(json, u"name"_s);
     const QJsonValue description = json.value(u"description"_s);
     if (description.isString())
         line.description = description.toString();
     else if (!description.isNull() && !description.isUndefined())
         throw JsonTypeError(u"description"_s, u"string or null"_s, description);
-    line.quantity = requireNumber(json, u"quantity"_s);
-    line.unitName = requireString(json, u"unitName"_s);
-    line.unitPriceNet = requireNumber(json, u"unitPriceNet"_s);
+    line.quantity = requireJsonNumber(json, u"quantity"_s);
+    line.unitName = requireJsonString(json, u"unitName"_s);
+    line.unitPriceNet = requireJsonNumber(json, u"unitPriceNet"_s);
     const QJsonValue taxRate = json.value(u"taxRate"_s);
     if (taxRate.isDouble())
         line.taxRate = taxRate.toDouble();

@@ -19,6 +19,10 @@ private:
     QString m_expected;
 };
 
+// The value under a key of a stored JSON object, which must have that type, else JsonTypeError.
+QString requireJsonString(const QJsonObject &json, const QString &key);
+double requireJsonNumber(const QJsonObject &json, const QString &key);
+
 // What copyWith may replace; a field left out keeps its value.
 struct LineItemChanges {
     std::optional<QString> name{};
