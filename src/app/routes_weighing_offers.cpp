@@ -2,11 +2,13 @@
 #include "app/routes.h"
 
 #include "core/router/page_context.h"
+#include "core/services/scale_service.h"
 #include "core/state/launch.h"
 #include "features/clients/data/repositories/client_repository.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/settings/data/repositories/app_settings_repository.h"
 #include "features/weighing/data/repositories/inventory_repository.h"
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/data/repositories/weighing_repository.h"
@@ -14,6 +16,7 @@
 #include "features/weighing/presentation/cubits/weighing_form_cubit.h"
 #include "features/weighing/presentation/cubits/weighing_list_cubit.h"
 #include "features/weighing/presentation/pages/weighing_billing_page.h"
+#include "features/weighing/presentation/pages/weighing_flow_page.h"
 #include "features/weighing/presentation/pages/weighing_page.h"
 
 using namespace Qt::StringLiterals;
@@ -23,10 +26,10 @@ namespace
 
 // One visit per screen. The record is read again by its id, so a visit opened by address alone
 // (no record handed over) still resumes.
-RouteDef weighingVisitRoute(QString path, QString title, bool existing, QList<RouteDef> children = {})
+RouteDef weighingVisitRoute(QString path, bool existing, QList<RouteDef> children = {})
 {
     return RouteDef{std::move(path),
-                    [title, existing](PageContext &context) -> QWidget * {
+                    [existing](PageContext &context) -> QWidget * {
                         std::optional<WeighingRecordModel> record;
                         if (existing) {
                             if (const auto *payload = context.state().payloadAs<WeighingRecordModel>())
@@ -46,9 +49,10 @@ RouteDef weighingVisitRoute(QString path, QString title, bool existing, QList<Ro
                                     scope->lookup<NumberPlateRepository>());
                             },
                             [record](WeighingFormCubit &cubit) { launch(cubit.loadData(record)); });
-                        context.lookup<WeighingFormCubit>();
-                        // the visit screen follows; until then the page only names itself
-                        return new PlaceholderPage(title);
+                        return new WeighingFlowPage(context.lookup<WeighingFormCubit>(),
+                                                    context.lookup<WeighingRepository>(),
+                                                    context.lookup<AppSettingsRepository>(),
+                                                    context.lookup<ScaleService>(), record, context.router());
                     },
                     std::move(children)};
 }
@@ -90,7 +94,7 @@ RouteDef weighingRoute()
                                                         context.router());
                      },
                      {}},
-            weighingVisitRoute(u"new"_s, u"Neue Wiegung"_s, false),
-            weighingVisitRoute(u":id"_s, u"Wiegung"_s, true, {placeholderRoute(u"flow"_s, u"Wiegung"_s)}),
+            weighingVisitRoute(u"new"_s, false),
+            weighingVisitRoute(u":id"_s, true, {weighingVisitRoute(u"flow"_s, true)}),
         }};
 }

@@ -1,5 +1,7 @@
 #include "core/pdf/pdf_service.h"
 
+#include "core/pdf/pdf_preview.h"
+
 #include <QBuffer>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -122,43 +124,15 @@ void PdfService::preview(QWidget *parent, const QByteArray &pdf, const QString &
     QDialog dialog(parent);
     dialog.setWindowTitle(fileName);
     dialog.resize(720, 900);
-
-    QByteArray bytes = pdf;
-    QBuffer buffer(&bytes);
-    QPdfDocument document;
-    load(document, buffer);
-
     auto *layout = new QVBoxLayout(&dialog);
-    auto *view = new QPdfView(&dialog);
-    view->setAccessibleName(fileName);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    view->setDocument(&document);
-    layout->addWidget(view, 1);
+    auto *pages = new PdfPreview(&dialog);
+    pages->setPdf(pdf, fileName);
+    layout->addWidget(pages, 1);
 
     auto *buttons = new QDialogButtonBox(&dialog);
-    auto *printButton = buttons->addButton(QStringLiteral("Drucken"), QDialogButtonBox::ActionRole);
-    auto *saveButton = buttons->addButton(QStringLiteral("Speichern unter …"), QDialogButtonBox::ActionRole);
     auto *closeButton = buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
-    for (auto *button : {printButton, saveButton, closeButton})
-        button->setAccessibleName(button->text());
+    closeButton->setAccessibleName(closeButton->text());
     layout->addWidget(buttons);
-
-    QObject::connect(printButton, &QPushButton::clicked, &dialog, [&] {
-        try {
-            print(&dialog, pdf, fileName);
-        } catch (const std::exception &error) {
-            QMessageBox::warning(&dialog, QStringLiteral("Drucken"), QString::fromUtf8(error.what()));
-        }
-    });
-    QObject::connect(saveButton, &QPushButton::clicked, &dialog, [&] {
-        try {
-            saveAs(&dialog, pdf, fileName);
-        } catch (const std::exception &error) {
-            QMessageBox::warning(&dialog, QStringLiteral("Speichern unter"), QString::fromUtf8(error.what()));
-        }
-    });
     QObject::connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::reject);
     dialog.exec();
-    view->setDocument(nullptr);
 }

@@ -203,6 +203,11 @@ QFrame[card="true"] QLabel[stepBadge="open"], QFrame[card="true"] QLabel[stepBad
     min-height: 32px; max-height: 32px; font-weight: bold; }
 QFrame[card="true"] QLabel[stepBadge="open"] { background: @primaryContainer; color: @onPrimaryContainer; }
 QFrame[card="true"] QLabel[stepBadge="done"] { background: @success; color: @onPrimary; }
+QLabel[noticeBox="plain"] { background: @surfaceContainerHigh; border-radius: 12px; padding: 12px 16px; }
+QLabel[noticeBox="error"] { background: @errorContainer; color: @onErrorContainer; border-radius: 12px; padding: 12px 16px; }
+QToolButton[stepChip="true"], QToolButton[stepChip="current"] { border: 1px solid @outlineVariant; border-radius: 8px;
+    padding: 5px 12px; font-weight: 600; color: @onSurfaceVariant; }
+QToolButton[stepChip="current"] { background: @primaryContainer; color: @onPrimaryContainer; border-color: @primaryContainer; }
 QFrame[tintedHeader="true"] { background: @primaryContainer/40; }
 QFrame[notesFooter="true"] { border-top: 1px solid @outlineVariant; }
 

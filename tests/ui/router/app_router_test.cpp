@@ -247,9 +247,9 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/orders/o1"_s, u"/orders/:id"_s, u"Angebot"_s},
         {u"/weighing"_s, u"/weighing"_s, u"Waage"_s},
         {u"/weighing/billing"_s, u"/weighing/billing"_s, u"Sammelabrechnung"_s},
-        {u"/weighing/new"_s, u"/weighing/new"_s, u"Neue Wiegung"_s},
-        {u"/weighing/w1"_s, u"/weighing/:id"_s, u"Wiegung"_s},
-        {u"/weighing/w1/flow"_s, u"/weighing/:id/flow"_s, u"Wiegung"_s},
+        {u"/weighing/new"_s, u"/weighing/new"_s, u"Waage · Auftrag"_s},
+        {u"/weighing/w1"_s, u"/weighing/:id"_s, u"Waage · Auftrag"_s},
+        {u"/weighing/w1/flow"_s, u"/weighing/:id/flow"_s, u"Waage · Auftrag"_s},
         {u"/articles/new"_s, u"/articles/new"_s, u"Neuer Artikel"_s},
         // reached without its article (no payload), the form creates one
         {u"/articles/a1/edit"_s, u"/articles/:id/edit"_s, u"Neuer Artikel"_s},
