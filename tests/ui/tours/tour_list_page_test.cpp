@@ -11,6 +11,8 @@
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
+#include "core/services/scale_service.h"
+#include "features/settings/data/repositories/app_settings_repository.h"
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/data/repositories/weighing_repository.h"
 #include "support/recording_proxy.h"
@@ -41,13 +43,14 @@ struct ToursProxy {
 struct ToursRoute : ToursProxy,
                     RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository,
                                  WeighingRepository, ClientRepository, ConstructionSiteRepository,
-                                 OfferRepository, NumberPlateRepository> {
+                                 OfferRepository, NumberPlateRepository, AppSettingsRepository> {
     explicit ToursRoute(TestServer &on = TestServer::shared())
         : ToursProxy(on), RouteFixture({.initialLocation = u"/tours"_s,
                                         .shellRoutes = {toursRoute(), weighingRoute()},
                                         .clientUrl = proxy.url()},
                                        on)
     {
+        registry.registerLazy<ScaleService>([] { return std::make_shared<ScaleService>(); });
     }
     TourListPage *page() const { return listPage(); }
     qsizetype tourReads() const

@@ -697,6 +697,7 @@ void WeighingFlowPage::build()
     }
     refresh();
     applyBusy();
+    m_form->show(); // at once, not on the next turn of the event loop
     if (hadFocus && m_live.save)
         m_live.save->setFocus();
 }
@@ -749,6 +750,7 @@ SearchSelectField *WeighingFlowPage::remakePick(QPointer<SearchSelectField> &fie
     auto *made = new SearchSelectField(key, label, required);
     slot->layout()->addWidget(made);
     m_form->add(made);
+    made->show();
     field = made;
     return made;
 }

@@ -1,0 +1,380 @@
+// The weighing visit screen driven as the operator drives it, on a record server of its own (the
+// scale address lives in the one settings record) with a fake scale on loopback.
+#include "core/pdf/pdf_preview.h"
+#include "core/services/scale_service.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/text_form_field.h"
+#include "features/clients/data/repositories/client_repository.h"
+#include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/offers/data/repositories/offer_repository.h"
+#include "features/settings/data/repositories/app_settings_repository.h"
+#include "features/weighing/data/repositories/number_plate_repository.h"
+#include "features/weighing/presentation/pages/weighing_flow_page.h"
+#include "features/weighing/presentation/widgets/search_select_field.h"
+#include "integration/server/server_api.h"
+#include "support/fake_scale.h"
+#include "weighing_route_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace testsupport;
+
+namespace
+{
+
+QString idOf(const QJsonObject &record)
+{
+    return record.value(u"id"_s).toString();
+}
+
+// One station: a cash client with a registered plate, a weight price and a volume price.
+struct Station {
+    PrivateServer server;
+    FakeScale scale{FakeScale::reply(u"<0000 01 24,38 0,00 24,38t 0 0>\r\n"_s)};
+    QString client;
+    QString price;
+    QString volumePrice;
+
+    Station()
+    {
+        client = idOf(server.createRecord(u"clients"_s, {{u"name"_s, u"Eva Bauer"_s},
+                                                           {u"company_name"_s, u"Kieswerk Nord"_s},
+                                                           {u"is_company"_s, true},
+                                                           {u"email"_s, u"kasse@kieswerk.example"_s},
+                                                           {u"payment_method"_s, u"bar"_s}}));
+        price = idOf(server.createRecord(u"bulk_goods_prices"_s, {{u"name"_s, u"Bauschutt"_s},
+                                                                  {u"direction"_s, u"intake"_s},
+                                                                  {u"customer_type"_s, u"business"_s},
+                                                                  {u"unit"_s, u"pro Tonne"_s},
+                                                                  {u"price"_s, 12.5},
+                                                                  {u"tax_rate"_s, 19}}));
+        volumePrice = idOf(server.createRecord(u"bulk_goods_prices"_s, {{u"name"_s, u"Gartenabfall"_s},
+                                                                        {u"direction"_s, u"intake"_s},
+                                                                        {u"customer_type"_s, u"business"_s},
+                                                                        {u"unit"_s, u"m³"_s},
+                                                                        {u"price"_s, 20},
+                                                                        {u"tax_rate"_s, 19}}));
+        server.createRecord(u"number_plates"_s, {{u"number_plate"_s, u"HH-WS 100"_s}, {u"client"_s, client}});
+        const auto answer = server.admin("PATCH", u"/api/collections/app_settings/records/appsettings0001"_s,
+                                         {{u"scale_ip"_s, scale.host()}, {u"scale_port"_s, scale.port()}});
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    }
+};
+
+struct FlowRoute : RouteFixture<WeighingPage, WeighingRepository, InventoryRepository, PricingRepository,
+                                ClientRepository, ConstructionSiteRepository, OfferRepository,
+                                NumberPlateRepository, AppSettingsRepository> {
+    explicit FlowRoute(TestServer &on)
+        : RouteFixture({.initialLocation = u"/weighing"_s,
+                        .shellRoutes = {weighingRoute()},
+                        .windowSize = {1280, 800},
+                        .awaitList = false},
+                       on)
+    {
+        registry.registerLazy<ScaleService>([] { return std::make_shared<ScaleService>(); });
+        // Pictures to look at are taken in the program's own look.
+        if (!qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR").isEmpty()) {
+            AppTheme::prepare();
+            AppTheme::apply(*qApp);
+        }
+    }
+
+    WeighingFlowPage *openVisit(const QString &location = u"/weighing/new"_s, std::any payload = {})
+    {
+        auto *page = open<WeighingFlowPage>(location, std::move(payload));
+        EXPECT_TRUE(page && waitFor([page] { return page->isSynced() && !page->isBusy(); }, 20000));
+        return page;
+    }
+    void shoot(const QString &name, QWidget *dialog = nullptr)
+    {
+        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        for (const int width : {1280, 600}) {
+            window.resize(width, 800);
+            settle();
+            window.grab().save(dir + u"/flow_%1_%2.png"_s.arg(name).arg(width));
+            if (dialog)
+                dialog->grab().save(dir + u"/flow_%1_dialog_%2.png"_s.arg(name).arg(width));
+        }
+        window.resize(1280, 800);
+        settle();
+    }
+};
+
+template <class W> W *byName(QWidget *root, const QString &name)
+{
+    for (auto *widget : root->findChildren<W *>())
+        if (widget->accessibleName() == name && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+QPushButton *buttonOf(QWidget *root, const QString &text)
+{
+    for (auto *b : root->findChildren<QPushButton *>())
+        if (b->text() == text && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+TextFormField *textOf(WeighingFlowPage *page, const QString &key)
+{
+    return page->form() ? qobject_cast<TextFormField *>(page->form()->field(key)) : nullptr;
+}
+
+void type(TextFormField *field, const QString &text)
+{
+    ASSERT_TRUE(field);
+    QLineEdit *line = field->lineEdit();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, text);
+    settle();
+}
+
+// Types part of an entry and takes the first match as the operator would: the arrow, then Enter.
+void pick(WeighingFlowPage *page, const QString &key, const QString &typed)
+{
+    auto *field = page->form() ? qobject_cast<SearchSelectField *>(page->form()->field(key)) : nullptr;
+    ASSERT_TRUE(field) << key.toStdString();
+    QLineEdit *line = field->lineEdit();
+    line->setFocus();
+    QTest::keyClicks(line, typed);
+    settle();
+    QTest::keyClick(line, Qt::Key_Down);
+    QTest::keyClick(line, Qt::Key_Return);
+    settle();
+}
+
+bool labelShown(QWidget *root, const QString &text)
+{
+    for (auto *label : root->findChildren<QLabel *>())
+        if (label->isVisible() && label->text().contains(text))
+            return true;
+    return false;
+}
+
+QDialog *openDialog()
+{
+    QDialog *found = nullptr;
+    waitFor([&found] {
+        for (auto *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+                found = dialog;
+        return found != nullptr;
+    });
+    return found;
+}
+
+void answer(QDialog *dialog, const QString &text, const QString &buttonText)
+{
+    ASSERT_TRUE(dialog);
+    auto *field = dialog->findChild<TextFormField *>();
+    ASSERT_TRUE(field);
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), text);
+    buttonOf(dialog, buttonText)->click();
+    settle();
+}
+
+QJsonArray emails(TestServer &server)
+{
+    return server.admin("GET", u"/api/collections/weighing_emails/records?perPage=100"_s)
+        .object()
+        .value(u"items"_s)
+        .toArray();
+}
+
+} // namespace
+
+TEST(WeighingFlowPage, OneWholeVisitFromTheScaleToTheReceiptAndItsEmail)
+{
+    Station station;
+    ASSERT_TRUE(station.server.ok());
+    FlowRoute route(station.server);
+    WeighingFlowPage *page = route.openVisit();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->step(), 0);
+    EXPECT_EQ(page->stepChips().at(0)->property("stepChip").toString(), u"current"_s);
+    route.shoot(u"weigh_in_empty"_s);
+
+    // A refused save sends nothing and names the fields.
+    buttonOf(page, u"Einfahrt speichern"_s)->click();
+    settle();
+    EXPECT_EQ(textOf(page, u"number_plate"_s)->errorText(), u"Kennzeichen eingeben"_s);
+    EXPECT_EQ(textOf(page, u"weight"_s)->errorText(), u"Bitte ein gültiges Fahrzeuggewicht größer als 0 eingeben."_s);
+    route.shoot(u"weigh_in_refused"_s);
+
+    // The registered plate brings its client, and the client's cash payment.
+    type(textOf(page, u"number_plate"_s), u"hh ws 100"_s);
+    EXPECT_EQ(page->clientId(), station.client);
+    EXPECT_EQ(page->paymentMethod(), WeighingPaymentMethod::cash);
+
+    buttonOf(page, u"Gewicht von Waage übernehmen"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return textOf(page, u"weight"_s)->text() == u"24,380"_s; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
+    EXPECT_EQ(station.scale.connectionCount(), 1);
+
+    buttonOf(page, u"Einfahrt speichern"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 1 && !page->isBusy(); }, 15000));
+    EXPECT_EQ(page->stepChips().at(1)->property("stepChip").toString(), u"current"_s);
+    EXPECT_TRUE(textOf(page, u"weight"_s)->text().isEmpty()) << "a new record starts with an empty weight";
+
+    // The weigh-out: direction, net weight, the client's price and the expected amount.
+    type(textOf(page, u"weight"_s), u"24,38"_s);
+    EXPECT_TRUE(labelShown(page, u"Bei gleichen Gewichten liegt keine Materialbewegung vor."_s));
+    EXPECT_FALSE(buttonOf(page, u"Wiegung speichern & Auftrag prüfen"_s)->isEnabled());
+    type(textOf(page, u"weight"_s), u"12,12"_s);
+    EXPECT_TRUE(labelShown(page, u"Der LKW ist leichter: Material wurde abgeladen."_s));
+    EXPECT_TRUE(labelShown(page, u"Materialmenge: 12,260 t"_s));
+    pick(page, u"material"_s, u"bauschutt"_s);
+    ASSERT_EQ(page->materialId(), station.price);
+    EXPECT_TRUE(labelShown(page, u"Voraussichtlicher Gesamtbetrag inkl. MwSt.: 182,37\u00a0€"_s));
+    route.shoot(u"weigh_out"_s);
+    auto *weighOut = buttonOf(page, u"Wiegung speichern & Auftrag prüfen"_s);
+    ASSERT_TRUE(weighOut && weighOut->isEnabled());
+    weighOut->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 2 && !page->isBusy(); }, 15000));
+
+    // The checkout in cash: too little is refused, the exact amount gives no change.
+    EXPECT_TRUE(labelShown(page, u"Gesamt: 182,37\u00a0€"_s));
+    EXPECT_TRUE(buttonOf(page, u"Weiteres Material · gleicher Auftrag"_s));
+    type(textOf(page, u"cash_given"_s), u"100"_s);
+    buttonOf(page, u"Zahlung simulieren & Wiegeschein erstellen"_s)->click();
+    settle();
+    EXPECT_EQ(textOf(page, u"cash_given"_s)->errorText(), u"Mindestens 182,37\u00a0€ eingeben"_s);
+    EXPECT_EQ(page->step(), 2);
+    buttonOf(page, u"Passend gegeben"_s)->click();
+    EXPECT_EQ(textOf(page, u"cash_given"_s)->text(), u"182,37"_s);
+    EXPECT_TRUE(labelShown(page, u"Rückgeld (simuliert): 0,00\u00a0€"_s));
+    route.shoot(u"checkout"_s);
+    buttonOf(page, u"Zahlung simulieren & Wiegeschein erstellen"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 3 && !page->isBusy(); }, 20000));
+
+    // The receipt is shown, then sent; a repeat to the same address carries the same request id.
+    ASSERT_TRUE(waitFor([&] { return page->receiptPreview() != nullptr; }, 15000));
+    EXPECT_GE(page->receiptPreview()->pageCount(), 1);
+    EXPECT_TRUE(page->receiptPreview()->fileName().startsWith(u"WS-"_s));
+    route.shoot(u"receipt"_s);
+
+    buttonOf(page, u"Wiegeschein per E-Mail senden"_s)->click();
+    QDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<TextFormField *>()->text(), u"kasse@kieswerk.example"_s);
+    route.shoot(u"email"_s, dialog);
+    answer(dialog, u"kasse@kieswerk"_s, u"E-Mail jetzt senden"_s);
+    EXPECT_TRUE(dialog->isVisible()) << "an address without a dot after the @ keeps the dialog open";
+    answer(dialog, u"kasse@kieswerk.example"_s, u"E-Mail jetzt senden"_s);
+    ASSERT_TRUE(waitFor([&] { return route.notice() == u"Wiegeschein an den Mailserver übergeben."_s; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return buttonOf(page, u"Wiegeschein per E-Mail senden"_s) &&
+                                     buttonOf(page, u"Wiegeschein per E-Mail senden"_s)->isEnabled(); }));
+    const auto firstId = page->requestId();
+    ASSERT_TRUE(firstId);
+
+    buttonOf(page, u"Wiegeschein per E-Mail senden"_s)->click();
+    answer(openDialog(), u"kasse@kieswerk.example"_s, u"E-Mail jetzt senden"_s);
+    ASSERT_TRUE(waitFor([&] { return !buttonOf(page, u"Wird versendet …"_s); }, 15000));
+    EXPECT_EQ(page->requestId(), firstId);
+    EXPECT_EQ(emails(station.server).size(), 1) << "the repeat is the same request";
+
+    // A corrected address is really sent.
+    buttonOf(page, u"Wiegeschein per E-Mail senden"_s)->click();
+    answer(openDialog(), u"buero@kieswerk.example"_s, u"E-Mail jetzt senden"_s);
+    ASSERT_TRUE(waitFor([&] { return emails(station.server).size() == 2; }, 15000));
+    EXPECT_NE(page->requestId(), firstId);
+
+    buttonOf(page, u"Zur Waagenübersicht"_s)->click();
+    EXPECT_TRUE(waitFor([&] { return route.top<WeighingPage>() != nullptr; }));
+}
+
+TEST(WeighingFlowPage, ACancelNeedsAReasonAndLeavesOnlyTheNotice)
+{
+    Station station;
+    ASSERT_TRUE(station.server.ok());
+    FlowRoute route(station.server);
+    WeighingFlowPage *page = route.openVisit();
+    ASSERT_TRUE(page);
+    type(textOf(page, u"number_plate"_s), u"B-CX 7"_s);
+    type(textOf(page, u"weight"_s), u"18,5"_s);
+    buttonOf(page, u"Einfahrt speichern"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 1 && !page->isBusy(); }, 15000));
+    EXPECT_FALSE(buttonOf(page, u"Weiteres Material · gleicher Auftrag"_s)) << "not for a weighed-in record";
+
+    buttonOf(page, u"Vorgang stornieren"_s)->click();
+    QDialog *dialog = openDialog();
+    answer(dialog, u"ab"_s, u"Stornieren"_s);
+    EXPECT_TRUE(dialog->isVisible());
+    buttonOf(dialog, u"Zurück"_s)->click();
+    settle();
+    EXPECT_EQ(page->step(), 1);
+
+    buttonOf(page, u"Vorgang stornieren"_s)->click();
+    answer(openDialog(), u"Falsches Fahrzeug"_s, u"Stornieren"_s);
+    ASSERT_TRUE(waitFor([&] { return labelShown(page, u"Dieser Vorgang wurde storniert."_s); }, 15000));
+    EXPECT_TRUE(page->form()->findChildren<QPushButton *>().isEmpty()) << "no button in a cancelled visit";
+    route.shoot(u"cancelled"_s);
+}
+
+TEST(WeighingFlowPage, AFailedScaleReadKeepsTheWeightAndSaysWhy)
+{
+    Station station;
+    ASSERT_TRUE(station.server.ok());
+    station.scale.setDefaultScript(FakeScale::reply(u"<0001 01 24,38 0,00 24,38t 0 0>\r\n"_s));
+    FlowRoute route(station.server);
+    WeighingFlowPage *page = route.openVisit();
+    ASSERT_TRUE(page);
+    type(textOf(page, u"weight"_s), u"3,5"_s);
+    buttonOf(page, u"Gewicht von Waage übernehmen"_s)->click();
+    EXPECT_TRUE(page->isBusy());
+    EXPECT_FALSE(route.top<WeighingFlowPage>()->appBar()->backButton()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }, 15000));
+    EXPECT_TRUE(route.notice().startsWith(u"Gewicht nicht übernommen: "_s)) << route.notice().toStdString();
+    EXPECT_EQ(textOf(page, u"weight"_s)->text(), u"3,5"_s);
+    EXPECT_TRUE(route.top<WeighingFlowPage>()->appBar()->backButton()->isEnabled());
+}
+
+TEST(WeighingFlowPage, TheQuantityEntryOffersOnlyVolumeAndPiecePrices)
+{
+    Station station;
+    ASSERT_TRUE(station.server.ok());
+    FlowRoute route(station.server);
+    WeighingFlowPage *page = route.openVisit();
+    ASSERT_TRUE(page);
+    buttonOf(page, u"Menge ohne Waage"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->form() && page->form()->field(u"quantity"_s); }));
+    auto *save = buttonOf(page, u"Menge speichern & Auftrag prüfen"_s);
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isEnabled()) << "no client, no price";
+    type(textOf(page, u"number_plate"_s), u"HH-WS 100"_s);
+    ASSERT_EQ(page->clientId(), station.client);
+    auto *material = qobject_cast<SearchSelectField *>(page->form()->field(u"material"_s));
+    ASSERT_TRUE(material);
+    material->lineEdit()->setFocus();
+    settle();
+    EXPECT_EQ(material->matchTexts(), QStringList{u"Gartenabfall · 20,00\u00a0€/m³ · 19.0% MwSt."_s});
+    pick(page, u"material"_s, u"garten"_s);
+    ASSERT_EQ(page->materialId(), station.volumePrice);
+    type(textOf(page, u"quantity"_s), u"1,5"_s);
+    route.shoot(u"quantity"_s);
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 2 && !page->isBusy(); }, 15000));
+    EXPECT_TRUE(labelShown(page, u"1.5 m³ × 20,00\u00a0€ netto"_s));
+    EXPECT_FALSE(buttonOf(page, u"Weiteres Material · gleicher Auftrag"_s)) << "not for a quantity record";
+}
