@@ -249,6 +249,10 @@ QMenu { background: @surfaceContainer; border: none; border-radius: 4px; padding
 QMenu::item { padding: 8px 24px 8px 12px; }
 QMenu::item:selected { background: @onSurface/8; }
 QMenu::separator { height: 1px; background: @outlineVariant; margin: 8px 0; }
+QListWidget#searchSelectPanel { background: @surfaceContainer; border: none; border-radius: 4px; padding: 4px 0; }
+QListWidget#searchSelectPanel::item { padding: 0 16px; color: @onSurface; }
+QListWidget#searchSelectPanel::item:hover { background: @onSurface/8; }
+QListWidget#searchSelectPanel::item:selected { background: @onSurface/12; color: @onSurface; }
 
 QProgressBar { background: @surfaceContainerHighest; border: none; border-radius: 2px; max-height: 4px; }
 QProgressBar::chunk { background: @primary; border-radius: 2px; }
