@@ -4,30 +4,36 @@
 
 #include <QBuffer>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPdfDocument>
-#include <QPdfView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 PdfPreview::PdfPreview(QWidget *parent, int maxPageWidth)
-    : QWidget(parent), m_buffer(new QBuffer(this)), m_document(new QPdfDocument(this)),
-      m_view(new QPdfView(this)), m_print(new QPushButton(u"Drucken"_s, this)),
-      m_save(new QPushButton(u"Speichern unter …"_s, this))
+    : QWidget(parent), m_maxPageWidth(maxPageWidth), m_buffer(new QBuffer(this)),
+      m_document(new QPdfDocument(this)), m_scroll(new QScrollArea(this)),
+      m_print(new QPushButton(u"Drucken"_s, this)), m_save(new QPushButton(u"Speichern unter …"_s, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    if (maxPageWidth > 0) {
-        // Narrower than the page width the view shrinks with the window; wider it stops there.
-        m_view->setMaximumWidth(maxPageWidth);
-    }
-    layout->addWidget(m_view, 1, Qt::AlignHCenter);
-    m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *sheet = new QWidget;
+    sheet->setObjectName(u"pdfPages"_s);
+    m_column = new QVBoxLayout(sheet);
+    m_column->setContentsMargins(8, 8, 8, 8);
+    m_column->setSpacing(12);
+    m_column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setWidget(sheet);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_scroll, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -56,17 +62,16 @@ PdfPreview::PdfPreview(QWidget *parent, int maxPageWidth)
     m_save->setEnabled(false);
 }
 
-PdfPreview::~PdfPreview()
-{
-    m_view->setDocument(nullptr);
-}
+PdfPreview::~PdfPreview() = default;
 
 void PdfPreview::clear()
 {
-    m_view->setDocument(nullptr);
+    qDeleteAll(m_pages);
+    m_pages.clear();
     m_document->close();
     m_buffer->close();
     m_pdf.clear();
+    m_drawnWidth = 0;
     m_print->setEnabled(false);
     m_save->setEnabled(false);
 }
@@ -87,8 +92,15 @@ void PdfPreview::setPdf(const QByteArray &pdf, const QString &fileName)
     }
     m_pdf = pdf;
     m_fileName = fileName;
-    m_view->setAccessibleName(fileName);
-    m_view->setDocument(m_document);
+    m_scroll->setAccessibleName(fileName);
+    for (int i = 0; i < m_document->pageCount(); ++i) {
+        auto *page = new QLabel;
+        page->setAccessibleName(u"Seite %1"_s.arg(i + 1));
+        page->setAlignment(Qt::AlignCenter);
+        m_column->addWidget(page, 0, Qt::AlignHCenter);
+        m_pages.append(page);
+    }
+    drawPages();
     m_print->setEnabled(true);
     m_save->setEnabled(true);
 }
@@ -96,4 +108,41 @@ void PdfPreview::setPdf(const QByteArray &pdf, const QString &fileName)
 int PdfPreview::pageCount() const
 {
     return m_pdf.isEmpty() ? 0 : m_document->pageCount();
+}
+
+int PdfPreview::pageWidth() const
+{
+    const int room = m_scroll->viewport()->width() - 16 - m_scroll->verticalScrollBar()->sizeHint().width();
+    const int width = m_maxPageWidth > 0 ? std::min(room, m_maxPageWidth) : room;
+    return std::max(width, 120);
+}
+
+void PdfPreview::drawPages()
+{
+    m_redrawQueued = false;
+    if (m_pdf.isEmpty())
+        return;
+    const int width = pageWidth();
+    if (width == m_drawnWidth)
+        return;
+    m_drawnWidth = width;
+    const qreal ratio = devicePixelRatioF();
+    for (int i = 0; i < m_pages.size(); ++i) {
+        const QSizeF points = m_document->pagePointSize(i);
+        const QSize logical(width, int(std::lround(points.height() * width / points.width())));
+        QImage image = m_document->render(i, logical * ratio);
+        image.setDevicePixelRatio(ratio);
+        m_pages[i]->setPixmap(QPixmap::fromImage(image));
+        m_pages[i]->setFixedSize(logical);
+    }
+}
+
+void PdfPreview::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Once per burst of resizes, after the layout has settled.
+    if (!m_redrawQueued && !m_pdf.isEmpty()) {
+        m_redrawQueued = true;
+        QTimer::singleShot(0, this, [this] { drawPages(); });
+    }
 }

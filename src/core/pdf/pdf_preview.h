@@ -1,16 +1,20 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 class QBuffer;
+class QLabel;
 class QPdfDocument;
-class QPdfView;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
-// A finished PDF shown in place: its pages one under another, no wider than maxPageWidth, with
-// "Drucken" and "Speichern unter …" under the given file name. Page format and orientation are
-// the document's own.
+// A finished PDF shown in place: its pages one under another, as wide as the preview allows but
+// no wider than maxPageWidth, with "Drucken" and "Speichern unter …" under the given file name.
+// Page format and orientation are the document's own. The pages are drawn as pictures on this
+// thread: a preview holds a receipt or an offer of a few pages.
 class PdfPreview : public QWidget
 {
     Q_OBJECT
@@ -23,20 +27,31 @@ public:
     QByteArray pdf() const { return m_pdf; }
     QString fileName() const { return m_fileName; }
     int pageCount() const;
+    // The pictures of the pages as shown now.
+    QList<QLabel *> pages() const { return m_pages; }
 
-    QPdfView *view() const { return m_view; }
     QPushButton *printButton() const { return m_print; }
     QPushButton *saveButton() const { return m_save; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void clear();
+    void drawPages();
+    int pageWidth() const;
 
     QByteArray m_pdf;
-    QByteArray m_bytes; // what the buffer reads
+    QByteArray m_bytes; // what the document reads
     QString m_fileName;
-    QBuffer *m_buffer;
+    int m_maxPageWidth;
+    int m_drawnWidth = 0;
+    bool m_redrawQueued = false;
+    QBuffer *m_buffer; // the document reads from it while it is open
     QPdfDocument *m_document;
-    QPdfView *m_view;
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    QList<QLabel *> m_pages;
     QPushButton *m_print;
     QPushButton *m_save;
 };

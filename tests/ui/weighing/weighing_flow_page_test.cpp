@@ -23,8 +23,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -51,10 +51,10 @@ struct Station {
     Station()
     {
         client = idOf(server.createRecord(u"clients"_s, {{u"name"_s, u"Eva Bauer"_s},
-                                                           {u"company_name"_s, u"Kieswerk Nord"_s},
-                                                           {u"is_company"_s, true},
-                                                           {u"email"_s, u"kasse@kieswerk.example"_s},
-                                                           {u"payment_method"_s, u"bar"_s}}));
+                                                         {u"company_name"_s, u"Kieswerk Nord"_s},
+                                                         {u"is_company"_s, true},
+                                                         {u"email"_s, u"kasse@kieswerk.example"_s},
+                                                         {u"payment_method"_s, u"bar"_s}}));
         price = idOf(server.createRecord(u"bulk_goods_prices"_s, {{u"name"_s, u"Bauschutt"_s},
                                                                   {u"direction"_s, u"intake"_s},
                                                                   {u"customer_type"_s, u"business"_s},
@@ -154,12 +154,26 @@ void pick(WeighingFlowPage *page, const QString &key, const QString &typed)
     auto *field = page->form() ? qobject_cast<SearchSelectField *>(page->form()->field(key)) : nullptr;
     ASSERT_TRUE(field) << key.toStdString();
     QLineEdit *line = field->lineEdit();
-    line->setFocus();
-    QTest::keyClicks(line, typed);
+    // The drop-down opens for the focused editor of the active window.
+    line->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(line->window()));
+    // The operator sees the field before typing into it: scrolled into view, as Tab would.
+    for (QWidget *up = line->parentWidget(); up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->ensureWidgetVisible(line);
+            break;
+        }
+    line->setFocus(Qt::MouseFocusReason);
     settle();
+    QTest::keyClicks(line, typed);
+    ASSERT_FALSE(field->matchTexts().isEmpty()) << typed.toStdString();
+    settle();
+    ASSERT_TRUE(waitFor([field] { return field->popup() && field->popup()->isVisible(); }));
     QTest::keyClick(line, Qt::Key_Down);
+    settle();
     QTest::keyClick(line, Qt::Key_Return);
     settle();
+    ASSERT_FALSE(field->selected().isNull()) << typed.toStdString();
 }
 
 bool labelShown(QWidget *root, const QString &text)
@@ -218,7 +232,8 @@ TEST(WeighingFlowPage, OneWholeVisitFromTheScaleToTheReceiptAndItsEmail)
     buttonOf(page, u"Einfahrt speichern"_s)->click();
     settle();
     EXPECT_EQ(textOf(page, u"number_plate"_s)->errorText(), u"Kennzeichen eingeben"_s);
-    EXPECT_EQ(textOf(page, u"weight"_s)->errorText(), u"Bitte ein gültiges Fahrzeuggewicht größer als 0 eingeben."_s);
+    EXPECT_EQ(textOf(page, u"weight"_s)->errorText(),
+              u"Bitte ein gültiges Fahrzeuggewicht größer als 0 eingeben."_s);
     route.shoot(u"weigh_in_refused"_s);
 
     // The registered plate brings its client, and the client's cash payment.
@@ -281,9 +296,12 @@ TEST(WeighingFlowPage, OneWholeVisitFromTheScaleToTheReceiptAndItsEmail)
     answer(dialog, u"kasse@kieswerk"_s, u"E-Mail jetzt senden"_s);
     EXPECT_TRUE(dialog->isVisible()) << "an address without a dot after the @ keeps the dialog open";
     answer(dialog, u"kasse@kieswerk.example"_s, u"E-Mail jetzt senden"_s);
-    ASSERT_TRUE(waitFor([&] { return route.notice() == u"Wiegeschein an den Mailserver übergeben."_s; }, 15000));
-    ASSERT_TRUE(waitFor([&] { return buttonOf(page, u"Wiegeschein per E-Mail senden"_s) &&
-                                     buttonOf(page, u"Wiegeschein per E-Mail senden"_s)->isEnabled(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return route.notice() == u"Wiegeschein an den Mailserver übergeben."_s; }, 15000));
+    ASSERT_TRUE(waitFor([&] {
+        return buttonOf(page, u"Wiegeschein per E-Mail senden"_s) &&
+               buttonOf(page, u"Wiegeschein per E-Mail senden"_s)->isEnabled();
+    }));
     const auto firstId = page->requestId();
     ASSERT_TRUE(firstId);
 

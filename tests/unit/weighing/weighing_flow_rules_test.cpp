@@ -65,7 +65,8 @@ TEST(WeighingFlowRules, SyncKeyChangesWithUpdateTimeAndRevisionOnly)
     };
     const Case cases[] = {
         {"typed fields on the screen do not count", [](auto &r) { r.numberPlate = u"B-X 1"_s; }, true},
-        {"the same instant in another zone", [](auto &r) { r.updated = r.updated.toOffsetFromUtc(3600); }, true},
+        {"the same instant in another zone", [](auto &r) { r.updated = r.updated.toOffsetFromUtc(3600); },
+         true},
         {"one millisecond later", [](auto &r) { r.updated = r.updated.addMSecs(1); }, false},
         {"next revision", [](auto &r) { r.revision = 5; }, false},
         {"another record", [](auto &r) { r.id = u"w2"_s; }, false},
@@ -102,10 +103,10 @@ TEST(WeighingFlowRules, PlateChoiceFillsOnlyWhatIsUnambiguous)
         PlateChoice choice;
     };
     const Case cases[] = {
-        {u"b ab-123"_s, {u"c1"_s, u"s1"_s}},         // one plate: its client and site
-        {u"MXY9"_s, {u"c1"_s, std::nullopt}},        // two plates, one client: no site
-        {u"HH Z1"_s, {std::nullopt, std::nullopt}},  // two clients: none
-        {u"K Q 5"_s, {std::nullopt, std::nullopt}},  // an empty client is none
+        {u"b ab-123"_s, {u"c1"_s, u"s1"_s}},          // one plate: its client and site
+        {u"MXY9"_s, {u"c1"_s, std::nullopt}},         // two plates, one client: no site
+        {u"HH Z1"_s, {std::nullopt, std::nullopt}},   // two clients: none
+        {u"K Q 5"_s, {std::nullopt, std::nullopt}},   // an empty client is none
         {u"X-NEW 1"_s, {std::nullopt, std::nullopt}}, // unknown plate clears
     };
     for (const auto &c : cases)

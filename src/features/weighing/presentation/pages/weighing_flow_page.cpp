@@ -101,7 +101,8 @@ PlateChoice choosePlate(const QList<NumberPlateModel> &plates, const QString &te
     PlateChoice choice;
     if (clients.size() == 1)
         choice.client = *clients.begin();
-    if (matching.size() == 1 && matching.front().constructionSite && !matching.front().constructionSite->isEmpty())
+    if (matching.size() == 1 && matching.front().constructionSite &&
+        !matching.front().constructionSite->isEmpty())
         choice.site = matching.front().constructionSite;
     return choice;
 }
@@ -295,8 +296,8 @@ void askText(QWidget *parent, const QString &title, const QString &label, const 
 WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
                                    std::shared_ptr<WeighingRepository> weighings,
                                    std::shared_ptr<AppSettingsRepository> settings,
-                                   std::shared_ptr<ScaleService> scale, std::optional<WeighingRecordModel> input,
-                                   Router &router, QWidget *parent)
+                                   std::shared_ptr<ScaleService> scale,
+                                   std::optional<WeighingRecordModel> input, Router &router, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_weighings(std::move(weighings)),
       m_settings(std::move(settings)), m_scale(std::move(scale)), m_input(std::move(input)), m_router(router)
 {
@@ -369,7 +370,8 @@ WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
     connect(m_cubit.get(), &CubitBase::changed, this, &WeighingFlowPage::onState);
     // A ready state that came before the screen listened is not missed.
     const auto &state = m_cubit->state();
-    if (std::holds_alternative<WeighingFormReady>(state) || std::holds_alternative<WeighingFormSuccess>(state))
+    if (std::holds_alternative<WeighingFormReady>(state) ||
+        std::holds_alternative<WeighingFormSuccess>(state))
         sync();
     onState();
 }
@@ -466,8 +468,9 @@ void WeighingFlowPage::sync()
                               : WeighingPaymentMethod::onAccount;
         m_texts[plateText] = current->numberPlate;
         m_clientId = current->client && !current->client->isEmpty() ? current->client : std::nullopt;
-        m_siteId = current->constructionSite && !current->constructionSite->isEmpty() ? current->constructionSite
-                                                                                      : std::nullopt;
+        m_siteId = current->constructionSite && !current->constructionSite->isEmpty()
+                       ? current->constructionSite
+                       : std::nullopt;
         m_texts[weightText].clear();
     }
     m_correcting = false;
@@ -565,7 +568,8 @@ std::optional<LineItemModel> WeighingFlowPage::expectedLine() const
     if (!calc || !price || !current)
         return std::nullopt;
     try {
-        return WeighingCalculation::lineItem(*calc, *price, current->numberPlate, number(m_texts[quantityText]));
+        return WeighingCalculation::lineItem(*calc, *price, current->numberPlate,
+                                             number(m_texts[quantityText]));
     } catch (const WeighingFormatError &) {
         return std::nullopt;
     }
@@ -580,7 +584,8 @@ void WeighingFlowPage::paymentFromClient()
 
 // ---- texts
 
-TextFormField *WeighingFlowPage::textField(Text text, const QString &key, const QString &label, bool multiLine)
+TextFormField *WeighingFlowPage::textField(Text text, const QString &key, const QString &label,
+                                           bool multiLine)
 {
     TextFieldOptions options{.label = label};
     options.multiLine = multiLine;
@@ -738,15 +743,18 @@ void WeighingFlowPage::addCustomerFields(QVBoxLayout *column, bool required)
     column->addWidget(slot);
     refreshSitePick();
 
-    column->addWidget(m_form->add(textField(siteText, u"construction_site_text"_s,
-                                            u"Baustelle frei eingeben (optional)"_s)));
+    column->addWidget(m_form->add(
+        textField(siteText, u"construction_site_text"_s, u"Baustelle frei eingeben (optional)"_s)));
 }
 
 SearchSelectField *WeighingFlowPage::remakePick(QPointer<SearchSelectField> &field, QWidget *slot,
                                                 const QString &key, const QString &label, bool required)
 {
-    if (field)
-        delete field.data();
+    if (field) {
+        // Later, not now: the old field may be the one whose signal brought us here.
+        field->hide();
+        field->deleteLater();
+    }
     auto *made = new SearchSelectField(key, label, required);
     slot->layout()->addWidget(made);
     m_form->add(made);
@@ -761,8 +769,8 @@ void WeighingFlowPage::refreshSitePick()
         return;
     const QString context = m_clientId.value_or(QString());
     if (!m_live.site || m_live.siteContext != context) {
-        auto *field = remakePick(m_live.site, m_live.siteSlot, u"construction_site"_s, u"Baustelle (optional)"_s,
-                                 false);
+        auto *field = remakePick(m_live.site, m_live.siteSlot, u"construction_site"_s,
+                                 u"Baustelle (optional)"_s, false);
         m_live.siteContext = context;
         QList<SearchSelectItem> items;
         if (m_clientId)
@@ -802,8 +810,8 @@ void WeighingFlowPage::refreshMaterialPick(const QList<BulkGoodsPriceModel> &off
     for (const auto &price : offered)
         items.append({price.id, price.name + u" · "_s + money(price.price) + u'/' +
                                     WeighingCalculation::billingUnit(price.unit).value_or(price.unit) +
-                                    (withNetto ? u" netto"_s : QString()) + u" · "_s + formatShortest(price.taxRate) +
-                                    u"% MwSt."_s});
+                                    (withNetto ? u" netto"_s : QString()) + u" · "_s +
+                                    formatShortest(price.taxRate) + u"% MwSt."_s});
     m_live.material->setItems(items);
     const auto chosen = chosenPrice(offered);
     m_live.material->setSelected(chosen ? QVariant(chosen->id) : QVariant());
@@ -889,9 +897,10 @@ void WeighingFlowPage::buildWeighIn(QVBoxLayout *column)
         connect(orders, &QPushButton::clicked, this, [this] { launch(selectTransportOrder()); });
         column->addWidget(leftAligned(orders));
     }
-    column->addWidget(headingBlock(u"1. Fahrzeug bei Einfahrt wiegen"_s,
-                                   u"Der LKW kann beladen oder leer ankommen. Erfassen Sie das gesamte "
-                                   u"Fahrzeuggewicht; die Materialmenge ergibt sich nach der zweiten Wiegung."_s));
+    column->addWidget(
+        headingBlock(u"1. Fahrzeug bei Einfahrt wiegen"_s,
+                     u"Der LKW kann beladen oder leer ankommen. Erfassen Sie das gesamte "
+                     u"Fahrzeuggewicht; die Materialmenge ergibt sich nach der zweiten Wiegung."_s));
 
     auto *plate = textField(plateText, u"number_plate"_s, u"Kennzeichen *"_s);
     plate->setValidators({[](const QVariant &value) -> std::optional<QString> {
@@ -920,7 +929,8 @@ void WeighingFlowPage::buildWeighIn(QVBoxLayout *column)
     column->addWidget(m_form->add(textField(remarkText, u"notes"_s, u"Bemerkung (optional)"_s, true)));
     if (m_correcting)
         addReasonField(column);
-    auto *save = button(m_correcting ? u"Korrektur speichern"_s : u"Einfahrt speichern"_s, u"login"_s, "filled");
+    auto *save =
+        button(m_correcting ? u"Korrektur speichern"_s : u"Einfahrt speichern"_s, u"login"_s, "filled");
     connect(save, &QPushButton::clicked, this, [this] { saveWeighIn(); });
     m_live.save = save;
     column->addWidget(leftAligned(save));
@@ -974,8 +984,8 @@ void WeighingFlowPage::buildWeighOut(QVBoxLayout *column)
     const WeighingRecordModel &current = *m_cubit->currentRecord();
     column->addWidget(headingBlock(m_correcting ? u"Wiegung korrigieren"_s
                                                 : u"2. Fahrzeug nach dem Laden oder Abladen wiegen"_s,
-                                   current.numberPlate + u" · Einfahrt: "_s + current.weightInDisplay() + u" · "_s +
-                                       current.weightInTimeDisplay()));
+                                   current.numberPlate + u" · Einfahrt: "_s + current.weightInDisplay() +
+                                       u" · "_s + current.weightInTimeDisplay()));
     column->addWidget(noticeLabel(u"Die Einfahrt ist gespeichert. Der LKW kann jetzt laden oder abladen. Sie "
                                   u"können zur Übersicht zurückkehren und die Ausfahrt später erfassen."_s));
     auto *numbers = new QLabel(current.orderNumber() + u" · "_s + current.receiptNumber());
@@ -985,9 +995,10 @@ void WeighingFlowPage::buildWeighOut(QVBoxLayout *column)
     if (!m_correcting)
         column->addWidget(recordActions());
     addWeightField(column, u"2. Fahrzeuggewicht (t)"_s);
-    m_live.weightError = noticeLabel(u"Bitte ein gültiges zweites Gewicht größer als 0 eingeben. Bei gleichen "
-                                     u"Gewichten liegt keine Materialbewegung vor."_s,
-                                     true);
+    m_live.weightError =
+        noticeLabel(u"Bitte ein gültiges zweites Gewicht größer als 0 eingeben. Bei gleichen "
+                    u"Gewichten liegt keine Materialbewegung vor."_s,
+                    true);
     column->addWidget(m_live.weightError);
     m_live.directionNotice = noticeLabel({});
     column->addWidget(m_live.directionNotice);
@@ -1046,9 +1057,10 @@ void WeighingFlowPage::buildCheckout(QVBoxLayout *column)
     column->addWidget(headingBlock(u"3. Abrechnung prüfen"_s,
                                    u"Weitere Materialien können demselben Auftrag hinzugefügt werden. "
                                    u"Rechnungskunden erhalten zunächst nur einen Wiegeschein."_s));
-    column->addWidget(noticeLabel(u"Testbetrieb: Bar- und Kartenzahlungen werden nur simuliert. Es erfolgt keine "
-                                  u"Abbuchung. „Auf Rechnung“ erstellt einen Wiegeschein für die spätere "
-                                  u"Sammelabrechnung, noch keine Rechnung."_s));
+    column->addWidget(
+        noticeLabel(u"Testbetrieb: Bar- und Kartenzahlungen werden nur simuliert. Es erfolgt keine "
+                    u"Abbuchung. „Auf Rechnung“ erstellt einen Wiegeschein für die spätere "
+                    u"Sammelabrechnung, noch keine Rechnung."_s));
     const auto &records = m_cubit->records();
     if (!records.isEmpty()) {
         auto *title = new QLabel(records.front().numberPlate + u" · "_s + records.front().clientDisplay());
@@ -1155,11 +1167,13 @@ QString WeighingFlowPage::receiptFileName() const
 
 void WeighingFlowPage::buildReceipt(QVBoxLayout *column)
 {
-    column->addWidget(headingBlock(u"4. Wiegeschein"_s, u"Der Wiegeschein wurde gespeichert und kann jederzeit "
-                                                        u"über die Wiegung erneut geöffnet werden."_s));
-    column->addWidget(noticeLabel(receiptMap().value(u"payment_status"_s).toString() == u"unbilled"_s
-                                      ? u"Für Sammelabrechnung vorgemerkt. Es wurde keine Rechnung erstellt."_s
-                                      : u"Abrechnung im Testbetrieb. Keine echte Zahlung; lokaler Rechnungsentwurf."_s));
+    column->addWidget(headingBlock(u"4. Wiegeschein"_s,
+                                   u"Der Wiegeschein wurde gespeichert und kann jederzeit "
+                                   u"über die Wiegung erneut geöffnet werden."_s));
+    column->addWidget(
+        noticeLabel(receiptMap().value(u"payment_status"_s).toString() == u"unbilled"_s
+                        ? u"Für Sammelabrechnung vorgemerkt. Es wurde keine Rechnung erstellt."_s
+                        : u"Abrechnung im Testbetrieb. Keine echte Zahlung; lokaler Rechnungsentwurf."_s));
     column->addWidget(recordActions());
     auto *email = button(u"Wiegeschein per E-Mail senden"_s, u"mail"_s, "outlined");
     connect(email, &QPushButton::clicked, this, [this] { emailReceipt(); });
@@ -1214,15 +1228,18 @@ void WeighingFlowPage::refresh()
         m_live.materialBlock->setVisible(showPrices);
         const auto prices = weightPrices();
         if (showPrices) {
-            refreshMaterialPick(prices, *m_clientId + u':' + enumName(calc->direction()), u"Material / Preis *"_s,
-                                true);
-            const QString type =
-                WeighingCalculation::customerType(*c) == BulkGoodsCustomerType::private_ ? u"Privat"_s : u"Gewerbe"_s;
-            const QString direction = calc->direction() == WeighingDirection::intake ? u"Abladung / Annahme"_s
-                                                                                     : u"Beladung / Verkauf"_s;
-            m_live.priceHint->setText(u"Es gelten die "_s + type + u"-Preise für "_s + direction +
-                                      u". Pauschalen werden nach dem Nettogewicht ermittelt. Volumen und Stückzahl "
-                                      u"separat eingeben."_s);
+            refreshMaterialPick(prices, *m_clientId + u':' + enumName(calc->direction()),
+                                u"Material / Preis *"_s, true);
+            const QString type = WeighingCalculation::customerType(*c) == BulkGoodsCustomerType::private_
+                                     ? u"Privat"_s
+                                     : u"Gewerbe"_s;
+            const QString direction = calc->direction() == WeighingDirection::intake
+                                          ? u"Abladung / Annahme"_s
+                                          : u"Beladung / Verkauf"_s;
+            m_live.priceHint->setText(
+                u"Es gelten die "_s + type + u"-Preise für "_s + direction +
+                u". Pauschalen werden nach dem Nettogewicht ermittelt. Volumen und Stückzahl "
+                u"separat eingeben."_s);
             m_live.noPrice->setVisible(prices.isEmpty());
         }
         const auto effective = effectivePrice();
@@ -1235,7 +1252,8 @@ void WeighingFlowPage::refresh()
         const auto line = expectedLine();
         m_live.expected->setVisible(line.has_value());
         if (line)
-            m_live.expected->setText(u"Voraussichtlicher Gesamtbetrag inkl. MwSt.: "_s + money(lineGross(*line)));
+            m_live.expected->setText(u"Voraussichtlicher Gesamtbetrag inkl. MwSt.: "_s +
+                                     money(lineGross(*line)));
         m_live.save->setEnabled(calc && effective && line);
     }
 
@@ -1246,7 +1264,8 @@ void WeighingFlowPage::refresh()
         const double total = m_cubit->totalGross();
         const auto given = number(m_texts[cashText]);
         if (given && std::isfinite(*given) && *given >= total)
-            setNotice(m_live.change, u"Rückgeld (simuliert): "_s + money(WeighingCalculation::money(*given - total)));
+            setNotice(m_live.change,
+                      u"Rückgeld (simuliert): "_s + money(WeighingCalculation::money(*given - total)));
         else
             setNotice(m_live.change, {});
         const QString text = m_paymentMethod == WeighingPaymentMethod::onAccount
@@ -1315,7 +1334,8 @@ void WeighingFlowPage::renderReceipt()
                 m_pdfState = Pdf::failed;
             }
         }
-        layout->addWidget(noticeLabel(u"Der Wiegeschein konnte nicht angezeigt werden: "_s + m_pdfError, true));
+        layout->addWidget(
+            noticeLabel(u"Der Wiegeschein konnte nicht angezeigt werden: "_s + m_pdfError, true));
         auto *again = button(u"PDF erneut erstellen"_s, u"refresh"_s, "outlined");
         connect(again, &QPushButton::clicked, this, [this] { renderReceipt(); });
         layout->addWidget(leftAligned(again));
@@ -1489,9 +1509,7 @@ void WeighingFlowPage::editRecord()
         return;
     m_correcting = true;
     m_texts[reasonText].clear();
-    auto idOrNone = [](const std::optional<QString> &id) {
-        return id && !id->isEmpty() ? id : std::nullopt;
-    };
+    auto idOrNone = [](const std::optional<QString> &id) { return id && !id->isEmpty() ? id : std::nullopt; };
     m_clientId = idOrNone(current->client);
     m_siteId = idOrNone(current->constructionSite);
     m_materialId = idOrNone(current->material);
@@ -1621,9 +1639,9 @@ QCoro::Task<> WeighingFlowPage::selectTransportOrder()
         for (const auto &order : orders) {
             if (!transportOrderMatches(order.data(), query))
                 continue;
-            auto *item = new QListWidgetItem(text(order, "external_number") + u" · "_s + text(order, "client_name") +
-                                             u'\n' + text(order, "address") + u'\n' +
-                                             text(order, "container_description") + u" · "_s +
+            auto *item = new QListWidgetItem(text(order, "external_number") + u" · "_s +
+                                             text(order, "client_name") + u'\n' + text(order, "address") +
+                                             u'\n' + text(order, "container_description") + u" · "_s +
                                              text(order, "vehicle_name"));
             item->setData(Qt::UserRole, text(order, "id"));
             list->addItem(item);
