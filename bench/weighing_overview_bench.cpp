@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMainWindow>
@@ -71,15 +72,6 @@ Weighing weighingOf(int n, const QDate &today)
     w.out = w.in.addSecs(900);
     w.completed = n >= kOnYard;
     return w;
-}
-
-// The day's share of the history: the weighings whose weigh-in lies on that local day.
-qsizetype weighingsOn(const QDate &day, const QDate &today)
-{
-    qsizetype count = 0;
-    for (int n = 0; n < kWeighings; ++n)
-        count += weighingOf(n, today).in.toLocalTime().date() == day;
-    return count;
 }
 
 const QJsonObject &priceLine()
@@ -216,10 +208,12 @@ QJsonObject storedShape(PrivateServer &server, const QString &id)
     return record;
 }
 
+// Sleeps in the event loop between events, as the program does, instead of spinning beside the
+// server on a shared machine.
 void waitUntil(const std::function<bool()> &done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -253,8 +247,11 @@ int main(int argc, char **argv)
     const QDate today = QDate::currentDate();
     QList<Weighing> history;
     history.reserve(kWeighings);
-    for (int n = 0; n < kWeighings; ++n)
+    QHash<QDate, qsizetype> perLocalDay;
+    for (int n = 0; n < kWeighings; ++n) {
         history.append(weighingOf(n, today));
+        ++perLocalDay[history.last().in.toLocalTime().date()];
+    }
 
     QElapsedTimer timer;
     timer.start();
@@ -341,7 +338,7 @@ int main(int argc, char **argv)
         waitUntil([&] { return shown() && watch.painted; });
         const double ms = timer.nsecsElapsed() / 1e6;
         perDay = tab->shownRecords().size();
-        if (perDay != weighingsOn(day, today) || read.size() != perDay) {
+        if (perDay != perLocalDay.value(day) || read.size() != perDay) {
             std::fprintf(stderr, "%s shows %lld, read %lld\n", qPrintable(day.toString(Qt::ISODate)),
                          static_cast<long long>(perDay), static_cast<long long>(read.size()));
             return 1;
