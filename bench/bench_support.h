@@ -1,5 +1,5 @@
 #pragma once
-// What the list and map benchmarks share: the median of a run's rounds, a watch for the first
+// What the list and map benchmarks share: the median and percentiles of a run's rounds, a watch for the first
 // paint of a card list that has rows, and a client signed in to a private record server.
 #include "core/pocketbase/pb_client.h"
 #include "core/widgets/card_list_model.h"
@@ -16,6 +16,13 @@ inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The value below which the share q (0..1) of the values lies, by nearest rank; 1 is the largest.
+inline double percentile(std::vector<double> values, double q)
+{
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
 // Install on the list's viewport: painted turns true with the first paint that shows rows.

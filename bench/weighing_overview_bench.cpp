@@ -1,7 +1,9 @@
 // The weighing overview with 50,000 weighings in the history, on a record server of its own: the
 // time from choosing a day to its painted cards (the day is read by a server filter on the
-// weigh-in time), and the cost of one keystroke in the search over a shown day (records kept,
-// model updated, list repainted). Run it from a Release build.
+// weigh-in time), against the repository's read of the same day in the same run; and the cost of
+// one keystroke in the search over a shown day (records kept, model updated, list repainted),
+// against a 16 ms frame. The history is written straight into the server's database file. Run it
+// from a Release build.
 #include "app/routes.h"
 #include "bench/bench_support.h"
 #include "core/pocketbase/pb_client.h"
@@ -22,16 +24,20 @@
 #include "support/test_server.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMainWindow>
-#include <QNetworkAccessManager>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QToolButton>
-#include <QNetworkReply>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace testsupport;
@@ -41,15 +47,39 @@ namespace
 {
 
 constexpr int kWeighings = 50000;
-constexpr int kDays = 1000;   // the history spreads over these days before today
-constexpr int kOnYard = 20;   // still weighed in
-constexpr int kPerBatch = 25; // a weigh-in and its completion per record: 50 requests
-constexpr int kParallel = 6;
-constexpr int kRounds = 5;
+constexpr int kDays = 1000; // the history spreads over these days before today
+constexpr int kOnYard = 20; // still weighed in
+constexpr int kRounds = 20;
 
-QString recordId(int n)
+// Weighing n of the history: every value both ways of writing it use.
+struct Weighing {
+    QString id;
+    QString plate;
+    QString plateKey;
+    QDateTime in;
+    QDateTime out;
+    bool completed = false;
+};
+
+Weighing weighingOf(int n, const QDate &today)
 {
-    return u"bench%1"_s.arg(n, 10, 10, QChar(u'0'));
+    Weighing w;
+    w.id = u"bench%1"_s.arg(n, 10, 10, QChar(u'0'));
+    w.plate = u"L-%1 %2"_s.arg(QChar(u'A' + n % 26)).arg(n % 9000 + 1);
+    w.plateKey = w.plate;
+    w.plateKey.remove(u'-').remove(u' ');
+    w.in = QDateTime(today.addDays(-(n % kDays)), QTime(6 + n % 12, n % 60)).toUTC();
+    w.out = w.in.addSecs(900);
+    w.completed = n >= kOnYard;
+    return w;
+}
+
+const QJsonObject &priceLine()
+{
+    static const QJsonObject line{{u"name"_s, u"Bauschutt"_s}, {u"description"_s, u"Wiegung"_s},
+                                  {u"quantity"_s, 12.22},      {u"unitName"_s, u"t"_s},
+                                  {u"unitPriceNet"_s, 12.5},   {u"taxRate"_s, 19}};
+    return line;
 }
 
 QJsonObject request(const QString &method, const QString &url, const QJsonObject &body)
@@ -57,85 +87,133 @@ QJsonObject request(const QString &method, const QString &url, const QJsonObject
     return {{u"method"_s, method}, {u"url"_s, url}, {u"body"_s, body}};
 }
 
-// The weigh-in and the completion of weighing n, as the station writes them.
-void appendWeighing(QJsonArray &requests, int n, const QString &client, const QString &price,
-                    const QDate &today)
+// The weigh-in and the completion of a weighing as the station sends them through the batch route.
+void appendRequests(QJsonArray &requests, const Weighing &w, const QString &client, const QString &price)
 {
-    const QString id = recordId(n);
-    const QDateTime in(today.addDays(-(n % kDays)), QTime(6 + n % 12, n % 60));
-    const QString plate = u"L-%1 %2"_s.arg(QChar(u'A' + n % 26)).arg(n % 9000 + 1);
-    QString key = plate;
-    key.remove(u'-').remove(u' ');
     requests.append(request(u"POST"_s, u"/api/collections/weighing_records/records"_s,
-                            {{u"id"_s, id},
-                             {u"number_plate"_s, plate},
-                             {u"plate_key"_s, key},
+                            {{u"id"_s, w.id},
+                             {u"number_plate"_s, w.plate},
+                             {u"plate_key"_s, w.plateKey},
                              {u"client"_s, client},
                              {u"weight_in"_s, 24.56},
-                             {u"weight_in_time"_s, in.toUTC().toString(Qt::ISODateWithMs)},
+                             {u"weight_in_time"_s, w.in.toString(Qt::ISODateWithMs)},
                              {u"status"_s, u"weighed_in"_s},
-                             {u"weighing_session"_s, id}}));
-    if (n < kOnYard)
+                             {u"weighing_session"_s, w.id}}));
+    if (!w.completed)
         return;
-    const QJsonObject line{{u"name"_s, u"Bauschutt"_s}, {u"description"_s, u"Wiegung"_s},
-                           {u"quantity"_s, 12.22},      {u"unitName"_s, u"t"_s},
-                           {u"unitPriceNet"_s, 12.5},   {u"taxRate"_s, 19}};
-    requests.append(request(u"PATCH"_s, u"/api/collections/weighing_records/records/"_s + id,
+    requests.append(request(u"PATCH"_s, u"/api/collections/weighing_records/records/"_s + w.id,
                             {{u"material"_s, price},
                              {u"material_name"_s, u"Bauschutt"_s},
                              {u"weight_out"_s, 12.34},
                              {u"net_weight"_s, 12.22},
-                             {u"weight_out_time"_s, in.addSecs(900).toUTC().toString(Qt::ISODateWithMs)},
+                             {u"weight_out_time"_s, w.out.toString(Qt::ISODateWithMs)},
                              {u"direction"_s, u"intake"_s},
                              {u"status"_s, u"completed"_s},
-                             {u"price_snapshot"_s, line},
+                             {u"price_snapshot"_s, priceLine()},
                              {u"quantity"_s, 12.22},
                              {u"quantity_unit"_s, u"t"_s},
                              {u"measurement_mode"_s, u"weight"_s}}));
 }
 
-// Sends the batches, kParallel at a time; false at the first refused one.
-bool sendBatches(PrivateServer &server, const QString &userToken, const QList<QJsonArray> &batches)
+// A date as the server stores it.
+QString storedTime(const QDateTime &time)
 {
-    QNetworkAccessManager nam;
-    const QByteArray token = userToken.toUtf8();
-    const QUrl url(server.url() + u"/api/batch"_s);
-    qsizetype next = 0;
-    int running = 0;
-    bool ok = true;
-    QEventLoop loop;
-    std::function<void()> sendNext = [&] {
-        while (ok && running < kParallel && next < batches.size()) {
-            QNetworkRequest post(url);
-            post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-            post.setRawHeader("Authorization", token);
-            const QJsonObject body{{u"requests"_s, batches.at(next++)}};
-            auto *reply = nam.post(post, QJsonDocument(body).toJson(QJsonDocument::Compact));
-            ++running;
-            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
-                --running;
-                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-                    if (ok)
-                        std::fprintf(stderr, "batch refused: %s\n", reply->readAll().constData());
-                    ok = false;
-                }
-                reply->deleteLater();
-                sendNext();
-                if (running == 0)
-                    loop.quit();
-            });
-        }
-    };
-    sendNext();
-    if (running > 0)
-        loop.exec();
-    return ok;
+    return time.toUTC().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s) + u'Z';
 }
 
+struct Database {
+    QString name = u"bench_seed"_s;
+    QSqlDatabase db;
+    explicit Database(const QString &file)
+    {
+        db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
+    }
+    ~Database()
+    {
+        db.close();
+        db = {};
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+// Writes the weighings straight into the server's database file, in the shape the record API stores
+// them (the server hook's revision count included). The server's checks do not run: that is what
+// makes 50,000 take seconds instead of a quarter of an hour. The server is the benchmark's own.
+bool insertWeighings(QSqlDatabase &db, const QList<Weighing> &weighings, const QString &client,
+                     const QString &price)
+{
+    if (!db.transaction())
+        return false;
+    QSqlQuery insert(db);
+    insert.prepare(
+        u"INSERT INTO weighing_records (id, created, updated, number_plate, plate_key, client, weight_in, "
+        "weight_in_time, status, weighing_session, material, material_name, weight_out, net_weight, "
+        "weight_out_time, direction, price_snapshot, quantity, quantity_unit, measurement_mode, revision) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    const QString line = QString::fromUtf8(QJsonDocument(priceLine()).toJson(QJsonDocument::Compact));
+    for (const Weighing &w : weighings) {
+        const bool done = w.completed;
+        const QVariantList values{w.id,
+                                  storedTime(w.in),
+                                  storedTime(done ? w.out : w.in),
+                                  w.plate,
+                                  w.plateKey,
+                                  client,
+                                  24.56,
+                                  storedTime(w.in),
+                                  done ? u"completed"_s : u"weighed_in"_s,
+                                  w.id,
+                                  done ? price : QString(u""_s),
+                                  done ? u"Bauschutt"_s : QString(u""_s),
+                                  done ? 12.34 : 0.0,
+                                  done ? 12.22 : 0.0,
+                                  done ? storedTime(w.out) : QString(u""_s),
+                                  done ? u"intake"_s : QString(u""_s),
+                                  done ? QVariant(line) : QVariant(QMetaType(QMetaType::QString)),
+                                  done ? 12.22 : 0.0,
+                                  done ? u"t"_s : QString(u""_s),
+                                  done ? u"weight"_s : QString(u""_s),
+                                  done ? 1 : 0};
+        for (qsizetype i = 0; i < values.size(); ++i)
+            insert.bindValue(static_cast<int>(i), values.at(i));
+        if (!insert.exec()) {
+            std::fprintf(stderr, "insert refused: %s\n", qPrintable(insert.lastError().text()));
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+// Sends one batch as the signed-in user; false when it is refused.
+bool sendBatch(PrivateServer &server, const QString &userToken, const QJsonArray &requests)
+{
+    const QJsonObject body{{u"requests"_s, requests}};
+    const auto result = httpRequest(
+        "POST", QUrl(server.url() + u"/api/batch"_s), QJsonDocument(body).toJson(QJsonDocument::Compact),
+        {{"Content-Type", "application/json"}, {"Authorization", userToken.toUtf8()}});
+    if (result.status != 200)
+        std::fprintf(stderr, "batch refused: %s\n", result.body.constData());
+    return result.status == 200;
+}
+
+// What the record API answers for a weighing, without the times of its writes.
+QJsonObject storedShape(PrivateServer &server, const QString &id)
+{
+    QJsonObject record = server.getRecord(u"weighing_records"_s, id);
+    record.remove(u"created"_s);
+    record.remove(u"updated"_s);
+    return record;
+}
+
+// Sleeps in the event loop between events, as the program does, instead of spinning beside the
+// server on a shared machine.
 void waitUntil(const std::function<bool()> &done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -167,21 +245,49 @@ int main(int argc, char **argv)
                               .value(u"id"_s)
                               .toString();
     const QDate today = QDate::currentDate();
-    QList<QJsonArray> batches;
-    for (int n = 0; n < kWeighings; n += kPerBatch) {
-        QJsonArray requests;
-        for (int i = n; i < std::min(n + kPerBatch, kWeighings); ++i)
-            appendWeighing(requests, i, client, price, today);
-        batches.append(requests);
+    QList<Weighing> history;
+    history.reserve(kWeighings);
+    QHash<QDate, qsizetype> perLocalDay;
+    for (int n = 0; n < kWeighings; ++n) {
+        history.append(weighingOf(n, today));
+        ++perLocalDay[history.last().in.toLocalTime().date()];
     }
+
     QElapsedTimer timer;
     timer.start();
-    // the batch route writes as a signed-in user, under the same rules as the station
-    const TestUser seeder = server.createUser(u"dispatcher"_s, u"Waage"_s);
-    const QString token = server.signIn(seeder.email).value(u"token"_s).toString();
-    if (!sendBatches(server, token, batches))
-        return 1;
-    std::printf("seeded %d weighings in %.1f s\n", kWeighings, timer.nsecsElapsed() / 1e9);
+    {
+        Database database(server.dataDir() + u"/data.db"_s);
+        if (!database.db.open() || !insertWeighings(database.db, history, client, price)) {
+            std::fprintf(stderr, "seeding failed: %s\n", qPrintable(database.db.lastError().text()));
+            return 1;
+        }
+        const double seededS = timer.nsecsElapsed() / 1e9;
+
+        // The written shape must be the stored one: an open and a completed weighing, read back,
+        // then written again through the batch route as the station does, must read the same.
+        const TestUser seeder = server.createUser(u"dispatcher"_s, u"Waage"_s);
+        const QString token = server.signIn(seeder.email).value(u"token"_s).toString();
+        for (const int n : {0, kOnYard}) {
+            const Weighing &w = history.at(n);
+            const QJsonObject written = storedShape(server, w.id);
+            QSqlQuery remove(database.db);
+            remove.prepare(u"DELETE FROM weighing_records WHERE id = ?"_s);
+            remove.addBindValue(w.id);
+            QJsonArray requests;
+            appendRequests(requests, w, client, price);
+            if (!remove.exec() || !sendBatch(server, token, requests))
+                return 1;
+            const QJsonObject sent = storedShape(server, w.id);
+            if (written.isEmpty() || written != sent) {
+                std::fprintf(stderr, "written straight:\n%s\nthrough the batch route:\n%s\n",
+                             QJsonDocument(written).toJson().constData(),
+                             QJsonDocument(sent).toJson().constData());
+                return 1;
+            }
+        }
+        std::printf("seeded %d weighings in %.1f s (straight into the database; shape checked)\n", kWeighings,
+                    seededS);
+    }
 
     const auto store = signedInStore(server);
     pb::PbClient pbClient(QUrl(server.url()), store);
@@ -216,15 +322,27 @@ int main(int argc, char **argv)
     FirstCards watch;
     watch.view = tab->listView();
     tab->listView()->viewport()->installEventFilter(&watch);
-    std::vector<double> dayMs, keyMs, worstKey;
+    const WeighingRepository reader(pbClient);
+    std::vector<double> readMs, dayMs, keyMs;
     qsizetype perDay = 0;
     for (int round = 0; round <= kRounds; ++round) { // round 0 warms up
+        // the baseline: the same day's server read into models, without the page
+        const QDate day = tab->selectedDay().addDays(-1);
+        timer.start();
+        const auto read = testsupport::await(reader.getByDay(day));
+        const double rawMs = timer.nsecsElapsed() / 1e6;
+
         watch.painted = false;
         timer.start();
         tab->previousDayButton()->click();
         waitUntil([&] { return shown() && watch.painted; });
         const double ms = timer.nsecsElapsed() / 1e6;
         perDay = tab->shownRecords().size();
+        if (perDay != perLocalDay.value(day) || read.size() != perDay) {
+            std::fprintf(stderr, "%s shows %lld, read %lld\n", qPrintable(day.toString(Qt::ISODate)),
+                         static_cast<long long>(perDay), static_cast<long long>(read.size()));
+            return 1;
+        }
 
         // "l-a 1" letter by letter over the shown day
         const QString word = u"l-a 1"_s;
@@ -237,17 +355,24 @@ int main(int argc, char **argv)
         }
         tab->searchField()->clear();
         if (round > 0) {
+            readMs.push_back(rawMs);
             dayMs.push_back(ms);
-            keyMs.push_back(median(keys));
-            worstKey.push_back(*std::max_element(keys.begin(), keys.end()));
+            keyMs.insert(keyMs.end(), keys.begin(), keys.end());
         }
     }
-    std::printf("weighing overview over %d weighings (%lld on a day), median of %d rounds, %s\n", kWeighings,
+    const double rawMedian = median(readMs), dayMedian = median(dayMs), keyMedian = median(keyMs);
+    std::printf("weighing overview over %d weighings (%lld on a day), %d rounds, %s\n", kWeighings,
                 static_cast<long long>(perDay), kRounds, qPrintable(QGuiApplication::platformName()));
-    std::printf("  previous day to its painted cards (server day filter): %8.2f ms (goal < 300)\n",
-                median(dayMs));
+    std::printf("  baseline, the day's server read (getByDay): median %8.2f ms, p95 %8.2f ms\n", rawMedian,
+                percentile(readMs, 0.95));
+    std::printf("  previous day to its painted cards:          median %8.2f ms, p95 %8.2f ms (goal < 300)\n",
+                dayMedian, percentile(dayMs, 0.95));
+    std::printf("  ratio day shown / server read:              %8.3f\n", dayMedian / rawMedian);
     std::printf(
-        "  one search keystroke (filter, model, repaint): median %.3f ms, slowest %.3f ms (goal < 16)\n",
-        median(keyMs), median(worstKey));
+        "  one search keystroke (filter, model, repaint), %zu keystrokes: median %.3f ms, p95 %.3f ms, "
+        "slowest %.3f ms\n",
+        keyMs.size(), keyMedian, percentile(keyMs, 0.95), percentile(keyMs, 1.0));
+    std::printf("  ratio keystroke / 16 ms frame:               %8.3f (slowest %.3f)\n", keyMedian / 16.0,
+                percentile(keyMs, 1.0) / 16.0);
     return 0;
 }
