@@ -102,7 +102,12 @@ const readDocument = (json) => {
 const storedRows = (record) => {
   const text = record.getString("offer_document");
   if (text === "" || text === "null") return [];
-  const json = JSON.parse(text);
+  let json;
+  try {
+    json = JSON.parse(text);
+  } catch (_) {
+    fail(MSG.document);
+  }
   if (isObject(json) && Object.keys(json).length === 0) return [];
   return readDocument(json);
 };
@@ -289,6 +294,63 @@ const save = (dao, body) => {
   return record;
 };
 
+// The next number of the year's counter ("AN-2026-0001"); read inside the issuing transaction,
+// which the server runs one at a time, and held unique by an index as well.
+const nextNumber = (dao) => {
+  const prefix = `AN-${new Date().getFullYear()}-`;
+  const result = new DynamicModel({ n: 0 });
+  dao.db().newQuery(
+    "SELECT COALESCE(MAX(CAST(SUBSTR(issued_number, {:from}) AS INTEGER)), 0) AS n FROM offers " +
+    "WHERE issued_number LIKE {:pattern}",
+  ).bind({ from: prefix.length + 1, pattern: `${prefix}%` }).one(result);
+  return prefix + String(result.n + 1).padStart(4, "0");
+};
+
+// Issues the saved draft: number, PDF file and state "issued" in one transaction, so that no other
+// request ever sees it half done. An issued offer is answered unchanged.
+const finalize = (dao, id, body) => {
+  const record = findOffer(dao, id);
+  if (isIssued(record)) return record;
+  const reason = lockReason(record);
+  // a state left by an interrupted issue does not block issuing again
+  if (reason && reason !== MSG.issued && reason !== MSG.finalizing) conflict(reason);
+  if (record.getInt("edit_revision") !== expectedRevisionOf(body)) conflict();
+  const rows = storedRows(record);
+  const errors = documentErrors(rows);
+  const client = record.getString("client");
+  if (client === "" || !exists(dao, "clients", client)) errors.unshift(MSG.client);
+  if (errors.length > 0) fail(errors.join("\n"));
+
+  // a number given by an earlier, unfinished attempt is kept
+  const number = record.getString("issued_number") || nextNumber(dao);
+  record.set("finalization_state", "creating");
+  record.set("issued_number", number);
+  const pdf = require(`${__hooks}/offer_pdf.js`).offerPdf(dao, record, number);
+  const form = new RecordUpsertForm($app, record);
+  form.setDao(dao);
+  form.loadData({ finalization_state: "issued", issued_number: number });
+  form.addFiles("issued_pdf", $filesystem.fileFromBytes(pdf, `Angebot-${number}.pdf`));
+  form.submit();
+  return record;
+};
+
+// Settles an issue that may not have ended: with a stored PDF the offer is issued, without one it
+// is an editable draft again (its number, if any, is kept for the next attempt).
+const reconcile = (dao, id) => {
+  const record = findOffer(dao, id);
+  if (!UNSETTLED.includes(record.getString("finalization_state"))) return record;
+  record.set("finalization_state", isIssued(record) ? "issued" : "");
+  dao.saveRecord(record);
+  return record;
+};
+
+// The PDF of the offer as stored: the draft, or with its number once issued.
+const preview = (dao, id) => {
+  const record = findOffer(dao, id);
+  const number = isIssued(record) ? record.getString("issued_number") : "";
+  return require(`${__hooks}/offer_pdf.js`).offerPdf(dao, record, number);
+};
+
 // An error of a route as the reply: ApiErrors keep status and message word for word.
 const reply = (c, e) => {
   if (e && typeof e.code === "number" && e.code >= 400 && e.code < 600) {
@@ -300,8 +362,8 @@ const reply = (c, e) => {
 
 module.exports = {
   MSG, SERVER_KEYS, money, readDocument, storedRows, rowNet, rowTax, totals, sectionNet, documentErrors,
-  lineItems, requireOffice, findOffer, lockReason, isIssued, expectedRevisionOf, save, reply, UNSETTLED,
-  conflict, fail,
+  lineItems, requireOffice, findOffer, lockReason, isIssued, expectedRevisionOf, save, finalize, reconcile,
+  preview, reply, UNSETTLED,
 
   // The record API's writes of offers (also inside the batch route): the keys of the offer routes
   // stay theirs. record: the values as they will be stored; original: the stored ones (null for a create).
