@@ -58,13 +58,13 @@ const money = (amount) => {
 const readNumber = (row, key, fallback, what) => {
   const v = row[key];
   if (v === undefined || v === null) return fallback;
-  if (typeof v !== "number") fail(`${MSG.document} ${what}`);
+  if (typeof v !== "number") fail(what);
   return v;
 };
 const readText = (row, key, fallback, what) => {
   const v = row[key];
   if (v === undefined || v === null) return fallback;
-  if (typeof v !== "string") fail(`${MSG.document} ${what}`);
+  if (typeof v !== "string") fail(what);
   return v;
 };
 
@@ -74,14 +74,14 @@ const readDocument = (json) => {
   const rows = json.rows === undefined || json.rows === null ? [] : json.rows;
   if (!Array.isArray(rows)) fail(MSG.document);
   return rows.map((row, i) => {
-    const where = `(Zeile ${i + 1})`;
-    if (!isObject(row)) fail(`${MSG.document} ${where}`);
+    const where = `Das Angebotsdokument ist in Zeile ${i + 1} nicht lesbar.`;
+    if (!isObject(row)) fail(where);
     const measurements = row.measurements === undefined || row.measurements === null ? [] : row.measurements;
-    if (!Array.isArray(measurements)) fail(`${MSG.document} ${where}`);
+    if (!Array.isArray(measurements)) fail(where);
     for (const m of measurements) {
       if (!isObject(m) || typeof m.length !== "number" || typeof m.width !== "number" ||
         (m.depth !== undefined && m.depth !== null && typeof m.depth !== "number")) {
-        fail(`${MSG.document} ${where}`);
+        fail(where);
       }
     }
     return {

@@ -85,11 +85,19 @@ const wrap = (text, width, size, bold) => {
 
 // German number forms: 1.234,56 and quantities with up to three decimals.
 const grouped = (digits) => digits.replace(/\B(?=(\d{3})+(?!\d))/g, ".");
+// amounts in cents, rounded as the totals are
 const euro = (amount) => {
-  const cents = Math.round(Math.abs(amount) * 100);
+  const rounded = require(`${__hooks}/offer_builder_lib.js`).money(amount);
+  const cents = Math.round(Math.abs(rounded) * 100);
   const whole = String(Math.floor(cents / 100));
   const text = `${grouped(whole)},${String(cents % 100).padStart(2, "0")} €`;
-  return amount < 0 && cents > 0 ? `-${text}` : text;
+  return rounded < 0 && cents > 0 ? `-${text}` : text;
+};
+// unit prices keep up to four decimals, so that 0,335 € is not shown as 0,34 €
+const unitPrice = (price) => {
+  const fixed = Math.abs(price).toFixed(4).replace(/0{1,2}$/, "");
+  const [whole, fraction] = fixed.split(".");
+  return `${price < 0 && Number(fixed) !== 0 ? "-" : ""}${grouped(whole)},${fraction} €`;
 };
 const decimal = (value, places) => {
   const fixed = Math.abs(value).toFixed(places).replace(/\.?0+$/, "");
@@ -157,8 +165,10 @@ const tableHead = (pages) => {
   pages.y -= LEAD + 6;
 };
 
-// Lines of a block; a new page repeats the table head before going on.
+// Lines of a block, kept on one page when they fit there; a new page repeats the table head.
 const block = (pages, lines, first, withHead) => {
+  const height = lines.length * LEAD;
+  if (height <= (TOP - BOTTOM) / 2 && pages.need(height) && withHead) tableHead(pages);
   lines.forEach((text, i) => {
     if (pages.need(LEAD) && withHead) tableHead(pages);
     first(pages.y, i, text);
@@ -243,7 +253,7 @@ const render = (offer) => {
         pages.text(COL.number, y, number, SIZE, false);
         pages.right(COL.quantity, y, decimal(row.quantity, 3), SIZE, false);
         pages.text(COL.unit, y, row.unit.length > 8 ? row.unit.slice(0, 8) : row.unit, SIZE, false);
-        pages.right(COL.price, y, row.price === null ? "—" : euro(row.price), SIZE, false);
+        pages.right(COL.price, y, row.price === null ? "—" : unitPrice(row.price), SIZE, false);
         pages.right(COL.amount, y, row.optional ? `(${amount})` : amount, SIZE, false);
       }
       pages.text(COL.text, y, t, SIZE, false);
@@ -351,4 +361,4 @@ const offerPdf = (dao, record, number) => {
   });
 };
 
-module.exports = { render, offerPdf, encode, widthOf, wrap, euro, decimal };
+module.exports = { render, offerPdf };
