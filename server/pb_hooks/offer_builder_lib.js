@@ -360,10 +360,28 @@ const reply = (c, e) => {
   return c.json(400, { code: 400, message: MSG.failed, data: {} });
 };
 
+// An office user's write of one offer in one transaction, answered with the stored record as the
+// record API shows it to that user.
+const answerRecord = (c, step) => {
+  const info = $apis.requestInfo(c);
+  let id = "";
+  try {
+    requireOffice(info.authRecord);
+    $app.dao().runInTransaction((txDao) => {
+      id = step(txDao, info.data || {}).id;
+    });
+  } catch (e) {
+    return reply(c, e);
+  }
+  const stored = $app.dao().findRecordById("offers", id);
+  $apis.enrichRecord(c, $app.dao(), stored);
+  return c.json(200, stored);
+};
+
 module.exports = {
   MSG, SERVER_KEYS, money, readDocument, storedRows, rowNet, rowTax, totals, sectionNet, documentErrors,
   lineItems, requireOffice, findOffer, lockReason, isIssued, expectedRevisionOf, save, finalize, reconcile,
-  preview, reply, UNSETTLED,
+  preview, reply, answerRecord, UNSETTLED,
 
   // The record API's writes of offers (also inside the batch route): the keys of the offer routes
   // stay theirs. record: the values as they will be stored; original: the stored ones (null for a create).

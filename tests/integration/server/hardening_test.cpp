@@ -18,6 +18,7 @@ using servertest::batch;
 using servertest::batchRequest;
 using servertest::call;
 using servertest::count;
+using servertest::idOf;
 using servertest::records;
 using servertest::requestOtp;
 using testsupport::HttpResult;
@@ -31,11 +32,6 @@ namespace
 {
 
 const QString tooManyRequests = u"Zu viele Anfragen. Bitte später erneut versuchen."_s;
-
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
 
 // A code requested for the address, with the code the server delivered for it.
 struct Code {

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -20,6 +21,8 @@ using servertest::at;
 using servertest::batch;
 using servertest::batchRequest;
 using servertest::call;
+using servertest::idOf;
+using servertest::messageOf;
 using servertest::newId;
 using servertest::records;
 using testsupport::HttpResult;
@@ -33,16 +36,6 @@ namespace
 {
 
 const QString conflictMessage = u"Das Angebot wurde inzwischen geändert. Bitte neu laden."_s;
-
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
-QString messageOf(const HttpResult &answer)
-{
-    return answer.object().value(u"message"_s).toString();
-}
 
 std::string dump(const HttpResult &answer)
 {
@@ -271,6 +264,17 @@ TEST_F(OfferBuilderRoutes, TheFirstSaveCreatesTheDraftAndEverySaveRaisesTheRevis
     EXPECT_EQ(kept.value(u"edit_revision"_s).toInt(), 2);
     EXPECT_EQ(kept.value(u"title"_s).toString(), u"Zweiter Stand"_s);
     EXPECT_EQ(servertest::count(server, u"offers"_s, u"title = 'Überschrieben'"_s), 0);
+
+    // two saves of the same revision at once: one wins, the other is told of the conflict
+    const auto racing = servertest::parallel(
+        server, {{"POST", u"/api/brantel/offers/save"_s,
+                  saveBody(office, id, 2, validDocument(), {{u"title"_s, u"Erster"_s}}), office.token},
+                 {"POST", u"/api/brantel/offers/save"_s,
+                  saveBody(office, id, 2, validDocument(), {{u"title"_s, u"Zweiter"_s}}), office.token}});
+    QList<int> statuses{racing.at(0).status, racing.at(1).status};
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (QList<int>{200, 409}));
+    EXPECT_EQ(offerOf(server, id).value(u"edit_revision"_s).toInt(), 3);
 }
 
 TEST_F(OfferBuilderRoutes, TheStoredTotalsAndLinesCountTheIncludedPositionsOnly)
