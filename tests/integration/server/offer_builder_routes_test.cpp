@@ -366,6 +366,14 @@ TEST_F(OfferBuilderRoutes, CostingsAreKeptOncePerOfferAndReadByTheOfficeOnly)
                   .status,
               200);
     EXPECT_NE(call(server, "DELETE", records(u"offer_costings"_s, costingId), {}, office.token).status, 204);
+
+    // costings go with their offer, however many offers are deleted
+    for (const QString &deleted : {id, savedDraft(server, office)}) {
+        const auto answer = call(server, "DELETE", records(u"offers"_s, deleted), {}, office.token);
+        EXPECT_EQ(answer.status, 204) << dump(answer);
+        EXPECT_EQ(servertest::count(server, u"offer_costings"_s, u"offer = '%1'"_s.arg(deleted)), 0);
+    }
+    EXPECT_EQ(server.getRecord(u"offer_costings"_s, costingId), QJsonObject());
 }
 
 TEST_F(OfferBuilderRoutes, ASaveWithABadHeaderOrBodyChangesNothing)
