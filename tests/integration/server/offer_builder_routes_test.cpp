@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QEventLoop>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -127,7 +126,7 @@ HttpResult reconcile(TestServer &server, const QString &token, const QString &id
     return call(server, "POST", u"/api/brantel/offers/%1/reconcile"_s.arg(id), {}, token);
 }
 
-const QJsonObject validDocument()
+QJsonObject validDocument()
 {
     return document({row(u"section"_s, u"Erdarbeiten"_s), position(u"Aushub größer als 2 m"_s, 3, 0.335),
                      position(u"Wasserhaltung"_s, 1, 250, 19, true),
@@ -191,19 +190,13 @@ QByteArray issuedPdf(TestServer &server, const QString &token, const QJsonObject
 }
 
 // What no route can leave behind: an issue that ended half way, written straight into the database.
-void forceColumns(const QString &id, const QString &assignments)
+void forceColumns(TestServer &server, const QString &id, const QString &assignments)
 {
-    QFile stateFile(qEnvironmentVariable("BRANTEL_TEST_STATE", QStringLiteral(BRANTEL_TEST_STATE_DEFAULT)));
-    ASSERT_TRUE(stateFile.open(QIODevice::ReadOnly));
-    QString dataDir;
-    for (const auto &line : QString::fromUtf8(stateFile.readAll()).split(u'\n'))
-        if (line.startsWith(u"PB_DATA_DIR="_s))
-            dataDir = line.mid(12);
-    ASSERT_FALSE(dataDir.isEmpty());
+    ASSERT_FALSE(server.dataDir().isEmpty());
     QProcess sqlite;
-    sqlite.start(u"sqlite3"_s, {u"-cmd"_s, u".timeout 10000"_s, dataDir + u"/data.db"_s,
+    sqlite.start(u"sqlite3"_s, {u"-cmd"_s, u".timeout 10000"_s, server.dataDir() + u"/data.db"_s,
                                 u"UPDATE offers SET %1 WHERE id = '%2';"_s.arg(assignments, id)});
-    ASSERT_TRUE(sqlite.waitForFinished(15000));
+    ASSERT_TRUE(sqlite.waitForFinished(15000)) << "sqlite3 is needed to arrange this state";
     ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
 }
 
@@ -479,7 +472,7 @@ TEST_F(OfferBuilderRoutes, LockedOffersAreNotSaved)
     const QString invoiced = savedDraft(server, office);
     server.admin("PATCH", records(u"offers"_s, invoiced), {{u"invoice_ninja_id"_s, u"in-42"_s}});
     const QString unsettled = savedDraft(server, office);
-    forceColumns(unsettled, u"finalization_state = 'uncertain'"_s);
+    forceColumns(server, unsettled, u"finalization_state = 'uncertain'"_s);
     const QString invoice = newId();
     server.createRecord(u"offers"_s, {{u"id"_s, invoice},
                                       {u"document_type"_s, u"invoice"_s},
@@ -647,11 +640,11 @@ TEST_F(OfferBuilderRoutes, ReconcileSettlesAnIssueThatMayNotHaveEnded)
     const QString withPdf = savedDraft(server, office);
     const auto issued = finalize(server, office.token, withPdf, 1);
     ASSERT_EQ(issued.status, 200);
-    forceColumns(withPdf, u"finalization_state = 'creating'"_s);
+    forceColumns(server, withPdf, u"finalization_state = 'creating'"_s);
     const QString creating = savedDraft(server, office);
-    forceColumns(creating, u"finalization_state = 'creating', issued_number = 'AN-1999-0042'"_s);
+    forceColumns(server, creating, u"finalization_state = 'creating', issued_number = 'AN-1999-0042'"_s);
     const QString uncertain = savedDraft(server, office);
-    forceColumns(uncertain, u"finalization_state = 'uncertain'"_s);
+    forceColumns(server, uncertain, u"finalization_state = 'uncertain'"_s);
     const QString draft = savedDraft(server, office);
 
     struct Case {
