@@ -390,9 +390,10 @@ TEST_F(Hardening, ValuesAtTheLimitsAndOwnFavouritesStillPass)
               200);
     EXPECT_EQ(call(server, "DELETE", path, {}, office.token).status, 204);
 
+    // the issued PDF is the finalize route's alone: even a real PDF does not come in through the record API
     const auto issued = createOfferWithFile(server, office.token, u"Rechnung"_s, pdfBytes);
-    EXPECT_EQ(issued.status, 200) << issued.body.toStdString();
-    EXPECT_FALSE(issued.object().value(u"issued_pdf"_s).toString().isEmpty());
+    EXPECT_EQ(issued.status, 400) << issued.body.toStdString();
+    EXPECT_EQ(count(server, u"offers"_s, u"title = 'Rechnung' && issued_pdf != ''"_s), 0);
 }
 
 TEST_F(Hardening, ParallelCodeRequestsCannotOutrunTheLimit)

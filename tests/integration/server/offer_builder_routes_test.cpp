@@ -38,14 +38,14 @@ const QString conflictMessage = u"Das Angebot wurde inzwischen geändert. Bitte 
 
 std::string dump(const HttpResult &answer)
 {
-    return (QString::number(answer.status) + u' ' + QString::fromUtf8(answer.body)).toStdString();
+    return QString(QString::number(answer.status) + u' ' + QString::fromUtf8(answer.body)).toStdString();
 }
 
 // A row of the document with every key written, as the program writes it.
 QJsonObject row(const QString &kind, const QString &text, const QString &unit = {}, double quantity = 1,
                 std::optional<double> price = std::nullopt, double taxRate = 19, bool optional = false)
 {
-    return {{u"id"_s, newId() + u'0'},
+    return {{u"id"_s, QString(newId() + u'0')},
             {u"kind"_s, kind},
             {u"text"_s, text},
             {u"unit"_s, unit},
@@ -189,8 +189,10 @@ QByteArray issuedPdf(TestServer &server, const QString &token, const QJsonObject
     return answer.body;
 }
 
-// What no route can leave behind: an issue that ended half way, written straight into the database.
-void forceColumns(TestServer &server, const QString &id, const QString &assignments)
+// What no route leaves behind, such as an issue that ended half way, written straight into the
+// database. Only on a server of its own: a write from outside the server makes the transactions
+// running in it at that moment fail.
+void forceColumns(testsupport::PrivateServer &server, const QString &id, const QString &assignments)
 {
     ASSERT_FALSE(server.dataDir().isEmpty());
     QProcess sqlite;
@@ -464,7 +466,8 @@ TEST_F(OfferBuilderRoutes, ASaveWithABadHeaderOrBodyChangesNothing)
 
 TEST_F(OfferBuilderRoutes, LockedOffersAreNotSaved)
 {
-    auto &server = TestServer::shared();
+    testsupport::PrivateServer server;
+    ASSERT_TRUE(server.ok());
     const auto office = openOffice(server);
 
     const QString issued = savedDraft(server, office);
@@ -634,7 +637,8 @@ TEST_F(OfferBuilderRoutes, FinalizeRefusesAStaleRevisionAndADocumentThatIsNotCom
 
 TEST_F(OfferBuilderRoutes, ReconcileSettlesAnIssueThatMayNotHaveEnded)
 {
-    auto &server = TestServer::shared();
+    testsupport::PrivateServer server;
+    ASSERT_TRUE(server.ok());
     const auto office = openOffice(server);
 
     const QString withPdf = savedDraft(server, office);
