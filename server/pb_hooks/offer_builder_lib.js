@@ -379,9 +379,8 @@ const answerRecord = (c, step) => {
 };
 
 module.exports = {
-  MSG, SERVER_KEYS, money, readDocument, storedRows, rowNet, rowTax, totals, sectionNet, documentErrors,
-  lineItems, requireOffice, findOffer, lockReason, isIssued, expectedRevisionOf, save, finalize, reconcile,
-  preview, reply, answerRecord, UNSETTLED,
+  money, storedRows, rowNet, totals, sectionNet, documentErrors, requireOffice, save, finalize, reconcile,
+  preview, reply, answerRecord,
 
   // The record API's writes of offers (also inside the batch route): the keys of the offer routes
   // stay theirs. record: the values as they will be stored; original: the stored ones (null for a create).
