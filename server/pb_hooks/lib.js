@@ -186,6 +186,7 @@ module.exports = {
     if (name === "container_bookings") require(`${__hooks}/bookings_rules.js`).checkStatusChange(record, original);
     // record API and batch only (they pass the body); the weighing routes write what these refuse
     if (data !== null) require(`${__hooks}/weighings_rules.js`).checkApiWrite(record, original, data);
+    if (data !== null) require(`${__hooks}/offer_builder_lib.js`).checkApiWrite(record, original, data);
     if (name === "offers" && written("weighing_checkout")) {
       const stored = record.getString("weighing_checkout");
       if (stored !== "" && stored !== "null" && !holdsObject(stored)) {

@@ -78,6 +78,7 @@ TestServer &TestServer::shared()
             readState(qEnvironmentVariable("BRANTEL_TEST_STATE", QStringLiteral(BRANTEL_TEST_STATE_DEFAULT)));
         s->m_url = state.value(QStringLiteral("PB_URL"));
         s->m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
+        s->m_dataDir = state.value(QStringLiteral("PB_DATA_DIR"));
         s->m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
         s->m_adminPassword = state.value(QStringLiteral("PB_ADMIN_PASSWORD"));
         return s;
@@ -258,6 +259,7 @@ PrivateServer::PrivateServer(const QStringList &env)
     const auto state = readState(m_dir.path() + QStringLiteral("/server.env"));
     m_url = state.value(QStringLiteral("PB_URL"));
     m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
+    m_dataDir = state.value(QStringLiteral("PB_DATA_DIR"));
     m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
     m_adminPassword = state.value(QStringLiteral("PB_ADMIN_PASSWORD"));
     m_dataDir = state.value(QStringLiteral("PB_DATA_DIR"));

@@ -48,6 +48,8 @@ public:
 
     QString url() const { return m_url; }
     QString otpDir() const { return m_otpDir; }
+    // The server's data folder (its database is data.db there).
+    QString dataDir() const { return m_dataDir; }
 
     QString adminToken();
     // Request with the fixture administrator's token; path starts with /api/.
@@ -71,6 +73,7 @@ protected:
     TestServer() = default;
     QString m_url;
     QString m_otpDir;
+    QString m_dataDir;
     QString m_adminEmail;
     QString m_adminPassword;
     QString m_adminToken;

@@ -18,6 +18,7 @@ using servertest::batch;
 using servertest::batchRequest;
 using servertest::call;
 using servertest::count;
+using servertest::idOf;
 using servertest::records;
 using servertest::requestOtp;
 using testsupport::HttpResult;
@@ -31,11 +32,6 @@ namespace
 {
 
 const QString tooManyRequests = u"Zu viele Anfragen. Bitte später erneut versuchen."_s;
-
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
 
 // A code requested for the address, with the code the server delivered for it.
 struct Code {
@@ -394,9 +390,10 @@ TEST_F(Hardening, ValuesAtTheLimitsAndOwnFavouritesStillPass)
               200);
     EXPECT_EQ(call(server, "DELETE", path, {}, office.token).status, 204);
 
+    // the issued PDF is the finalize route's alone: even a real PDF does not come in through the record API
     const auto issued = createOfferWithFile(server, office.token, u"Rechnung"_s, pdfBytes);
-    EXPECT_EQ(issued.status, 200) << issued.body.toStdString();
-    EXPECT_FALSE(issued.object().value(u"issued_pdf"_s).toString().isEmpty());
+    EXPECT_EQ(issued.status, 400) << issued.body.toStdString();
+    EXPECT_EQ(count(server, u"offers"_s, u"title = 'Rechnung' && issued_pdf != ''"_s), 0);
 }
 
 TEST_F(Hardening, ParallelCodeRequestsCannotOutrunTheLimit)

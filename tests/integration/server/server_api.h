@@ -52,6 +52,17 @@ inline testsupport::HttpResult call(testsupport::TestServer &server, const QByte
     return testsupport::httpRequest(method, QUrl(server.url() + path), payload, headers);
 }
 
+inline QString idOf(const QJsonObject &record)
+{
+    return record.value(QStringLiteral("id")).toString();
+}
+
+// The "message" of an error reply.
+inline QString messageOf(const testsupport::HttpResult &answer)
+{
+    return answer.object().value(QStringLiteral("message")).toString();
+}
+
 // A value inside a JSON reply by a dotted path of keys and array indexes ("1.body.expand.client.name").
 inline QJsonValue at(QJsonValue value, const QString &path)
 {

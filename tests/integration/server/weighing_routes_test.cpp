@@ -11,6 +11,8 @@ using servertest::batch;
 using servertest::batchRequest;
 using servertest::call;
 using servertest::count;
+using servertest::idOf;
+using servertest::messageOf;
 using servertest::newId;
 using servertest::records;
 using testsupport::HttpResult;
@@ -25,16 +27,6 @@ namespace
 
 const QString priceChanged =
     u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s;
-
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
-QString messageOf(const HttpResult &answer)
-{
-    return answer.object().value(u"message"_s).toString();
-}
 
 QString dump(const HttpResult &answer)
 {
