@@ -1,5 +1,6 @@
 #include "features/offer_builder/data/offer_builder_repository.h"
 #include "features/offer_builder/domain/offer_document.h"
+#include "features/offers/data/models/offer_model.h"
 #include "support/hanging_server.h"
 #include "support/recording_proxy.h"
 #include "support/signed_in_client.h"
@@ -266,6 +267,7 @@ TEST(OfferBuilderRepository, ThePreviewCarriesTheBareTokenAndAnEmptyObject)
     proxy.clear();
     EXPECT_THROW(await(repository.preview(u"../save"_s)), std::exception);
     EXPECT_THROW(await(repository.finalize(u"a/b"_s, 0)), std::exception);
+    EXPECT_THROW(await(repository.get(QString())), FormatError);
     EXPECT_TRUE(proxy.requests().isEmpty());
 }
 

@@ -19,12 +19,13 @@ namespace
 {
 
 const QString routeBase = u"/api/brantel/offers/"_s;
+const QString invalidId = u"Das Angebot hat keine gültige ID."_s;
 
 // An id goes into a route's path only when it cannot change the path.
 QString routePath(const QString &id, const QString &action)
 {
     if (!pb::isWellFormedId(id))
-        throw FormatError(u"Das Angebot hat keine gültige ID."_s);
+        throw FormatError(invalidId);
     return routeBase + pb::PbClient::encodePathSegment(id) + u'/' + action;
 }
 
@@ -108,6 +109,8 @@ QString OfferBuilderRepository::signedInRole() const
 
 QCoro::Task<pb::RecordModel> OfferBuilderRepository::get(QString id) const
 {
+    if (!pb::isWellFormedId(id)) // an empty id would read the list instead
+        throw FormatError(invalidId);
     auto record = co_await pb().collection(u"offers"_s).getOne(id);
     co_return record;
 }
