@@ -1,0 +1,594 @@
+#include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+
+#include "core/pocketbase/client_exception.h"
+#include "core/pocketbase/filter.h"
+#include "core/state/launch.h"
+#include "core/storage/secure_store.h"
+#include "features/offers/data/models/offer_model.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include <QCoro/QCoroSignal>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString saveFailed = u"Speichern fehlgeschlagen."_s;
+
+QString today()
+{
+    return QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+}
+
+QString newRecordId()
+{
+    return newOfferRowId().left(15);
+}
+
+QString jsonText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QMap<QString, QString> defaultHeader()
+{
+    return {{u"title"_s, u"Angebot"_s}, {u"voucher_date"_s, today()}, {u"review_state"_s, u"draft"_s}};
+}
+
+// The costing of the old row at each place goes to the new row at the same place.
+QMap<QString, OfferCost> carriedCostings(const OfferDocument &before, const OfferDocument &after,
+                                         const QMap<QString, OfferCost> &costings)
+{
+    QMap<QString, OfferCost> carried;
+    for (qsizetype i = 0; i < before.rows.size() && i < after.rows.size(); ++i) {
+        const auto found = costings.constFind(before.rows.at(i).id);
+        if (found != costings.constEnd())
+            carried.insert(after.rows.at(i).id, *found);
+    }
+    return carried;
+}
+
+const pb::ClientException *serverError(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const pb::ClientException &error) {
+        return &error; // the exception object lives as long as the pointer to it
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+} // namespace
+
+OfferBuilderCubit::OfferBuilderCubit(std::shared_ptr<OfferBuilderRepository> repository, SecureStore &store)
+    : Cubit<int>(0), m_repository(std::move(repository)), m_store(store), m_id(newRecordId()),
+      m_header(defaultHeader())
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(autosaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { launch(save()); });
+}
+
+OfferBuilderCubit::~OfferBuilderCubit() = default;
+
+bool OfferBuilderCubit::issued() const
+{
+    return m_record && !m_record->getString(u"issued_pdf"_s).isEmpty();
+}
+
+bool OfferBuilderCubit::locked() const
+{
+    return m_finalising || m_pendingRecovery.has_value() || issued() ||
+           (m_record && (!m_record->getString(u"finalization_state"_s).isEmpty() ||
+                         !m_record->getString(u"invoice_ninja_id"_s).isEmpty()));
+}
+
+QString OfferBuilderCubit::cacheKey() const
+{
+    return recoveryKeyPrefix + m_repository->signedInUserId();
+}
+
+QJsonObject OfferBuilderCubit::payload() const
+{
+    QJsonObject header;
+    for (auto it = m_header.cbegin(); it != m_header.cend(); ++it)
+        header.insert(it.key(), it.value());
+    QJsonObject costings;
+    for (auto it = m_costings.cbegin(); it != m_costings.cend(); ++it)
+        costings.insert(it.key(), it.value().toJson());
+    return {{u"id"_s, m_id},
+            {u"expectedRevision"_s, m_expectedRevision},
+            {u"header"_s, header},
+            {u"document"_s, m_document.toJson()},
+            {u"costings"_s, costings}};
+}
+
+QString OfferBuilderCubit::message(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const pb::ClientException &error) {
+        const QString text = error.serverMessage();
+        return text.isEmpty() ? saveFailed : text;
+    } catch (const SecureStoreException &error) {
+        return error.message();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return saveFailed;
+}
+
+void OfferBuilderCubit::notify()
+{
+    if (!isClosed())
+        setState(state() + 1);
+}
+
+QMap<QString, OfferCost> OfferBuilderCubit::costingsOf(const QJsonObject &json)
+{
+    QMap<QString, OfferCost> costings;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (!it.value().isObject())
+            throw JsonTypeError(it.key(), u"object"_s, it.value());
+        costings.insert(it.key(), OfferCost::fromJson(it.value().toObject()));
+    }
+    return costings;
+}
+
+void OfferBuilderCubit::checkVoucherDate(const QString &date)
+{
+    static const QRegularExpression form(u"^[0-9]{4}-[0-9]{2}-[0-9]{2}$"_s);
+    if (!form.match(date).hasMatch() || !QDate::fromString(date, u"yyyy-MM-dd"_s).isValid())
+        throw FormatError(u"Das Angebotsdatum ist kein gültiges Datum (JJJJ-MM-TT)."_s);
+}
+
+void OfferBuilderCubit::loadRecord(const pb::RecordModel &record)
+{
+    m_id = record.id();
+    m_record = record;
+    m_expectedRevision = record.getInt(u"edit_revision"_s);
+    ++m_loadGeneration;
+    if (record.getString(u"document_type"_s) != u"quotation"_s)
+        throw FormatError(u"Dieser Editor ist für Angebote vorgesehen."_s);
+    static const QString keys[] = {
+        u"client"_s, u"construction_site"_s, u"title"_s,       u"introduction"_s, u"remark"_s,
+        u"notes"_s,  u"voucher_date"_s,      u"assigned_to"_s, u"revision_of"_s,  u"review_state"_s};
+    for (const auto &key : keys)
+        m_header.insert(key, record.getString(key));
+    if (m_header.value(u"voucher_date"_s).size() >= 10)
+        m_header[u"voucher_date"_s].truncate(10);
+    const QJsonValue stored = record.get(u"offer_document"_s);
+    if (stored.isObject() && !stored.toObject().isEmpty())
+        m_document = OfferDocument::fromJson(stored.toObject());
+    else
+        m_document = OfferDocument::fromLegacy(readLineItems(record.get(u"line_items_json"_s)));
+}
+
+void OfferBuilderCubit::startCopy(const QString &revisionOf)
+{
+    const OfferDocument copy = m_document.instantiate();
+    m_costings = carriedCostings(m_document, copy, m_costings);
+    m_document = copy;
+    m_header.insert(u"revision_of"_s, revisionOf);
+    m_header.insert(u"review_state"_s, u"draft"_s);
+    m_header.insert(u"assigned_to"_s, QString());
+    m_header.insert(u"voucher_date"_s, today());
+    m_id = newRecordId();
+    m_expectedRevision = 0;
+    m_record.reset();
+}
+
+QCoro::Task<> OfferBuilderCubit::initialize(std::optional<QString> existingId, bool copy)
+{
+    const auto self = shared_from_this(); // the page may close while we wait
+    try {
+        const QString role = m_repository->signedInRole();
+        if (role != u"admin"_s && role != u"dispatcher"_s)
+            throw FormatError(u"Angebote sind für Admin und Disposition verfügbar."_s);
+        auto catalogue = co_await m_repository->loadCatalogue();
+        m_catalogue = std::move(catalogue);
+
+        const auto stored = co_await m_store.read(cacheKey());
+        m_pendingRecovery.reset();
+        if (stored) {
+            // an entry that is no JSON object is no copy, so that it cannot block every opening
+            const QJsonObject copyObject = QJsonDocument::fromJson(stored->toUtf8()).object();
+            if (copyObject.value(u"dirty"_s) == QJsonValue(true))
+                m_pendingRecovery = copyObject;
+        }
+
+        if (existingId) {
+            const auto record = co_await m_repository->get(*existingId);
+            loadRecord(record);
+            const auto costs = co_await m_repository->getCosts(*existingId);
+            m_costings = costingsOf(costs);
+            if (copy) {
+                startCopy(record.id());
+                m_dirty = true;
+                if (m_pendingRecovery)
+                    throw FormatError(
+                        u"Zuerst den lokalen Entwurf fortsetzen oder verwerfen, dann erneut kopieren."_s);
+            }
+        }
+        m_loading = false;
+        notify();
+        if (existingId && copy)
+            changed();
+    } catch (...) {
+        m_loading = false;
+        m_errorText = message(std::current_exception());
+        notify();
+    }
+}
+
+void OfferBuilderCubit::changed()
+{
+    if (locked())
+        return;
+    m_dirty = true;
+    ++m_editCounter;
+    if (!m_conflict) // the conflict's message stays until it is resolved
+        m_errorText.reset();
+    notify();
+    QJsonObject copy = payload();
+    copy.insert(u"dirty"_s, true);
+    queueRecoveryWrite(jsonText(copy));
+    m_saveTimer.start();
+}
+
+void OfferBuilderCubit::queueRecoveryWrite(const QString &text)
+{
+    // The store runs its operations one after another in the order they were called.
+    ++m_pendingWrites;
+    launch(writeRecovery(cacheKey(), text));
+}
+
+QCoro::Task<> OfferBuilderCubit::writeRecovery(QString key, QString text)
+{
+    const auto self = shared_from_this();
+    try {
+        co_await m_store.write(key, text);
+    } catch (...) {
+        m_errorText = u"Lokale Wiederherstellung nicht verfügbar: "_s + message(std::current_exception());
+        notify();
+    }
+    if (--m_pendingWrites == 0)
+        Q_EMIT recoveryWritesDone();
+}
+
+QCoro::Task<> OfferBuilderCubit::recoveryWritesSettled()
+{
+    const auto self = shared_from_this();
+    while (m_pendingWrites > 0)
+        co_await qCoro(this, &OfferBuilderCubit::recoveryWritesDone);
+}
+
+QCoro::Task<> OfferBuilderCubit::runningSaveEnded()
+{
+    const auto self = shared_from_this();
+    const int awaited = m_savesStarted;
+    while (m_savesEnded < awaited)
+        co_await qCoro(this, &OfferBuilderCubit::saveEnded);
+}
+
+QCoro::Task<> OfferBuilderCubit::save()
+{
+    const auto self = shared_from_this();
+    if (m_savesEnded < m_savesStarted) {
+        co_await runningSaveEnded();
+        co_return;
+    }
+    ++m_savesStarted;
+    co_await saveLoop();
+    ++m_savesEnded;
+    Q_EMIT saveEnded();
+}
+
+QCoro::Task<> OfferBuilderCubit::saveLoop()
+{
+    const auto self = shared_from_this();
+    if (!m_dirty || locked() || m_conflict || m_header.value(u"client"_s).isEmpty())
+        co_return;
+    m_saving = true;
+    notify();
+    try {
+        while (m_dirty) {
+            if (locked() || m_conflict)
+                break;
+            checkVoucherDate(m_header.value(u"voucher_date"_s));
+            const int counter = m_editCounter;
+            const QJsonObject body = payload(); // a value: edits made while it travels do not reach it
+            const auto reply = co_await m_repository->save(body);
+            m_expectedRevision = reply.getInt(u"edit_revision"_s);
+            m_record = reply;
+            if (m_editCounter == counter)
+                m_dirty = false;
+            QJsonObject copy = payload();
+            copy.insert(u"dirty"_s, m_dirty);
+            // after the copies queued by earlier edits: the store keeps the order of its calls
+            co_await m_store.write(cacheKey(), jsonText(copy));
+        }
+        m_errorText.reset();
+    } catch (...) {
+        const auto failure = std::current_exception();
+        m_errorText = message(failure);
+        if (const auto *error = serverError(failure); error && error->statusCode() == 409)
+            m_conflict = true;
+    }
+    m_saving = false;
+    notify();
+}
+
+QCoro::Task<> OfferBuilderCubit::flush()
+{
+    const auto self = shared_from_this();
+    m_saveTimer.stop();
+    co_await save();
+    co_await recoveryWritesSettled();
+}
+
+QCoro::Task<> OfferBuilderCubit::finalize()
+{
+    const auto self = shared_from_this();
+    co_await save();
+    if (m_dirty || m_conflict)
+        throw OfferStateError(m_errorText.value_or(u"Entwurf zuerst vollständig speichern."_s));
+    const QStringList errors = m_document.errors();
+    if (!errors.isEmpty())
+        throw FormatError(errors.join(u'\n'));
+
+    m_finalising = true;
+    notify();
+    std::exception_ptr failure;
+    try {
+        const auto current = co_await m_repository->get(m_id);
+        m_record = current;
+        if (current.getInt(u"edit_revision"_s) != m_expectedRevision) {
+            m_conflict = true;
+            throw OfferStateError(u"Der Entwurf wurde zwischenzeitlich geändert. Bitte neu laden."_s);
+        }
+        const QString state = current.getString(u"finalization_state"_s);
+        if (state == u"uncertain"_s || state == u"creating"_s) {
+            const auto settled = co_await m_repository->reconcile(m_id);
+            m_record = settled;
+        }
+        const auto issuedRecord = co_await m_repository->finalize(m_id, m_expectedRevision);
+        m_record = issuedRecord;
+        co_await m_store.remove(cacheKey());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        try {
+            const auto reread = co_await m_repository->get(m_id);
+            m_record = reread;
+        } catch (...) {
+            // the first failure is the one to report
+        }
+    }
+    m_finalising = false;
+    notify();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> OfferBuilderCubit::handoff(std::optional<QString> assignee, QString notes)
+{
+    const auto self = shared_from_this();
+    m_header.insert(u"assigned_to"_s, assignee.value_or(QString()));
+    m_header.insert(u"notes"_s, notes);
+    m_header.insert(u"review_state"_s, u"review"_s);
+    changed();
+    co_await save();
+}
+
+void OfferBuilderCubit::setHeader(const QString &key, const QString &value)
+{
+    if (locked())
+        return;
+    m_header.insert(key, value);
+    changed();
+}
+
+void OfferBuilderCubit::add(const OfferEntry &entry)
+{
+    if (locked())
+        return;
+    OfferDocument next = m_document;
+    next.rows.append(entry);
+    m_document = next;
+    changed();
+}
+
+void OfferBuilderCubit::update(const OfferEntry &entry)
+{
+    if (locked())
+        return;
+    OfferDocument next = m_document;
+    for (auto &row : next.rows)
+        if (row.id == entry.id)
+            row = entry;
+    m_document = next;
+    changed();
+}
+
+void OfferBuilderCubit::remove(const QString &rowId)
+{
+    if (locked())
+        return;
+    OfferDocument next = m_document;
+    next.rows.removeIf([&rowId](const OfferEntry &row) { return row.id == rowId; });
+    m_document = next;
+    m_costings.remove(rowId);
+    changed();
+}
+
+void OfferBuilderCubit::reorder(int oldIndex, int newIndex)
+{
+    if (locked() || oldIndex < 0 || oldIndex >= m_document.rows.size())
+        return;
+    OfferDocument next = m_document;
+    const OfferEntry moved = next.rows.takeAt(oldIndex);
+    const int target = oldIndex < newIndex ? newIndex - 1 : newIndex;
+    next.rows.insert(std::clamp<qsizetype>(target, 0, next.rows.size()), moved);
+    m_document = next;
+    changed();
+}
+
+void OfferBuilderCubit::addArticle(const pb::RecordModel &article)
+{
+    OfferEntry entry;
+    entry.id = newOfferRowId();
+    const QString description = article.getString(u"description"_s);
+    entry.text = description.isEmpty() ? article.getString(u"name"_s) : description;
+    entry.unit = article.getString(u"unit_name"_s);
+    entry.quantity = 1;
+    entry.price = article.getDouble(u"unit_price_net"_s);
+    entry.taxRate = article.getDouble(u"tax_rate"_s);
+    entry.source = u"articles:"_s + article.id();
+    add(entry);
+}
+
+void OfferBuilderCubit::addBlock(const pb::RecordModel &block)
+{
+    OfferEntry entry;
+    entry.id = newOfferRowId();
+    entry.kind = block.getString(u"kind"_s);
+    entry.text = block.getString(u"text"_s);
+    entry.unit = block.getString(u"unit"_s);
+    entry.quantity = 1;
+    if (block.getBool(u"has_price"_s))
+        entry.price = block.getDouble(u"price"_s);
+    entry.taxRate = block.getDouble(u"tax_rate"_s);
+    entry.source = u"offer_blocks:"_s + block.id();
+    add(entry);
+}
+
+void OfferBuilderCubit::insertTemplate(const pb::RecordModel &offerTemplate)
+{
+    if (locked())
+        return;
+    const QJsonValue stored = offerTemplate.get(u"document"_s);
+    if (!stored.isObject())
+        throw FormatError(u"Unbekannte Angebotsversion"_s);
+    const OfferDocument rows = OfferDocument::fromJson(stored.toObject()).instantiate();
+    OfferDocument next = m_document;
+    next.rows.append(rows.rows);
+    m_document = next;
+    if (offerTemplate.getString(u"kind"_s) == u"offer"_s) {
+        for (const QString &key : {u"introduction"_s, u"remark"_s})
+            if (m_header.value(key).isEmpty())
+                m_header.insert(key, offerTemplate.getString(key));
+    }
+    ++m_loadGeneration;
+    changed();
+}
+
+QCoro::Task<> OfferBuilderCubit::reloadCatalogue()
+{
+    const auto self = shared_from_this();
+    auto catalogue = co_await m_repository->loadCatalogue();
+    m_catalogue = std::move(catalogue);
+    notify();
+}
+
+QCoro::Task<> OfferBuilderCubit::saveAsCopy()
+{
+    const auto self = shared_from_this();
+    m_saveTimer.stop();
+    if (m_savesEnded < m_savesStarted)
+        co_await runningSaveEnded();
+    startCopy(m_record ? m_record->id() : m_header.value(u"revision_of"_s));
+    m_pendingRecovery.reset();
+    ++m_loadGeneration;
+    m_conflict = false;
+    changed();
+}
+
+QCoro::Task<> OfferBuilderCubit::reloadServer()
+{
+    const auto self = shared_from_this();
+    const auto record = co_await m_repository->get(m_id);
+    loadRecord(record);
+    const QString id = m_id;
+    const auto costs = co_await m_repository->getCosts(id);
+    m_costings = costingsOf(costs);
+    m_dirty = false;
+    m_conflict = false;
+    m_errorText.reset();
+    m_pendingRecovery.reset();
+    co_await m_store.remove(cacheKey());
+    notify();
+}
+
+QCoro::Task<> OfferBuilderCubit::restoreRecovery()
+{
+    const auto self = shared_from_this();
+    if (!m_pendingRecovery)
+        co_return;
+    // read everything first: a copy that cannot be read changes nothing
+    const QJsonObject copy = *m_pendingRecovery;
+    const QString id = copy.value(u"id"_s).toString();
+    if (!pb::isWellFormedId(id))
+        throw FormatError(u"Die lokale Kopie ist nicht lesbar."_s);
+    const int revision = copy.value(u"expectedRevision"_s).toInt();
+    QMap<QString, QString> header;
+    const QJsonObject storedHeader = copy.value(u"header"_s).toObject();
+    for (auto it = storedHeader.begin(); it != storedHeader.end(); ++it)
+        header.insert(it.key(), pb::RecordModel::valueToString(it.value()));
+    OfferDocument document = OfferDocument::fromJson(copy.value(u"document"_s).toObject());
+    QMap<QString, OfferCost> costings = costingsOf(copy.value(u"costings"_s).toObject());
+
+    m_id = id;
+    m_expectedRevision = revision;
+    m_header = header;
+    m_document = document;
+    m_costings = costings;
+    m_pendingRecovery.reset();
+    m_dirty = true;
+    m_record.reset();
+    ++m_loadGeneration;
+    m_conflict = false;
+    try {
+        const auto stored = co_await m_repository->get(id);
+        m_record = stored;
+        if (stored.getInt(u"edit_revision"_s) != m_expectedRevision)
+            m_conflict = true;
+    } catch (const pb::ClientException &error) {
+        if (error.statusCode() != 404)
+            m_errorText = message(std::current_exception());
+    }
+    notify();
+    if (!m_conflict && !locked())
+        changed();
+}
+
+QCoro::Task<> OfferBuilderCubit::discardRecovery()
+{
+    const auto self = shared_from_this();
+    m_pendingRecovery.reset();
+    co_await m_store.remove(cacheKey());
+    notify();
+}
+
+void OfferBuilderCubit::close()
+{
+    m_saveTimer.stop();
+    Cubit<int>::close();
+}
+
+QCoro::Task<> OfferBuilderCubit::closeWhenWritten()
+{
+    const auto self = shared_from_this();
+    m_saveTimer.stop();
+    co_await recoveryWritesSettled();
+    close();
+}

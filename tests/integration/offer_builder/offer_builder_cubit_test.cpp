@@ -1,0 +1,624 @@
+#include "core/state/launch.h"
+#include "core/storage/secure_store.h"
+#include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+#include "features/offers/data/models/offer_model.h"
+#include "support/recording_proxy.h"
+#include "support/signed_in_client.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QByteArray savePath = "/api/brantel/offers/save";
+
+OfferEntry position(const QString &text = u"Container 7 m³"_s, double price = 100)
+{
+    OfferEntry entry;
+    entry.id = newOfferRowId();
+    entry.text = text;
+    entry.unit = u"Stk"_s;
+    entry.quantity = 1;
+    entry.price = price;
+    return entry;
+}
+
+QJsonObject bodyOf(const RecordedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+// One signed-in office user whose builder talks to the server through a recording proxy.
+struct Desk {
+    explicit Desk(const QString &role = u"dispatcher"_s, SecureStore *store = nullptr)
+        : user(role), proxy(QUrl(TestServer::shared().url())), client(proxy.url(), user.store),
+          store(store ? store : &keyring)
+    {
+        clientId = TestServer::shared()
+                       .createRecord(u"clients"_s, {{u"name"_s, unique(u"Kunde"_s)}})
+                       .value(u"id"_s)
+                       .toString();
+    }
+    ~Desk()
+    {
+        for (const auto &cubit : opened)
+            await(cubit->closeWhenWritten());
+        waitFor([this] { return client.pendingRequests() == 0; }, 15000);
+    }
+
+    // A new holder, as a new page (or the program after a restart) makes one.
+    std::shared_ptr<OfferBuilderCubit> open(std::optional<QString> id = std::nullopt, bool copy = false)
+    {
+        auto cubit =
+            std::make_shared<OfferBuilderCubit>(std::make_shared<OfferBuilderRepository>(client), *store);
+        opened.append(cubit);
+        await(cubit->initialize(id, copy));
+        return cubit;
+    }
+
+    QList<RecordedRequest> saves() const
+    {
+        QList<RecordedRequest> found;
+        for (const auto &request : proxy.requests())
+            if (request.path == savePath)
+                found.append(request);
+        return found;
+    }
+    QList<QByteArray> routePaths() const
+    {
+        QList<QByteArray> found;
+        for (const auto &request : proxy.requests())
+            if (request.path.startsWith("/api/brantel/"))
+                found.append(request.path);
+        return found;
+    }
+
+    std::optional<QJsonObject> storedCopy()
+    {
+        const auto text = await(store->read(OfferBuilderCubit::recoveryKeyPrefix + user.user.id));
+        if (!text)
+            return std::nullopt;
+        return QJsonDocument::fromJson(text->toUtf8()).object();
+    }
+
+    // A saved draft with one position; the holder is left open.
+    std::shared_ptr<OfferBuilderCubit> savedDraft()
+    {
+        auto cubit = open();
+        cubit->setHeader(u"client"_s, clientId);
+        cubit->add(position());
+        await(cubit->flush());
+        EXPECT_FALSE(cubit->isDirty()) << cubit->errorText().value_or(QString()).toStdString();
+        return cubit;
+    }
+
+    SignedInClient user;
+    RecordingProxy proxy;
+    pb::PbClient client;
+    KeychainSecureStore keyring;
+    SecureStore *store;
+    QString clientId;
+    QList<std::shared_ptr<OfferBuilderCubit>> opened;
+};
+
+QString failureOf(QCoro::Task<> task)
+{
+    try {
+        await(std::move(task));
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return u"kein Fehler"_s;
+}
+
+} // namespace
+
+TEST(OfferBuilderCubit, ANewOfferWithoutClientIsKeptLocallyButNeverSent)
+{
+    Desk desk;
+    auto cubit = desk.open();
+    EXPECT_FALSE(cubit->isLoading());
+    EXPECT_EQ(cubit->header().value(u"title"_s), u"Angebot"_s);
+    EXPECT_EQ(cubit->header().value(u"voucher_date"_s), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+    EXPECT_EQ(cubit->header().value(u"review_state"_s), u"draft"_s);
+    EXPECT_EQ(cubit->id().size(), 15);
+
+    cubit->add(position());
+    await(cubit->flush());
+    EXPECT_TRUE(desk.saves().isEmpty());
+    EXPECT_TRUE(cubit->isDirty());
+    const auto copy = desk.storedCopy();
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(copy->value(u"dirty"_s), QJsonValue(true));
+    EXPECT_EQ(copy->value(u"id"_s).toString(), cubit->id());
+    EXPECT_EQ(copy->value(u"document"_s).toObject(), cubit->document().toJson());
+}
+
+TEST(OfferBuilderCubit, EditsInABurstAreSavedOnce750MillisecondsAfterTheLast)
+{
+    Desk desk;
+    auto cubit = desk.open();
+    QElapsedTimer sinceLastEdit;
+    qint64 sentAfter = -1;
+    desk.proxy.holdWhen([&](const RecordedRequest &request) {
+        if (request.path == savePath && sentAfter < 0)
+            sentAfter = sinceLastEdit.elapsed();
+        return false;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    cubit->setHeader(u"client"_s, desk.clientId);
+    // nothing goes out within the first half second
+    ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= 500; }));
+    EXPECT_TRUE(desk.saves().isEmpty());
+    cubit->add(position());
+    sinceLastEdit.start();
+
+    ASSERT_TRUE(waitFor([&] { return !cubit->isDirty() && !cubit->isSaving(); }));
+    ASSERT_EQ(desk.saves().size(), 1);
+    EXPECT_GE(sentAfter, OfferBuilderCubit::autosaveDelayMs - 20); // timers may fire a little early
+    const QJsonObject body = bodyOf(desk.saves().first());
+    EXPECT_EQ(body.value(u"header"_s).toObject().value(u"client"_s).toString(), desk.clientId);
+    EXPECT_EQ(body.value(u"document"_s).toObject(), cubit->document().toJson());
+    EXPECT_EQ(body.value(u"expectedRevision"_s), QJsonValue(0));
+    EXPECT_EQ(cubit->expectedRevision(), 1);
+    EXPECT_EQ(cubit->record()->id(), cubit->id());
+    // the copy written after the save is no longer offered
+    EXPECT_EQ(desk.storedCopy()->value(u"dirty"_s), QJsonValue(false));
+}
+
+TEST(OfferBuilderCubit, AnEditDuringARequestIsSentByTheSameSaveAfterIt)
+{
+    Desk desk;
+    auto cubit = desk.open();
+    cubit->setHeader(u"client"_s, desk.clientId);
+    cubit->add(position());
+    desk.proxy.holdWhen([](const RecordedRequest &request) { return request.path == savePath; });
+
+    bool firstEnded = false;
+    bool secondEnded = false;
+    const auto waitFirst = [](std::shared_ptr<OfferBuilderCubit> holder, bool *ended) -> QCoro::Task<> {
+        co_await holder->save();
+        *ended = true;
+    };
+    launch(waitFirst(cubit, &firstEnded));
+    ASSERT_TRUE(waitFor([&] { return desk.proxy.heldCount() == 1; }));
+    launch(waitFirst(cubit, &secondEnded)); // joins the running save
+    cubit->setHeader(u"title"_s, u"Angebot Erdarbeiten"_s);
+    EXPECT_TRUE(cubit->isSaving());
+
+    desk.proxy.holdWhen({});
+    desk.proxy.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return firstEnded && secondEnded; }));
+    ASSERT_EQ(desk.saves().size(), 2);
+    EXPECT_EQ(bodyOf(desk.saves().at(0)).value(u"header"_s).toObject().value(u"title"_s).toString(),
+              u"Angebot"_s);
+    const QJsonObject second = bodyOf(desk.saves().at(1));
+    EXPECT_EQ(second.value(u"header"_s).toObject().value(u"title"_s).toString(), u"Angebot Erdarbeiten"_s);
+    EXPECT_EQ(second.value(u"expectedRevision"_s), QJsonValue(1));
+    EXPECT_FALSE(cubit->isDirty());
+    EXPECT_EQ(cubit->expectedRevision(), 2);
+    await(cubit->flush()); // the edit's own timer finds nothing left to send
+    EXPECT_EQ(desk.saves().size(), 2);
+}
+
+TEST(OfferBuilderCubit, ADraftChangedElsewhereStopsSavingAndFinalising)
+{
+    Desk desk;
+    auto mine = desk.savedDraft();
+    auto theirs = desk.open(mine->id());
+    theirs->setHeader(u"title"_s, u"Von nebenan"_s);
+    await(theirs->flush());
+    ASSERT_FALSE(theirs->isDirty());
+
+    mine->setHeader(u"title"_s, u"Meins"_s);
+    await(mine->flush());
+    EXPECT_TRUE(mine->hasConflict());
+    EXPECT_TRUE(mine->isDirty());
+    EXPECT_EQ(mine->errorText(), u"Das Angebot wurde inzwischen geändert. Bitte neu laden."_s);
+    const auto sent = desk.saves().size();
+    mine->setHeader(u"title"_s, u"Noch einmal"_s);
+    await(mine->flush());
+    EXPECT_EQ(desk.saves().size(), sent);
+    // the edits are still kept locally
+    EXPECT_EQ(desk.storedCopy()->value(u"header"_s).toObject().value(u"title"_s).toString(),
+              u"Noch einmal"_s);
+    EXPECT_EQ(failureOf(mine->finalize()), u"Das Angebot wurde inzwischen geändert. Bitte neu laden."_s);
+
+    // taking the stored draft ends the conflict
+    await(mine->reloadServer());
+    EXPECT_FALSE(mine->hasConflict());
+    EXPECT_FALSE(mine->isDirty());
+    EXPECT_EQ(mine->header().value(u"title"_s), u"Von nebenan"_s);
+    EXPECT_FALSE(desk.storedCopy().has_value());
+}
+
+TEST(OfferBuilderCubit, AFailedSaveKeepsTheEditsAndWaitsForTheNextOne)
+{
+    Desk desk;
+    auto cubit = desk.open();
+    cubit->setHeader(u"client"_s, desk.clientId);
+    cubit->add(position());
+    bool down = true;
+    desk.proxy.answerInstead(
+        [&down](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+            if (down && request.path == savePath)
+                return RecordingProxy::Answer{502, QByteArray()}; // a gateway without an answer of the server
+            return std::nullopt;
+        });
+    await(cubit->flush());
+    EXPECT_TRUE(cubit->isDirty());
+    EXPECT_FALSE(cubit->hasConflict());
+    EXPECT_EQ(cubit->errorText(), u"Speichern fehlgeschlagen."_s);
+    EXPECT_EQ(desk.saves().size(), 1);
+
+    down = false;
+    await(cubit->save()); // "Erneut speichern"
+    EXPECT_FALSE(cubit->isDirty());
+    EXPECT_FALSE(cubit->errorText().has_value());
+    EXPECT_EQ(desk.saves().size(), 2);
+}
+
+TEST(OfferBuilderCubit, AnOfferDateThatIsNoRealDateIsNotSent)
+{
+    Desk desk;
+    auto cubit = desk.open();
+    cubit->setHeader(u"client"_s, desk.clientId);
+    for (const QString &date : {u"2025-02-30"_s, u"1.3.2025"_s, u""_s, u"2025-3-01"_s}) {
+        cubit->setHeader(u"voucher_date"_s, date);
+        await(cubit->flush());
+        EXPECT_TRUE(cubit->isDirty()) << date.toStdString();
+        EXPECT_EQ(cubit->errorText(), u"Das Angebotsdatum ist kein gültiges Datum (JJJJ-MM-TT)."_s);
+    }
+    EXPECT_TRUE(desk.saves().isEmpty());
+    cubit->setHeader(u"voucher_date"_s, u"2024-02-29"_s);
+    await(cubit->flush());
+    EXPECT_FALSE(cubit->isDirty());
+    EXPECT_EQ(desk.saves().size(), 1);
+}
+
+TEST(OfferBuilderCubit, TheRecoveryCopyIsOfferedAfterARestartAndRestored)
+{
+    Desk desk;
+    QString id;
+    {
+        auto before = desk.open();
+        id = before->id();
+        before->add(position(u"Absetzcontainer"_s));
+        before->costings().insert(before->document().rows.first().id, OfferCost{80, 25});
+        before->setHeader(u"client"_s, desk.clientId); // edit and close before the autosave fired
+        await(before->closeWhenWritten());
+    }
+    EXPECT_TRUE(desk.saves().isEmpty());
+
+    auto after = desk.open();
+    ASSERT_TRUE(after->pendingRecovery().has_value());
+    EXPECT_TRUE(after->locked());
+    after->setHeader(u"title"_s, u"gesperrt"_s);
+    EXPECT_EQ(after->header().value(u"title"_s), u"Angebot"_s);
+    EXPECT_EQ(after->editCounter(), 0);
+
+    const int generation = after->loadGeneration();
+    await(after->restoreRecovery()); // never saved: the 404 is no failure
+    EXPECT_FALSE(after->pendingRecovery().has_value());
+    EXPECT_FALSE(after->errorText().has_value());
+    EXPECT_FALSE(after->hasConflict());
+    EXPECT_EQ(after->id(), id);
+    EXPECT_EQ(after->loadGeneration(), generation + 1);
+    EXPECT_EQ(after->header().value(u"client"_s), desk.clientId);
+    ASSERT_EQ(after->document().rows.size(), 1);
+    EXPECT_EQ(after->document().rows.first().text, u"Absetzcontainer"_s);
+    EXPECT_EQ(after->costings().value(after->document().rows.first().id), (OfferCost{80, 25}));
+    // the restored edits are saved as the new offer under its own id
+    await(after->flush());
+    EXPECT_FALSE(after->isDirty()) << after->errorText().value_or(QString()).toStdString();
+    ASSERT_EQ(desk.saves().size(), 1);
+    EXPECT_EQ(TestServer::shared().getRecord(u"offers"_s, id).value(u"client"_s).toString(), desk.clientId);
+
+    // saved: the next opening offers nothing
+    auto third = desk.open();
+    EXPECT_FALSE(third->pendingRecovery().has_value());
+    EXPECT_FALSE(third->locked());
+}
+
+TEST(OfferBuilderCubit, ARecoveryCopyOfADraftChangedSinceIsAConflict)
+{
+    Desk desk;
+    auto first = desk.savedDraft();
+    const QString id = first->id();
+    first->setHeader(u"title"_s, u"Lokal"_s); // a copy with revision 1, not yet saved
+    await(first->closeWhenWritten());
+    // someone else saves the same draft meanwhile (without touching this user's copy)
+    InMemorySecureStore elsewhere;
+    auto colleague =
+        std::make_shared<OfferBuilderCubit>(std::make_shared<OfferBuilderRepository>(desk.client), elsewhere);
+    await(colleague->initialize(id));
+    colleague->setHeader(u"title"_s, u"Von nebenan"_s);
+    await(colleague->flush());
+    ASSERT_FALSE(colleague->isDirty());
+    await(colleague->closeWhenWritten());
+
+    auto later = desk.open();
+    ASSERT_TRUE(later->pendingRecovery().has_value());
+    const auto sent = desk.saves().size();
+    await(later->restoreRecovery());
+    EXPECT_TRUE(later->hasConflict());
+    EXPECT_TRUE(later->isDirty());
+    await(later->flush());
+    EXPECT_EQ(desk.saves().size(), sent);
+
+    // leaving the local edits behind deletes the copy
+    await(later->reloadServer());
+    EXPECT_EQ(later->header().value(u"title"_s), u"Von nebenan"_s);
+    EXPECT_FALSE(desk.storedCopy().has_value());
+}
+
+TEST(OfferBuilderCubit, DiscardingTheRecoveryCopyDeletesItAndUnlocks)
+{
+    Desk desk;
+    {
+        auto before = desk.open();
+        before->add(position());
+        await(before->closeWhenWritten());
+    }
+    auto after = desk.open();
+    ASSERT_TRUE(after->locked());
+    await(after->discardRecovery());
+    EXPECT_FALSE(after->locked());
+    EXPECT_TRUE(after->document().rows.isEmpty());
+    EXPECT_FALSE(desk.storedCopy().has_value());
+    EXPECT_FALSE(desk.open()->pendingRecovery().has_value());
+}
+
+TEST(OfferBuilderCubit, ARecoveryCopyThatCannotBeWrittenIsReported)
+{
+    InMemorySecureStore store;
+    Desk desk(u"dispatcher"_s, &store);
+    auto cubit = desk.open();
+    store.failNextWrite();
+    cubit->add(position());
+    ASSERT_TRUE(waitFor([&] { return cubit->errorText().has_value(); }));
+    EXPECT_TRUE(cubit->errorText()->startsWith(u"Lokale Wiederherstellung nicht verfügbar: "_s))
+        << cubit->errorText()->toStdString();
+    // the next edit writes again
+    cubit->add(position());
+    await(cubit->flush());
+    EXPECT_EQ(store.entries().size(), 1);
+}
+
+TEST(OfferBuilderCubit, FinalisingIssuesTheSavedDraftAndDeletesTheCopy)
+{
+    Desk desk;
+    auto cubit = desk.savedDraft();
+    cubit->add(position(u"Abfuhr"_s, 50)); // saved by finalize itself
+    ASSERT_TRUE(desk.storedCopy().has_value());
+    await(cubit->finalize());
+    EXPECT_TRUE(cubit->issued());
+    EXPECT_TRUE(cubit->locked());
+    EXPECT_FALSE(cubit->isFinalising());
+    EXPECT_FALSE(cubit->record()->getString(u"issued_number"_s).isEmpty());
+    EXPECT_FALSE(desk.storedCopy().has_value());
+    EXPECT_EQ(desk.routePaths().last(), "/api/brantel/offers/" + cubit->id().toUtf8() + "/finalize");
+    EXPECT_TRUE(desk.routePaths().contains(savePath));
+    EXPECT_TRUE(await(cubit->repository().issuedPdf(*cubit->record())).startsWith("%PDF"));
+    EXPECT_TRUE(await(cubit->repository().preview(cubit->id())).startsWith("%PDF"));
+
+    // an issued offer changes no more, and writes no copy
+    const int edits = cubit->editCounter();
+    const OfferDocument before = cubit->document();
+    cubit->add(position());
+    cubit->remove(before.rows.first().id);
+    cubit->reorder(0, 2);
+    cubit->setHeader(u"title"_s, u"anders"_s);
+    cubit->addArticle(pb::RecordModel(QJsonObject{{u"id"_s, u"a1"_s}, {u"name"_s, u"Sand"_s}}));
+    EXPECT_EQ(cubit->document(), before);
+    EXPECT_EQ(cubit->editCounter(), edits);
+    await(cubit->flush());
+    EXPECT_FALSE(desk.storedCopy().has_value());
+}
+
+TEST(OfferBuilderCubit, FinalisingChecksTheDocumentBeforeAnyRequest)
+{
+    Desk desk;
+    auto cubit = desk.savedDraft();
+    OfferEntry unpriced = position(u""_s);
+    unpriced.price.reset();
+    cubit->add(unpriced);
+    desk.proxy.clear();
+    EXPECT_EQ(failureOf(cubit->finalize()),
+              u"Zeile 2: Text fehlt.\nPosition 2: Preis fehlt oder ist ungültig."_s);
+    EXPECT_EQ(desk.routePaths(), QList<QByteArray>{savePath}); // saved first, then refused
+    EXPECT_FALSE(cubit->isFinalising());
+    EXPECT_FALSE(cubit->issued());
+}
+
+TEST(OfferBuilderCubit, AnUnfinishedIssueIsSettledBeforeFinalising)
+{
+    Desk desk;
+    auto cubit = desk.savedDraft();
+    const QByteArray recordPath = "/api/collections/offers/records/" + cubit->id().toUtf8();
+    const QJsonObject stored = TestServer::shared().getRecord(u"offers"_s, cubit->id());
+    bool first = true;
+    desk.proxy.answerInstead([&](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+        if (first && request.method == "GET" && request.path == recordPath) {
+            first = false;
+            QJsonObject unsettled = stored;
+            unsettled.insert(u"finalization_state"_s, u"uncertain"_s);
+            return RecordingProxy::Answer{200, QJsonDocument(unsettled).toJson(QJsonDocument::Compact)};
+        }
+        return std::nullopt;
+    });
+    desk.proxy.clear();
+    await(cubit->finalize());
+    const QByteArray base = "/api/brantel/offers/" + cubit->id().toUtf8();
+    EXPECT_EQ(desk.routePaths(), (QList<QByteArray>{base + "/reconcile", base + "/finalize"}));
+    EXPECT_TRUE(cubit->issued());
+}
+
+TEST(OfferBuilderCubit, OpeningRefusesOtherRolesAndOtherDocuments)
+{
+    {
+        Desk desk(u"driver"_s);
+        auto cubit = desk.open();
+        EXPECT_EQ(cubit->errorText(), u"Angebote sind für Admin und Disposition verfügbar."_s);
+        EXPECT_TRUE(cubit->catalogue().isEmpty());
+        EXPECT_FALSE(cubit->isLoading());
+    }
+    Desk desk;
+    const auto invoice = TestServer::shared().createRecord(
+        u"offers"_s,
+        {{u"client"_s, desk.clientId}, {u"document_type"_s, u"invoice"_s}, {u"title"_s, u"Rechnung"_s}});
+    auto cubit = desk.open(invoice.value(u"id"_s).toString());
+    EXPECT_EQ(cubit->errorText(), u"Dieser Editor ist für Angebote vorgesehen."_s);
+    EXPECT_EQ(cubit->header().value(u"title"_s), u"Angebot"_s);
+    EXPECT_FALSE(cubit->header().contains(u"client"_s));
+    EXPECT_FALSE(cubit->catalogue().isEmpty());
+}
+
+TEST(OfferBuilderCubit, AnOlderOfferOpensWithOnePositionPerLine)
+{
+    Desk desk;
+    const QJsonArray lines{LineItemModel{u"Container"_s, u""_s, 2, u"Stk"_s, 80, 19}.toJson(),
+                           LineItemModel{u"Transport"_s, u"Abholung"_s, 1, u"psch"_s, 45.5, 19}.toJson()};
+    const auto offer =
+        TestServer::shared().createRecord(u"offers"_s, {{u"client"_s, desk.clientId},
+                                                        {u"document_type"_s, u"quotation"_s},
+                                                        {u"voucher_date"_s, u"2024-05-06 00:00:00.000Z"_s},
+                                                        {u"invoice_ninja_id"_s, u"ninja-1"_s},
+                                                        {u"line_items_json"_s, lines}});
+    auto cubit = desk.open(offer.value(u"id"_s).toString());
+    EXPECT_FALSE(cubit->errorText().has_value()) << cubit->errorText()->toStdString();
+    ASSERT_EQ(cubit->document().rows.size(), 2);
+    EXPECT_EQ(cubit->document().rows.at(0).text, u"Container"_s);
+    EXPECT_EQ(cubit->document().rows.at(1).text, u"Abholung"_s);
+    EXPECT_EQ(cubit->header().value(u"voucher_date"_s), u"2024-05-06"_s);
+    EXPECT_EQ(cubit->header().value(u"client"_s), desk.clientId);
+    // handed to invoicing: read only
+    EXPECT_TRUE(cubit->locked());
+    cubit->add(position());
+    EXPECT_EQ(cubit->document().rows.size(), 2);
+}
+
+TEST(OfferBuilderCubit, ACopyIsANewDraftThatKeepsRowsAndCostings)
+{
+    Desk desk;
+    auto original = desk.savedDraft();
+    const QString rowId = original->document().rows.first().id;
+    original->costings().insert(rowId, OfferCost{60, 50});
+    original->setHeader(u"assigned_to"_s, desk.user.user.id);
+    await(original->flush());
+    ASSERT_FALSE(original->isDirty()) << original->errorText().value_or(QString()).toStdString();
+    await(original->closeWhenWritten());
+
+    desk.proxy.clear();
+    QElapsedTimer clock;
+    clock.start();
+    auto copy = desk.open(original->id(), true);
+    EXPECT_NE(copy->id(), original->id());
+    EXPECT_EQ(copy->expectedRevision(), 0);
+    EXPECT_FALSE(copy->record().has_value());
+    EXPECT_EQ(copy->header().value(u"revision_of"_s), original->id());
+    EXPECT_EQ(copy->header().value(u"review_state"_s), u"draft"_s);
+    EXPECT_EQ(copy->header().value(u"assigned_to"_s), QString());
+    EXPECT_EQ(copy->header().value(u"voucher_date"_s), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+    ASSERT_EQ(copy->document().rows.size(), 1);
+    const QString newRow = copy->document().rows.first().id;
+    EXPECT_NE(newRow, rowId);
+    EXPECT_EQ(copy->costings(), (QMap<QString, OfferCost>{{newRow, OfferCost{60, 50}}}));
+
+    ASSERT_TRUE(waitFor([&] { return !desk.saves().isEmpty() && !copy->isSaving(); }));
+    EXPECT_GE(clock.elapsed(), OfferBuilderCubit::autosaveDelayMs - 20);
+    EXPECT_EQ(bodyOf(desk.saves().first()).value(u"id"_s).toString(), copy->id());
+    EXPECT_EQ(await(copy->repository().getCosts(copy->id())).value(newRow).toObject(),
+              (OfferCost{60, 50}.toJson()));
+
+    // a copy of the copy refers to it, and starts from revision 0 again
+    await(copy->saveAsCopy());
+    EXPECT_EQ(copy->header().value(u"revision_of"_s), bodyOf(desk.saves().first()).value(u"id"_s).toString());
+    EXPECT_EQ(copy->expectedRevision(), 0);
+    EXPECT_TRUE(copy->isDirty());
+}
+
+TEST(OfferBuilderCubit, RowEditsBuildNewDocuments)
+{
+    Desk desk;
+    auto cubit = desk.open();
+    const OfferEntry a = position(u"A"_s);
+    const OfferEntry b = position(u"B"_s);
+    const OfferEntry c = position(u"C"_s);
+    const auto texts = [&cubit] {
+        QString joined;
+        for (const auto &row : cubit->document().rows)
+            joined += row.text;
+        return joined;
+    };
+    for (const auto &entry : {a, b, c})
+        cubit->add(entry);
+    const struct {
+        int from;
+        int to;
+        QString order;
+    } moves[] = {{0, 2, u"BAC"_s}, {2, 0, u"CBA"_s}, {0, 3, u"BAC"_s}, {1, 1, u"BAC"_s}, {5, 0, u"BAC"_s}};
+    for (const auto &move : moves) {
+        cubit->reorder(move.from, move.to);
+        EXPECT_EQ(texts(), move.order) << move.from << "->" << move.to;
+    }
+    cubit->costings().insert(a.id, OfferCost{1, 0});
+    cubit->update(a.copyWith([] {
+        OfferEntryChanges changes;
+        changes.text = u"X"_s;
+        return changes;
+    }()));
+    EXPECT_EQ(texts(), u"BXC"_s);
+    cubit->remove(a.id);
+    EXPECT_EQ(texts(), u"BC"_s);
+    EXPECT_FALSE(cubit->costings().contains(a.id));
+
+    cubit->addArticle(pb::RecordModel(QJsonObject{{u"id"_s, u"art1"_s},
+                                                  {u"name"_s, u"Sand"_s},
+                                                  {u"description"_s, u""_s},
+                                                  {u"unit_name"_s, u"t"_s},
+                                                  {u"unit_price_net"_s, 21.5}}));
+    cubit->addBlock(pb::RecordModel(QJsonObject{{u"id"_s, u"blk1"_s},
+                                                {u"kind"_s, u"text"_s},
+                                                {u"text"_s, u"Hinweis"_s},
+                                                {u"price"_s, 9},
+                                                {u"has_price"_s, false},
+                                                {u"tax_rate"_s, 7}}));
+    const OfferEntry article = cubit->document().rows.at(2);
+    EXPECT_EQ(article.text, u"Sand"_s);
+    EXPECT_EQ(article.unit, u"t"_s);
+    EXPECT_EQ(article.price, 21.5);
+    EXPECT_EQ(article.taxRate, 0.0);
+    EXPECT_EQ(article.source, u"articles:art1"_s);
+    const OfferEntry block = cubit->document().rows.at(3);
+    EXPECT_EQ(block.kind, u"text"_s);
+    EXPECT_FALSE(block.price.has_value());
+    EXPECT_EQ(block.taxRate, 7.0);
+    EXPECT_EQ(block.source, u"offer_blocks:blk1"_s);
+
+    const QJsonObject sectionTemplate{{u"id"_s, u"tpl1"_s},
+                                      {u"kind"_s, u"offer"_s},
+                                      {u"introduction"_s, u"Sehr geehrte Damen und Herren"_s},
+                                      {u"remark"_s, u"Mit freundlichen Grüßen"_s},
+                                      {u"document"_s, OfferDocument{{position(u"T"_s)}}.toJson()}};
+    cubit->setHeader(u"remark"_s, u"eigene Schlussworte"_s);
+    const int generation = cubit->loadGeneration();
+    cubit->insertTemplate(pb::RecordModel(sectionTemplate));
+    EXPECT_EQ(texts(), u"BCSandHinweisT"_s);
+    EXPECT_EQ(cubit->header().value(u"introduction"_s), u"Sehr geehrte Damen und Herren"_s);
+    EXPECT_EQ(cubit->header().value(u"remark"_s), u"eigene Schlussworte"_s);
+    EXPECT_EQ(cubit->loadGeneration(), generation + 1);
+
+    QJsonObject newer = sectionTemplate;
+    newer.insert(u"document"_s, QJsonObject{{u"version"_s, 2}});
+    EXPECT_THROW(cubit->insertTemplate(pb::RecordModel(newer)), FormatError);
+    EXPECT_EQ(texts(), u"BCSandHinweisT"_s);
+}
