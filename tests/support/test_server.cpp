@@ -262,7 +262,6 @@ PrivateServer::PrivateServer(const QStringList &env)
     m_dataDir = state.value(QStringLiteral("PB_DATA_DIR"));
     m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
     m_adminPassword = state.value(QStringLiteral("PB_ADMIN_PASSWORD"));
-    m_dataDir = state.value(QStringLiteral("PB_DATA_DIR"));
     m_ok = !m_url.isEmpty();
 }
 

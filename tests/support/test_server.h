@@ -88,13 +88,10 @@ public:
     explicit PrivateServer(const QStringList &env = {});
     ~PrivateServer();
     bool ok() const { return m_ok; }
-    // The server's data folder (data.db): a benchmark may fill it directly, a test never.
-    QString dataDir() const { return m_dataDir; }
     void stop();
 
 private:
     QTemporaryDir m_dir;
-    QString m_dataDir;
     bool m_ok = false;
     bool m_running = false;
 };
