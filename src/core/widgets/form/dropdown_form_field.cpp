@@ -82,12 +82,7 @@ QWidget *DropdownFormField::control() const
 
 int DropdownFormField::indexOf(const QVariant &value) const
 {
-    if (value.isNull())
-        return -1;
-    for (int i = 0; i < m_items.size(); ++i)
-        if (m_items.at(i).value == value)
-            return i;
-    return -1;
+    return indexOfValue(m_items, value);
 }
 
 void DropdownFormField::display(const QVariant &value)

@@ -11,6 +11,17 @@ class QVBoxLayout;
 // A check of one field's value: the message to show under the field, or none when it passes.
 using FieldValidator = std::function<std::optional<QString>(const QVariant &)>;
 
+// The place of the first item whose value is the given one; -1 for none and for a null value.
+template <class Items> int indexOfValue(const Items &items, const QVariant &value)
+{
+    if (value.isNull())
+        return -1;
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i).value == value)
+            return i;
+    return -1;
+}
+
 // "Pflichtfeld" for no value, an invalid date or a text of blanks only.
 FieldValidator requiredValidator();
 // "Ungültige E-Mail-Adresse" unless the text is one address (see emailCheck).

@@ -1426,6 +1426,17 @@ QCoro::Task<> WeighingFlowPage::sendReceipt(QString to)
 
 // ---- the saves
 
+bool WeighingFlowPage::sendCorrection(QJsonObject map)
+{
+    if (!m_correcting)
+        return false;
+    // A correction amends the current record, with its reason, whatever the step saves.
+    map.insert(u"action"_s, u"amend"_s);
+    map.insert(u"reason"_s, m_texts[reasonText].trimmed());
+    launch(m_cubit->changeRecord(map));
+    return true;
+}
+
 void WeighingFlowPage::saveWeighIn()
 {
     if (isBusy() || !m_form->validate())
@@ -1437,13 +1448,8 @@ void WeighingFlowPage::saveWeighIn()
                     {u"weight_simulated"_s, false},
                     {u"notes"_s, weighInNotes(m_importOrderNumber, m_texts[remarkText])},
                     {u"construction_site_text"_s, m_texts[siteText].trimmed()}};
-    if (m_correcting) {
-        map.insert(u"action"_s, u"amend"_s);
-        map.insert(u"reason"_s, m_texts[reasonText].trimmed());
-        launch(m_cubit->changeRecord(map));
-    } else {
+    if (!sendCorrection(map))
         launch(m_cubit->createWeighIn(map));
-    }
 }
 
 void WeighingFlowPage::saveQuantity()
@@ -1459,13 +1465,8 @@ void WeighingFlowPage::saveQuantity()
                     {u"quantity"_s, number(m_texts[quantityText]).value_or(0)},
                     {u"expected_price"_s, price->price},
                     {u"measurement_mode"_s, u"quantity"_s}};
-    if (m_correcting) {
-        map.insert(u"action"_s, u"amend"_s);
-        map.insert(u"reason"_s, m_texts[reasonText].trimmed());
-        launch(m_cubit->changeRecord(map));
-    } else {
+    if (!sendCorrection(map))
         launch(m_cubit->createQuantity(map));
-    }
 }
 
 void WeighingFlowPage::saveWeighOut()
@@ -1484,13 +1485,8 @@ void WeighingFlowPage::saveWeighOut()
                     {u"expected_price"_s, price->price},
                     {u"construction_site_text"_s, m_texts[siteText].trimmed()},
                     {u"quantity"_s, quantity ? QJsonValue(*quantity) : QJsonValue()}};
-    if (m_correcting) {
-        map.insert(u"action"_s, u"amend"_s);
-        map.insert(u"reason"_s, m_texts[reasonText].trimmed());
-        launch(m_cubit->changeRecord(map));
-    } else {
+    if (!sendCorrection(map))
         launch(m_cubit->completeWeighOut(current->id, map));
-    }
 }
 
 void WeighingFlowPage::saveCheckout()

@@ -154,6 +154,7 @@ private:
     void choosePlate(const QString &text);
     void chooseClient(const QVariant &id);
     void editRecord();
+    bool sendCorrection(QJsonObject map);
     void saveWeighIn();
     void saveQuantity();
     void saveWeighOut();

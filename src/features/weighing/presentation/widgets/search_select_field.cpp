@@ -158,12 +158,7 @@ QWidget *SearchSelectField::control() const
 
 int SearchSelectField::indexOf(const QVariant &value) const
 {
-    if (value.isNull())
-        return -1;
-    for (int i = 0; i < m_items.size(); ++i)
-        if (m_items.at(i).value == value)
-            return i;
-    return -1;
+    return indexOfValue(m_items, value);
 }
 
 QString SearchSelectField::textOf(const QVariant &value) const
