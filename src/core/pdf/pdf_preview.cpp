@@ -133,7 +133,7 @@ void PdfPreview::drawPages()
         QImage image = m_document->render(i, logical * ratio);
         image.setDevicePixelRatio(ratio);
         m_pages[i]->setPixmap(QPixmap::fromImage(image));
-        m_pages[i]->setFixedSize(logical);
+        m_pages[i]->setFixedSize(logical + QSize(2, 2)); // room for the sheet's border
     }
 }
 

@@ -203,6 +203,7 @@ QFrame[card="true"] QLabel[stepBadge="open"], QFrame[card="true"] QLabel[stepBad
     min-height: 32px; max-height: 32px; font-weight: bold; }
 QFrame[card="true"] QLabel[stepBadge="open"] { background: @primaryContainer; color: @onPrimaryContainer; }
 QFrame[card="true"] QLabel[stepBadge="done"] { background: @success; color: @onPrimary; }
+#pdfPages QLabel { background: white; border: 1px solid @outlineVariant; }
 QLabel[noticeBox="plain"] { background: @surfaceContainerHigh; border-radius: 12px; padding: 12px 16px; }
 QLabel[noticeBox="error"] { background: @errorContainer; color: @onErrorContainer; border-radius: 12px; padding: 12px 16px; }
 QToolButton[stepChip="true"], QToolButton[stepChip="current"] { border: 1px solid @outlineVariant; border-radius: 8px;

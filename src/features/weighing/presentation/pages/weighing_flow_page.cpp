@@ -235,6 +235,13 @@ QWidget *leftAligned(QWidget *widget)
     return row;
 }
 
+// "Name · address"; a record without an address is shown by its name alone.
+QString withAddress(const QString &name, const QString &address)
+{
+    static const QRegularExpression anything(u"[\\p{L}\\p{N}]"_s);
+    return address.contains(anything) ? name + u" · "_s + address : name;
+}
+
 QString directionLabel(std::optional<WeighingDirection> direction)
 {
     return direction ? displayName(*direction) : u"-"_s;
@@ -727,7 +734,7 @@ void WeighingFlowPage::addCustomerFields(QVBoxLayout *column, bool required)
         u"client"_s, required ? u"Kunde *"_s : u"Kunde (spätestens bei Ausfahrt)"_s, required);
     QList<SearchSelectItem> items;
     for (const auto &c : m_cubit->clients())
-        items.append({c.id, c.displayName() + u" · "_s + c.fullAddress()});
+        items.append({c.id, withAddress(c.displayName(), c.fullAddress())});
     clientField->setItems(items);
     if (const auto c = client())
         clientField->setSelected(c->id);
@@ -750,11 +757,9 @@ void WeighingFlowPage::addCustomerFields(QVBoxLayout *column, bool required)
 SearchSelectField *WeighingFlowPage::remakePick(QPointer<SearchSelectField> &field, QWidget *slot,
                                                 const QString &key, const QString &label, bool required)
 {
-    if (field) {
-        // Later, not now: the old field may be the one whose signal brought us here.
-        field->hide();
-        field->deleteLater();
-    }
+    // At once, so that its key is free for the new one. A pick field is made afresh only when
+    // another field changed its context, never from inside its own signal.
+    delete field.data();
     auto *made = new SearchSelectField(key, label, required);
     slot->layout()->addWidget(made);
     m_form->add(made);
@@ -776,7 +781,7 @@ void WeighingFlowPage::refreshSitePick()
         if (m_clientId)
             for (const auto &site : m_cubit->constructionSites())
                 if (site.clientId == *m_clientId)
-                    items.append({site.id, site.nickname + u" · "_s + site.fullAddress()});
+                    items.append({site.id, withAddress(site.nickname, site.fullAddress())});
         field->setItems(items);
         connect(field, &SearchSelectField::picked, this, [this](const QVariant &id) {
             m_siteId = id.isNull() ? std::nullopt : std::optional<QString>(id.toString());
