@@ -1288,6 +1288,25 @@ void WeighingFlowPage::refresh()
 
 // ---- the receipt
 
+namespace
+{
+void emptyLayout(QLayout *layout)
+{
+    while (auto *item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+} // namespace
+
+QByteArray WeighingFlowPage::buildReceiptPdf() const
+{
+    const auto &offer = m_cubit->receiptOffer();
+    if (!offer)
+        throw WeighingFormatError(u"Der Wiegeschein ist nicht mehr vorhanden."_s);
+    return WeighingReceipt::build(*offer);
+}
+
 void WeighingFlowPage::renderReceipt()
 {
     m_pdfState = Pdf::pending;
@@ -1296,10 +1315,7 @@ void WeighingFlowPage::renderReceipt()
         if (!m_live.pdfSlot)
             return;
         auto *layout = m_live.pdfSlot->layout();
-        while (auto *item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        emptyLayout(layout);
         layout->addWidget(new ProgressSpinner);
         layout->setAlignment(Qt::AlignHCenter);
     };
@@ -1309,10 +1325,7 @@ void WeighingFlowPage::renderReceipt()
         if (generation != m_pdfGeneration || m_pdfState != Pdf::pending)
             return;
         try {
-            const auto &offer = m_cubit->receiptOffer();
-            if (!offer)
-                throw WeighingFormatError(u"Der Wiegeschein ist nicht mehr vorhanden."_s);
-            m_pdf = WeighingReceipt::build(*offer);
+            m_pdf = buildReceiptPdf();
             m_pdfState = Pdf::done;
         } catch (const std::exception &error) {
             m_pdfError = QString::fromUtf8(error.what());
@@ -1321,10 +1334,7 @@ void WeighingFlowPage::renderReceipt()
         if (!m_live.pdfSlot)
             return;
         auto *layout = m_live.pdfSlot->layout();
-        while (auto *item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        emptyLayout(layout);
         if (m_pdfState == Pdf::done) {
             auto *preview = new PdfPreview(nullptr, 780);
             preview->setFixedHeight(650);
@@ -1397,10 +1407,7 @@ QCoro::Task<> WeighingFlowPage::sendReceipt(QString to)
     QString failure;
     try {
         if (m_pdfState != Pdf::done) {
-            const auto &offer = m_cubit->receiptOffer();
-            if (!offer)
-                throw WeighingFormatError(u"Der Wiegeschein ist nicht mehr vorhanden."_s);
-            m_pdf = WeighingReceipt::build(*offer);
+            m_pdf = buildReceiptPdf();
             if (m_pdfState != Pdf::failed)
                 m_pdfState = Pdf::done;
         }

@@ -160,6 +160,7 @@ private:
     void saveWeighOut();
     void saveCheckout();
     void askCancel();
+    QByteArray buildReceiptPdf() const;
     void renderReceipt();
     QString receiptFileName() const;
     QJsonObject receiptMap() const;
