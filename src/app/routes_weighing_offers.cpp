@@ -6,6 +6,9 @@
 #include "core/state/launch.h"
 #include "features/clients/data/repositories/client_repository.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/offer_builder/data/offer_builder_services.h"
+#include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+#include "features/offer_builder/presentation/pages/offer_builder_page.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
@@ -57,14 +60,37 @@ RouteDef weighingVisitRoute(QString path, bool existing, QList<RouteDef> childre
                     std::move(children)};
 }
 
+// A fresh repository and state holder per page, closed with it; the holder starts loading at once.
+RouteDef offerBuilderRoute(QString path, bool existing)
+{
+    return RouteDef{std::move(path),
+                    [existing](PageContext &context) -> QWidget * {
+                        std::optional<QString> id;
+                        if (existing)
+                            id = context.state().params.value(u"id"_s);
+                        const bool copy = existing && context.state().query.value(u"copy"_s) == u"true"_s;
+                        ProviderScope *scope = &context.scope();
+                        context.provide<OfferBuilderCubit>(
+                            [scope] {
+                                const auto services = scope->lookup<OfferBuilderServices>();
+                                return std::make_shared<OfferBuilderCubit>(
+                                    std::make_shared<OfferBuilderRepository>(services->pb()),
+                                    services->store());
+                            },
+                            [id, copy](OfferBuilderCubit &cubit) { launch(cubit.initialize(id, copy)); });
+                        return new OfferBuilderPage(context.lookup<OfferBuilderCubit>(), context.router());
+                    },
+                    {}};
+}
+
 } // namespace
 
 RouteDef ordersRoute()
 {
     return placeholderRoute(u"/orders"_s, u"Angebote"_s,
                             {
-                                placeholderRoute(u"builder"_s, u"Neues Angebot"_s),
-                                placeholderRoute(u"builder/:id"_s, u"Angebot bearbeiten"_s),
+                                offerBuilderRoute(u"builder"_s, false),
+                                offerBuilderRoute(u"builder/:id"_s, true),
                                 placeholderRoute(u"new"_s, u"Neues Dokument"_s),
                                 placeholderRoute(u":id"_s, u"Angebot"_s),
                             });

@@ -12,6 +12,7 @@
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/equipment/data/repositories/equipment_repository.h"
 #include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"
+#include "features/offer_builder/data/offer_builder_services.h"
 #include "features/offers/data/repositories/invoice_ninja_client_repository.h"
 #include "features/offers/data/repositories/invoice_ninja_document_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
@@ -65,4 +66,9 @@ void registerServices(ServiceRegistry &registry, PocketBaseService &session,
             return std::make_shared<AppSettingsRepository>(session.pb(), host, port);
         });
     registry.registerLazy<ScaleService>([] { return std::make_shared<ScaleService>(); });
+    // the session outlives every page: its store is lent, not shared
+    registry.registerLazy<OfferBuilderServices>([&session] {
+        return std::make_shared<OfferBuilderServices>(
+            session.pb(), std::shared_ptr<SecureStore>(&session.secureStore(), [](SecureStore *) {}));
+    });
 }

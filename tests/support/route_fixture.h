@@ -87,14 +87,17 @@ template <class ListPage, class... Repositories> struct RouteFixture {
     bool waitLoaded() const
     {
         // an empty list is loaded too: on a fresh server a test may be the first to run
-        return waitFor(
-            [this] {
-                if (!listPage())
-                    return false;
-                const auto face = listPage()->panel()->face();
-                return face == StatePanel::Face::Content || face == StatePanel::Face::Empty;
-            },
-            20000);
+        if constexpr (!requires(ListPage * page) { page->panel(); })
+            return listPage() != nullptr;
+        else
+            return waitFor(
+                [this] {
+                    if (!listPage())
+                        return false;
+                    const auto face = listPage()->panel()->face();
+                    return face == StatePanel::Face::Content || face == StatePanel::Face::Empty;
+                },
+                20000);
     }
     template <class Page> Page *top() const { return qobject_cast<Page *>(router->topPage()); }
     template <class Page> Page *open(const QString &location, std::any payload = {})

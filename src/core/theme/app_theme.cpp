@@ -181,6 +181,7 @@ QPushButton[variant="outlined"] { background: transparent; color: @primary; bord
 QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover { background: @primary/8; }
 QPushButton[variant="outlined"]:pressed, QPushButton[variant="text"]:pressed { background: @primary/12; }
 QPushButton[variant="text"] { background: transparent; color: @primary; padding: 8px 16px; }
+QPushButton[variant="tonal"] { background: @secondaryContainer; color: @onSecondaryContainer; padding: 10px 20px; }
 QPushButton[variant="danger"] { background: @error; color: @onError; padding: 12px 24px; }
 QPushButton[variant="success"] { background: @success; color: @onSuccess; padding: 12px 24px; }
 QPushButton[variant="dangerOutlined"] { background: transparent; color: @error; border: 1px solid @error; padding: 11px 23px; }
@@ -191,6 +192,7 @@ QPushButton:disabled, QPushButton[variant="filled"]:disabled, QPushButton[varian
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="dangerOutlined"]:disabled {
     background: transparent; border-color: @onSurface/12; color: @onSurface/38; }
 QPushButton[variant="text"]:disabled { background: transparent; color: @onSurface/38; }
+QPushButton[variant="tonal"]:disabled { background: @onSurface/12; color: @onSurface/38; }
 
 QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; }
 QToolButton:hover { background: @onSurface/8; }
@@ -211,6 +213,11 @@ QToolButton[stepChip="true"], QToolButton[stepChip="current"] { border: 1px soli
 QToolButton[stepChip="current"] { background: @primaryContainer; color: @onPrimaryContainer; border-color: @primaryContainer; }
 QFrame[tintedHeader="true"] { background: @primaryContainer/40; }
 QFrame[notesFooter="true"] { border-top: 1px solid @outlineVariant; }
+QFrame[bottomBar="true"] { background: @surface; border-top: 1px solid @outlineVariant; }
+QFrame[band="notice"] { background: @secondaryContainer; }
+QFrame[band="notice"] QLabel { color: @onSecondaryContainer; }
+QFrame[band="error"] { background: @errorContainer; }
+QFrame[band="error"] QLabel { color: @onErrorContainer; }
 
 ExtendedFab { background: @primaryContainer; color: @onPrimaryContainer; border: none; border-radius: 16px;
     padding: 0px 20px 0px 16px; min-height: 56px; max-height: 56px; font-weight: 600; }

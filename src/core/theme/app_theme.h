@@ -10,7 +10,8 @@ class QApplication;
 // and error fixed), the Fusion style, a palette and one style sheet built from the colour roles.
 //
 // Style-sheet hooks that pages use:
-//   QPushButton[variant="filled" | "outlined" | "text" | "danger"]  (no variant: elevated button)
+//   QPushButton[variant="filled" | "outlined" | "text" | "tonal" | "danger"]  (no variant: elevated button)
+//   QFrame[band="notice" | "error"] (a notice band over a page body), QFrame[bottomBar="true"]
 //   QFrame[card="true"], QLabel[chip="true"], QPushButton[chip="true"] (checkable filter chip)
 //   QLineEdit / QComboBox / QTextEdit / spin and date boxes [error="true"]
 //   QLabel[textStyle="headlineSmall" | "titleLarge" | "titleMedium" | "titleSmall" | "bodyLarge" |

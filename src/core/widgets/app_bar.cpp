@@ -95,6 +95,11 @@ QToolButton *AppBar::addAction(const QString &icon, const QString &tooltip, std:
     return button;
 }
 
+void AppBar::addWidget(QWidget *widget)
+{
+    m_actions->addWidget(widget);
+}
+
 QPushButton *AppBar::addTextAction(const QString &icon, const QString &text,
                                    std::function<void()> onTriggered)
 {

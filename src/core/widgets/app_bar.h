@@ -30,6 +30,9 @@ public:
     // A text button with a leading icon at the end of the bar (for an action that needs its words).
     QPushButton *addTextAction(const QString &icon, const QString &text, std::function<void()> onTriggered);
 
+    // Any other widget at the end of the bar, after the actions added so far.
+    void addWidget(QWidget *widget);
+
     // The tab row under the title, created on first use.
     QTabBar *tabBar();
     QTabBar *tabBarIfAny() const { return m_tabs; }
