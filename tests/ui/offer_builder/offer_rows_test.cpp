@@ -61,7 +61,11 @@ struct Rows {
         : user(u"dispatcher"_s), repository(std::make_shared<OfferBuilderRepository>(*user)),
           cubit(holder ? holder : std::make_shared<OfferBuilderCubit>(repository, store))
     {
-        AppTheme::apply(*qApp);
+        static const bool themed = [] {
+            AppTheme::apply(*qApp);
+            return true;
+        }();
+        Q_UNUSED(themed);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *scroll = new QScrollArea;
@@ -437,7 +441,7 @@ TEST(OfferRowsTest, SubtotalsAndCostingLeaveOptionalRowsOut)
         ExpansionTile *summary = rows.list->profitSummary();
         ASSERT_TRUE(summary->isVisible());
         EXPECT_EQ(summary->subtitle(), c.subtitle);
-        EXPECT_FALSE(summary->isExpanded());
+        EXPECT_EQ(summary->isExpanded(), &c != &cases[0]) << "closed at first, then as the user left it";
         summary->setExpanded(true);
         EXPECT_EQ(rows.list->costsLabel()->text(), c.costs);
         EXPECT_EQ(rows.list->profitLabel()->text(), c.gain);

@@ -90,9 +90,17 @@ QVBoxLayout *scrollingColumn(QDialog *dialog, const QString &title, int width, Q
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
-    dialog->resize(width, dialog->sizeHint().height());
     dialog->setMinimumWidth(std::min(width, 320));
+    dialog->setProperty("preferredWidth", width);
     return column;
+}
+
+// Tall enough for the content up to a limit past which it scrolls.
+void fitToContent(QDialog *dialog)
+{
+    auto *scroll = dialog->findChild<QScrollArea *>();
+    scroll->setMinimumHeight(std::min(scroll->widget()->sizeHint().height() + 80, 560)); // room for messages
+    dialog->resize(dialog->property("preferredWidth").toInt(), dialog->sizeHint().height());
 }
 
 QPushButton *textButton(const QString &icon, const QString &text)
@@ -153,6 +161,7 @@ OfferEntryDialog::OfferEntryDialog(QWidget *parent, std::shared_ptr<OfferBuilder
     if (m_entry.isPosition())
         buildPositionFields(m_form->column());
     column->addStretch();
+    fitToContent(this);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_accept, &QPushButton::clicked, this, [this] { apply(); });
@@ -323,6 +332,7 @@ MeasurementDialog::MeasurementDialog(QWidget *parent, const QList<OfferMeasureme
         }
     });
     showModeAndButtons();
+    fitToContent(this);
 }
 
 bool MeasurementDialog::isVolume() const

@@ -135,7 +135,8 @@ QLabel *line(const QString &style = {}, bool muted = false)
 
 void setShown(QWidget *widget, bool shown)
 {
-    if (widget->isHidden() == shown)
+    // A widget never shown or hidden by hand would appear with its parent whatever isHidden() says.
+    if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide) || widget->isHidden() == shown)
         widget->setVisible(shown);
 }
 
@@ -439,6 +440,7 @@ OfferRowList::OfferRowList(std::shared_ptr<OfferBuilderCubit> cubit, QWidget *pa
     addFigure(u"Kalkulierte Kosten"_s, m_costs);
     m_gainTitle = addFigure({}, m_gain);
     layout->addWidget(m_profit);
+    layout->addStretch(1);
 
     // Keyboard moves of the focused row.
     auto *up = new QAction(this);
