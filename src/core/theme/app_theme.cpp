@@ -141,6 +141,11 @@ QLabel[badge="tertiary"] { background: @tertiaryContainer; color: @onTertiaryCon
 
 QFrame[card="true"] { background: @surfaceContainerLow; border: 1px solid @outlineVariant; border-radius: 12px; }
 QFrame[card="true"] QLabel { background: transparent; }
+QFrame[card="true"][rowKind="plain"] { background: @surfaceContainerLowest; }
+QFrame[card="true"][dragging="true"] { border: 2px solid @primary; }
+QFrame[dropMarker="true"] { background: @primary; border: none; }
+QToolButton[rowMenu="true"]::menu-indicator { image: none; width: 0px; }
+QLabel[gripHandle="true"]:focus, QToolButton[rowMenu="true"]:focus { border: 2px solid @primary; border-radius: 6px; }
 QFrame[divider="true"] { background: @outlineVariant; border: none; }
 
 QLabel[chip="true"] { background: transparent; color: @onSurfaceVariant; border: 1px solid @outlineVariant;

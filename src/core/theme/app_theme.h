@@ -12,7 +12,8 @@ class QApplication;
 // Style-sheet hooks that pages use:
 //   QPushButton[variant="filled" | "outlined" | "text" | "tonal" | "danger"]  (no variant: elevated button)
 //   QFrame[band="notice" | "error"] (a notice band over a page body), QFrame[bottomBar="true"]
-//   QFrame[card="true"], QLabel[chip="true"], QPushButton[chip="true"] (checkable filter chip)
+//   QFrame[card="true"] (with [rowKind="plain"] the plain card colour, [dragging="true"] a row being
+//   moved), QFrame[dropMarker="true"], QLabel[chip="true"], QPushButton[chip="true"] (checkable filter chip)
 //   QLineEdit / QComboBox / QTextEdit / spin and date boxes [error="true"]
 //   QLabel[textStyle="headlineSmall" | "titleLarge" | "titleMedium" | "titleSmall" | "bodyLarge" |
 //          "bodySmall" | "labelLarge" | "labelMedium" | "labelSmall"], QLabel[muted="true"],
