@@ -370,7 +370,7 @@ TEST(OfferCataloguePanel, FavouritesBelongToTheSignedInUser)
     const QString other = desk.create(u"offer_blocks"_s, block(u"Fremder Liebling"_s, u"A"_s, true, true, 2));
     const auto colleague = desk.server.createUser(u"dispatcher"_s);
     desk.create(u"offer_favourites"_s,
-                {{u"user"_s, colleague.id}, {u"source"_s, u"offer_blocks:"_s + other}});
+                {{u"user"_s, colleague.id}, {u"source"_s, QString(u"offer_blocks:"_s + other)}});
     desk.open();
     auto *panel = desk.panel();
     EXPECT_FALSE(panel->shownEntries().at(1).favourite); // a colleague's mark is not mine

@@ -42,6 +42,23 @@ std::optional<double> finiteNumber(const QString &text)
     return value;
 }
 
+// Writes the block and reloads the catalogue; the text for a failure of either, or none.
+QCoro::Task<std::optional<QString>> writeBlock(std::shared_ptr<OfferBuilderCubit> cubit, QString id,
+                                               QJsonObject fields)
+{
+    std::exception_ptr failure;
+    try {
+        co_await cubit->repository().saveBlock(id, fields);
+        co_await cubit->reloadCatalogue();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<QString> text;
+    if (failure)
+        text = OfferBuilderCubit::message(failure);
+    co_return text;
+}
+
 // The page over the whole window, following its size.
 class ReviewOverlay : public QWidget
 {
@@ -368,23 +385,15 @@ QCoro::Task<> OfferBlockDialog::release()
     if (m_saving || !m_form->validate())
         co_return;
     const QPointer<OfferBlockDialog> self(this);
-    const auto cubit = m_cubit;
-    const QString id = m_id;
     const QJsonObject fields = releasedFields();
     setSaving(true);
     showError(QString());
-    std::exception_ptr failure;
-    try {
-        co_await cubit->repository().saveBlock(id, fields);
-        co_await cubit->reloadCatalogue();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::optional<QString> failure = co_await writeBlock(m_cubit, m_id, fields);
     if (!self)
         co_return;
     if (failure) {
         setSaving(false);
-        showError(OfferBuilderCubit::message(failure));
+        showError(*failure);
         co_return;
     }
     accept();
@@ -393,20 +402,12 @@ QCoro::Task<> OfferBlockDialog::release()
 QCoro::Task<> OfferBlockDialog::deactivate()
 {
     const QPointer<OfferBlockDialog> self(this);
-    const auto cubit = m_cubit;
-    const QString id = m_id;
     const QJsonObject fields{{u"active"_s, false}};
-    std::exception_ptr failure;
-    try {
-        co_await cubit->repository().saveBlock(id, fields);
-        co_await cubit->reloadCatalogue();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::optional<QString> failure = co_await writeBlock(m_cubit, m_id, fields);
     if (!self)
         co_return;
     if (failure) {
-        showError(OfferBuilderCubit::message(failure));
+        showError(*failure);
         co_return;
     }
     accept();
