@@ -1,0 +1,414 @@
+#include "features/offer_builder/presentation/pages/offer_catalogue_review.h"
+
+#include "core/state/launch.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/card_list_model.h"
+#include "core/widgets/card_list_view.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/switch_form_field.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/search_field.h"
+#include "features/offer_builder/domain/offer_document.h"
+#include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// The stored number as typed back: 12.5 gives "12,5", 40 gives "40,0".
+QString numberText(double value)
+{
+    return formatShortest(value).replace(u'.', u',');
+}
+
+std::optional<double> finiteNumber(const QString &text)
+{
+    const auto value = offerNumber(text);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+// Writes the block and reloads the catalogue; the text for a failure of either, or none.
+QCoro::Task<std::optional<QString>> writeBlock(std::shared_ptr<OfferBuilderCubit> cubit, QString id,
+                                               QJsonObject fields)
+{
+    std::exception_ptr failure;
+    try {
+        co_await cubit->repository().saveBlock(id, fields);
+        co_await cubit->reloadCatalogue();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<QString> text;
+    if (failure)
+        text = OfferBuilderCubit::message(failure);
+    co_return text;
+}
+
+// The page over the whole window, following its size.
+class ReviewOverlay : public QWidget
+{
+public:
+    ReviewOverlay(QWidget *window, std::function<void()> onClosed)
+        : QWidget(window), m_window(window), m_onClosed(std::move(onClosed))
+    {
+        setAutoFillBackground(true);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+    }
+    ~ReviewOverlay() override
+    {
+        if (m_onClosed)
+            m_onClosed();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize)
+            setGeometry(m_window->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_onClosed;
+};
+
+} // namespace
+
+OfferCatalogueReview::OfferCatalogueReview(std::shared_ptr<OfferBuilderCubit> cubit, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = new AppBar(u"Textbausteine prüfen"_s, this);
+    m_bar->setBackAction([this] { Q_EMIT closeRequested(); });
+    m_bar->addAction(u"add"_s, u"Neuer Baustein"_s, [this] { edit(std::nullopt); });
+    layout->addWidget(m_bar);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(16, 8, 16, 8);
+    body->setSpacing(8);
+    m_search = new SearchField(u"Text suchen"_s, this);
+    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
+        m_query = query;
+        rebuild();
+    });
+    body->addWidget(m_search);
+
+    auto *switchRow = new QHBoxLayout;
+    m_switchLabel = new QLabel(this);
+    m_switchLabel->setTextFormat(Qt::PlainText);
+    m_switch = new SwitchButton(this);
+    m_switch->setChecked(true);
+    connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) {
+        m_unreviewedOnly = on;
+        rebuild();
+    });
+    switchRow->addWidget(m_switchLabel, 1);
+    switchRow->addWidget(m_switch);
+    body->addLayout(switchRow);
+    layout->addLayout(body);
+
+    m_list = new CardListView(this);
+    connect(m_list, &CardListView::tapped, this, [this](int row) {
+        if (row >= 0 && row < m_listed.size())
+            edit(m_listed.at(row));
+    });
+    layout->addWidget(m_list, 1);
+
+    connect(m_cubit.get(), &CubitBase::changed, this, &OfferCatalogueReview::rebuild);
+    rebuild();
+}
+
+QString OfferCatalogueReview::switchText() const
+{
+    return m_switchLabel->text();
+}
+
+void OfferCatalogueReview::rebuild()
+{
+    m_listed.clear();
+    const QString query = m_query.toLower();
+    for (const auto &block : m_cubit->catalogue().value(u"offer_blocks"_s)) {
+        if (m_unreviewedOnly && block.getBool(u"reviewed"_s))
+            continue;
+        if (!block.getString(u"text"_s).toLower().contains(query))
+            continue;
+        m_listed.append(block);
+    }
+    m_switchLabel->setText(u"Nur ungeprüfte Bausteine ("_s + QString::number(m_listed.size()) + u')');
+    m_switch->setAccessibleName(m_switchLabel->text());
+    QList<CardListModel::Row> rows;
+    rows.reserve(m_listed.size());
+    for (const auto &block : std::as_const(m_listed)) {
+        CardSpec card;
+        card.title = block.getString(u"text"_s);
+        card.subtitles = {block.getString(u"category"_s) + u" · "_s +
+                          (block.getBool(u"reviewed"_s) ? u"Geprüft"_s : u"Prüfung offen"_s)};
+        card.trailingIcon = u"edit"_s;
+        card.mutedTitle = !block.getBool(u"active"_s);
+        rows.append({block.id(), card});
+    }
+    m_list->cardModel()->setRows(std::move(rows));
+}
+
+OfferBlockDialog *OfferCatalogueReview::edit(std::optional<pb::RecordModel> block)
+{
+    auto *dialog = new OfferBlockDialog(m_cubit, std::move(block), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<OfferCatalogueReview> page(this);
+    connect(dialog, &QDialog::finished, this, [page] {
+        if (page)
+            page->rebuild();
+    });
+    dialog->open();
+    return dialog;
+}
+
+OfferCatalogueReview *openCatalogueReview(QWidget *from, std::shared_ptr<OfferBuilderCubit> cubit,
+                                          std::function<void()> onClosed)
+{
+    auto *overlay = new ReviewOverlay(from->window(), std::move(onClosed));
+    auto *layout = new QVBoxLayout(overlay);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *page = new OfferCatalogueReview(std::move(cubit), overlay);
+    layout->addWidget(page);
+    QObject::connect(page, &OfferCatalogueReview::closeRequested, overlay, &QObject::deleteLater);
+    // a page that went away takes its review page with it
+    QObject::connect(from, &QObject::destroyed, overlay, &QObject::deleteLater);
+    overlay->show();
+    overlay->raise();
+    page->setFocus();
+    return page;
+}
+
+OfferBlockDialog::OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit,
+                                   std::optional<pb::RecordModel> block, QWidget *parent)
+    : QDialog(parent), m_cubit(std::move(cubit))
+{
+    const bool existing = block.has_value();
+    const pb::RecordModel record = block.value_or(pb::RecordModel());
+    m_id = record.id();
+    const QString title = existing ? u"Text und Preis prüfen"_s : u"Neuer Textbaustein"_s;
+    setWindowTitle(title);
+    setAccessibleName(title);
+    setModal(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(12);
+    auto *heading = new QLabel(title);
+    heading->setProperty("textStyle", "headlineSmall");
+    layout->addWidget(heading);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (existing) {
+        auto *notes = new QLabel(record.getString(u"review_notes"_s));
+        notes->setObjectName(u"reviewNotes"_s);
+        notes->setTextFormat(Qt::PlainText);
+        notes->setWordWrap(true);
+        column->addWidget(notes);
+    }
+    const QJsonValue source = record.get(u"import_source"_s);
+    if (source.isObject()) {
+        const QJsonObject from = source.toObject();
+        auto *line = new QLabel(u"Quelle: "_s + from.value(u"file"_s).toString() + u" · "_s +
+                                from.value(u"sheet"_s).toString() + u" · Zeile "_s +
+                                QString::number(qint64(std::llround(record.getDouble(u"sort_order"_s)))));
+        line->setObjectName(u"importSource"_s);
+        line->setTextFormat(Qt::PlainText);
+        line->setProperty("muted", true);
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(line);
+    }
+
+    const QString kind = existing ? record.getString(u"kind"_s) : u"position"_s;
+    const bool priced = record.getBool(u"has_price"_s);
+    m_form = new Form;
+    m_kind = m_form->add(new DropdownFormField(
+        u"kind"_s, {{u"position"_s, u"Leistung mit Preis"_s}, {u"text"_s, u"Text ohne Preis"_s}},
+        {.label = u"Art"_s}));
+    m_kind->setValue(kind);
+    m_text = m_form->add(
+        new TextFormField(u"text"_s, {.label = u"Vollständiger Text"_s, .multiLine = true, .lines = 3}));
+    m_text->setValue(record.getString(u"text"_s));
+    m_category = m_form->add(new TextFormField(u"category"_s, {.label = u"Kategorie"_s}));
+    m_category->setValue(existing ? record.getString(u"category"_s) : u"Sonstiges"_s);
+    m_unit = m_form->add(new TextFormField(u"unit"_s, {.label = u"Einheit"_s}));
+    m_unit->setValue(record.getString(u"unit"_s));
+    m_price = m_form->add(new TextFormField(
+        u"price"_s, {.label = u"Einzelpreis netto (€)"_s, .inputHints = Qt::ImhFormattedNumbersOnly}));
+    m_price->setValue(priced ? numberText(record.getDouble(u"price"_s)) : QString());
+    m_tax = m_form->add(
+        new TextFormField(u"tax_rate"_s, {.label = u"MwSt. %"_s, .inputHints = Qt::ImhFormattedNumbersOnly}));
+    m_tax->setValue(numberText(existing ? record.getDouble(u"tax_rate"_s) : 19.0));
+
+    const auto needed = [](QString message) {
+        return [message](const QVariant &value) -> std::optional<QString> {
+            if (value.toString().trimmed().isEmpty())
+                return message;
+            return std::nullopt;
+        };
+    };
+    m_text->setValidators({needed(u"Text fehlt"_s)});
+    m_category->setValidators({needed(u"Kategorie fehlt"_s)});
+    m_unit->setValidators({needed(u"Einheit fehlt"_s)});
+    m_price->setValidators({[](const QVariant &value) -> std::optional<QString> {
+        const auto price = finiteNumber(value.toString());
+        if (!price || *price < 0)
+            return u"Gültigen Preis eingeben"_s;
+        return std::nullopt;
+    }});
+    m_tax->setValidators({[](const QVariant &value) -> std::optional<QString> {
+        const auto rate = finiteNumber(value.toString());
+        if (!rate || *rate < 0 || *rate > 100)
+            return u"Gültigen Steuersatz eingeben"_s;
+        return std::nullopt;
+    }});
+    connect(m_kind, &FormField::valueChanged, this, [this] { showKind(); });
+    column->addWidget(m_form);
+
+    m_error = new QLabel;
+    m_error->setProperty("errorText", true);
+    m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->hide();
+    column->addWidget(m_error);
+    column->addStretch();
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cancel = new QPushButton(u"Abbrechen"_s);
+    m_cancel->setProperty("variant", "text");
+    buttons->addWidget(m_cancel);
+    if (existing && record.getBool(u"active"_s)) {
+        m_deactivate = new QPushButton(u"Deaktivieren"_s);
+        m_deactivate->setProperty("variant", "dangerOutlined");
+        buttons->addWidget(m_deactivate);
+        connect(m_deactivate, &QPushButton::clicked, this, [this] { launch(deactivate()); });
+    }
+    m_release = new QPushButton(u"Geprüft und freigeben"_s);
+    m_release->setProperty("variant", "filled");
+    m_release->setDefault(true);
+    buttons->addWidget(m_release);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_release, &QPushButton::clicked, this, [this] { launch(release()); });
+
+    showKind();
+    setFixedWidth(560);
+    resize(560, 640);
+}
+
+TextFormField *OfferBlockDialog::field(const QString &key) const
+{
+    return qobject_cast<TextFormField *>(m_form->field(key));
+}
+
+QString OfferBlockDialog::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void OfferBlockDialog::showKind()
+{
+    // hidden fields keep their texts and are written all the same
+    const bool position = m_kind->value().toString() != u"text"_s;
+    m_unit->setVisible(position);
+    m_price->setVisible(position);
+    m_tax->setVisible(position);
+}
+
+void OfferBlockDialog::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_release->setText(saving ? u"Speichert …"_s : u"Geprüft und freigeben"_s);
+    m_release->setEnabled(!saving);
+    m_cancel->setEnabled(!saving);
+    if (m_deactivate)
+        m_deactivate->setEnabled(!saving);
+}
+
+void OfferBlockDialog::showError(const QString &text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+QJsonObject OfferBlockDialog::releasedFields() const
+{
+    const QString kind = m_kind->value().toString();
+    const auto price = finiteNumber(m_price->text());
+    const auto tax = finiteNumber(m_tax->text());
+    return QJsonObject{
+        {u"kind"_s, kind},
+        {u"text"_s, m_text->text().trimmed()},
+        {u"category"_s, m_category->text().trimmed()},
+        {u"unit"_s, m_unit->text().trimmed()},
+        {u"price"_s, price.value_or(0)},
+        {u"has_price"_s, kind == u"text"_s || price.has_value()},
+        {u"tax_rate"_s, tax.value_or(19)},
+        {u"reviewed"_s, true},
+        {u"active"_s, true},
+        {u"review_notes"_s, QString()},
+    };
+}
+
+QCoro::Task<> OfferBlockDialog::release()
+{
+    if (m_saving || !m_form->validate())
+        co_return;
+    const QPointer<OfferBlockDialog> self(this);
+    const QJsonObject fields = releasedFields();
+    setSaving(true);
+    showError(QString());
+    const std::optional<QString> failure = co_await writeBlock(m_cubit, m_id, fields);
+    if (!self)
+        co_return;
+    if (failure) {
+        setSaving(false);
+        showError(*failure);
+        co_return;
+    }
+    accept();
+}
+
+QCoro::Task<> OfferBlockDialog::deactivate()
+{
+    const QPointer<OfferBlockDialog> self(this);
+    const QJsonObject fields{{u"active"_s, false}};
+    const std::optional<QString> failure = co_await writeBlock(m_cubit, m_id, fields);
+    if (!self)
+        co_return;
+    if (failure) {
+        showError(*failure);
+        co_return;
+    }
+    accept();
+}

@@ -1,0 +1,223 @@
+#include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
+
+#include "core/state/launch.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/form.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/notices.h"
+#include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int noticeMs = 8000;
+constexpr int dialogWidth = 420;
+
+QVBoxLayout *dialogColumn(QDialog *dialog, const QString &title)
+{
+    dialog->setWindowTitle(title);
+    dialog->setAccessibleName(title);
+    dialog->setModal(true);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(12);
+    auto *heading = new QLabel(title);
+    heading->setProperty("textStyle", "headlineSmall");
+    layout->addWidget(heading);
+    dialog->setFixedWidth(dialogWidth);
+    return layout;
+}
+
+std::pair<QPushButton *, QPushButton *> dialogButtons(QDialog *dialog, QVBoxLayout *layout,
+                                                      const QString &confirm)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *cancel = new QPushButton(u"Abbrechen"_s);
+    cancel->setProperty("variant", "text");
+    auto *ok = new QPushButton(confirm);
+    ok->setProperty("variant", "filled");
+    ok->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    layout->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    return {cancel, ok};
+}
+
+// The builder's failure notice: 8 seconds, the holder's text for the failure.
+void reportFailure(const QPointer<QWidget> &where, const std::exception_ptr &failure)
+{
+    if (failure && where)
+        Notices::show(where, OfferBuilderCubit::message(failure), NoticeKind::Info, noticeMs);
+}
+
+QCoro::Task<> handOff(QPointer<QWidget> where, std::shared_ptr<OfferBuilderCubit> cubit,
+                      std::optional<QString> assignee, QString note)
+{
+    std::exception_ptr failure;
+    try {
+        co_await cubit->handoff(assignee, note);
+        // the save records its failure instead of failing: a draft still dirty was not handed over
+        if (cubit->isDirty())
+            throw OfferStateError(cubit->errorText().value_or(u"Entwurf konnte nicht übergeben werden."_s));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    reportFailure(where, failure);
+}
+
+QCoro::Task<> storeTemplate(QPointer<QWidget> where, std::shared_ptr<OfferBuilderCubit> cubit, QString name,
+                            std::optional<QString> section)
+{
+    std::exception_ptr failure;
+    try {
+        const bool whole = !section.has_value();
+        const OfferDocument rows = offerTemplateRows(cubit->document(), section);
+        const QJsonObject fields{
+            {u"name"_s, name},
+            {u"kind"_s, whole ? u"offer"_s : u"section"_s},
+            {u"document"_s, rows.toJson()},
+            {u"introduction"_s, whole ? cubit->header().value(u"introduction"_s) : QString()},
+            {u"remark"_s, whole ? cubit->header().value(u"remark"_s) : QString()},
+            {u"active"_s, true},
+            {u"author"_s, cubit->repository().signedInUserId()},
+        };
+        co_await cubit->repository().saveTemplate(fields);
+        co_await cubit->reloadCatalogue();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    reportFailure(where, failure);
+}
+
+} // namespace
+
+OfferDocument offerTemplateRows(const OfferDocument &document, const std::optional<QString> &sectionRowId)
+{
+    if (!sectionRowId)
+        return document;
+    OfferDocument kept;
+    bool inside = false;
+    for (const auto &row : document.rows) {
+        if (row.kind == offer_kind::section) {
+            if (inside)
+                break;
+            inside = row.id == *sectionRowId;
+        }
+        if (inside)
+            kept.rows.append(row);
+    }
+    return kept;
+}
+
+OfferHandOffDialog::OfferHandOffDialog(const OfferBuilderCubit &cubit, QWidget *parent) : QDialog(parent)
+{
+    auto *layout = dialogColumn(this, u"Ans Büro übergeben"_s);
+    auto *form = new Form;
+    QList<DropdownItem> items{{QString(), u"Gemeinsamer Eingang"_s}};
+    for (const auto &user : cubit.catalogue().value(u"users"_s)) {
+        const QString role = user.getString(u"role"_s);
+        if (role == u"admin"_s || role == u"dispatcher"_s)
+            items.append({user.id(), user.getString(u"name"_s)});
+    }
+    m_colleague =
+        form->add(new DropdownFormField(u"assigned_to"_s, items, {.label = u"Kollege (optional)"_s}));
+    const QString current = cubit.header().value(u"assigned_to"_s);
+    if (!current.isEmpty())
+        m_colleague->setValue(current);
+    m_note = form->add(
+        new TextFormField(u"notes"_s, {.label = u"Interne Notiz"_s, .multiLine = true, .lines = 4}));
+    m_note->setValue(cubit.header().value(u"notes"_s));
+    layout->addWidget(form);
+    std::tie(m_cancel, m_confirm) = dialogButtons(this, layout, u"Übergeben"_s);
+}
+
+std::optional<QString> OfferHandOffDialog::assignee() const
+{
+    const QVariant value = m_colleague->value();
+    if (value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+QString OfferHandOffDialog::note() const
+{
+    return m_note->text();
+}
+
+OfferTemplateDialog::OfferTemplateDialog(const OfferBuilderCubit &cubit, std::optional<QString> sectionRowId,
+                                         QWidget *parent)
+    : QDialog(parent)
+{
+    auto *layout = dialogColumn(this, u"Als Vorlage speichern"_s);
+    auto *form = new Form;
+    m_name = form->add(new TextFormField(u"name"_s, {.label = u"Name der Vorlage"_s}));
+    QList<DropdownItem> items{{QString(), u"Gesamtes Angebot"_s}};
+    const QFontMetrics metrics(font());
+    for (const auto &row : cubit.document().rows)
+        if (row.kind == offer_kind::section)
+            items.append(
+                {row.id, metrics.elidedText(row.text.simplified(), Qt::ElideRight, dialogWidth - 96)});
+    m_content = form->add(new DropdownFormField(u"content"_s, items, {.label = u"Inhalt"_s}));
+    m_content->setValue(sectionRowId.value_or(QString()));
+    m_content->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    layout->addWidget(form);
+    auto *hint = new QLabel(u"Texte, Mengen und Preise werden als Vorgabe gespeichert. Kunden und interne "
+                            u"Kalkulationen werden nicht übernommen."_s);
+    hint->setWordWrap(true);
+    hint->setProperty("muted", true);
+    layout->addWidget(hint);
+    std::tie(m_cancel, m_confirm) = dialogButtons(this, layout, u"Speichern"_s);
+    m_name->lineEdit()->setFocus();
+}
+
+std::optional<QString> OfferTemplateDialog::section() const
+{
+    const QString value = m_content->value().toString();
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+QString OfferTemplateDialog::name() const
+{
+    return m_name->text().trimmed();
+}
+
+void openHandOff(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit)
+{
+    auto *dialog = new OfferHandOffDialog(*cubit, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose); // the note goes with it, whatever the answer
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, cubit, where = QPointer<QWidget>(parent)] {
+        launch(handOff(where, cubit, dialog->assignee(), dialog->note()));
+    });
+    dialog->open();
+}
+
+void openSaveTemplate(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit,
+                      std::optional<QString> sectionRowId)
+{
+    auto *dialog = new OfferTemplateDialog(*cubit, std::move(sectionRowId), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, cubit, where = QPointer<QWidget>(parent)] {
+        const QString name = dialog->name();
+        if (name.isEmpty())
+            return; // a blank name saves nothing, without a word
+        launch(storeTemplate(where, cubit, name, dialog->section()));
+    });
+    dialog->open();
+}

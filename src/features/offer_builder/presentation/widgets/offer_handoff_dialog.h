@@ -1,0 +1,70 @@
+#pragma once
+// The two dialogs that take a draft out of the builder: to the office for review, and into a
+// reusable template of the whole offer or of one section.
+#include "features/offer_builder/domain/offer_document.h"
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class DropdownFormField;
+class OfferBuilderCubit;
+class QPushButton;
+class TextFormField;
+
+// Asks for a colleague (or the shared inbox) and a note, then marks the draft for review and
+// saves it. A failure shows in an 8-second notice.
+void openHandOff(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit);
+// Asks for a name and what to keep (the whole offer or one section, preselected with
+// sectionRowId), then stores the template and reloads the catalogue.
+void openSaveTemplate(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit,
+                      std::optional<QString> sectionRowId = std::nullopt);
+
+// The rows a template keeps: every row, or a section row and those after it up to the next
+// section row. Empty for a section that is not in the document.
+OfferDocument offerTemplateRows(const OfferDocument &document, const std::optional<QString> &sectionRowId);
+
+class OfferHandOffDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    OfferHandOffDialog(const OfferBuilderCubit &cubit, QWidget *parent = nullptr);
+
+    DropdownFormField *colleagueField() const { return m_colleague; }
+    TextFormField *noteField() const { return m_note; }
+    QPushButton *handOffButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // The chosen user id ("" for the shared inbox), none when nothing is chosen.
+    std::optional<QString> assignee() const;
+    QString note() const;
+
+private:
+    DropdownFormField *m_colleague;
+    TextFormField *m_note;
+    QPushButton *m_cancel;
+    QPushButton *m_confirm;
+};
+
+class OfferTemplateDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    OfferTemplateDialog(const OfferBuilderCubit &cubit, std::optional<QString> sectionRowId,
+                        QWidget *parent = nullptr);
+
+    TextFormField *nameField() const { return m_name; }
+    DropdownFormField *contentField() const { return m_content; }
+    QPushButton *saveButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // None for the whole offer.
+    std::optional<QString> section() const;
+    QString name() const;
+
+private:
+    TextFormField *m_name;
+    DropdownFormField *m_content;
+    QPushButton *m_cancel;
+    QPushButton *m_confirm;
+};

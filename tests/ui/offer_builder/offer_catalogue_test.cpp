@@ -1,0 +1,681 @@
+// The builder's catalogue panel, its block review page and the hand-off and template dialogs,
+// each on a record server of its own so that the catalogue holds exactly what the test made.
+#include "core/storage/secure_store.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/card_list_model.h"
+#include "core/widgets/card_list_view.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/switch_form_field.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/notices.h"
+#include "core/widgets/search_field.h"
+#include "core/widgets/segmented_button.h"
+#include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+#include "features/offer_builder/presentation/pages/offer_catalogue_review.h"
+#include "features/offer_builder/presentation/widgets/offer_catalogue.h"
+#include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
+#include "support/signed_in_client.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace testsupport;
+
+namespace
+{
+
+QString idOf(const QJsonObject &record)
+{
+    return record.value(u"id"_s).toString();
+}
+
+QJsonObject block(const QString &text, const QString &category, bool reviewed = true, bool active = true,
+                  int order = 1)
+{
+    return {{u"kind"_s, u"position"_s}, {u"text"_s, text},         {u"category"_s, category},
+            {u"unit"_s, u"Stk"_s},      {u"price"_s, 40},          {u"has_price"_s, true},
+            {u"tax_rate"_s, 19},        {u"reviewed"_s, reviewed}, {u"active"_s, active},
+            {u"sort_order"_s, order}};
+}
+
+// One office desk: a server of its own, a signed-in dispatcher and the builder's state holder.
+struct Desk {
+    PrivateServer server;
+    SignedInClient user{u"dispatcher"_s, server};
+    InMemorySecureStore store;
+    std::shared_ptr<OfferBuilderCubit> cubit;
+    QWidget window;
+
+    Desk()
+    {
+        if (!qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR").isEmpty()) {
+            AppTheme::prepare();
+            AppTheme::apply(*qApp);
+        }
+        window.resize(1280, 800);
+        new QVBoxLayout(&window);
+    }
+    ~Desk()
+    {
+        if (cubit)
+            await(cubit->closeWhenWritten());
+        waitFor([this] { return user->pendingRequests() == 0; }, 15000);
+    }
+
+    void open()
+    {
+        cubit = std::make_shared<OfferBuilderCubit>(std::make_shared<OfferBuilderRepository>(*user.client),
+                                                    store);
+        await(cubit->initialize());
+    }
+    OfferCataloguePanel *panel()
+    {
+        auto *panel = new OfferCataloguePanel(cubit, &window);
+        window.layout()->addWidget(panel);
+        window.show();
+        settle();
+        return panel;
+    }
+    QString create(const QString &collection, const QJsonObject &body)
+    {
+        return idOf(server.createRecord(collection, body));
+    }
+    QJsonArray records(const QString &collection, const QString &filter = {})
+    {
+        QString path = u"/api/collections/%1/records?perPage=500"_s.arg(collection);
+        if (!filter.isEmpty())
+            path += u"&filter="_s + QString::fromUtf8(QUrl::toPercentEncoding(filter));
+        return server.admin("GET", path).object().value(u"items"_s).toArray();
+    }
+    void shoot(const QString &name, QWidget *dialog = nullptr)
+    {
+        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        for (const int width : {1280, 600}) {
+            window.resize(width, 800);
+            settle();
+            window.grab().save(dir + u"/catalogue_%1_%2.png"_s.arg(name).arg(width));
+            if (dialog)
+                dialog->grab().save(dir + u"/catalogue_%1_dialog_%2.png"_s.arg(name).arg(width));
+        }
+        window.resize(1280, 800);
+        settle();
+    }
+};
+
+QStringList titles(const OfferCataloguePanel *panel)
+{
+    QStringList found;
+    for (const auto &entry : panel->shownEntries())
+        found << entry.title;
+    return found;
+}
+
+QLabel *visibleLabel(QWidget *root, const QString &text)
+{
+    for (auto *label : root->findChildren<QLabel *>())
+        if (label->text() == text && label->isVisible())
+            return label;
+    return nullptr;
+}
+
+QToolButton *toolButton(QWidget *root, const QString &tooltip)
+{
+    for (auto *b : root->findChildren<QToolButton *>())
+        if (b->toolTip() == tooltip && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+QPushButton *button(QWidget *root, const QString &text)
+{
+    for (auto *b : root->findChildren<QPushButton *>())
+        if (b->text() == text && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+void setText(TextFormField *field, const QString &text)
+{
+    ASSERT_TRUE(field);
+    if (field->lineEdit()) {
+        field->lineEdit()->setText(text);
+    } else {
+        field->textEdit()->setPlainText(text);
+    }
+    settle();
+}
+
+void choose(DropdownFormField *field, const QString &label)
+{
+    ASSERT_TRUE(field);
+    const int index = field->comboBox()->findText(label);
+    ASSERT_GE(index, 0) << label.toStdString();
+    field->comboBox()->setCurrentIndex(index);
+    field->comboBox()->activated(index);
+    settle();
+}
+
+QStringList choices(DropdownFormField *field)
+{
+    QStringList found;
+    for (int i = 0; i < field->comboBox()->count(); ++i)
+        found << field->comboBox()->itemText(i);
+    return found;
+}
+
+DropdownFormField *categoryOf(OfferCataloguePanel *panel)
+{
+    for (auto *field : panel->findChildren<DropdownFormField *>())
+        if (field->label() == u"Kategorie"_s && field->isVisible())
+            return field;
+    return nullptr;
+}
+
+template <class D> D *openDialog(QWidget *root)
+{
+    D *found = nullptr;
+    waitFor([&] {
+        for (auto *dialog : root->findChildren<D *>())
+            if (dialog->isVisible())
+                found = dialog;
+        return found != nullptr;
+    });
+    return found;
+}
+
+TEST(OfferCataloguePanel, SearchesFiltersAndSwitchesTabs)
+{
+    Desk desk;
+    desk.create(u"offer_blocks"_s, block(u"Beton PUMPE stellen"_s, u"Beton"_s, true, true, 1));
+    desk.create(u"offer_blocks"_s, block(u"Pumpe für Estrich"_s, u"Geräte"_s, true, true, 2));
+    desk.create(u"offer_blocks"_s, block(u"Pumpenwartung"_s, u"Beton"_s, true, true, 3));
+    const QString longText = u"Kies liefern und einbauen, auch auf schwer erreichbaren Baustellen mit langem "
+                             u"Schlauch und Pumpe über mehrere Etagen"_s;
+    desk.create(u"offer_blocks"_s, block(longText, u"Schüttgut"_s, true, true, 4));
+    desk.create(u"offer_blocks"_s, block(u"Beton Pumpe alt"_s, u"Beton"_s, false, false, 5));
+    desk.create(u"offer_blocks"_s, block(u"Beton Pumpe neu"_s, u"Beton"_s, false, true, 6));
+    desk.create(u"offer_blocks"_s, block(u"Beton Pumpe ausgemustert"_s, u"Beton"_s, true, false, 7));
+    desk.create(u"articles"_s, {{u"name"_s, u"Betonmischer"_s},
+                                {u"category"_s, u"Maschinen"_s},
+                                {u"unit_price_net"_s, 1234.5},
+                                {u"unit_name"_s, u"Tag"_s},
+                                {u"is_active"_s, true}});
+    desk.open();
+    auto *panel = desk.panel();
+
+    // only released blocks show; the two waiting ones count, the inactive one among them
+    const QStringList released{u"Beton PUMPE stellen"_s, u"Pumpe für Estrich"_s, u"Pumpenwartung"_s,
+                               longText};
+    EXPECT_EQ(titles(panel), released);
+    desk.shoot(u"blocks"_s);
+    EXPECT_TRUE(button(panel, u"2 Bausteine prüfen"_s));
+    EXPECT_EQ(panel->shownEntries().first().subtitle, u"40,00\u00A0€ / Stk"_s);
+    EXPECT_TRUE(visibleLabel(panel, u"0 Positionen · 0,00\u00A0€ netto"_s));
+
+    auto *category = categoryOf(panel);
+    ASSERT_TRUE(category);
+    EXPECT_EQ(choices(category),
+              (QStringList{u"Alle Kategorien"_s, u"Beton"_s, u"Geräte"_s, u"Schüttgut"_s}));
+
+    auto *search = panel->findChild<SearchField *>();
+    ASSERT_TRUE(search);
+    struct Case {
+        QString query;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        // every word in title, description or category, in any order and case
+        {u"  beton   PUMPE  "_s, {u"Beton PUMPE stellen"_s, u"Pumpenwartung"_s}},
+        {u"estrich pumpe"_s, {u"Pumpe für Estrich"_s}},
+        {u"geräte"_s, {u"Pumpe für Estrich"_s}},
+        {u""_s, released},
+    };
+    for (const auto &c : cases) {
+        search->setText(c.query);
+        settle();
+        EXPECT_EQ(titles(panel), c.shown) << c.query.toStdString();
+    }
+
+    choose(categoryOf(panel), u"Beton"_s);
+    EXPECT_EQ(panel->filter().category, u"Beton"_s);
+    EXPECT_EQ(titles(panel), (QStringList{u"Beton PUMPE stellen"_s, u"Pumpenwartung"_s}));
+
+    // nothing shown while blocks wait for review: the hint about reviewed blocks
+    search->setText(u"beton xyz"_s);
+    settle();
+    EXPECT_TRUE(visibleLabel(panel, u"Geprüfte Bausteine erscheinen hier. Im Katalog können Texte und Preise "
+                                    u"freigegeben werden."_s));
+    desk.shoot(u"blocks_empty"_s);
+
+    // another tab: the category goes, the search stays
+    auto *tabs = panel->findChild<SegmentedButton *>();
+    tabs->segments().at(2)->click();
+    settle();
+    EXPECT_EQ(panel->filter().tab, u"articles"_s);
+    EXPECT_TRUE(panel->filter().category.isEmpty());
+    EXPECT_EQ(search->text(), u"beton xyz"_s);
+    EXPECT_TRUE(visibleLabel(panel, u"Keine passenden Einträge."_s));
+    EXPECT_FALSE(button(panel, u"2 Bausteine prüfen"_s));
+    search->setText(u"BETON"_s);
+    settle();
+    ASSERT_EQ(titles(panel), QStringList{u"Betonmischer"_s});
+    EXPECT_EQ(panel->shownEntries().first().subtitle, u"1.234,50\u00A0€ / Tag"_s);
+    EXPECT_EQ(choices(categoryOf(panel)), (QStringList{u"Alle Kategorien"_s, u"Maschinen"_s}));
+}
+
+TEST(OfferCataloguePanel, AddsArticlesBlocksAndTemplates)
+{
+    Desk desk;
+    desk.create(u"offer_blocks"_s, block(u"Container stellen"_s, u"Container"_s));
+    auto text = block(u"Zufahrt muss frei sein."_s, u"Hinweise"_s);
+    text.insert(u"kind"_s, u"text"_s);
+    text.insert(u"sort_order"_s, 2);
+    desk.create(u"offer_blocks"_s, text);
+    const QString article = desk.create(u"articles"_s, {{u"name"_s, u"Rüttelplatte"_s},
+                                                        {u"description"_s, QString()},
+                                                        {u"unit_price_net"_s, 55},
+                                                        {u"unit_name"_s, u"Tag"_s},
+                                                        {u"tax_rate"_s, 7},
+                                                        {u"is_active"_s, true}});
+    OfferDocument rows;
+    OfferEntry row;
+    row.id = newOfferRowId();
+    row.text = u"Aus der Vorlage"_s;
+    row.price = 10;
+    rows.rows = {row};
+    desk.create(u"offer_templates"_s, {{u"name"_s, u"Standardangebot"_s},
+                                       {u"kind"_s, u"offer"_s},
+                                       {u"document"_s, rows.toJson()},
+                                       {u"introduction"_s, u"Vorlagen-Einleitung"_s},
+                                       {u"remark"_s, u"Vorlagen-Schluss"_s},
+                                       {u"active"_s, true}});
+    desk.create(u"offer_templates"_s, {{u"name"_s, u"Kaputt"_s},
+                                       {u"kind"_s, u"section"_s},
+                                       {u"document"_s, QJsonObject{{u"version"_s, 7}}},
+                                       {u"active"_s, true}});
+    desk.open();
+    desk.cubit->setHeader(u"introduction"_s, u"Schon geschrieben"_s);
+    auto *panel = desk.panel();
+    auto *tabs = panel->findChild<SegmentedButton *>();
+
+    panel->tileOf(u"Container stellen"_s)->findChild<QToolButton *>(u"addButton"_s)->click();
+    panel->tileOf(u"Zufahrt muss frei sein."_s)->findChild<QToolButton *>(u"addButton"_s)->click();
+    tabs->segments().at(2)->click();
+    settle();
+    QTest::mouseClick(panel->tileOf(u"Rüttelplatte"_s), Qt::LeftButton); // a tap on the tile adds too
+    tabs->segments().at(1)->click();
+    settle();
+    EXPECT_EQ(panel->shownEntries().at(0).subtitle, u"Angebotsvorlage"_s);
+    EXPECT_EQ(panel->shownEntries().at(1).subtitle, u"Abschnittsvorlage"_s);
+    panel->tileOf(u"Kaputt"_s)->findChild<QToolButton *>(u"addButton"_s)->click(); // adds nothing
+    panel->tileOf(u"Standardangebot"_s)->findChild<QToolButton *>(u"addButton"_s)->click();
+    settle();
+
+    const auto &added = desk.cubit->document().rows;
+    ASSERT_EQ(added.size(), 4);
+    EXPECT_EQ(added[0].text, u"Container stellen"_s);
+    EXPECT_EQ(added[0].price.value_or(-1), 40.0);
+    EXPECT_EQ(added[1].kind, offer_kind::text);
+    EXPECT_EQ(added[2].text, u"Rüttelplatte"_s); // no description: the name
+    EXPECT_EQ(added[2].source.value_or(QString()), u"articles:"_s + article);
+    EXPECT_EQ(added[2].taxRate, 7);
+    EXPECT_EQ(added[3].text, u"Aus der Vorlage"_s);
+    EXPECT_NE(added[3].id, row.id);
+    EXPECT_EQ(desk.cubit->header().value(u"introduction"_s), u"Schon geschrieben"_s);
+    EXPECT_EQ(desk.cubit->header().value(u"remark"_s), u"Vorlagen-Schluss"_s);
+    // the text row adds nothing to the net
+    EXPECT_TRUE(visibleLabel(panel, u"3 Positionen · 105,00\u00A0€ netto"_s));
+    desk.shoot(u"templates"_s);
+}
+
+TEST(OfferCataloguePanel, LockedBuilderOffersNoAdding)
+{
+    Desk desk;
+    desk.create(u"offer_blocks"_s, block(u"Container stellen"_s, u"Container"_s));
+    // a draft kept on this workstation locks the editor until it is restored or dropped
+    await(desk.store.write(OfferBuilderCubit::recoveryKeyPrefix + desk.user.user.id, u"{\"dirty\":true}"_s));
+    desk.open();
+    ASSERT_TRUE(desk.cubit->locked());
+    auto *panel = desk.panel();
+    auto *tile = panel->tileOf(u"Container stellen"_s);
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(tile->findChild<QToolButton *>(u"addButton"_s)->isEnabled());
+    EXPECT_TRUE(tile->findChild<QToolButton *>(u"favouriteButton"_s)->isEnabled());
+    QTest::mouseClick(tile, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(desk.cubit->document().rows.isEmpty());
+}
+
+TEST(OfferCataloguePanel, FavouritesBelongToTheSignedInUser)
+{
+    Desk desk;
+    const QString mine = desk.create(u"offer_blocks"_s, block(u"Mein Liebling"_s, u"A"_s));
+    const QString other = desk.create(u"offer_blocks"_s, block(u"Fremder Liebling"_s, u"A"_s, true, true, 2));
+    const auto colleague = desk.server.createUser(u"dispatcher"_s);
+    desk.create(u"offer_favourites"_s,
+                {{u"user"_s, colleague.id}, {u"source"_s, QString(u"offer_blocks:"_s + other)}});
+    desk.open();
+    auto *panel = desk.panel();
+    EXPECT_FALSE(panel->shownEntries().at(1).favourite); // a colleague's mark is not mine
+
+    panel->tileOf(u"Mein Liebling"_s)->findChild<QToolButton *>(u"favouriteButton"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return panel->shownEntries().value(0).favourite; }, 10000));
+    const auto stored = desk.records(u"offer_favourites"_s, u"user = '%1'"_s.arg(desk.user.user.id));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].toObject().value(u"source"_s).toString(), u"offer_blocks:"_s + mine);
+
+    auto *onlyFavourites = toolButton(panel, u"Nur Favoriten"_s);
+    ASSERT_TRUE(onlyFavourites);
+    onlyFavourites->click();
+    settle();
+    EXPECT_EQ(titles(panel), QStringList{u"Mein Liebling"_s});
+    // the same id on another tab is another key
+    panel->findChild<SegmentedButton *>()->segments().at(2)->click();
+    settle();
+    EXPECT_TRUE(panel->shownEntries().isEmpty());
+    panel->findChild<SegmentedButton *>()->segments().at(0)->click();
+    settle();
+
+    // gone on the server meanwhile: the removal fails, the notice says why, the mark stays
+    desk.server.admin("DELETE", u"/api/collections/offer_favourites/records/"_s +
+                                    stored[0].toObject().value(u"id"_s).toString());
+    panel->tileOf(u"Mein Liebling"_s)->findChild<QToolButton *>(u"favouriteButton"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return !Notices::currentText(panel).isEmpty(); }, 10000));
+    EXPECT_TRUE(panel->shownEntries().value(0).favourite);
+    desk.shoot(u"favourite_refused"_s);
+
+    // after a reload the mark is gone, and a new tap sets it again
+    await(desk.cubit->reloadCatalogue());
+    EXPECT_TRUE(panel->shownEntries().isEmpty());
+    onlyFavourites->click();
+    settle();
+    panel->tileOf(u"Mein Liebling"_s)->findChild<QToolButton *>(u"favouriteButton"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return panel->shownEntries().value(0).favourite; }, 10000));
+    panel->tileOf(u"Mein Liebling"_s)->findChild<QToolButton *>(u"favouriteButton"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return !panel->shownEntries().value(0).favourite; }, 10000));
+    EXPECT_TRUE(desk.records(u"offer_favourites"_s, u"user = '%1'"_s.arg(desk.user.user.id)).isEmpty());
+}
+
+TEST(OfferCatalogueReview, ReleasesCorrectsAndDeactivatesBlocks)
+{
+    Desk desk;
+    auto imported = block(u"Importierter Baustein"_s, u"Import"_s, false, true, 17);
+    imported.insert(u"review_notes"_s, u"Preis prüfen"_s);
+    imported.insert(u"import_source"_s,
+                    QJsonObject{{u"file"_s, u"preise.xlsx"_s}, {u"sheet"_s, u"Blatt1"_s}});
+    imported.insert(u"price"_s, 12.5);
+    const QString importedId = desk.create(u"offer_blocks"_s, imported);
+    desk.create(u"offer_blocks"_s, block(u"Schon geprüft"_s, u"Fertig"_s, true, true, 18));
+    desk.open();
+    auto *panel = desk.panel();
+    button(panel, u"1 Bausteine prüfen"_s)->click();
+    settle();
+    auto *review = desk.window.findChild<OfferCatalogueReview *>();
+    ASSERT_TRUE(review && review->isVisible());
+    EXPECT_EQ(review->switchText(), u"Nur ungeprüfte Bausteine (1)"_s);
+    review->unreviewedSwitch()->click();
+    settle();
+    EXPECT_EQ(review->switchText(), u"Nur ungeprüfte Bausteine (2)"_s);
+    EXPECT_EQ(review->list()->cardModel()->card(0).subtitles, QStringList{u"Import · Prüfung offen"_s});
+
+    review->list()->tapRow(0);
+    auto *dialog = openDialog<OfferBlockDialog>(review);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(visibleLabel(dialog, u"Preis prüfen"_s));
+    EXPECT_TRUE(visibleLabel(dialog, u"Quelle: preise.xlsx · Blatt1 · Zeile 17"_s));
+    EXPECT_EQ(dialog->field(u"price"_s)->text(), u"12,5"_s);
+    EXPECT_EQ(dialog->field(u"tax_rate"_s)->text(), u"19,0"_s);
+
+    struct Case {
+        QString price, tax, priceError, taxError;
+    };
+    const Case refused[] = {
+        {u"-1"_s, u"19"_s, u"Gültigen Preis eingeben"_s, {}},
+        {u"zwölf"_s, u"19"_s, u"Gültigen Preis eingeben"_s, {}},
+        {u""_s, u"19"_s, u"Gültigen Preis eingeben"_s, {}},
+        {u"1.234,5"_s, u"100,5"_s, u"Gültigen Preis eingeben"_s, u"Gültigen Steuersatz eingeben"_s},
+    };
+    for (const auto &c : refused) {
+        setText(dialog->field(u"price"_s), c.price);
+        setText(dialog->field(u"tax_rate"_s), c.tax);
+        dialog->releaseButton()->click();
+        settle();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->field(u"price"_s)->errorText(), c.priceError) << c.price.toStdString();
+        EXPECT_EQ(dialog->field(u"tax_rate"_s)->errorText(), c.taxError) << c.tax.toStdString();
+    }
+    setText(dialog->field(u"price"_s), u" 12,50 "_s);
+    setText(dialog->field(u"tax_rate"_s), u"100"_s);
+    setText(dialog->field(u"text"_s), u"  Korrigierter Baustein  "_s);
+    desk.shoot(u"review_dialog"_s, dialog);
+    dialog->releaseButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !review->findChild<OfferBlockDialog *>(); }, 10000));
+    const auto released = desk.server.getRecord(u"offer_blocks"_s, importedId);
+    EXPECT_EQ(released.value(u"text"_s).toString(), u"Korrigierter Baustein"_s);
+    EXPECT_EQ(released.value(u"price"_s).toDouble(), 12.5);
+    EXPECT_EQ(released.value(u"tax_rate"_s).toDouble(), 100);
+    EXPECT_TRUE(released.value(u"has_price"_s).toBool());
+    EXPECT_TRUE(released.value(u"reviewed"_s).toBool());
+    EXPECT_EQ(released.value(u"review_notes"_s).toString(), QString());
+    EXPECT_TRUE(panel->shownEntries().size() == 2);
+
+    // deactivated: out of the panel, still on the review page
+    review->list()->tapRow(0);
+    dialog = openDialog<OfferBlockDialog>(review);
+    ASSERT_TRUE(dialog && dialog->deactivateButton());
+    dialog->deactivateButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !review->findChild<OfferBlockDialog *>(); }, 10000));
+    EXPECT_FALSE(desk.server.getRecord(u"offer_blocks"_s, importedId).value(u"active"_s).toBool());
+    EXPECT_EQ(titles(panel), QStringList{u"Schon geprüft"_s});
+    EXPECT_EQ(review->listed().size(), 2);
+
+    // a new block turned into a plain text keeps the defaults
+    toolButton(review->appBar(), u"Neuer Baustein"_s)->click();
+    dialog = openDialog<OfferBlockDialog>(review);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->deactivateButton());
+    choose(dialog->kindField(), u"Text ohne Preis"_s);
+    EXPECT_FALSE(dialog->field(u"price"_s)->isVisible());
+    setText(dialog->field(u"text"_s), u"Neuer Hinweistext"_s);
+    dialog->releaseButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !review->findChild<OfferBlockDialog *>(); }, 10000));
+    const auto made = desk.records(u"offer_blocks"_s, u"text = 'Neuer Hinweistext'"_s);
+    ASSERT_EQ(made.size(), 1);
+    const auto newBlock = made[0].toObject();
+    EXPECT_EQ(newBlock.value(u"kind"_s).toString(), u"text"_s);
+    EXPECT_EQ(newBlock.value(u"price"_s).toDouble(), 0);
+    EXPECT_TRUE(newBlock.value(u"has_price"_s).toBool());
+    EXPECT_EQ(newBlock.value(u"tax_rate"_s).toDouble(), 19);
+    EXPECT_EQ(newBlock.value(u"unit"_s).toString(), QString());
+    EXPECT_EQ(newBlock.value(u"category"_s).toString(), u"Sonstiges"_s);
+
+    // a block removed elsewhere: the write is refused, the dialog stays with the reason
+    desk.server.admin("DELETE", u"/api/collections/offer_blocks/records/"_s + importedId);
+    const auto listed = review->listed();
+    const auto at =
+        std::find_if(listed.begin(), listed.end(), [&](const auto &b) { return b.id() == importedId; });
+    ASSERT_NE(at, listed.end());
+    review->list()->tapRow(int(at - listed.begin()));
+    dialog = openDialog<OfferBlockDialog>(review);
+    ASSERT_TRUE(dialog);
+    dialog->releaseButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !dialog->errorText().isEmpty() && !dialog->isSaving(); }, 10000));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->releaseButton()->text(), u"Geprüft und freigeben"_s);
+    desk.shoot(u"review_refused"_s, dialog);
+    dialog->cancelButton()->click();
+    settle();
+
+    review->appBar()->backButton()->click();
+    settle();
+    EXPECT_FALSE(desk.window.findChild<OfferCatalogueReview *>());
+}
+
+TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
+{
+    Desk desk;
+    const auto admin = desk.server.createUser(u"admin"_s, u"Anna"_s);
+    desk.server.createUser(u"driver"_s, u"Fahrer"_s);
+    desk.server.createUser(u"worker"_s, u"Werker"_s);
+    const QString client = desk.create(u"clients"_s, {{u"name"_s, u"Bauherr"_s}});
+    desk.open();
+    desk.window.show();
+
+    // without a client the draft cannot be saved, so it is not handed over
+    openHandOff(&desk.window, desk.cubit);
+    auto *dialog = openDialog<OfferHandOffDialog>(&desk.window);
+    ASSERT_TRUE(dialog);
+    setText(dialog->noteField(), u"Erster Versuch"_s);
+    dialog->handOffButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !Notices::currentText(&desk.window).isEmpty(); }, 10000));
+    EXPECT_EQ(Notices::currentText(&desk.window), u"Entwurf konnte nicht übergeben werden."_s);
+    settle();
+
+    desk.cubit->setHeader(u"client"_s, client);
+    openHandOff(&desk.window, desk.cubit);
+    dialog = openDialog<OfferHandOffDialog>(&desk.window);
+    ASSERT_TRUE(dialog);
+    QStringList offered = choices(dialog->colleagueField());
+    EXPECT_EQ(offered.size(), 3) << offered.join(u", "_s).toStdString();
+    EXPECT_EQ(offered.first(), u"Gemeinsamer Eingang"_s);
+    EXPECT_TRUE(offered.contains(admin.name));
+    EXPECT_TRUE(offered.contains(desk.user.user.name));
+    // the failed try left its changes in the draft
+    EXPECT_EQ(dialog->noteField()->text(), u"Erster Versuch"_s);
+    desk.shoot(u"handoff"_s, dialog);
+
+    // escape answers nothing
+    const auto before = desk.cubit->header();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(desk.cubit->header(), before);
+    EXPECT_FALSE(desk.cubit->isSaving());
+
+    openHandOff(&desk.window, desk.cubit);
+    dialog = openDialog<OfferHandOffDialog>(&desk.window);
+    choose(dialog->colleagueField(), admin.name);
+    setText(dialog->noteField(), u"Bitte Preise prüfen"_s);
+    dialog->handOffButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !desk.cubit->isDirty() && !desk.cubit->isSaving(); }, 10000));
+    const auto stored = desk.server.getRecord(u"offers"_s, desk.cubit->id());
+    EXPECT_EQ(stored.value(u"assigned_to"_s).toString(), admin.id);
+    EXPECT_EQ(stored.value(u"notes"_s).toString(), u"Bitte Preise prüfen"_s);
+    EXPECT_EQ(stored.value(u"review_state"_s).toString(), u"review"_s);
+
+    // the shared inbox stores no assignee
+    openHandOff(&desk.window, desk.cubit);
+    dialog = openDialog<OfferHandOffDialog>(&desk.window);
+    EXPECT_EQ(dialog->colleagueField()->comboBox()->currentText(), admin.name);
+    choose(dialog->colleagueField(), u"Gemeinsamer Eingang"_s);
+    dialog->handOffButton()->click();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return desk.server.getRecord(u"offers"_s, desk.cubit->id())
+                .value(u"assigned_to"_s)
+                .toString()
+                .isEmpty();
+        },
+        10000));
+}
+
+TEST(OfferSaveTemplate, KeepsTheWholeOfferOrOneSection)
+{
+    Desk desk;
+    desk.open();
+    desk.window.show();
+    const auto entry = [](const QString &kind, const QString &text) {
+        OfferEntry row;
+        row.id = newOfferRowId();
+        row.kind = kind;
+        row.text = text;
+        row.price = kind == offer_kind::position ? std::optional<double>(20) : std::nullopt;
+        return row;
+    };
+    const QList<OfferEntry> rows{entry(offer_kind::position, u"Vorab"_s),
+                                 entry(offer_kind::section,
+                                       u"Erdarbeiten für den Neubau eines Mehrfamilienhauses "
+                                       u"mit Tiefgarage und Außenanlagen"_s),
+                                 entry(offer_kind::position, u"Aushub"_s),
+                                 entry(offer_kind::section, u"Leerer Abschnitt"_s),
+                                 entry(offer_kind::section, u"Entsorgung"_s),
+                                 entry(offer_kind::position, u"Container"_s)};
+    for (const auto &row : rows)
+        desk.cubit->add(row);
+    desk.cubit->setHeader(u"introduction"_s, u"Sehr geehrte Damen und Herren"_s);
+    desk.cubit->setHeader(u"remark"_s, u"Mit freundlichen Grüßen"_s);
+
+    openSaveTemplate(&desk.window, desk.cubit);
+    auto *dialog = openDialog<OfferTemplateDialog>(&desk.window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(choices(dialog->contentField()).size(), 4);
+    EXPECT_EQ(dialog->contentField()->comboBox()->currentText(), u"Gesamtes Angebot"_s);
+    desk.shoot(u"template"_s, dialog);
+    setText(dialog->nameField(), u"   "_s);
+    dialog->saveButton()->click(); // a blank name stores nothing
+    settle();
+
+    struct Case {
+        std::optional<int> section; // index of the section row; none: the whole offer
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {std::nullopt,
+         {u"Vorab"_s, rows[1].text, u"Aushub"_s, u"Leerer Abschnitt"_s, u"Entsorgung"_s, u"Container"_s}},
+        {1, {rows[1].text, u"Aushub"_s}},
+        {3, {u"Leerer Abschnitt"_s}},
+        {4, {u"Entsorgung"_s, u"Container"_s}},
+    };
+    for (const auto &c : cases) {
+        const QString name = unique(u"Vorlage"_s);
+        openSaveTemplate(&desk.window, desk.cubit,
+                         c.section ? std::optional<QString>(rows[*c.section].id) : std::nullopt);
+        dialog = openDialog<OfferTemplateDialog>(&desk.window);
+        ASSERT_TRUE(dialog);
+        setText(dialog->nameField(), u"  "_s + name + u" "_s);
+        dialog->saveButton()->click();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (const auto &t : desk.cubit->catalogue().value(u"offer_templates"_s))
+                    if (t.getString(u"name"_s) == name)
+                        return true;
+                return false;
+            },
+            10000))
+            << name.toStdString();
+        const auto stored = desk.records(u"offer_templates"_s, u"name = '%1'"_s.arg(name));
+        ASSERT_EQ(stored.size(), 1);
+        const auto record = stored[0].toObject();
+        const auto document = OfferDocument::fromJson(record.value(u"document"_s).toObject());
+        QStringList texts;
+        for (const auto &row : document.rows)
+            texts << row.text;
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(document.rows.first().id, c.section ? rows[*c.section].id : rows[0].id);
+        EXPECT_EQ(record.value(u"kind"_s).toString(), c.section ? u"section"_s : u"offer"_s);
+        EXPECT_EQ(record.value(u"introduction"_s).toString(),
+                  c.section ? QString() : u"Sehr geehrte Damen und Herren"_s);
+        EXPECT_EQ(record.value(u"remark"_s).toString(), c.section ? QString() : u"Mit freundlichen Grüßen"_s);
+        EXPECT_EQ(record.value(u"author"_s).toString(), desk.user.user.id);
+        EXPECT_TRUE(record.value(u"active"_s).toBool());
+    }
+    EXPECT_EQ(desk.records(u"offer_templates"_s).size(), 4);
+}
+
+} // namespace
