@@ -1,12 +1,28 @@
 #pragma once
 #include "core/pocketbase/pb_client.h"
 
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
 // The client of the invoicing service, reached only through the record server's proxy route
-// with the user's sign-in token. Shared by both invoicing repositories.
+// (/api/brantel/ninja) with the user's sign-in token, read anew for every request. Shared by
+// both invoicing repositories. Errors pass to the caller with their own text.
 class InvoiceNinjaApiService
 {
 public:
-    explicit InvoiceNinjaApiService(pb::PbClient &pb) : m_pb(&pb) {}
+    explicit InvoiceNinjaApiService(pb::PbClient &pb);
+
+    // POST base + path with the JSON body; answers the decoded reply, which must carry an
+    // object `data`. `idempotencyKey`, when given, makes a retried create answer the document
+    // that the first attempt made.
+    QCoro::Task<QJsonObject> post(QString path, QJsonObject body, QString idempotencyKey = {}) const;
+    // GET base + path with Accept: application/pdf; an empty body is an error.
+    QCoro::Task<QByteArray> getBytes(QString path) const;
+
+    // True for an id the service may have given: [A-Za-z0-9_-]+. Ids go into paths only so.
+    static bool isSafeId(const QString &id);
 
 protected:
     pb::PbClient *m_pb;

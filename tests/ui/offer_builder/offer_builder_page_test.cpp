@@ -9,6 +9,7 @@
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 #include "features/offer_builder/presentation/pages/offer_builder_page.h"
 #include "features/offer_builder/presentation/pages/offer_pdf_page.h"
+#include "features/offer_builder/presentation/widgets/offer_catalogue.h"
 #include "features/offer_builder/presentation/widgets/offer_header_panel.h"
 #include "support/route_fixture.h"
 

@@ -10,8 +10,12 @@
 #include "core/widgets/notices.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+#include "features/offer_builder/presentation/pages/offer_catalogue_review.h"
 #include "features/offer_builder/presentation/pages/offer_pdf_page.h"
+#include "features/offer_builder/presentation/widgets/offer_catalogue.h"
+#include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
 #include "features/offer_builder/presentation/widgets/offer_header_panel.h"
+#include "features/offer_builder/presentation/widgets/offer_row_list.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -26,74 +30,12 @@
 
 #include <QCoro/QCoroSignal>
 
-// The row list, the catalogue and the hand-off dialogs are pieces of their own; until one is
-// there, its place shows a plain stand-in.
-#if __has_include("features/offer_builder/presentation/widgets/offer_row_list.h")
-#include "features/offer_builder/presentation/widgets/offer_row_list.h"
-#define OFFER_PAGE_HAS_ROW_LIST 1
-#endif
-#if __has_include("features/offer_builder/presentation/widgets/offer_catalogue.h")
-#include "features/offer_builder/presentation/widgets/offer_catalogue.h"
-#define OFFER_PAGE_HAS_CATALOGUE 1
-#endif
-#if __has_include("features/offer_builder/presentation/widgets/offer_handoff_dialog.h")
-#include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
-#define OFFER_PAGE_HAS_HANDOFF 1
-#endif
-
 using namespace Qt::StringLiterals;
 
 namespace
 {
 
 const QString noClient = u"Bitte einen Kunden auswählen und den Entwurf speichern."_s;
-
-QLabel *standIn(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("muted", true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumHeight(80);
-    return label;
-}
-
-QWidget *makeRowList(std::shared_ptr<OfferBuilderCubit> cubit, QWidget *parent)
-{
-#ifdef OFFER_PAGE_HAS_ROW_LIST
-    return new OfferRowList(std::move(cubit), parent);
-#else
-    Q_UNUSED(cubit);
-    return standIn(u"Positionen"_s, parent);
-#endif
-}
-
-void rebuildRowList(QWidget *list)
-{
-#ifdef OFFER_PAGE_HAS_ROW_LIST
-    static_cast<OfferRowList *>(list)->rebuild();
-#else
-    Q_UNUSED(list);
-#endif
-}
-
-QWidget *makeCatalogue(std::shared_ptr<OfferBuilderCubit> cubit, QWidget *parent)
-{
-#ifdef OFFER_PAGE_HAS_CATALOGUE
-    return new OfferCataloguePanel(std::move(cubit), parent);
-#else
-    Q_UNUSED(cubit);
-    return standIn(u"Positionen hinzufügen"_s, parent);
-#endif
-}
-
-void rebuildCatalogue(QWidget *panel)
-{
-#ifdef OFFER_PAGE_HAS_CATALOGUE
-    static_cast<OfferCataloguePanel *>(panel)->rebuild();
-#else
-    Q_UNUSED(panel);
-#endif
-}
 
 QPushButton *button(const QString &text, const QString &variant, const QString &icon, QWidget *parent)
 {
@@ -141,9 +83,9 @@ public:
         connect(done, &QPushButton::clicked, this, &QDialog::close);
         head->addWidget(done);
         column->addLayout(head);
-        QWidget *panel = makeCatalogue(cubit, this);
+        auto *panel = new OfferCataloguePanel(cubit, this);
         column->addWidget(panel, 1);
-        connect(cubit.get(), &CubitBase::changed, panel, [panel] { rebuildCatalogue(panel); });
+        connect(cubit.get(), &CubitBase::changed, panel, &OfferCataloguePanel::rebuild);
     }
 
 protected:
@@ -209,18 +151,12 @@ void OfferBuilderPage::buildEditor()
         auto cubit = m_cubit;
         run([cubit] { return cubit->save(); });
     });
-    m_menu->addAction(u"Als Vorlage speichern"_s, this, [this] {
-#ifdef OFFER_PAGE_HAS_HANDOFF
-        openSaveTemplate(this, m_cubit);
-#endif
-    });
+    m_menu->addAction(u"Als Vorlage speichern"_s, this, [this] { openSaveTemplate(this, m_cubit); });
     m_menu->addAction(u"Als neue Version kopieren"_s, this, [this] {
         auto cubit = m_cubit;
         run([cubit] { return cubit->saveAsCopy(); });
     });
-    m_menu->addAction(u"Textbausteine verwalten"_s, this, [] {
-        // the block review page is the catalogue's; it is hooked in here when it exists
-    });
+    m_menu->addAction(u"Textbausteine verwalten"_s, this, [this] { openCatalogueReview(this, m_cubit); });
     m_menuButton->setMenu(m_menu);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     column->addWidget(m_bar);
@@ -267,7 +203,7 @@ void OfferBuilderPage::buildEditor()
     auto *holderColumn = new QHBoxLayout(m_panelHolder);
     holderColumn->setContentsMargins(0, 0, 0, 0);
     holderColumn->setSpacing(0);
-    m_cataloguePanel = makeCatalogue(m_cubit, m_panelHolder);
+    m_cataloguePanel = new OfferCataloguePanel(m_cubit, m_panelHolder);
     holderColumn->addWidget(m_cataloguePanel, 1);
     holderColumn->addWidget(new Divider(Qt::Vertical, m_panelHolder));
     main->addWidget(m_panelHolder);
@@ -281,7 +217,8 @@ void OfferBuilderPage::buildEditor()
     bodyColumn->setSpacing(12);
     m_header = new OfferHeaderPanel(m_cubit, m_router, body);
     bodyColumn->addWidget(m_header);
-    m_rows = makeRowList(m_cubit, body);
+    m_rows = new OfferRowList(m_cubit, body);
+    connect(m_rows, &OfferRowList::catalogueRequested, this, &OfferBuilderPage::catalogue);
     bodyColumn->addWidget(m_rows);
     bodyColumn->addStretch(1);
     m_scroll->setWidget(body);
@@ -310,11 +247,7 @@ void OfferBuilderPage::buildEditor()
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     m_handoff = button(u"Ans Büro"_s, u"text"_s, u"inbox"_s, bottom);
-    connect(m_handoff, &QPushButton::clicked, this, [this] {
-#ifdef OFFER_PAGE_HAS_HANDOFF
-        openHandOff(this, m_cubit);
-#endif
-    });
+    connect(m_handoff, &QPushButton::clicked, this, [this] { openHandOff(this, m_cubit); });
     actions->addWidget(m_handoff);
     m_pdf = button(u"Vorschau"_s, u"outlined"_s, u"picture_as_pdf"_s, bottom);
     connect(m_pdf, &QPushButton::clicked, this, [this] { showPdf(false); });
@@ -394,8 +327,8 @@ void OfferBuilderPage::rebuild()
 void OfferBuilderPage::refreshPieces()
 {
     m_header->rebuild();
-    rebuildRowList(m_rows);
-    rebuildCatalogue(m_cataloguePanel);
+    m_rows->rebuild();
+    m_cataloguePanel->rebuild();
 }
 
 void OfferBuilderPage::placeCatalogue()

@@ -7,7 +7,9 @@
 
 class AppBar;
 class OfferBuilderCubit;
+class OfferCataloguePanel;
 class OfferHeaderPanel;
+class OfferRowList;
 class ProgressSpinner;
 class QBoxLayout;
 class QFrame;
@@ -60,7 +62,7 @@ public:
     QPushButton *finalizeButton() const { return m_finalize; }
     QPushButton *handoffButton() const { return m_handoff; }
     QPushButton *positionsButton() const { return m_positions; }
-    QWidget *cataloguePanel() const { return m_cataloguePanel; }
+    OfferCataloguePanel *cataloguePanel() const { return m_cataloguePanel; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -101,10 +103,10 @@ private:
     QPushButton *m_ownCopy = nullptr;
     QPushButton *m_retrySave = nullptr;
     QWidget *m_panelHolder = nullptr;
-    QWidget *m_cataloguePanel = nullptr;
+    OfferCataloguePanel *m_cataloguePanel = nullptr;
     QScrollArea *m_scroll = nullptr;
     OfferHeaderPanel *m_header = nullptr;
-    QWidget *m_rows = nullptr;
+    OfferRowList *m_rows = nullptr;
     QLabel *m_net = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_positions = nullptr;

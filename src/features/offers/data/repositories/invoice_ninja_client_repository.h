@@ -1,10 +1,19 @@
 #pragma once
 #include "core/pocketbase/pb_client.h"
 #include "core/services/invoice_ninja_api_service.h"
+#include "features/clients/data/models/client_model.h"
 
+#include <QJsonObject>
 #include <memory>
 
-// Clients of the invoicing service, matched to the firm's clients.
+// The client object of the invoicing service, built from one of the firm's clients.
+namespace InvoiceNinjaClientModel
+{
+QJsonObject toInvoiceNinjaJson(const ClientModel &client);
+}
+
+// Clients of the invoicing service, matched to the firm's clients through the client record's
+// invoice_ninja_client_id.
 class InvoiceNinjaClientRepository
 {
 public:
@@ -13,6 +22,12 @@ public:
     {
     }
     const std::shared_ptr<InvoiceNinjaApiService> &api() const { return m_api; }
+
+    // The service's id of the client (read afresh by the caller): created there on first use
+    // and kept in the client record.
+    QCoro::Task<QString> syncClient(ClientModel client) const;
+    // POST /clients; answers data.id.
+    QCoro::Task<QString> createClient(ClientModel client) const;
 
 protected:
     std::shared_ptr<InvoiceNinjaApiService> m_api;

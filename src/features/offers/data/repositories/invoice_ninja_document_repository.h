@@ -1,9 +1,27 @@
 #pragma once
+#include "core/constants/enums.h"
 #include "core/services/invoice_ninja_api_service.h"
+#include "features/offers/data/models/line_item_model.h"
 
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
 #include <memory>
+#include <optional>
 
-// Quotes and invoices in the invoicing service and their PDF files.
+// What a document in the invoicing service is made of. `idempotencyKey`, when not empty, makes a
+// retried create answer the document the first attempt made.
+struct InvoiceNinjaDocumentInput {
+    QString clientId;
+    QList<LineItemModel> lines;
+    QDateTime date;
+    std::optional<QString> title{};
+    std::optional<QString> introduction{};
+    std::optional<QString> remark{};
+    QString idempotencyKey{};
+};
+
+// Quotes and invoices in the invoicing service and their PDF files. Answers the reply's `data`.
 class InvoiceNinjaDocumentRepository
 {
 public:
@@ -12,6 +30,17 @@ public:
     {
     }
     const std::shared_ptr<InvoiceNinjaApiService> &api() const { return m_api; }
+
+    // quotation and orderConfirmation go to /quotes, invoice and deliveryNote to /invoices.
+    QCoro::Task<QJsonObject> createDocument(DocumentType type, InvoiceNinjaDocumentInput input) const;
+    QCoro::Task<QJsonObject> createQuote(InvoiceNinjaDocumentInput input) const;
+    QCoro::Task<QJsonObject> createOrderConfirmation(InvoiceNinjaDocumentInput input) const;
+    QCoro::Task<QJsonObject> createInvoice(InvoiceNinjaDocumentInput input) const;
+    QCoro::Task<QJsonObject> createDeliveryNote(InvoiceNinjaDocumentInput input) const;
+
+    QCoro::Task<QByteArray> downloadPdf(QString documentId, DocumentType type) const;
+    QCoro::Task<QByteArray> downloadInvoicePdf(QString documentId) const;
+    QCoro::Task<QByteArray> downloadQuotePdf(QString documentId) const;
 
 protected:
     std::shared_ptr<InvoiceNinjaApiService> m_api;
