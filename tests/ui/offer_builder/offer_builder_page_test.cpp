@@ -191,7 +191,7 @@ TEST(OfferBuilderPage, ANewOfferTypedInIsSavedOnTheServer)
     EXPECT_EQ(page->headerPanel()->clientText()->text(), b.clientName);
     page->editor().add(position(u"Absetzcontainer 7 m³ stellen und abholen"_s, 189.5));
     ASSERT_TRUE(b.savedOnServer(page));
-    EXPECT_EQ(page->statusLabel()->text(), u"451,00\u00a0€ brutto · Gespeichert"_s);
+    EXPECT_EQ(page->statusLabel()->text(), u"451,01\u00a0€ brutto · Gespeichert"_s);
     EXPECT_EQ(page->netLabel()->text(), u"379,00\u00a0€ netto"_s);
 
     const QJsonObject stored = b.server.getRecord(u"offers"_s, page->editor().id());

@@ -241,8 +241,9 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/clients/c1"_s, u"/clients/:id"_s, QString()},
         {u"/clients/c1/edit"_s, u"/clients/:id/edit"_s, u"Neuer Kunde"_s},
         {u"/orders"_s, u"/orders"_s, u"Angebote"_s},
-        {u"/orders/builder"_s, u"/orders/builder"_s, u"Angebot erstellen"_s},
-        {u"/orders/builder/o1?copy=true"_s, u"/orders/builder/:id"_s, u"Angebot erstellen"_s},
+        // no record server here: the builder shows its refused face at once
+        {u"/orders/builder"_s, u"/orders/builder"_s, u"Angebot"_s},
+        {u"/orders/builder/o1?copy=true"_s, u"/orders/builder/:id"_s, u"Angebot"_s},
         {u"/orders/new"_s, u"/orders/new"_s, u"Neues Dokument"_s},
         {u"/orders/o1"_s, u"/orders/:id"_s, u"Angebot"_s},
         {u"/weighing"_s, u"/weighing"_s, u"Waage"_s},

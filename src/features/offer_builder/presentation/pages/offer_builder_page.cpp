@@ -2,6 +2,7 @@
 
 #include "core/router/router.h"
 #include "core/state/launch.h"
+#include "core/state/wait_gone.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 #include "core/utils/number_format.h"
@@ -421,7 +422,7 @@ QCoro::Task<> OfferBuilderPage::pdfTask(bool finalize)
     // the viewer belongs to the window, so that it goes when the window goes, even mid-wait
     auto *viewer = new OfferPdfPage(window(), pdf, issued, fileName);
     viewer->open();
-    co_await qCoro(viewer, &QObject::destroyed);
+    co_await waitGone(viewer);
 }
 
 void OfferBuilderPage::leave()

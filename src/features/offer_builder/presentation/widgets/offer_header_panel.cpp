@@ -352,11 +352,11 @@ void OfferHeaderPanel::chooseClient()
 {
     openPicker(
         u"Kunde wählen"_s, m_cubit->catalogue().value(u"clients"_s),
-        [](const pb::RecordModel &r) {
+        [](const pb::RecordModel &r) -> QString {
             const QString company = r.getString(u"company_name"_s);
             return company.isEmpty() ? r.getString(u"name"_s) : company;
         },
-        [](const pb::RecordModel &r) {
+        [](const pb::RecordModel &r) -> QString {
             return r.getString(u"postal_code"_s) + u' ' + r.getString(u"city"_s);
         },
         [this](const pb::RecordModel &record) {
@@ -376,8 +376,11 @@ void OfferHeaderPanel::chooseSite()
             sites.append(site);
     }
     openPicker(
-        u"Baustelle wählen"_s, sites, [](const pb::RecordModel &r) { return r.getString(u"nickname"_s); },
-        [](const pb::RecordModel &r) { return r.getString(u"street"_s) + u" · "_s + r.getString(u"city"_s); },
+        u"Baustelle wählen"_s, sites,
+        [](const pb::RecordModel &r) -> QString { return r.getString(u"nickname"_s); },
+        [](const pb::RecordModel &r) -> QString {
+            return r.getString(u"street"_s) + u" · "_s + r.getString(u"city"_s);
+        },
         [this](const pb::RecordModel &record) { m_cubit->setHeader(u"construction_site"_s, record.id()); },
         u"/construction-sites/new"_s);
 }
