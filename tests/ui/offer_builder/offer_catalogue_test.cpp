@@ -566,7 +566,8 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
     QTest::keyClick(dialog, Qt::Key_Escape);
     settle();
     EXPECT_EQ(desk.cubit->header(), before);
-    EXPECT_FALSE(desk.cubit->isSaving());
+    // only the autosave of the client set above may still run
+    EXPECT_TRUE(waitFor([&desk] { return !desk.cubit->isSaving(); }));
 
     openHandOff(&desk.window, desk.cubit);
     dialog = openDialog<OfferHandOffDialog>(&desk.window);

@@ -9,6 +9,7 @@
 #include "core/widgets/tap_frame.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -43,6 +44,15 @@ public:
         setTabChangesFocus(true);
         connect(this, &QPlainTextEdit::textChanged, this, &GrowingTextEdit::fit);
         fit();
+    }
+
+protected:
+    // the theme's font and padding arrive after construction: measure again then
+    void changeEvent(QEvent *event) override
+    {
+        QPlainTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fit();
     }
 
 private:
