@@ -134,8 +134,9 @@ TEST(InvoicingDocumentObject, TitleAndNotesFollowTheDocumentType)
         const auto label =
             wireString(c.type).toStdString() + " / " + c.title.value_or(u"(none)"_s).toStdString();
         EXPECT_EQ(json.contains(u"custom_value1"_s), c.sent.has_value()) << label;
-        if (c.sent)
+        if (c.sent) {
             EXPECT_EQ(json.value(u"custom_value1"_s).toString(), *c.sent) << label;
+        }
         EXPECT_EQ(json.value(u"date"_s), u"2026-12-16"_s) << label; // the date as held, no zone shift
         EXPECT_FALSE(json.contains(u"public_notes"_s));
         EXPECT_FALSE(json.contains(u"private_notes"_s));
