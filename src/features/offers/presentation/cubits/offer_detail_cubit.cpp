@@ -87,6 +87,47 @@ QString serviceIdOf(const QJsonObject &document)
     return id.toString();
 }
 
+// What the service is sent for a document made from the offer.
+InvoiceNinjaDocumentInput inputOf(const OfferModel &offer, const QString &clientId, const QDateTime &date,
+                                  bool withTexts)
+{
+    InvoiceNinjaDocumentInput input;
+    input.clientId = clientId;
+    input.lines = offer.lineItems;
+    input.date = date;
+    input.title = offer.title;
+    if (withTexts) {
+        input.introduction = offer.introduction;
+        input.remark = offer.remark;
+    }
+    return input;
+}
+
+// The record of an invoice or delivery note made from the source; an invoice keeps its texts.
+QJsonObject derivedRecord(const OfferModel &source, DocumentType type, const QString &serviceId)
+{
+    QJsonObject body{
+        {u"invoice_ninja_id"_s, serviceId},
+        {u"document_type"_s, wireString(type)},
+        {u"source_type"_s, wireString(source.sourceType)},
+        {u"source_id"_s, orNull(source.sourceId)},
+        {u"client"_s, source.client},
+        {u"construction_site"_s, orNull(source.constructionSite)},
+        {u"title"_s, orNull(source.title)},
+        {u"status"_s, wireString(OfferStatus::open)},
+        {u"voucher_date"_s, today()},
+        {u"total_net"_s, source.calculatedTotalNet()},
+        {u"total_gross"_s, source.calculatedTotalGross()},
+        {u"line_items_json"_s, linesJson(source.lineItems)},
+    };
+    if (type == DocumentType::invoice) {
+        body.insert(u"introduction"_s, orNull(source.introduction));
+        body.insert(u"remark"_s, orNull(source.remark));
+        body.insert(u"notes"_s, orNull(source.notes));
+    }
+    return body;
+}
+
 QString rateText(double rate)
 {
     return QLocale(QLocale::German).toString(rate, 'g', 6);
@@ -269,13 +310,7 @@ QCoro::Task<> OfferDetailCubit::updateStatus(QString id, OfferStatus status)
 QCoro::Task<OfferDetailState> OfferDetailCubit::transferStep(OfferModel offer)
 {
     const QString clientId = co_await serviceClientId(offer.client);
-    InvoiceNinjaDocumentInput input;
-    input.clientId = clientId;
-    input.lines = offer.lineItems;
-    input.date = offer.voucherDate;
-    input.title = offer.title;
-    input.introduction = offer.introduction;
-    input.remark = offer.remark;
+    InvoiceNinjaDocumentInput input = inputOf(offer, clientId, offer.voucherDate, true);
     input.idempotencyKey = keyFor(transferOperation, offer.id);
     const auto document = co_await m_documents->createDocument(offer.documentType, input);
     const QString serviceId = serviceIdOf(document);
@@ -297,33 +332,11 @@ QCoro::Task<> OfferDetailCubit::syncToInvoiceNinja(OfferModel offer)
 QCoro::Task<OfferDetailState> OfferDetailCubit::convertStep(OfferModel offer)
 {
     const QString clientId = co_await serviceClientId(offer.client);
-    InvoiceNinjaDocumentInput input;
-    input.clientId = clientId;
-    input.lines = offer.lineItems;
-    input.date = QDateTime::currentDateTime();
-    input.title = offer.title;
-    input.introduction = offer.introduction;
-    input.remark = offer.remark;
+    InvoiceNinjaDocumentInput input = inputOf(offer, clientId, QDateTime::currentDateTime(), true);
     input.idempotencyKey = keyFor(convertOperation, offer.id);
     const auto document = co_await m_documents->createInvoice(input);
     const QString serviceId = serviceIdOf(document);
-    const QJsonObject body{
-        {u"invoice_ninja_id"_s, serviceId},
-        {u"document_type"_s, wireString(DocumentType::invoice)},
-        {u"source_type"_s, wireString(offer.sourceType)},
-        {u"source_id"_s, orNull(offer.sourceId)},
-        {u"client"_s, offer.client},
-        {u"construction_site"_s, orNull(offer.constructionSite)},
-        {u"title"_s, orNull(offer.title)},
-        {u"introduction"_s, orNull(offer.introduction)},
-        {u"remark"_s, orNull(offer.remark)},
-        {u"status"_s, wireString(OfferStatus::open)},
-        {u"voucher_date"_s, today()},
-        {u"total_net"_s, offer.calculatedTotalNet()},
-        {u"total_gross"_s, offer.calculatedTotalGross()},
-        {u"line_items_json"_s, linesJson(offer.lineItems)},
-        {u"notes"_s, orNull(offer.notes)},
-    };
+    const QJsonObject body = derivedRecord(offer, DocumentType::invoice, serviceId);
     co_await recordFor(serviceId, body);
     const QJsonObject change{{u"status"_s, wireString(OfferStatus::invoiced)}};
     co_await m_offers->update(offer.id, change);
@@ -342,28 +355,11 @@ QCoro::Task<> OfferDetailCubit::convertToInvoice(OfferModel offer)
 QCoro::Task<OfferDetailState> OfferDetailCubit::deliveryStep(OfferModel offer)
 {
     const QString clientId = co_await serviceClientId(offer.client);
-    InvoiceNinjaDocumentInput input;
-    input.clientId = clientId;
-    input.lines = offer.lineItems;
-    input.date = QDateTime::currentDateTime();
-    input.title = offer.title;
+    InvoiceNinjaDocumentInput input = inputOf(offer, clientId, QDateTime::currentDateTime(), false);
     input.idempotencyKey = keyFor(deliveryOperation, offer.id);
     const auto document = co_await m_documents->createDeliveryNote(input);
     const QString serviceId = serviceIdOf(document);
-    const QJsonObject body{
-        {u"invoice_ninja_id"_s, serviceId},
-        {u"document_type"_s, wireString(DocumentType::deliveryNote)},
-        {u"source_type"_s, wireString(offer.sourceType)},
-        {u"source_id"_s, orNull(offer.sourceId)},
-        {u"client"_s, offer.client},
-        {u"construction_site"_s, orNull(offer.constructionSite)},
-        {u"title"_s, orNull(offer.title)},
-        {u"status"_s, wireString(OfferStatus::open)},
-        {u"voucher_date"_s, today()},
-        {u"total_net"_s, offer.calculatedTotalNet()},
-        {u"total_gross"_s, offer.calculatedTotalGross()},
-        {u"line_items_json"_s, linesJson(offer.lineItems)},
-    };
+    const QJsonObject body = derivedRecord(offer, DocumentType::deliveryNote, serviceId);
     co_await recordFor(serviceId, body);
     forgetKey(deliveryOperation, offer.id);
     OfferDetailState done = OfferDetailSuccess{u"Lieferschein erstellt"_s};
