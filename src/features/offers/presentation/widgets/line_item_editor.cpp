@@ -159,7 +159,7 @@ ArticlePickSheet::ArticlePickSheet(QWidget *parent, QList<ArticleModel> articles
         const QString category = displayName(article.category);
         auto *item = new QListWidgetItem(article.name + u'\n' + detail + u" · "_s + category);
         item->setData(Qt::AccessibleTextRole, article.name);
-        item->setData(Qt::AccessibleDescriptionRole, detail + u", "_s + category);
+        item->setData(Qt::AccessibleDescriptionRole, QString(detail + u", "_s + category));
         m_list->addItem(item);
     }
     setShown(m_list, !m_articles.isEmpty());
