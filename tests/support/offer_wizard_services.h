@@ -37,7 +37,8 @@ inline void registerOfferWizardServices(ServiceRegistry &registry, pb::PbClient 
     plain(static_cast<InvoiceNinjaApiService *>(nullptr));
     if (!registry.contains<InvoiceNinjaClientRepository>())
         registry.registerLazy<InvoiceNinjaClientRepository>([services, pb] {
-            return std::make_shared<InvoiceNinjaClientRepository>(services->get<InvoiceNinjaApiService>(), *pb);
+            return std::make_shared<InvoiceNinjaClientRepository>(services->get<InvoiceNinjaApiService>(),
+                                                                  *pb);
         });
     if (!registry.contains<InvoiceNinjaDocumentRepository>())
         registry.registerLazy<InvoiceNinjaDocumentRepository>([services] {

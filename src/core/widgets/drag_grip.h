@@ -1,5 +1,6 @@
 #pragma once
 #include <QLabel>
+#include <QList>
 #include <QPoint>
 #include <QTimer>
 
@@ -30,3 +31,12 @@ private:
     QPoint m_lastGlobal;
     bool m_dragging = false;
 };
+
+class QFrame;
+
+// Where a card dragged over a column of cards lands: the number of cards whose middle lies above
+// the pointer, that is the gap before that card (cards.size() for the end).
+int dropGap(const QWidget *column, const QList<QWidget *> &cards, QPoint globalPos);
+// Shows the marker line in that gap, half the spacing away from the neighbouring cards.
+void showDropMarker(QFrame *marker, const QWidget *column, const QList<QWidget *> &cards, int gap,
+                    int spacing);

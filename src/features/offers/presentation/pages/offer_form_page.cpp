@@ -41,54 +41,44 @@ namespace
 {
 
 const QStringList kStepLabels{u"Quelle"_s, u"Positionen"_s, u"Details"_s, u"Überprüfen"_s};
-const QList<DocumentType> kDocumentTypes{DocumentType::quotation, DocumentType::orderConfirmation,
-                                         DocumentType::invoice, DocumentType::deliveryNote};
+
+struct SourceLook {
+    OfferSourceType type;
+    QString icon;
+    QString description;
+};
+
+const QList<SourceLook> kSourceLooks{
+    {OfferSourceType::tours, u"route"_s, u"Positionen aus Touren-Preisen generieren"_s},
+    {OfferSourceType::equipmentRental, u"construction"_s, u"Positionen aus Gerätevermietung generieren"_s},
+    {OfferSourceType::containerBooking, u"calendar_month"_s, u"Positionen aus Containerbuchung generieren"_s},
+    {OfferSourceType::constructionSite, u"location_city"_s, u"Artikel für eine Baustelle auswählen"_s},
+    {OfferSourceType::manual, u"edit_note"_s, u"Positionen manuell eingeben"_s},
+};
+
+const SourceLook &lookOf(OfferSourceType type)
+{
+    for (const auto &look : kSourceLooks)
+        if (look.type == type)
+            return look;
+    return kSourceLooks.last();
+}
 
 QString sourceIcon(OfferSourceType type)
 {
-    switch (type) {
-    case OfferSourceType::tours:
-        return u"route"_s;
-    case OfferSourceType::equipmentRental:
-        return u"construction"_s;
-    case OfferSourceType::containerBooking:
-        return u"calendar_month"_s;
-    case OfferSourceType::constructionSite:
-        return u"location_city"_s;
-    default:
-        return u"edit_note"_s;
-    }
+    return lookOf(type).icon;
 }
 
 QString sourceDescription(OfferSourceType type)
 {
-    switch (type) {
-    case OfferSourceType::tours:
-        return u"Positionen aus Touren-Preisen generieren"_s;
-    case OfferSourceType::equipmentRental:
-        return u"Positionen aus Gerätevermietung generieren"_s;
-    case OfferSourceType::containerBooking:
-        return u"Positionen aus Containerbuchung generieren"_s;
-    case OfferSourceType::constructionSite:
-        return u"Artikel für eine Baustelle auswählen"_s;
-    default:
-        return u"Positionen manuell eingeben"_s;
-    }
+    return lookOf(type).description;
 }
 
-QString documentIcon(DocumentType type)
-{
-    switch (type) {
-    case DocumentType::quotation:
-        return u"request_quote"_s;
-    case DocumentType::orderConfirmation:
-        return u"assignment_turned_in"_s;
-    case DocumentType::invoice:
-        return u"receipt_long"_s;
-    default:
-        return u"local_shipping"_s;
-    }
-}
+const QList<std::pair<DocumentType, QString>> kDocumentTypes{
+    {DocumentType::quotation, u"request_quote"_s},
+    {DocumentType::orderConfirmation, u"assignment_turned_in"_s},
+    {DocumentType::invoice, u"receipt_long"_s},
+    {DocumentType::deliveryNote, u"local_shipping"_s}};
 
 QString day(const QDate &date)
 {
@@ -363,11 +353,14 @@ void OfferFormPage::buildSourceStep()
     column->addWidget(heading(u"Dokumenttyp"_s));
     m_documentChoice = new SegmentedButton;
     m_documentChoice->setAccessibleName(u"Dokumenttyp"_s);
-    for (const DocumentType type : kDocumentTypes)
-        m_documentChoice->addSegment(documentIcon(type), displayName(type));
-    m_documentChoice->setSelected(int(kDocumentTypes.indexOf(m_documentType)));
-    connect(m_documentChoice, &SegmentedButton::selectedChanged, this,
-            [this](int index) { m_documentType = kDocumentTypes.value(index, DocumentType::quotation); });
+    for (const auto &[type, icon] : kDocumentTypes) {
+        m_documentChoice->addSegment(icon, displayName(type));
+        if (type == m_documentType)
+            m_documentChoice->setSelected(int(m_documentChoice->segments().size()) - 1);
+    }
+    connect(m_documentChoice, &SegmentedButton::selectedChanged, this, [this](int index) {
+        m_documentType = kDocumentTypes.value(index, {DocumentType::quotation, QString()}).first;
+    });
     column->addWidget(m_documentChoice);
 
     column->addSpacing(8);
@@ -463,6 +456,9 @@ void OfferFormPage::chooseSourceType(OfferSourceType type)
         return;
     m_openType = m_openType == type ? std::nullopt : std::optional<OfferSourceType>(type);
     renderSources();
+    // The cards are made anew: the keyboard stays on the one just chosen.
+    if (TapFrame *card = m_optionCards.value(int(selectableOfferSourceTypes().indexOf(type))))
+        card->setFocus();
 }
 
 void OfferFormPage::renderSources()
@@ -474,6 +470,7 @@ void OfferFormPage::renderSources()
             added.append(source.type);
 
     clearColumn(m_sourceOptions);
+    m_optionCards.clear();
     for (const OfferSourceType type : selectableOfferSourceTypes()) {
         const bool open = m_openType == type;
         auto *card = new TapFrame([this, type] { chooseSourceType(type); });
@@ -509,6 +506,7 @@ void OfferFormPage::renderSources()
         row->addLayout(texts, 1);
         row->addWidget(iconLabel(open ? u"expand_less"_s : u"chevron_right"_s, colors.onSurfaceVariant));
         m_sourceOptions->addWidget(card);
+        m_optionCards.append(card);
     }
 
     clearColumn(m_picker);

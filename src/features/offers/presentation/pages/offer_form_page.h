@@ -22,6 +22,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class Router;
 class SegmentedButton;
+class TapFrame;
 class TextFormField;
 
 // The four numbered steps over the wizard; it only shows where the user is.
@@ -134,6 +135,7 @@ private:
     QWidget *m_sourceStep;
     SegmentedButton *m_documentChoice;
     QVBoxLayout *m_sourceOptions;
+    QList<TapFrame *> m_optionCards;
     QVBoxLayout *m_picker;
     QWidget *m_calculatingRow;
     QVBoxLayout *m_addedBox;

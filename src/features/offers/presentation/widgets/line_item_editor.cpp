@@ -390,32 +390,15 @@ void LineItemEditor::startDrag(LineItemCard *card)
 
 int LineItemEditor::dropSlot(QPoint globalPos) const
 {
-    // The number of cards whose middle lies above the pointer: the gap the line lands in.
-    const int y = m_rowsBox->mapFromGlobal(globalPos).y();
-    int slot = 0;
-    for (const LineItemCard *card : m_cards) {
-        if (card->geometry().center().y() < y)
-            ++slot;
-        else
-            break;
-    }
-    return slot;
+    return dropGap(m_rowsBox, QList<QWidget *>(m_cards.cbegin(), m_cards.cend()), globalPos);
 }
 
 void LineItemEditor::dragTo(QPoint globalPos)
 {
     if (!m_dragged)
         return;
-    const int slot = dropSlot(globalPos);
-    const int spacing = m_rowsLayout->spacing();
-    int y = 0;
-    if (slot < m_cards.size())
-        y = m_cards.at(slot)->geometry().top() - spacing / 2 - 1;
-    else if (!m_cards.isEmpty())
-        y = m_cards.last()->geometry().bottom() + spacing / 2;
-    m_dropMarker->setGeometry(0, std::max(0, y), m_rowsBox->width(), 3);
-    m_dropMarker->show();
-    m_dropMarker->raise();
+    showDropMarker(m_dropMarker, m_rowsBox, QList<QWidget *>(m_cards.cbegin(), m_cards.cend()),
+                   dropSlot(globalPos), m_rowsLayout->spacing());
 }
 
 void LineItemEditor::drop(QPoint globalPos)
