@@ -412,3 +412,42 @@ TEST(OfferFormCubit, AFailedSaveKeepsTheListsAndARetryMakesOneRecord)
     EXPECT_FALSE(wizard.errorText().isEmpty());
     EXPECT_EQ(wizard.cubit->lists(), loaded);
 }
+
+TEST(OfferFormCubit, ARetriedTransferMakesOneServiceDocument)
+{
+    auto &server = TestServer::shared();
+    RecordingProxy proxy(QUrl(server.url()));
+    Wizard wizard(proxy.url());
+    const QString client = createClient();
+
+    int refusals = 1;
+    proxy.answerInstead([&refusals](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+        if (request.method == "POST" && request.path.contains("/collections/offers/records") &&
+            refusals > 0) {
+            --refusals;
+            return RecordingProxy::Answer{
+                400, R"({"code":400,"message":"Vorübergehend nicht möglich.","data":{}})"};
+        }
+        return std::nullopt;
+    });
+    OfferFormInput input = inputFor(client, {{u"Bagger"_s, std::nullopt, 2, u"Stunde"_s, 95, 19}});
+    input.documentType = DocumentType::invoice;
+    input.title = u"Rechnung"_s;
+    await(wizard.cubit->saveAndSync(input));
+    EXPECT_EQ(wizard.errorText(), u"Vorübergehend nicht möglich."_s);
+    await(wizard.cubit->saveAndSync(input));
+    const QString offerId = wizard.savedId();
+    ASSERT_FALSE(offerId.isEmpty()) << wizard.errorText().toStdString();
+
+    int documents = 0;
+    for (const auto &request : proxy.requests())
+        if (request.method == "POST" && request.path.contains("/api/brantel/ninja/") &&
+            !request.path.contains("/clients"))
+            ++documents;
+    EXPECT_EQ(documents, 1) << "the retry uses the document the first attempt made";
+    const QJsonObject record = server.getRecord(u"offers"_s, offerId);
+    EXPECT_EQ(record.value(u"status"_s).toString(), u"open"_s);
+    EXPECT_FALSE(record.value(u"invoice_ninja_id"_s).toString().isEmpty());
+    EXPECT_FALSE(
+        server.getRecord(u"clients"_s, client).value(u"invoice_ninja_client_id"_s).toString().isEmpty());
+}
