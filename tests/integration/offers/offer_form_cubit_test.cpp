@@ -98,10 +98,10 @@ TourStepModel stop(const QString &id, TourStepAction action, const QString &post
     TourStepModel step;
     step.id = id;
     step.action = action;
-    step.siteName = u"Baustelle "_s + id;
+    step.siteName = QString(u"Baustelle "_s + id);
     step.siteCity = u"Musterstadt"_s;
     step.sitePostalCode = postalCode.isEmpty() ? std::nullopt : std::optional<QString>(postalCode);
-    step.containerIdentifier = u"C-"_s + id;
+    step.containerIdentifier = QString(u"C-"_s + id);
     step.containerType = type;
     step.estimatedHours = hours;
     return step;

@@ -25,9 +25,7 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-using Base = RouteFixture<QWidget, OfferRepository, ClientRepository, ConstructionSiteRepository,
-                          ArticleRepository, PricingRepository, TourRepository, ContainerBookingRepository,
-                          EquipmentRentalRepository, InvoiceNinjaApiService>;
+using Base = RouteFixture<QWidget>;
 
 // The orders routes with the wizard's repositories, at /orders; the wizard is pushed on top.
 struct Wizard : Base {
@@ -43,15 +41,7 @@ struct Wizard : Base {
             return true;
         }();
         Q_UNUSED(themed);
-        pb::PbClient *client = user.client.get();
-        ServiceRegistry *services = &registry;
-        registry.registerLazy<InvoiceNinjaClientRepository>([services, client] {
-            return std::make_shared<InvoiceNinjaClientRepository>(services->get<InvoiceNinjaApiService>(),
-                                                                  *client);
-        });
-        registry.registerLazy<InvoiceNinjaDocumentRepository>([services] {
-            return std::make_shared<InvoiceNinjaDocumentRepository>(services->get<InvoiceNinjaApiService>());
-        });
+        registerOfferWizardServices(registry, *user.client);
     }
     ~Wizard() { waitIdle(); }
 
@@ -183,14 +173,14 @@ TEST(OfferFormPageTest, SourcesComeAndGoWithExactlyTheirLines)
     const QString clientId = createClient(unique(u"Kunde "_s)).value(u"id"_s).toString();
     auto rental = [&](int days, double rate) {
         return server
-            .createRecord(
-                u"equipment_rentals"_s,
-                {{u"client"_s, clientId},
-                 {u"requested_category"_s, u"minibagger"_s},
-                 {u"start_date"_s, u"2026-05-04 00:00:00.000Z"_s},
-                 {u"end_date"_s, QDate(2026, 5, 4).addDays(days).toString(Qt::ISODate) + u" 00:00:00.000Z"_s},
-                 {u"daily_rate"_s, rate},
-                 {u"city"_s, u"Nordheim"_s}})
+            .createRecord(u"equipment_rentals"_s,
+                          {{u"client"_s, clientId},
+                           {u"requested_category"_s, u"minibagger"_s},
+                           {u"start_date"_s, u"2026-05-04 00:00:00.000Z"_s},
+                           {u"end_date"_s, QString(QDate(2026, 5, 4).addDays(days).toString(Qt::ISODate) +
+                                                   u" 00:00:00.000Z"_s)},
+                           {u"daily_rate"_s, rate},
+                           {u"city"_s, u"Nordheim"_s}})
             .value(u"id"_s)
             .toString();
     };
