@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -97,4 +98,15 @@ void showDropMarker(QFrame *marker, const QWidget *column, const QList<QWidget *
     marker->setGeometry(0, std::max(0, y), column->width(), 3);
     marker->show();
     marker->raise();
+}
+
+void addMoveShortcuts(QWidget *owner, std::function<void(int steps)> move)
+{
+    for (const auto &[key, steps] : {std::pair{Qt::Key_Up, -1}, std::pair{Qt::Key_Down, 1}}) {
+        auto *action = new QAction(owner);
+        action->setShortcut(QKeySequence(Qt::ALT | key));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(action, &QAction::triggered, owner, [move, steps = steps] { move(steps); });
+        owner->addAction(action);
+    }
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QTimer>
+#include <functional>
 
 // The grip of a movable card: a long press starts moving the card, the drop decides its new
 // place; Escape cancels. The list that holds the cards does the moving.
@@ -40,3 +41,5 @@ int dropGap(const QWidget *column, const QList<QWidget *> &cards, QPoint globalP
 // Shows the marker line in that gap, half the spacing away from the neighbouring cards.
 void showDropMarker(QFrame *marker, const QWidget *column, const QList<QWidget *> &cards, int gap,
                     int spacing);
+// Alt+Up and Alt+Down anywhere inside the owner call move with -1 and 1.
+void addMoveShortcuts(QWidget *owner, std::function<void(int steps)> move);

@@ -382,15 +382,7 @@ OfferRowList::OfferRowList(std::shared_ptr<OfferBuilderCubit> cubit, QWidget *pa
     layout->addStretch(1);
 
     // Keyboard moves of the focused row.
-    auto *up = new QAction(this);
-    up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    up->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(up, &QAction::triggered, this, [this] { moveFocused(-1); });
-    auto *down = new QAction(this);
-    down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-    down->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(down, &QAction::triggered, this, [this] { moveFocused(1); });
-    addActions({up, down});
+    addMoveShortcuts(this, [this](int steps) { moveFocused(steps); });
 
     rebuild();
 }

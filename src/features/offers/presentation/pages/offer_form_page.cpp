@@ -623,39 +623,29 @@ void OfferFormPage::addPayloadSource(const std::any &source)
 
 QCoro::Task<> OfferFormPage::addTour(TourModel tour, bool autoAdvance)
 {
-    QPointer<OfferFormPage> self(this);
-    const auto cubit = m_cubit;
     m_calculating = true;
     renderSources();
-    std::optional<QString> failure;
-    QList<LineItemModel> lines;
-    try {
-        auto generated = co_await cubit->generateFromTour(tour);
-        lines = std::move(generated);
-    } catch (...) {
-        failure = refusalText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_calculating = false;
-    if (failure) {
-        renderSources();
-        Notices::show(this, u"Fehler bei Preisberechnung: "_s + *failure);
-        co_return;
-    }
-    appendSource(OfferSourceType::tours, tour.id, tourLabel(tour), lines, QString(), autoAdvance);
+    return addPriced(m_cubit->generateFromTour(tour), OfferSourceType::tours, tour.id, tourLabel(tour),
+                     QString(), autoAdvance);
 }
 
 QCoro::Task<> OfferFormPage::addBooking(ContainerBookingModel booking, bool autoAdvance)
 {
-    QPointer<OfferFormPage> self(this);
-    const auto cubit = m_cubit;
     m_calculating = true;
     renderSources();
+    return addPriced(m_cubit->generateFromBooking(booking), OfferSourceType::containerBooking, booking.id,
+                     bookingLabel(booking), booking.clientId, autoAdvance);
+}
+
+QCoro::Task<> OfferFormPage::addPriced(QCoro::Task<QList<LineItemModel>> pricing, OfferSourceType type,
+                                       QString recordId, QString label, QString client, bool autoAdvance)
+{
+    QPointer<OfferFormPage> self(this); // the page may close while the prices are read
+    const auto cubit = m_cubit;
     std::optional<QString> failure;
     QList<LineItemModel> lines;
     try {
-        auto generated = co_await cubit->generateFromBooking(booking);
+        auto generated = co_await std::move(pricing);
         lines = std::move(generated);
     } catch (...) {
         failure = refusalText(std::current_exception());
@@ -668,8 +658,7 @@ QCoro::Task<> OfferFormPage::addBooking(ContainerBookingModel booking, bool auto
         Notices::show(this, u"Fehler bei Preisberechnung: "_s + *failure);
         co_return;
     }
-    appendSource(OfferSourceType::containerBooking, booking.id, bookingLabel(booking), lines,
-                 booking.clientId, autoAdvance);
+    appendSource(type, recordId, label, lines, client, autoAdvance);
 }
 
 void OfferFormPage::addRental(const EquipmentRentalModel &rental, bool autoAdvance)

@@ -113,6 +113,8 @@ private:
     QCoro::Task<> addTour(TourModel tour, bool autoAdvance);
     QCoro::Task<> addBooking(ContainerBookingModel booking, bool autoAdvance);
     void addRental(const EquipmentRentalModel &rental, bool autoAdvance);
+    QCoro::Task<> addPriced(QCoro::Task<QList<LineItemModel>> pricing, OfferSourceType type, QString recordId,
+                            QString label, QString client, bool autoAdvance);
     void appendSource(OfferSourceType type, const QString &recordId, const QString &label,
                       const QList<LineItemModel> &lines, const QString &client, bool autoAdvance);
     void editorChanged(const QList<LineItemModel> &lines);

@@ -262,15 +262,7 @@ LineItemEditor::LineItemEditor(QWidget *parent) : QWidget(parent)
     });
     connect(m_fromArticle, &QPushButton::clicked, this, &LineItemEditor::openArticles);
 
-    auto *up = new QAction(this);
-    up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    up->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(up, &QAction::triggered, this, [this] { moveFocused(-1); });
-    auto *down = new QAction(this);
-    down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-    down->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(down, &QAction::triggered, this, [this] { moveFocused(1); });
-    addActions({up, down});
+    addMoveShortcuts(this, [this](int steps) { moveFocused(steps); });
 
     setLines({});
 }
