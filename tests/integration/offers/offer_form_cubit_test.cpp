@@ -343,8 +343,9 @@ TEST(OfferFormCubit, DraftsRecordTheirOneSourceAndItsLink)
         EXPECT_TRUE(record.value(u"voucher_date"_s).toString().startsWith(u"2026-03-14"_s));
         EXPECT_EQ(record.value(u"line_items_json"_s).toArray().size(), 2);
         EXPECT_EQ(record.value(u"construction_site"_s).toString(), QString());
-        if (!source.collection.isEmpty())
+        if (!source.collection.isEmpty()) {
             EXPECT_EQ(linkedOffers(source.collection, source.id), QStringList{offerId});
+        }
     }
 
     // A second document of the same booking joins the first link; several sources record none.

@@ -25,7 +25,8 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-using Base = RouteFixture<QWidget>;
+// One repository here; the registration helper adds the rest.
+using Base = RouteFixture<QWidget, OfferRepository>;
 
 // The orders routes with the wizard's repositories, at /orders; the wizard is pushed on top.
 struct Wizard : Base {
