@@ -142,67 +142,6 @@ void setShown(QWidget *widget, bool shown)
 
 } // namespace
 
-OfferRowGrip::OfferRowGrip(QWidget *parent) : QLabel(parent)
-{
-    setProperty("gripHandle", true);
-    setPixmap(Icons::pixmap(u"drag_indicator"_s, AppTheme::scheme().onSurfaceVariant, 24));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::OpenHandCursor);
-    setToolTip(u"Verschieben (lange drücken und ziehen, oder Alt+↑ / Alt+↓)"_s);
-    setAccessibleName(u"Verschieben"_s);
-    setFixedSize(28, 28);
-    setAlignment(Qt::AlignCenter);
-    m_hold.setSingleShot(true);
-    m_hold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-    connect(&m_hold, &QTimer::timeout, this, [this] {
-        m_dragging = true;
-        setCursor(Qt::ClosedHandCursor);
-        Q_EMIT dragStarted();
-    });
-}
-
-void OfferRowGrip::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QLabel::mousePressEvent(event);
-        return;
-    }
-    m_lastGlobal = event->globalPosition().toPoint();
-    m_hold.start();
-    event->accept();
-}
-
-void OfferRowGrip::mouseMoveEvent(QMouseEvent *event)
-{
-    m_lastGlobal = event->globalPosition().toPoint();
-    if (m_dragging)
-        Q_EMIT dragMoved(m_lastGlobal);
-    event->accept();
-}
-
-void OfferRowGrip::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_hold.stop();
-    if (event->button() == Qt::LeftButton && m_dragging) {
-        m_dragging = false;
-        setCursor(Qt::OpenHandCursor);
-        Q_EMIT dropped(event->globalPosition().toPoint());
-    }
-    event->accept();
-}
-
-void OfferRowGrip::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && (m_dragging || m_hold.isActive())) {
-        m_hold.stop();
-        m_dragging = false;
-        setCursor(Qt::OpenHandCursor);
-        Q_EMIT dragCancelled();
-        return;
-    }
-    QLabel::keyPressEvent(event);
-}
-
 OfferRowCard::OfferRowCard(OfferRowList *list, QWidget *parent) : QFrame(parent), m_list(list)
 {
     setProperty("card", true);
@@ -443,15 +382,7 @@ OfferRowList::OfferRowList(std::shared_ptr<OfferBuilderCubit> cubit, QWidget *pa
     layout->addStretch(1);
 
     // Keyboard moves of the focused row.
-    auto *up = new QAction(this);
-    up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    up->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(up, &QAction::triggered, this, [this] { moveFocused(-1); });
-    auto *down = new QAction(this);
-    down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-    down->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(down, &QAction::triggered, this, [this] { moveFocused(1); });
-    addActions({up, down});
+    addMoveShortcuts(this, [this](int steps) { moveFocused(steps); });
 
     rebuild();
 }
@@ -592,35 +523,24 @@ void OfferRowList::startDrag(OfferRowCard *card)
     dragTo(card->grip()->mapToGlobal(card->grip()->rect().center()));
 }
 
+QList<QWidget *> OfferRowList::orderedCards() const
+{
+    QList<QWidget *> cards;
+    for (const QString &id : m_order)
+        cards.append(m_cards.value(id));
+    return cards;
+}
+
 int OfferRowList::dropSlot(QPoint globalPos) const
 {
-    // The number of cards whose middle lies above the pointer: the place before which it lands.
-    const int y = m_rowsBox->mapFromGlobal(globalPos).y();
-    int slot = 0;
-    for (const QString &id : m_order) {
-        const QWidget *card = m_cards.value(id);
-        if (card->geometry().center().y() < y)
-            ++slot;
-        else
-            break;
-    }
-    return slot;
+    return dropGap(m_rowsBox, orderedCards(), globalPos);
 }
 
 void OfferRowList::dragTo(QPoint globalPos)
 {
     if (!m_dragged)
         return;
-    const int slot = dropSlot(globalPos);
-    const int spacing = m_rowsLayout->spacing();
-    int y = 0;
-    if (slot < m_order.size())
-        y = m_cards.value(m_order.at(slot))->geometry().top() - spacing / 2 - 1;
-    else if (!m_order.isEmpty())
-        y = m_cards.value(m_order.last())->geometry().bottom() + spacing / 2;
-    m_dropMarker->setGeometry(0, std::max(0, y), m_rowsBox->width(), 3);
-    m_dropMarker->show();
-    m_dropMarker->raise();
+    showDropMarker(m_dropMarker, m_rowsBox, orderedCards(), dropSlot(globalPos), m_rowsLayout->spacing());
 }
 
 void OfferRowList::drop(QPoint globalPos)
