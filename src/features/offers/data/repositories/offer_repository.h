@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -27,4 +28,6 @@ public:
     // before any write goes out.
     QCoro::Task<OfferModel> update(QString id, QJsonObject body) const;
     QCoro::Task<> remove(QString id) const;
+    // The signed-in user's users record (its id and role); none while nobody is signed in.
+    std::optional<pb::RecordModel> signedInUser() const;
 };
