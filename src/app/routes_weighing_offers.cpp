@@ -10,6 +10,8 @@
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 #include "features/offer_builder/presentation/pages/offer_builder_page.h"
 #include "features/offers/data/repositories/offer_repository.h"
+#include "features/offers/presentation/cubits/offer_list_cubit.h"
+#include "features/offers/presentation/pages/offer_list_page.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
 #include "features/weighing/data/repositories/inventory_repository.h"
@@ -87,13 +89,22 @@ RouteDef offerBuilderRoute(QString path, bool existing)
 
 RouteDef ordersRoute()
 {
-    return placeholderRoute(u"/orders"_s, u"Angebote"_s,
-                            {
-                                offerBuilderRoute(u"builder"_s, false),
-                                offerBuilderRoute(u"builder/:id"_s, true),
-                                placeholderRoute(u"new"_s, u"Neues Dokument"_s),
-                                placeholderRoute(u":id"_s, u"Angebot"_s),
-                            });
+    return RouteDef{
+        u"/orders"_s,
+        [](PageContext &context) -> QWidget * {
+            ProviderScope *scope = &context.scope();
+            context.provide<OfferListCubit>(
+                [scope] { return std::make_shared<OfferListCubit>(scope->lookup<OfferRepository>()); },
+                [](OfferListCubit &cubit) { launch(cubit.loadOffers()); });
+            return new OfferListPage(context.lookup<OfferListCubit>(), context.router());
+        },
+        {
+            // before :id, which would take the words for a record id
+            offerBuilderRoute(u"builder"_s, false),
+            offerBuilderRoute(u"builder/:id"_s, true),
+            placeholderRoute(u"new"_s, u"Neues Dokument"_s),
+            placeholderRoute(u":id"_s, u"Angebot"_s),
+        }};
 }
 
 RouteDef weighingRoute()
