@@ -16,7 +16,9 @@
 #include "features/offers/data/repositories/invoice_ninja_document_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "features/offers/presentation/cubits/offer_form_cubit.h"
+#include "features/offers/presentation/cubits/offer_list_cubit.h"
 #include "features/offers/presentation/pages/offer_form_page.h"
+#include "features/offers/presentation/pages/offer_list_page.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
@@ -121,13 +123,22 @@ RouteDef offerFormRoute()
 
 RouteDef ordersRoute()
 {
-    return placeholderRoute(u"/orders"_s, u"Angebote"_s,
-                            {
-                                offerBuilderRoute(u"builder"_s, false),
-                                offerBuilderRoute(u"builder/:id"_s, true),
-                                offerFormRoute(),
-                                placeholderRoute(u":id"_s, u"Angebot"_s),
-                            });
+    return RouteDef{
+        u"/orders"_s,
+        [](PageContext &context) -> QWidget * {
+            ProviderScope *scope = &context.scope();
+            context.provide<OfferListCubit>(
+                [scope] { return std::make_shared<OfferListCubit>(scope->lookup<OfferRepository>()); },
+                [](OfferListCubit &cubit) { launch(cubit.loadOffers()); });
+            return new OfferListPage(context.lookup<OfferListCubit>(), context.router());
+        },
+        {
+            // before :id, which would take the words for a record id
+            offerBuilderRoute(u"builder"_s, false),
+            offerBuilderRoute(u"builder/:id"_s, true),
+            offerFormRoute(),
+            placeholderRoute(u":id"_s, u"Angebot"_s),
+        }};
 }
 
 RouteDef weighingRoute()

@@ -53,6 +53,22 @@ CardListView::CardListView(QWidget *parent) : QListView(parent)
     viewport()->setAutoFillBackground(false);
 }
 
+void CardListView::setBottomSpace(int pixels)
+{
+    m_bottomSpace = qMax(0, pixels);
+    updateGeometries();
+}
+
+void CardListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    if (m_bottomSpace == 0)
+        return;
+    // the cards' own height plus the free room, measured against what the viewport shows
+    const int needed = contentsSize().height() + m_bottomSpace - viewport()->height();
+    verticalScrollBar()->setRange(0, qMax(0, needed));
+}
+
 void CardListView::mousePressEvent(QMouseEvent *event)
 {
     QListView::mousePressEvent(event);

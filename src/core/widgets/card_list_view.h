@@ -26,6 +26,10 @@ public:
     // A list as tall as all its cards, for a detail page that scrolls as a whole.
     static CardListView *fixedCards(QList<CardListModel::Row> rows);
 
+    // Free room after the last card, so that a floating button does not cover it when the list is
+    // scrolled to its end.
+    void setBottomSpace(int pixels);
+
     // The rows the view shows: fill them with setRows().
     CardListModel *cardModel() const { return m_model; }
     CardDelegate *cardDelegate() const { return m_delegate; }
@@ -48,6 +52,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void updateGeometries() override;
 
 private:
     CardListModel *m_model;
@@ -56,4 +61,5 @@ private:
     QPoint m_pressPos;
     int m_pressRow = -1;
     bool m_longPressFired = false;
+    int m_bottomSpace = 0;
 };

@@ -1,5 +1,8 @@
 #include "core/widgets/chip_row.h"
 
+#include <QHBoxLayout>
+#include <QScrollBar>
+
 ChipRow::ChipRow(QWidget *parent) : QWidget(parent)
 {
     new FlowLayout(this);
@@ -27,6 +30,30 @@ QList<QWidget *> ChipRow::chips() const
         if (auto *widget = layout()->itemAt(i)->widget())
             result.append(widget);
     return result;
+}
+
+ChipLine::ChipLine(QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *strip = new QWidget;
+    m_line = new QHBoxLayout(strip);
+    m_line->setContentsMargins(0, 0, 0, 0);
+    m_line->setSpacing(8);
+    m_line->addStretch();
+    setWidget(strip);
+    setFixedHeight(horizontalScrollBar()->sizeHint().height() + 8);
+}
+
+void ChipLine::addChip(QWidget *chip)
+{
+    m_line->insertWidget(m_line->count() - 1, chip);
+    // room for the chips and for the scroll bar that a narrow window shows under them
+    m_chipHeight = qMax(m_chipHeight, chip->sizeHint().height());
+    setFixedHeight(m_chipHeight + horizontalScrollBar()->sizeHint().height() + 8);
 }
 
 FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent), m_gap(spacing)

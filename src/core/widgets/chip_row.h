@@ -1,6 +1,9 @@
 #pragma once
 #include <QLayout>
+#include <QScrollArea>
 #include <QWidget>
+
+class QHBoxLayout;
 
 // A row of chips that wraps onto further lines when it runs out of width.
 class ChipRow : public QWidget
@@ -13,6 +16,22 @@ public:
     void addChip(QWidget *chip);
     void clear();
     QList<QWidget *> chips() const;
+};
+
+// One line of chips that scrolls sideways when it runs out of width; the keyboard's focus
+// scrolls a chip into view.
+class ChipLine : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit ChipLine(QWidget *parent = nullptr);
+
+    // Takes the chip into the line, after the chips before it.
+    void addChip(QWidget *chip);
+
+private:
+    QHBoxLayout *m_line;
+    int m_chipHeight = 0;
 };
 
 // Lays its items out left to right, line after line.

@@ -103,3 +103,8 @@ QCoro::Task<> OfferRepository::remove(QString id) const
         throw FormatError(u"Gespeicherte Wiegescheine können nicht gelöscht werden."_s);
     co_await pb().collection(offersCollection).remove(id);
 }
+
+std::optional<pb::RecordModel> OfferRepository::signedInUser() const
+{
+    return pb().authStore().record();
+}

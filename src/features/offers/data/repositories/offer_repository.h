@@ -33,6 +33,8 @@ public:
     // before any write goes out.
     QCoro::Task<OfferModel> update(QString id, QJsonObject body) const;
     QCoro::Task<> remove(QString id) const;
+    // The signed-in user's users record (its id and role); none while nobody is signed in.
+    std::optional<pb::RecordModel> signedInUser() const;
 
 private:
     QCoro::Task<std::optional<OfferModel>> firstWhere(QString expression, pb::FilterParams params) const;

@@ -1,0 +1,98 @@
+#include "features/offers/presentation/cubits/offer_list_cubit.h"
+
+#include "features/offers/data/repositories/offer_repository.h"
+
+using namespace Qt::StringLiterals;
+
+bool offerMatchesFilters(const OfferModel &offer, std::optional<OfferStatus> status,
+                         std::optional<DocumentType> documentType)
+{
+    return (!status || offer.status == *status) && (!documentType || offer.documentType == *documentType);
+}
+
+bool offerMatchesSearch(const OfferModel &offer, const QString &query)
+{
+    if (query.isEmpty())
+        return true;
+    const QString needle = query.toLower();
+    return (offer.title && offer.title->toLower().contains(needle)) ||
+           (offer.expandedClient && offer.expandedClient->displayName().toLower().contains(needle));
+}
+
+bool offerInInbox(const OfferModel &offer, OfferInbox inbox, const QString &userId)
+{
+    const bool inReview = offer.reviewState == u"review"_s;
+    switch (inbox) {
+    case OfferInbox::draft:
+        return offer.status == OfferStatus::draft;
+    case OfferInbox::review:
+        return inReview;
+    case OfferInbox::mine:
+        return inReview && !userId.isEmpty() && offer.assignedTo == userId;
+    case OfferInbox::all:
+        break;
+    }
+    return true;
+}
+
+QList<OfferModel> OfferListLoaded::filteredOffers() const
+{
+    if (!statusFilter && !documentTypeFilter)
+        return offers;
+    QList<OfferModel> kept;
+    for (const auto &offer : offers)
+        if (offerMatchesFilters(offer, statusFilter, documentTypeFilter))
+            kept.append(offer);
+    return kept;
+}
+
+QList<qsizetype> shownOfferIndexes(const OfferListLoaded &loaded, const QString &query, OfferInbox inbox,
+                                   const QString &userId)
+{
+    QList<qsizetype> shown;
+    for (qsizetype i = 0; i < loaded.offers.size(); ++i) {
+        const OfferModel &offer = loaded.offers.at(i);
+        if (offerMatchesFilters(offer, loaded.statusFilter, loaded.documentTypeFilter) &&
+            offerMatchesSearch(offer, query) && offerInInbox(offer, inbox, userId))
+            shown.append(i);
+    }
+    return shown;
+}
+
+OfferListCubit::OfferListCubit(std::shared_ptr<OfferRepository> repository)
+    : Cubit<OfferListState>(OfferListInitial{}), m_repository(std::move(repository))
+{
+}
+
+QCoro::Task<> OfferListCubit::loadOffers()
+{
+    return guardedRun<OfferListLoading, OfferListLoaded, OfferListError>(m_repository->getAll());
+}
+
+void OfferListCubit::filterByStatus(std::optional<OfferStatus> status)
+{
+    const auto *loaded = std::get_if<OfferListLoaded>(&state());
+    if (!loaded)
+        return;
+    setState(OfferListLoaded{loaded->offers, status, loaded->documentTypeFilter});
+}
+
+void OfferListCubit::filterByDocumentType(std::optional<DocumentType> documentType)
+{
+    const auto *loaded = std::get_if<OfferListLoaded>(&state());
+    if (!loaded)
+        return;
+    setState(OfferListLoaded{loaded->offers, loaded->statusFilter, documentType});
+}
+
+QString OfferListCubit::signedInUserId() const
+{
+    const auto user = m_repository->signedInUser();
+    return user ? user->id() : QString();
+}
+
+QString OfferListCubit::signedInRole() const
+{
+    const auto user = m_repository->signedInUser();
+    return user ? user->getString(u"role"_s) : QString();
+}

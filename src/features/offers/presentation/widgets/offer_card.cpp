@@ -1,0 +1,87 @@
+#include "features/offers/presentation/widgets/offer_card.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/status_tints.h"
+#include "core/widgets/card_content.h"
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QString badgeIcon(DocumentType type)
+{
+    switch (type) {
+    case DocumentType::orderConfirmation:
+        return u"assignment_turned_in"_s;
+    case DocumentType::invoice:
+        return u"receipt"_s;
+    case DocumentType::deliveryNote:
+        return u"local_shipping"_s;
+    case DocumentType::quotation:
+        break;
+    }
+    return u"description"_s;
+}
+
+} // namespace
+
+QColor offerStatusColor(OfferStatus status)
+{
+    const auto &scheme = AppTheme::scheme();
+    switch (status) {
+    case OfferStatus::open:
+        return StatusTints::info;
+    case OfferStatus::accepted:
+        return StatusTints::success;
+    case OfferStatus::rejected:
+        return StatusTints::error;
+    case OfferStatus::invoiced:
+        return StatusTints::warning;
+    case OfferStatus::paid:
+        return StatusTints::successStrong;
+    case OfferStatus::draft:
+        break;
+    }
+    return scheme.surfaceContainerHighest;
+}
+
+QString offerCardTitle(const OfferModel &offer)
+{
+    if (offer.title)
+        return *offer.title;
+    const QString client = offer.expandedClient ? offer.expandedClient->displayName() : u"Unbekannt"_s;
+    return displayName(offer.documentType) + u" - "_s + client;
+}
+
+QString offerAmountText(const OfferModel &offer)
+{
+    if (!offer.totalGross || !(*offer.totalGross > 0))
+        return {};
+    return QString::number(*offer.totalGross, 'f', 2) + u" €"_s;
+}
+
+QString offerLocation(const OfferModel &offer)
+{
+    if (offer.hasOfferDocument && offer.status == OfferStatus::draft)
+        return u"/orders/builder/"_s + offer.id;
+    return u"/orders/"_s + offer.id;
+}
+
+CardSpec offerCard(const OfferModel &offer)
+{
+    const auto &scheme = AppTheme::scheme();
+    CardSpec card;
+    card.avatarIcon = badgeIcon(offer.documentType);
+    card.avatarTint = scheme.primary;
+    card.title = offerCardTitle(offer);
+    const QString status =
+        offer.reviewState == u"review"_s ? u"Zur Büroprüfung"_s : displayName(offer.status);
+    card.chips = {CardChip{status, offerStatusColor(offer.status), scheme.onSurface},
+                  CardChip{offer.voucherDate.date().toString(u"dd.MM.yyyy"_s), Qt::transparent,
+                           scheme.onSurfaceVariant}};
+    const QString amount = offerAmountText(offer);
+    if (!amount.isEmpty())
+        card.chips.append(CardChip{amount, Qt::transparent, scheme.onSurfaceVariant});
+    return card;
+}

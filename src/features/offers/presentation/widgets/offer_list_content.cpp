@@ -1,0 +1,205 @@
+#include "features/offers/presentation/widgets/offer_list_content.h"
+
+#include "core/widgets/card_content.h"
+#include "core/widgets/card_list_model.h"
+#include "core/widgets/card_list_view.h"
+#include "core/widgets/chip_row.h"
+#include "core/widgets/empty_panel.h"
+#include "core/widgets/filter_chip.h"
+#include "core/widgets/search_field.h"
+#include "features/offers/presentation/widgets/offer_card.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct InboxChip {
+    QString label;
+    OfferInbox inbox;
+};
+const InboxChip kInboxChips[] = {
+    {u"Alle"_s, OfferInbox::all},
+    {u"Entwürfe"_s, OfferInbox::draft},
+    {u"Büro-Eingang"_s, OfferInbox::review},
+    {u"Mir zugewiesen"_s, OfferInbox::mine},
+};
+
+// Room after the last card for the floating button.
+constexpr int kFabClearance = 80;
+
+FilterChip *makeChip(const QString &label, ChipLine *line)
+{
+    auto *chip = new FilterChip(label);
+    chip->setAccessibleName(label);
+    line->addChip(chip);
+    return chip;
+}
+
+// "Alle" then one chip per value; a tap on the chosen value clears the filter.
+template <class E>
+QList<FilterChip *> filterChips(ChipLine *line, QWidget *owner, std::function<std::optional<E>()> current,
+                                std::function<void(std::optional<E>)> choose, std::function<void()> sync)
+{
+    QList<FilterChip *> chips{makeChip(u"Alle"_s, line)};
+    QObject::connect(chips.first(), &QPushButton::clicked, owner, [choose, sync] {
+        choose(std::nullopt);
+        sync();
+    });
+    for (const E value : enumValues<E>()) {
+        FilterChip *chip = makeChip(displayName(value), line);
+        QObject::connect(chip, &QPushButton::clicked, owner, [value, current, choose, sync] {
+            choose(current() == value ? std::nullopt : std::optional<E>(value));
+            sync();
+        });
+        chips.append(chip);
+    }
+    return chips;
+}
+
+} // namespace
+
+OfferListContent::OfferListContent(std::shared_ptr<OfferListCubit> cubit, QString userId, QWidget *parent)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_userId(std::move(userId))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *top = new QWidget;
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(16, 16, 16, 8);
+    topLayout->setSpacing(8);
+    m_search = new SearchField(u"Aufträge suchen..."_s);
+    topLayout->addWidget(m_search);
+
+    auto *typeLine = new ChipLine;
+    typeLine->setAccessibleName(u"Dokumenttyp"_s);
+    m_typeChips = filterChips<DocumentType>(
+        typeLine, this,
+        [this] {
+            const auto *loaded = std::get_if<OfferListLoaded>(&m_cubit->state());
+            return loaded ? loaded->documentTypeFilter : std::nullopt;
+        },
+        [this](std::optional<DocumentType> type) { m_cubit->filterByDocumentType(type); },
+        [this] { syncChips(); });
+    topLayout->addWidget(typeLine);
+
+    auto *statusLine = new ChipLine;
+    statusLine->setAccessibleName(u"Status"_s);
+    m_statusChips = filterChips<OfferStatus>(
+        statusLine, this,
+        [this] {
+            const auto *loaded = std::get_if<OfferListLoaded>(&m_cubit->state());
+            return loaded ? loaded->statusFilter : std::nullopt;
+        },
+        [this](std::optional<OfferStatus> status) { m_cubit->filterByStatus(status); },
+        [this] { syncChips(); });
+    topLayout->addWidget(statusLine);
+
+    auto *inboxLine = new ChipLine;
+    inboxLine->setAccessibleName(u"Eingang"_s);
+    for (const InboxChip &entry : kInboxChips) {
+        FilterChip *chip = makeChip(entry.label, inboxLine);
+        const OfferInbox inbox = entry.inbox;
+        connect(chip, &QPushButton::clicked, this, [this, inbox] {
+            const bool changed = m_inbox != inbox;
+            m_inbox = inbox;
+            syncChips(); // a tap on the chosen chip leaves it chosen
+            if (changed)
+                showFiltered();
+        });
+        m_inboxChips.append(chip);
+    }
+    topLayout->addWidget(inboxLine);
+    layout->addWidget(top);
+
+    m_faces = new QStackedWidget;
+    m_list = new CardListView;
+    m_list->setAccessibleName(u"Angebote"_s);
+    m_list->setBottomSpace(kFabClearance);
+    m_faces->addWidget(m_list);
+    m_empty = new EmptyPanel(u"description"_s, u"Keine Angebote vorhanden"_s);
+    m_faces->addWidget(m_empty);
+    layout->addWidget(m_faces, 1);
+
+    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
+        m_query = query;
+        showFiltered();
+    });
+    connect(m_list, &CardListView::tapped, this, [this](int row) {
+        if (row >= 0 && row < m_shown.size())
+            Q_EMIT offerTapped(m_loaded.offers.at(m_shown.at(row)));
+    });
+    syncChips();
+    showFiltered();
+}
+
+void OfferListContent::setLoaded(const OfferListLoaded &loaded)
+{
+    // A filter change hands the same list again: the cards made for it still hold.
+    const bool sameOffers = loaded.offers.constData() == m_loaded.offers.constData() &&
+                            loaded.offers.size() == m_loaded.offers.size() &&
+                            m_cards.size() == loaded.offers.size();
+    m_loaded = loaded;
+    if (!sameOffers) {
+        m_cards.clear();
+        m_cards.reserve(loaded.offers.size());
+        for (const auto &offer : loaded.offers)
+            m_cards.append(offerCard(offer));
+    }
+    syncChips();
+    showFiltered();
+}
+
+void OfferListContent::reset()
+{
+    m_search->clear();
+    m_query.clear();
+    m_inbox = OfferInbox::all;
+    syncChips();
+}
+
+void OfferListContent::syncChips()
+{
+    const auto *loaded = std::get_if<OfferListLoaded>(&m_cubit->state());
+    const auto type = loaded ? loaded->documentTypeFilter : std::nullopt;
+    const auto status = loaded ? loaded->statusFilter : std::nullopt;
+    const auto &types = enumValues<DocumentType>();
+    for (qsizetype i = 0; i < m_typeChips.size(); ++i)
+        m_typeChips.at(i)->setChecked(i == 0 ? !type : type == types.at(i - 1));
+    const auto &statuses = enumValues<OfferStatus>();
+    for (qsizetype i = 0; i < m_statusChips.size(); ++i)
+        m_statusChips.at(i)->setChecked(i == 0 ? !status : status == statuses.at(i - 1));
+    for (qsizetype i = 0; i < m_inboxChips.size(); ++i)
+        m_inboxChips.at(i)->setChecked(kInboxChips[i].inbox == m_inbox);
+}
+
+void OfferListContent::showFiltered()
+{
+    m_shown = shownOfferIndexes(m_loaded, m_query, m_inbox, m_userId);
+    QList<CardListModel::Row> rows;
+    rows.reserve(m_shown.size());
+    for (const qsizetype index : std::as_const(m_shown))
+        rows.append({m_loaded.offers.at(index).id, m_cards.at(index)});
+    m_list->cardModel()->setRows(std::move(rows));
+    m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+}
+
+QList<OfferModel> OfferListContent::shownOffers() const
+{
+    QList<OfferModel> shown;
+    shown.reserve(m_shown.size());
+    for (const qsizetype index : m_shown)
+        shown.append(m_loaded.offers.at(index));
+    return shown;
+}
+
+bool OfferListContent::showsEmpty() const
+{
+    return m_faces->currentWidget() == m_empty;
+}
