@@ -1,6 +1,8 @@
 // The vehicle timeline with 50 vehicles and 400 tours in its window, offscreen at 1280 x 800 and
 // at 600 x 800: the time of each frame while the grid scrolls down and up and then sideways, a
-// few pixels a frame. Every frame must stay under 16 ms. Run it from a Release build.
+// few pixels a frame. Every frame must stay under 16 ms. Beside the wall time of each frame it tells
+// the processor time the frame took in this thread: on a loaded machine a frame can wait for a
+// processor, and the two tell waiting from work. Run it from a Release build.
 #include "core/theme/app_theme.h"
 #include "features/shared/presentation/week_timeline_view.h"
 #include "features/vehicles/presentation/cubits/vehicle_timeline_cubit.h"
@@ -11,6 +13,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -50,30 +53,40 @@ struct Figures {
     double median, p99, slowest;
 };
 
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 Figures figures(std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back()};
 }
 
-// Down to the end and back up, then right to the end and back, `step` pixels a frame.
-Figures scroll(TimelineGrid &grid, int step)
+// Down to the end and back up, then right to the end and back, `step` pixels a frame: wall and
+// processor figures.
+std::pair<Figures, Figures> scroll(TimelineGrid &grid, int step)
 {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     QElapsedTimer clock;
     for (QScrollBar *bar : {grid.verticalScrollBar(), grid.horizontalScrollBar()}) {
         const int end = bar->maximum();
         for (int there = 0; there < 2; ++there)
             for (int at = 0; at <= end; at += step) {
                 bar->setValue(there == 0 ? at : end - at);
+                const double cpuStart = threadCpuMs();
                 clock.start();
                 grid.viewport()->repaint();
                 ms.push_back(clock.nsecsElapsed() / 1e6);
+                cpu.push_back(threadCpuMs() - cpuStart);
                 QCoreApplication::processEvents();
             }
         bar->setValue(0);
     }
-    return figures(ms);
+    return {figures(ms), figures(cpu)};
 }
 
 } // namespace
@@ -97,11 +110,12 @@ int main(int argc, char **argv)
         view.showGrid(loaded.window, loaded.rows());
         view.repaint();
         const double firstMs = clock.nsecsElapsed() / 1e6;
-        const Figures f = scroll(*view.grid(), 4);
+        const auto [f, cpu] = scroll(*view.grid(), 4);
         std::printf(
             "  %4d px: rows and first frame %6.2f ms; scrolling frames median %.3f, p99 %.3f, slowest "
-            "%.3f ms\n",
-            width, firstMs, f.median, f.p99, f.slowest);
+            "%.3f ms\n"
+            "           processor time of a frame: median %.3f, p99 %.3f, slowest %.3f ms\n",
+            width, firstMs, f.median, f.p99, f.slowest, cpu.median, cpu.p99, cpu.slowest);
         fast = fast && f.slowest < 16;
     }
     std::printf("  every frame under 16 ms: %s\n", fast ? "yes" : "no");

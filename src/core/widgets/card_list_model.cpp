@@ -6,7 +6,39 @@ void CardListModel::setRows(QList<Row> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_made.clear();
+    m_make = nullptr;
     endResetModel();
+}
+
+void CardListModel::setLazyRows(QList<QVariant> ids, std::function<CardSpec(int)> make)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.resize(ids.size());
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        m_rows[i].id = std::move(ids[i]);
+    m_made.assign(std::size_t(ids.size()), false);
+    m_make = std::move(make);
+    endResetModel();
+}
+
+const CardSpec &CardListModel::card(int row) const
+{
+    Row &entry = m_rows[row];
+    if (m_make && !m_made[std::size_t(row)]) {
+        entry.card = m_make(row);
+        m_made[std::size_t(row)] = true;
+    }
+    return entry.card;
+}
+
+const QList<CardListModel::Row> &CardListModel::rows() const
+{
+    if (m_make)
+        for (int row = 0; row < m_rows.size(); ++row)
+            card(row);
+    return m_rows;
 }
 
 QVariant CardListModel::id(int row) const
@@ -23,22 +55,22 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const Row &row = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return row.card.title;
+        return card(index.row()).title;
     case Qt::AccessibleDescriptionRole: {
-        QStringList parts = row.card.subtitles;
-        for (const auto &chip : row.card.chips)
+        const CardSpec &spec = card(index.row());
+        QStringList parts = spec.subtitles;
+        for (const auto &chip : spec.chips)
             parts.append(chip.text);
-        if (!row.card.trailingText.isEmpty())
-            parts.append(row.card.trailingText);
+        if (!spec.trailingText.isEmpty())
+            parts.append(spec.trailingText);
         parts.removeAll(QString());
         return parts.join(QStringLiteral(", "));
     }
     case IdRole:
-        return row.id;
+        return m_rows.at(index.row()).id;
     default:
         return {};
     }

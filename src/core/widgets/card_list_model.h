@@ -3,6 +3,8 @@
 
 #include <QAbstractListModel>
 #include <QVariant>
+#include <functional>
+#include <vector>
 
 // The rows of a card list: what each card shows and an opaque id the page maps back to its record.
 class CardListModel : public QAbstractListModel
@@ -19,9 +21,14 @@ public:
     explicit CardListModel(QObject *parent = nullptr);
 
     void setRows(QList<Row> rows);
-    const QList<Row> &rows() const { return m_rows; }
+    // Rows whose cards are made when first asked for: a long list makes the cards of the rows it
+    // shows and lays out, not all of them at once. `make` gets the row and must stay valid until
+    // the next setRows or setLazyRows.
+    void setLazyRows(QList<QVariant> ids, std::function<CardSpec(int)> make);
+    // Every row with its card made.
+    const QList<Row> &rows() const;
     // The card of a valid row.
-    const CardSpec &card(int row) const { return m_rows.at(row).card; }
+    const CardSpec &card(int row) const;
     QVariant id(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -30,5 +37,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    QList<Row> m_rows;
+    mutable QList<Row> m_rows;
+    // lazy rows: which cards are made yet, and how to make the others
+    mutable std::vector<bool> m_made;
+    std::function<CardSpec(int)> m_make;
 };

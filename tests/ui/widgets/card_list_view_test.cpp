@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace widgettest;
@@ -216,6 +217,50 @@ TEST(CardListView, RowsFillTheWidthAndGrowWithTheirLines)
     EXPECT_GT(one.height(), three.height());
     EXPECT_GT(two.height(), three.height());
     EXPECT_EQ(two.top(), one.bottom() + 1);
+}
+
+TEST(CardListView, LazyRowsMakeEachCardOnceWhenAskedAndLookLikeGivenOnes)
+{
+    ListWindow w;
+    const auto given = users();
+    QList<int> heights;
+    for (int row = 0; row < given.size(); ++row)
+        heights.append(w.view->visualRect(w.view->cardModel()->index(row)).height());
+
+    QList<int> made;
+    QList<QVariant> ids;
+    for (const auto &row : given)
+        ids.append(row.id);
+    w.view->cardModel()->setLazyRows(ids, [&](int row) {
+        made.append(row);
+        return given.at(row).card;
+    });
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_EQ(w.view->cardModel()->rowCount(), given.size());
+    EXPECT_EQ(w.view->cardModel()->id(1), QVariant("id-bernd"));
+    EXPECT_TRUE(made.isEmpty()); // an id needs no card
+
+    EXPECT_EQ(w.view->cardModel()->index(1).data(Qt::AccessibleDescriptionRole).toString(),
+              "bernd@example.de, LKW 3");
+    EXPECT_EQ(made, QList<int>{1});
+    settle();
+    for (int row = 0; row < given.size(); ++row)
+        EXPECT_EQ(w.view->visualRect(w.view->cardModel()->index(row)).height(), heights.at(row)) << row;
+    const auto &rows = w.view->cardModel()->rows();
+    ASSERT_EQ(rows.size(), given.size());
+    for (int row = 0; row < given.size(); ++row) {
+        EXPECT_EQ(rows.at(row).id, given.at(row).id);
+        EXPECT_EQ(rows.at(row).card, given.at(row).card);
+    }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (QList<int>{0, 1, 2})); // each once, however often painted or measured
+
+    // given rows replace the maker: it is not called again
+    made.clear();
+    w.view->cardModel()->setRows({given.at(2)});
+    settle();
+    EXPECT_EQ(w.view->cardModel()->card(0).title, "Clara");
+    EXPECT_TRUE(made.isEmpty());
 }
 
 TEST(SearchField, EmitsEveryChangeAndClearsWithItsButton)

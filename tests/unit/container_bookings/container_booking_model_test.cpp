@@ -1,5 +1,7 @@
 #include "features/container_bookings/data/models/container_booking_model.h"
 
+#include "core/pocketbase/related_models.h"
+
 #include "support/time_zone.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,4 +165,44 @@ TEST(ContainerBookingFormValues, BodyKeepsAbsentThingsNull)
     EXPECT_EQ(body.value(u"start_date"_s), u"2025-01-05"_s);
     EXPECT_EQ(body.value(u"notes"_s), QJsonValue(QJsonValue::Null));
     EXPECT_EQ(body.value(u"admin_notes"_s), u"intern"_s);
+}
+
+TEST(ContainerBookingModel, ReadsOfOneListShareRelatedRecordsButSeeEveryChange)
+{
+    // three bookings of one client and one offer; the third sees the client after a rename
+    const QByteArray first =
+        R"({"id":"b1","client":"c1","expand":{
+             "client":{"collectionId":"cl","id":"c1","updated":"2025-01-01 10:00:00.000Z","name":"Alt"},
+             "linked_offers":[{"collectionId":"of","id":"o1","updated":"2025-01-01 10:00:00.000Z","title":"A1",
+                               "document_type":"invoice"}]}})";
+    QByteArray second = first;
+    second.replace(R"("id":"b1")", R"("id":"b2")");
+    QByteArray renamed = first;
+    renamed.replace(R"("id":"b1")", R"("id":"b3")")
+        .replace(R"(10:00:00.000Z","name":"Alt")", R"(11:00:00.000Z","name":"Neu")");
+    // a record of another collection with the same id and time is no client
+    const QByteArray otherKind =
+        R"({"id":"b4","expand":{
+             "client":{"collectionId":"cl","id":"o1","updated":"2025-01-01 10:00:00.000Z","name":"Kunde o1"},
+             "linked_offers":[{"collectionId":"of","id":"c1","updated":"2025-01-01 10:00:00.000Z","title":"A2"}]}})";
+
+    pb::RelatedModels related;
+    QList<ContainerBookingModel> shared;
+    for (const auto &json : {first, second, renamed, otherKind})
+        shared.append(ContainerBookingModel::fromRecord(
+            pb::RecordModel(QJsonDocument::fromJson(json).object()), &related));
+    for (int i = 0; i < shared.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto alone = bookingFrom(QList<QByteArray>{first, second, renamed, otherKind}.at(i));
+        ASSERT_TRUE(shared.at(i).client && alone.client);
+        EXPECT_EQ(shared.at(i).client->name, alone.client->name);
+        EXPECT_EQ(shared.at(i).client->updated, alone.client->updated);
+        ASSERT_EQ(shared.at(i).linkedOffers.size(), 1);
+        EXPECT_EQ(shared.at(i).linkedOffers.at(0).title, alone.linkedOffers.at(0).title);
+        EXPECT_EQ(shared.at(i).linkedOffers.at(0).documentType, alone.linkedOffers.at(0).documentType);
+    }
+    EXPECT_EQ(shared.at(1).client->name, "Alt");
+    EXPECT_EQ(shared.at(2).client->name, "Neu");
+    EXPECT_EQ(shared.at(3).client->name, "Kunde o1");
+    EXPECT_EQ(shared.at(3).linkedOffers.at(0).title.value_or(QString()), "A2");
 }

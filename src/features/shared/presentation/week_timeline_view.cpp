@@ -141,11 +141,11 @@ void TimelineGrid::dropLooks()
     m_cornerLook = QPixmap();
 }
 
-QPixmap TimelineGrid::blankLook(QSize size) const
+QPixmap TimelineGrid::blankLook(QSize size, const QColor &ground) const
 {
     QPixmap look(size * m_lookRatio);
     look.setDevicePixelRatio(m_lookRatio);
-    look.fill(Qt::transparent);
+    look.fill(ground);
     return look;
 }
 
@@ -174,9 +174,8 @@ const QPixmap &TimelineGrid::nameLook(int row)
         return entry.look;
     const auto &scheme = AppTheme::scheme();
     const QRect cell(0, 0, nameWidth, rowHeight);
-    entry.look = blankLook(cell.size());
+    entry.look = blankLook(cell.size(), scheme.surface);
     QPainter painter(&entry.look);
-    painter.fillRect(cell, scheme.surface);
     painter.setPen(QPen(scheme.outlineVariant, 1));
     painter.drawLine(cell.topRight(), cell.bottomRight());
     painter.drawLine(cell.bottomLeft(), cell.bottomRight());
@@ -206,9 +205,8 @@ const QPixmap &TimelineGrid::headLook(int column)
     const QDate day = m_window.first.addDays(column);
     const QRect cell(0, 0, dayWidth, headHeight);
     const bool today = day == m_today;
-    look = blankLook(cell.size());
+    look = blankLook(cell.size(), scheme.surface);
     QPainter painter(&look);
-    painter.fillRect(cell, scheme.surface);
     if (today)
         painter.fillRect(cell, scheme.primaryContainer);
     else if (isWeekend(day))
@@ -230,9 +228,8 @@ const QPixmap &TimelineGrid::dayCellsLook()
         return m_dayCellsLook;
     const auto &scheme = AppTheme::scheme();
     const int days = m_window.dayCount();
-    m_dayCellsLook = blankLook(QSize(days * dayWidth, rowHeight));
+    m_dayCellsLook = blankLook(QSize(days * dayWidth, rowHeight), scheme.surface);
     QPainter painter(&m_dayCellsLook);
-    painter.fillRect(QRect(0, 0, days * dayWidth, rowHeight), scheme.surface);
     const QColor weekendCell = withAlpha(scheme.surfaceContainerHighest, 0.3);
     painter.setPen(QPen(scheme.outlineVariant, 1));
     for (int column = 0; column < days; ++column) {
@@ -251,9 +248,8 @@ const QPixmap &TimelineGrid::cornerLook()
         return m_cornerLook;
     const auto &scheme = AppTheme::scheme();
     const QRect corner(0, 0, nameWidth, headHeight);
-    m_cornerLook = blankLook(corner.size());
+    m_cornerLook = blankLook(corner.size(), scheme.surface);
     QPainter painter(&m_cornerLook);
-    painter.fillRect(corner, scheme.surface);
     painter.setPen(QPen(scheme.outlineVariant, 1));
     painter.drawLine(corner.topRight(), corner.bottomRight());
     painter.drawLine(corner.bottomLeft(), corner.bottomRight());

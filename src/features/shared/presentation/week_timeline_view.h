@@ -46,8 +46,9 @@ private:
     void updateRanges();
     void prepare();
     void dropLooks();
-    // An empty picture of the size in device pixels, transparent, ready to draw on in widget pixels.
-    QPixmap blankLook(QSize size) const;
+    // An empty picture of the size in device pixels, filled with `ground`, ready to draw on in widget
+    // pixels. An opaque ground keeps the picture without alpha, which a frame copies instead of blends.
+    QPixmap blankLook(QSize size, const QColor &ground = Qt::transparent) const;
     const QPixmap &barLook(int row, int bar);
     const QPixmap &nameLook(int row);
     const QPixmap &headLook(int column);

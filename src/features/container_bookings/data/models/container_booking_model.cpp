@@ -31,26 +31,27 @@ QJsonValue timeOrNull(const std::optional<QTime> &time)
 
 } // namespace
 
-ContainerBookingModel ContainerBookingModel::fromRecord(const pb::RecordModel &record)
+ContainerBookingModel ContainerBookingModel::fromRecord(const pb::RecordModel &record,
+                                                        pb::RelatedModels *related)
 {
     ContainerBookingModel b;
     b.id = record.id();
     b.clientId = record.getString(u"client"_s);
     if (const auto client = record.expandedOne(u"client"_s))
-        b.client = ClientModel::fromRecord(*client);
+        b.client = pb::readRelated<ClientModel>(*client, related);
     b.constructionSiteId = record.getString(u"construction_site"_s);
     if (const auto site = record.expandedOne(u"construction_site"_s))
-        b.constructionSite = ConstructionSiteModel::fromRecord(*site);
+        b.constructionSite = pb::readRelated<ConstructionSiteModel>(*site, related);
     b.requestedContainerType =
         fromString<ContainerStructureType>(record.getString(u"requested_container_type"_s));
     b.wasteType = fromString<WasteType>(record.getString(u"waste_type"_s));
     b.transportAction = fromString<ContainerTransportAction>(record.getString(u"transport_action"_s));
     b.assignedContainerId = record.getString(u"assigned_container"_s);
     if (const auto container = record.expandedOne(u"assigned_container"_s))
-        b.assignedContainer = ContainerModel::fromRecord(*container);
+        b.assignedContainer = pb::readRelated<ContainerModel>(*container, related);
     b.vehicleId = record.getString(u"vehicle"_s);
     if (const auto vehicle = record.expandedOne(u"vehicle"_s))
-        b.vehicle = VehicleModel::fromRecord(*vehicle);
+        b.vehicle = pb::readRelated<VehicleModel>(*vehicle, related);
     b.startDate = calendarDateOrToday(record.getString(u"start_date"_s));
     b.endDate = calendarDateOrToday(record.getString(u"end_date"_s));
     b.preferredTimeStart = record_read::optionalText(record, u"preferred_time_start"_s);
@@ -64,7 +65,7 @@ ContainerBookingModel ContainerBookingModel::fromRecord(const pb::RecordModel &r
     b.status = fromString<BookingStatus>(record.getString(u"status"_s));
     b.notes = record.getString(u"notes"_s);
     b.adminNotes = record.getString(u"admin_notes"_s);
-    b.linkedOffers = linkedOffersOf(record);
+    b.linkedOffers = linkedOffersOf(record, related);
     b.created = safeParseDate(record.created());
     b.updated = safeParseDate(record.updated());
     return b;

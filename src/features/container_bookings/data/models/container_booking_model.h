@@ -15,6 +15,11 @@
 #include <QTime>
 #include <optional>
 
+namespace pb
+{
+class RelatedModels;
+}
+
 // One order for a container: a record of container_bookings. Start and end are calendar dates
 // from end to end (written yyyy-MM-dd, never shifted into another time zone); a blank or
 // unreadable date reads as today. The client, site, container, vehicle and linked offers are there
@@ -50,7 +55,9 @@ struct ContainerBookingModel {
     QDateTime created;
     QDateTime updated;
 
-    static ContainerBookingModel fromRecord(const pb::RecordModel &record);
+    // With `related`, the expanded records shared by many bookings of one list are read once.
+    static ContainerBookingModel fromRecord(const pb::RecordModel &record,
+                                            pb::RelatedModels *related = nullptr);
     // The 21 writable keys: the form's keys plus assigned_container, status and the linked
     // offers' ids. The repository never sends it; its writes take ready-made bodies.
     QJsonObject toJson() const;

@@ -2,6 +2,7 @@
 
 #include "core/pocketbase/filter.h"
 #include "core/pocketbase/page_reader.h"
+#include "core/pocketbase/related_models.h"
 #include "core/utils/date_utils.h"
 
 using namespace Qt::StringLiterals;
@@ -25,9 +26,11 @@ QCoro::Task<QList<ContainerBookingModel>> ContainerBookingRepository::getAll() c
     options.skipTotal = true;
     // Thousands of expanded bookings: each page is made into bookings while the next ones travel.
     QList<ContainerBookingModel> bookings;
-    std::function<void(QList<pb::RecordModel> &&)> take = [&bookings](QList<pb::RecordModel> &&page) {
+    pb::RelatedModels related;
+    std::function<void(QList<pb::RecordModel> &&)> take = [&bookings,
+                                                           &related](QList<pb::RecordModel> &&page) {
         for (const auto &record : page)
-            bookings.append(ContainerBookingModel::fromRecord(record));
+            bookings.append(ContainerBookingModel::fromRecord(record, &related));
     };
     co_await pb::forEachPage(pb(), bookingsCollection, options, std::move(take));
     co_return bookings;

@@ -127,15 +127,18 @@ void BookingListContent::setLoaded(const ContainerBookingListLoaded &loaded)
     m_loaded = loaded;
     if (!sameBookings) {
         m_cards.clear();
+        m_cards.resize(loaded.bookings.size());
         m_keys.clear();
-        m_cards.reserve(loaded.bookings.size());
-        m_keys.reserve(loaded.bookings.size());
-        for (const auto &booking : loaded.bookings) {
-            m_cards.append(bookingCard(booking));
-            m_keys.append(searchKeys(booking));
-        }
     }
     showFiltered();
+}
+
+const CardSpec &BookingListContent::cardOf(qsizetype booking)
+{
+    auto &card = m_cards[booking];
+    if (!card)
+        card = bookingCard(m_loaded.bookings.at(booking));
+    return *card;
 }
 
 void BookingListContent::clearSearch()
@@ -157,18 +160,26 @@ void BookingListContent::showFiltered()
     }
 
     const QString lowerQuery = m_query.toLower();
-    m_shown.clear();
-    QList<CardListModel::Row> rows;
+    if (!lowerQuery.isEmpty() && m_keys.size() != m_loaded.bookings.size()) {
+        m_keys.clear();
+        m_keys.reserve(m_loaded.bookings.size());
+        for (const auto &booking : std::as_const(m_loaded.bookings))
+            m_keys.append(searchKeys(booking));
+    }
+    QList<qsizetype> shown;
+    QList<QVariant> ids;
     for (qsizetype i = 0; i < m_loaded.bookings.size(); ++i) {
         const auto &booking = m_loaded.bookings.at(i);
         if (m_loaded.statusFilter && booking.status != *m_loaded.statusFilter)
             continue;
         if (!lowerQuery.isEmpty() && !keysMatch(m_keys.at(i), lowerQuery))
             continue;
-        m_shown.append(i);
-        rows.append({booking.id, m_cards.at(i)});
+        shown.append(i);
+        ids.append(booking.id);
     }
-    m_list->cardModel()->setRows(std::move(rows));
+    m_shown = std::move(shown);
+    // the cards of the shown bookings are made as the list asks for them
+    m_list->cardModel()->setLazyRows(std::move(ids), [this](int row) { return cardOf(m_shown.at(row)); });
     m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_faces->widget(0));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/constants/enums.h"
+#include "core/widgets/card_content.h"
 #include "features/container_bookings/data/models/container_booking_model.h"
 #include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 
@@ -16,7 +17,6 @@ class FilterChip;
 class QStackedWidget;
 class Router;
 class SearchField;
-struct CardSpec;
 
 // The card of one booking.
 CardSpec bookingCard(const ContainerBookingModel &booking);
@@ -49,13 +49,15 @@ public:
 
 private:
     void showFiltered();
+    const CardSpec &cardOf(qsizetype booking);
     void open(const ContainerBookingModel &booking);
 
     std::shared_ptr<ContainerBookingListCubit> m_cubit;
     Router &m_router;
     ContainerBookingListLoaded m_loaded;
-    // Per loaded booking, made once per load: its card and its search texts in lower case.
-    QList<CardSpec> m_cards;
+    // Per loaded booking, made at most once per load: its card when first shown, its search
+    // texts in lower case when first searched.
+    QList<std::optional<CardSpec>> m_cards;
     QList<std::array<QString, 3>> m_keys;
     QString m_query;
     QList<qsizetype> m_shown; // places in m_loaded.bookings, in list order: a booking is big to copy

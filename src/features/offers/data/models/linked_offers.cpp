@@ -4,18 +4,25 @@
 
 using namespace Qt::StringLiterals;
 
-QList<OfferModel> linkedOffersOf(const pb::RecordModel &record)
+namespace
+{
+OfferModel linkedOffer(const pb::RecordModel &offer)
+{
+    try {
+        return OfferModel::fromRecord(offer);
+    } catch (const std::exception &) {
+        QJsonObject header = offer.data();
+        header.remove(u"line_items_json"_s);
+        return OfferModel::fromRecord(pb::RecordModel(header));
+    }
+}
+} // namespace
+
+QList<OfferModel> linkedOffersOf(const pb::RecordModel &record, pb::RelatedModels *related)
 {
     QList<OfferModel> offers;
-    for (const auto &offer : record.expandedList(u"linked_offers"_s)) {
-        try {
-            offers.append(OfferModel::fromRecord(offer));
-        } catch (const std::exception &) {
-            QJsonObject header = offer.data();
-            header.remove(u"line_items_json"_s);
-            offers.append(OfferModel::fromRecord(pb::RecordModel(header)));
-        }
-    }
+    for (const auto &offer : record.expandedList(u"linked_offers"_s))
+        offers.append(related ? related->read<OfferModel>(offer, linkedOffer) : linkedOffer(offer));
     return offers;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/pocketbase/record_model.h"
+#include "core/pocketbase/related_models.h"
 #include "features/offers/data/models/offer_model.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 // The documents a booking or a rental links to (its expanded linked_offers). They are shown,
 // never edited, from there: one whose stored lines cannot be read still shows with its header
 // instead of failing the whole record.
-QList<OfferModel> linkedOffersOf(const pb::RecordModel &record);
+// With `related`, an offer linked from many records of one list is read once.
+QList<OfferModel> linkedOffersOf(const pb::RecordModel &record, pb::RelatedModels *related = nullptr);
 
 bool hasDocumentOf(const QList<OfferModel> &offers, DocumentType type);
