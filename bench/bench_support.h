@@ -1,14 +1,22 @@
 #pragma once
 // What the list and map benchmarks share: the median and percentiles of a run's rounds, a watch for the first
-// paint of a card list that has rows, and a client signed in to a private record server.
+// paint of a card list that has rows, the opening of a list page up to that paint, the cost of typing into
+// its search, and a client signed in to a private record server.
 #include "core/pocketbase/pb_client.h"
+#include "core/router/router.h"
+#include "core/router/router_view.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "support/test_server.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QObject>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +44,46 @@ struct FirstCards : QObject {
         return false;
     }
 };
+
+// A router made from config inside window, run until the card list that listOf finds in it has painted
+// rows; the milliseconds count from the router's making. The router lives as long as the caller keeps it.
+struct OpenedList {
+    std::unique_ptr<Router> router;
+    double ms = 0;
+};
+inline OpenedList openUntilFirstCards(QMainWindow &window, RouterConfig config,
+                                      const std::function<CardListView *(Router &)> &listOf)
+{
+    FirstCards watch;
+    QElapsedTimer timer;
+    timer.start();
+    OpenedList opened;
+    opened.router = std::make_unique<Router>(std::move(config));
+    window.setCentralWidget(new RouterView(*opened.router));
+    watch.view = listOf(*opened.router);
+    watch.view->viewport()->installEventFilter(&watch);
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    opened.ms = timer.nsecsElapsed() / 1e6;
+    watch.view->viewport()->removeEventFilter(&watch);
+    return opened;
+}
+
+// Types word letter by letter into the search field and gives the milliseconds of each keystroke
+// (the page filters, the model changes, the list repaints); the field is cleared afterwards.
+inline std::vector<double> keystrokeMs(QLineEdit *search, CardListView *list, const QString &word)
+{
+    std::vector<double> keys;
+    QElapsedTimer timer;
+    for (int n = 1; n <= word.size(); ++n) {
+        timer.start();
+        search->setText(word.left(n));
+        list->viewport()->repaint();
+        keys.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    search->clear();
+    return keys;
+}
 
 // The session of a new user of the role on the server, for a PbClient of the benchmark's own.
 inline std::shared_ptr<pb::AuthStore> signedInStore(testsupport::PrivateServer &server,

@@ -125,32 +125,19 @@ int main(int argc, char **argv)
         QMainWindow window;
         window.resize(1000, 900);
         window.show();
-        FirstCards watch;
-        timer.start();
         RouterConfig config;
         config.initialLocation = u"/bookings"_s;
         config.shellRoutes = {bookingsRoute()};
         config.registry = &registry;
-        Router router(std::move(config));
-        window.setCentralWidget(new RouterView(router));
-        auto *page = qobject_cast<ContainerBookingListPage *>(router.pages().value(0));
-        BookingListContent *list = page->listContent();
-        watch.view = list->listView();
-        list->listView()->viewport()->installEventFilter(&watch);
-        while (!watch.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const double openMs = timer.nsecsElapsed() / 1e6;
+        BookingListContent *list = nullptr;
+        const OpenedList opened = openUntilFirstCards(window, std::move(config), [&list](Router &router) {
+            list = qobject_cast<ContainerBookingListPage *>(router.pages().value(0))->listContent();
+            return list->listView();
+        });
+        const double openMs = opened.ms;
 
         // Typing "kunde 12" letter by letter: each keystroke filters all 5,000 and repaints.
-        const QString word = u"kunde 12"_s;
-        std::vector<double> keys;
-        for (int n = 1; n <= word.size(); ++n) {
-            timer.start();
-            list->searchField()->setText(word.left(n));
-            list->listView()->viewport()->repaint();
-            keys.push_back(timer.nsecsElapsed() / 1e6);
-        }
-        list->searchField()->clear();
+        const std::vector<double> keys = keystrokeMs(list->searchField(), list->listView(), u"kunde 12"_s);
         if (round > 0) {
             raw.push_back(rawMs);
             open.push_back(openMs);

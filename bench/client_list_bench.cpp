@@ -81,31 +81,19 @@ int main(int argc, char **argv)
         QMainWindow window;
         window.resize(1000, 900);
         window.show();
-        FirstCards watch;
-        timer.start();
         RouterConfig config;
         config.initialLocation = u"/clients"_s;
         config.shellRoutes = {clientsRoute()};
         config.registry = &registry;
-        Router router(std::move(config));
-        window.setCentralWidget(new RouterView(router));
-        auto *page = qobject_cast<ClientListPage *>(router.pages().value(0));
-        watch.view = page->listView();
-        page->listView()->viewport()->installEventFilter(&watch);
-        while (!watch.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const double openMs = timer.nsecsElapsed() / 1e6;
+        ClientListPage *page = nullptr;
+        const OpenedList opened = openUntilFirstCards(window, std::move(config), [&page](Router &router) {
+            page = qobject_cast<ClientListPage *>(router.pages().value(0));
+            return page->listView();
+        });
+        const double openMs = opened.ms;
 
         // Typing "Kunde 12" letter by letter, then taking it back.
-        const QString word = u"kunde 12"_s;
-        std::vector<double> keys;
-        for (int n = 1; n <= word.size(); ++n) {
-            timer.start();
-            page->searchField()->setText(word.left(n));
-            page->listView()->viewport()->repaint();
-            keys.push_back(timer.nsecsElapsed() / 1e6);
-        }
-        page->searchField()->clear();
+        const std::vector<double> keys = keystrokeMs(page->searchField(), page->listView(), u"kunde 12"_s);
         if (round > 0) {
             raw.push_back(rawMs);
             open.push_back(openMs);

@@ -123,20 +123,16 @@ int main(int argc, char **argv)
         QMainWindow window;
         window.resize(1000, 900);
         window.show();
-        FirstCards watch;
-        timer.start();
         RouterConfig config;
         config.initialLocation = u"/tours"_s;
         config.shellRoutes = {toursRoute()};
         config.registry = &registry;
-        Router router(std::move(config));
-        window.setCentralWidget(new RouterView(router));
-        auto *page = qobject_cast<TourListPage *>(router.pages().value(0));
-        watch.view = page->list();
-        page->list()->viewport()->installEventFilter(&watch);
-        while (!watch.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const double openMs = timer.nsecsElapsed() / 1e6;
+        TourListPage *page = nullptr;
+        const OpenedList opened = openUntilFirstCards(window, std::move(config), [&page](Router &router) {
+            page = qobject_cast<TourListPage *>(router.pages().value(0));
+            return page->list();
+        });
+        const double openMs = opened.ms;
         if (page->shownTours().size() != kTours) {
             std::fprintf(stderr, "the page shows %lld tours\n",
                          static_cast<long long>(page->shownTours().size()));

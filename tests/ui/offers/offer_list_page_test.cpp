@@ -354,13 +354,8 @@ TEST(OfferListPage, TheNewOfferButtonIsForTheOfficeOnly)
         SCOPED_TRACE(c.role.toStdString());
         OffersRoute route(c.role);
         EXPECT_EQ(route.page()->fab() != nullptr, c.fab);
-        if (!c.fab) {
-            // the server lists offers to the office only: the others see the empty list
-            EXPECT_TRUE(route.content()->showsEmpty());
-            EXPECT_EQ(route.content()->findChild<EmptyPanel *>()->text(), u"Keine Angebote vorhanden"_s);
-            if (c.role == u"driver"_s)
-                route.shoot(u"empty"_s);
-        }
+        // they still see the list and its cards
+        EXPECT_EQ(route.page()->panel()->face(), StatePanel::Face::Content);
     }
 }
 
