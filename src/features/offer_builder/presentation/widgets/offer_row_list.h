@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/drag_grip.h"
 #include "features/offer_builder/domain/offer_document.h"
 
 #include <QFrame>
@@ -18,32 +19,8 @@ class QToolButton;
 class QVBoxLayout;
 class TextFormField;
 
-// The grip of a row: a long press starts moving the row, the drop decides its new place.
-class OfferRowGrip : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit OfferRowGrip(QWidget *parent = nullptr);
-    // True from the end of the long press until the row is dropped or the move is cancelled.
-    bool isDragging() const { return m_dragging; }
-
-Q_SIGNALS:
-    void dragStarted();
-    void dragMoved(QPoint globalPos);
-    void dropped(QPoint globalPos);
-    void dragCancelled();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QTimer m_hold;
-    QPoint m_lastGlobal;
-    bool m_dragging = false;
-};
+// The rows' grip is the shared one.
+using OfferRowGrip = DragGrip;
 
 // One row of the offer as a card. Kept while its row exists; a change of the row or of its
 // neighbours rewrites only the texts that differ.
