@@ -180,7 +180,7 @@ const block = (pages, lines, first, withHead) => {
 const render = (offer) => {
   const rules = require(`${__hooks}/offer_builder_lib.js`);
   const pages = new Pages();
-  pages.text(LEFT, pages.y, "Angebot", 20, true);
+  pages.text(LEFT, pages.y, offer.heading || "Angebot", 20, true);
   pages.right(RIGHT, pages.y, offer.draft ? "Entwurf" : `Nr. ${offer.number}`, 12, true);
   pages.y -= 18;
   if (offer.date) pages.right(RIGHT, pages.y, `Datum: ${offer.date}`, 10, false);

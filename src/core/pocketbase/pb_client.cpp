@@ -1,5 +1,7 @@
 #include "core/pocketbase/pb_client.h"
 
+#include <QTimer>
+
 #include "core/pocketbase/page_reader.h"
 
 #include <QJsonArray>
@@ -409,7 +411,7 @@ void PbClient::expireSession()
 }
 
 QCoro::Task<QByteArray> PbClient::request(QByteArray method, QUrl url, QJsonValue body,
-                                          QList<QPair<QByteArray, QByteArray>> headers)
+                                          QList<QPair<QByteArray, QByteArray>> headers, RequestLimits limits)
 {
     if (m_closing)
         throw ClientException(url, true, 0, {}, QStringLiteral("Request was cancelled"));
@@ -432,16 +434,43 @@ QCoro::Task<QByteArray> PbClient::request(QByteArray method, QUrl url, QJsonValu
     }
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
+    if (limits.receiveMs > 0)
+        request.setTransferTimeout(limits.receiveMs);
 
     QPointer<QNetworkReply> reply = m_network->sendCustomRequest(request, method, payload);
     m_inFlight.append(reply);
+    // the connect limit ends once the request is out; the transfer timeout watches the rest
+    auto connectLimit = std::make_shared<bool>(false);
+    std::unique_ptr<QTimer> connectTimer;
+    if (limits.connectMs > 0) {
+        connectTimer = std::make_unique<QTimer>();
+        connectTimer->setSingleShot(true);
+        QObject::connect(connectTimer.get(), &QTimer::timeout, reply.get(), [reply, connectLimit] {
+            *connectLimit = true;
+            if (reply)
+                reply->abort();
+        });
+        QObject::connect(reply.get(), &QNetworkReply::requestSent, connectTimer.get(), &QTimer::stop);
+        connectTimer->start(limits.connectMs);
+    }
     co_await reply.get();
+    connectTimer.reset();
     m_inFlight.removeAll(reply);
     if (!reply)
         throw ClientException(url, true, 0, {}, QStringLiteral("Request was cancelled"));
     reply->deleteLater();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0 && !m_closing) {
+        if (*connectLimit)
+            throw ClientException(url, false, 0, {},
+                                  QStringLiteral("Zeitüberschreitung beim Verbindungsaufbau."));
+        const auto error = reply->error();
+        if (limits.receiveMs > 0 &&
+            (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError))
+            throw ClientException(url, false, 0, {},
+                                  QStringLiteral("Zeitüberschreitung beim Warten auf die Antwort."));
+    }
     if (status == 0) { // no answer at all
         const bool aborted = reply->error() == QNetworkReply::OperationCanceledError;
         throw ClientException(url, aborted, 0, {}, reply->errorString());

@@ -43,6 +43,13 @@ struct AuthResult {
     RecordModel record;
 };
 
+// Time limits of one request in milliseconds; 0 means none. connect runs until the request has
+// gone out, receive is the longest wait for the next bytes of the answer.
+struct RequestLimits {
+    int connectMs = 0;
+    int receiveMs = 0;
+};
+
 struct SendOptions {
     QByteArray method = "GET";
     QJsonValue body = QJsonValue::Undefined; // sent as JSON when defined
@@ -134,9 +141,11 @@ public:
     QUrl buildUrl(const QString &path, const QList<QPair<QString, QString>> &query = {}) const;
     QNetworkAccessManager &network() { return *m_network; }
 
-    // One request; throws ClientException for a transport failure or a status of 400 and above.
+    // One request; throws ClientException for a transport failure, a limit passed or a status of
+    // 400 and above.
     QCoro::Task<QByteArray> request(QByteArray method, QUrl url, QJsonValue body = QJsonValue::Undefined,
-                                    QList<QPair<QByteArray, QByteArray>> headers = {});
+                                    QList<QPair<QByteArray, QByteArray>> headers = {},
+                                    RequestLimits limits = {});
 
     // Requests sent and not yet answered.
     int pendingRequests() const { return int(m_inFlight.size()); }

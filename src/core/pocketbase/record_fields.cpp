@@ -43,6 +43,14 @@ std::optional<double> aboveZero(const pb::RecordModel &record, const QString &ke
     return std::nullopt;
 }
 
+std::optional<double> storedNumber(const pb::RecordModel &record, const QString &key)
+{
+    const QJsonValue value = record.get(key);
+    if (value.isDouble())
+        return value.toDouble();
+    return std::nullopt;
+}
+
 std::optional<QDateTime> date(const pb::RecordModel &record, const QString &key)
 {
     const QString text = record.getString(key);

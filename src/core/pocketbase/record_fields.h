@@ -19,6 +19,8 @@ std::optional<int> positiveCount(const pb::RecordModel &record, const QString &k
 std::optional<double> amount(const pb::RecordModel &record, const QString &key);
 // Absent unless the number is above 0.
 std::optional<double> aboveZero(const pb::RecordModel &record, const QString &key);
+// The number as stored, 0 and below too; absent when the value is no number.
+std::optional<double> storedNumber(const pb::RecordModel &record, const QString &key);
 // An ISO-8601 date or date-time (the server's blank form too); absent when empty or unreadable.
 std::optional<QDateTime> date(const pb::RecordModel &record, const QString &key);
 // Absent when the text is empty; otherwise the set's reading (default for unknown texts).

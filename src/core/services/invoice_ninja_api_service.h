@@ -5,10 +5,12 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 
 // The client of the invoicing service, reached only through the record server's proxy route
 // (/api/brantel/ninja) with the user's sign-in token, read anew for every request. Shared by
-// both invoicing repositories. Errors pass to the caller with their own text.
+// both invoicing repositories. Connect limit 10 s, receive limit 30 s. The server's refusals pass
+// to the caller with its message; transport failures get a German text of their own.
 class InvoiceNinjaApiService
 {
 public:
@@ -23,7 +25,15 @@ public:
 
     // True for an id the service may have given: [A-Za-z0-9_-]+. Ids go into paths only so.
     static bool isSafeId(const QString &id);
+    // The id itself when safe, else an error with a German text.
+    static QString checkedId(const QString &id);
+
+    // The proxy's base address: the record server's followed by /api/brantel/ninja.
+    QUrl baseUrl() const { return m_base; }
 
 protected:
+    QUrl urlOf(const QString &path) const;
+
     pb::PbClient *m_pb;
+    QUrl m_base;
 };

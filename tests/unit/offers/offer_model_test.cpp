@@ -58,12 +58,13 @@ TEST(OfferModel, StoredLinesInEveryFormTheFieldMayHold)
     EXPECT_ANY_THROW(offerFrom(R"({"line_items_json":[1]})"));
 }
 
-TEST(OfferModel, ZeroCountsAndTotalsReadAsAbsentAndWriteBack)
+TEST(OfferModel, ZeroCountsReadAsAbsentTotalsAsStored)
 {
     const auto offer = offerFrom(R"({"total_net":0,"total_gross":-3,"abschlag_number":0,"lexware_version":0,
         "title":"","document_type":"nonsense","status":"gone","source_type":"","voucher_date":"2024-05-03 00:00:00.000Z"})");
-    EXPECT_FALSE(offer.totalNet.has_value());
-    EXPECT_FALSE(offer.totalGross.has_value());
+    EXPECT_EQ(offer.totalNet, 0.0);
+    EXPECT_EQ(offer.totalGross, -3.0);
+    EXPECT_FALSE(offerFrom(R"({"total_net":"12"})").totalNet.has_value());
     EXPECT_FALSE(offer.abschlagNumber.has_value());
     EXPECT_FALSE(offer.lexwareVersion.has_value());
     EXPECT_FALSE(offer.title.has_value());
@@ -73,7 +74,7 @@ TEST(OfferModel, ZeroCountsAndTotalsReadAsAbsentAndWriteBack)
 
     const QJsonObject json = offer.toJson();
     EXPECT_EQ(json.value(u"total_net"_s), QJsonValue(0));
-    EXPECT_EQ(json.value(u"total_gross"_s), QJsonValue(0));
+    EXPECT_EQ(json.value(u"total_gross"_s), QJsonValue(-3));
     EXPECT_TRUE(json.value(u"abschlag_number"_s).isNull());
     EXPECT_TRUE(json.value(u"lexware_version"_s).isNull());
     EXPECT_TRUE(json.value(u"title"_s).isNull());
@@ -105,10 +106,13 @@ TEST(OfferModel, CalculatedTotalsFollowTheMarks)
     EXPECT_EQ(weighing.calculatedTotalGross(), 238);
     EXPECT_EQ(weighing.toJson().value(u"weighing_checkout"_s), (QJsonObject{{u"k"_s, 1}}));
 
-    // a builder document whose stored total is 0 reads it as absent and reports 0
+    // a builder document's stored 0 or negative total is its total, not the lines' sum
     EXPECT_EQ(offerFrom(R"({"total_net":0,"offer_document":{"a":1},"line_items_json":)" + twoLines + "}")
                   .calculatedTotalNet(),
               0.0);
+    EXPECT_EQ(offerFrom(R"({"total_gross":-50,"offer_document":{"a":1},"line_items_json":)" + twoLines + "}")
+                  .calculatedTotalGross(),
+              -50.0);
     EXPECT_EQ(offerFrom("{}").calculatedTotalGross(), 0.0);
     EXPECT_FALSE(offerFrom(R"({"weighing_checkout":"text"})").weighingCheckout.has_value());
 }

@@ -268,7 +268,7 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
         texts->addWidget(
             mutedText(displayName(offer.documentType) + u" - "_s + dateText(offer.voucherDate.date())));
         line->addLayout(texts, 1);
-        if (offer.totalGross)
+        if (offer.totalGross && *offer.totalGross > 0) // nothing to show for none
             line->addWidget(new QLabel(documentAmountText(*offer.totalGross)));
         line->addWidget(new StatusChip(displayName(offer.status), tinted(color, 0.1), color));
         line->addWidget(iconLabel(u"chevron_right"_s, scheme.onSurfaceVariant, 20));

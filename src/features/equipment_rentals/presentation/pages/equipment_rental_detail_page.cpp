@@ -88,7 +88,7 @@ CardSpec documentCard(const OfferModel &offer)
     card.title = offer.title.value_or(displayName(offer.documentType));
     card.subtitles = {displayName(offer.documentType) + u" - "_s + formatDate(offer.voucherDate)};
     card.chips = {CardChip{displayName(offer.status), tint, color}};
-    if (offer.totalGross)
+    if (offer.totalGross && *offer.totalGross > 0) // nothing to show for none
         card.trailingText = formatTwoDecimals(*offer.totalGross) + u" €"_s;
     card.trailingIcon = u"chevron_right"_s;
     return card;

@@ -8,8 +8,8 @@
 #include <QJsonParseError>
 
 using namespace Qt::StringLiterals;
-using record_read::aboveZero;
 using record_read::optionalText;
+using record_read::storedNumber;
 using record_write::orNull;
 
 namespace
@@ -83,8 +83,8 @@ OfferModel OfferModel::fromRecord(const pb::RecordModel &r)
     o.remark = optionalText(r, u"remark"_s);
     o.status = fromString<OfferStatus>(r.getString(u"status"_s));
     o.voucherDate = safeParseDate(r.getString(u"voucher_date"_s));
-    o.totalNet = aboveZero(r, u"total_net"_s);
-    o.totalGross = aboveZero(r, u"total_gross"_s);
+    o.totalNet = storedNumber(r, u"total_net"_s);
+    o.totalGross = storedNumber(r, u"total_gross"_s);
     o.lineItems = readLineItems(r.get(u"line_items_json"_s));
     o.lexwareVersion = atLeastOne(r, u"lexware_version"_s);
     o.parentOffer = optionalText(r, u"parent_offer"_s);

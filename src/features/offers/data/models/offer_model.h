@@ -40,8 +40,8 @@ struct OfferModel {
     std::optional<QString> remark{};
     OfferStatus status = OfferStatus::draft;
     QDateTime voucherDate;
-    std::optional<double> totalNet{};   // absent unless above 0
-    std::optional<double> totalGross{}; // absent unless above 0
+    std::optional<double> totalNet{};   // as stored, 0 and negative too; absent when no number
+    std::optional<double> totalGross{}; // as stored, 0 and negative too; absent when no number
     QList<LineItemModel> lineItems;
     std::optional<int> lexwareVersion{};
     std::optional<QString> parentOffer{};

@@ -10,7 +10,9 @@
 namespace InvoiceNinjaClientModel
 {
 QJsonObject toInvoiceNinjaJson(const ClientModel &client);
-}
+// What is kept in the client record of the object last sent, to see a change.
+QString hashOf(const QJsonObject &clientJson);
+} // namespace InvoiceNinjaClientModel
 
 // Clients of the invoicing service, matched to the firm's clients through the client record's
 // invoice_ninja_client_id.
@@ -24,12 +26,15 @@ public:
     const std::shared_ptr<InvoiceNinjaApiService> &api() const { return m_api; }
 
     // The service's id of the client (read afresh by the caller): created there on first use
-    // and kept in the client record.
+    // and kept in the client record with the hash of what was sent; a client changed since its
+    // last transfer is updated there first (POST /clients with its id).
     QCoro::Task<QString> syncClient(ClientModel client) const;
     // POST /clients; answers data.id.
     QCoro::Task<QString> createClient(ClientModel client) const;
 
 protected:
+    QCoro::Task<QString> create(QJsonObject json, QString idempotencyKey) const;
+
     std::shared_ptr<InvoiceNinjaApiService> m_api;
     pb::PbClient *m_pb;
 };

@@ -4,6 +4,7 @@
 #include "features/offers/data/models/line_item_model.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <memory>
@@ -41,6 +42,10 @@ public:
     QCoro::Task<QByteArray> downloadPdf(QString documentId, DocumentType type) const;
     QCoro::Task<QByteArray> downloadInvoicePdf(QString documentId) const;
     QCoro::Task<QByteArray> downloadQuotePdf(QString documentId) const;
+
+    // The document object sent for that type.
+    static QJsonObject documentJson(DocumentType type, const InvoiceNinjaDocumentInput &input);
+    static QJsonArray buildLineItems(const QList<LineItemModel> &lines);
 
 protected:
     std::shared_ptr<InvoiceNinjaApiService> m_api;

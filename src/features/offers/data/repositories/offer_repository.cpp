@@ -50,6 +50,38 @@ QCoro::Task<QList<OfferModel>> OfferRepository::getByParentOffer(QString parentI
     co_return pb::modelsOf<OfferModel>(records);
 }
 
+QCoro::Task<std::optional<OfferModel>> OfferRepository::firstWhere(QString expression,
+                                                                   pb::FilterParams params) const
+{
+    pb::QueryOptions options = expanded();
+    options.filter = pb::filter(expression, params);
+    options.sort = u"created"_s;
+    options.skipTotal = true;
+    const auto page = co_await pb().collection(offersCollection).getList(1, 1, options);
+    if (page.items.isEmpty())
+        co_return std::nullopt;
+    co_return OfferModel::fromRecord(page.items.first());
+}
+
+QCoro::Task<std::optional<OfferModel>> OfferRepository::findByInvoiceNinjaId(QString invoiceNinjaId) const
+{
+    if (invoiceNinjaId.isEmpty() || invoiceNinjaId.endsWith(u'\\'))
+        co_return std::nullopt;
+    pb::FilterParams params{{u"id"_s, invoiceNinjaId}};
+    auto found = co_await firstWhere(u"invoice_ninja_id = {:id}"_s, std::move(params));
+    co_return found;
+}
+
+QCoro::Task<std::optional<OfferModel>> OfferRepository::findPartialInvoice(QString parentId, int number) const
+{
+    if (parentId.isEmpty() || parentId.endsWith(u'\\'))
+        co_return std::nullopt;
+    pb::FilterParams params{{u"parent"_s, parentId}, {u"number"_s, number}};
+    auto found =
+        co_await firstWhere(u"parent_offer = {:parent} && abschlag_number = {:number}"_s, std::move(params));
+    co_return found;
+}
+
 QCoro::Task<OfferModel> OfferRepository::create(QJsonObject body) const
 {
     return createModel<OfferModel>(offersCollection, std::move(body), expanded());

@@ -1,10 +1,12 @@
 #pragma once
+#include "core/pocketbase/filter.h"
 #include "core/pocketbase/repository_base.h"
 #include "features/offers/data/models/offer_model.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 
@@ -22,9 +24,16 @@ public:
     QCoro::Task<OfferModel> getById(QString id) const;
     // The partial and final invoices of an order, by abschlag_number ascending.
     QCoro::Task<QList<OfferModel>> getByParentOffer(QString parentId) const;
+    // The record that names this document of the invoicing service, if any.
+    QCoro::Task<std::optional<OfferModel>> findByInvoiceNinjaId(QString invoiceNinjaId) const;
+    // The partial invoice of that order with that number, if any.
+    QCoro::Task<std::optional<OfferModel>> findPartialInvoice(QString parentId, int number) const;
     QCoro::Task<OfferModel> create(QJsonObject body) const;
     // Both read the stored record first and refuse a weighing receipt with a FormatError,
     // before any write goes out.
     QCoro::Task<OfferModel> update(QString id, QJsonObject body) const;
     QCoro::Task<> remove(QString id) const;
+
+private:
+    QCoro::Task<std::optional<OfferModel>> firstWhere(QString expression, pb::FilterParams params) const;
 };
