@@ -9,7 +9,11 @@
 #include "features/offer_builder/data/offer_builder_services.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 #include "features/offer_builder/presentation/pages/offer_builder_page.h"
+#include "features/offers/data/repositories/invoice_ninja_client_repository.h"
+#include "features/offers/data/repositories/invoice_ninja_document_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
+#include "features/offers/presentation/cubits/offer_detail_cubit.h"
+#include "features/offers/presentation/pages/offer_detail_page.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
 #include "features/weighing/data/repositories/inventory_repository.h"
@@ -83,6 +87,28 @@ RouteDef offerBuilderRoute(QString path, bool existing)
                     {}};
 }
 
+// One state holder per detail page, closed with it; the partial invoice form works on the same one.
+RouteDef offerDetailRoute()
+{
+    return RouteDef{u":id"_s,
+                    [](PageContext &context) -> QWidget * {
+                        std::optional<OfferModel> offer;
+                        if (const auto *payload = context.state().payloadAs<OfferModel>())
+                            offer = *payload;
+                        const QString id = context.state().params.value(u"id"_s);
+                        ProviderScope *scope = &context.scope();
+                        context.provide<OfferDetailCubit>([scope] {
+                            return std::make_shared<OfferDetailCubit>(
+                                scope->lookup<OfferRepository>(), scope->lookup<ClientRepository>(),
+                                scope->lookup<InvoiceNinjaDocumentRepository>(),
+                                scope->lookup<InvoiceNinjaClientRepository>());
+                        });
+                        return new OfferDetailPage(std::move(offer), id, context.lookup<OfferDetailCubit>(),
+                                                   context.lookup<OfferBuilderServices>(), context.router());
+                    },
+                    {}};
+}
+
 } // namespace
 
 RouteDef ordersRoute()
@@ -92,7 +118,7 @@ RouteDef ordersRoute()
                                 offerBuilderRoute(u"builder"_s, false),
                                 offerBuilderRoute(u"builder/:id"_s, true),
                                 placeholderRoute(u"new"_s, u"Neues Dokument"_s),
-                                placeholderRoute(u":id"_s, u"Angebot"_s),
+                                offerDetailRoute(),
                             });
 }
 
