@@ -4,8 +4,11 @@
 #include "core/router/page_context.h"
 #include "core/services/scale_service.h"
 #include "core/state/launch.h"
+#include "features/articles/data/repositories/article_repository.h"
 #include "features/clients/data/repositories/client_repository.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/container_bookings/data/repositories/container_booking_repository.h"
+#include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"
 #include "features/offer_builder/data/offer_builder_services.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 #include "features/offer_builder/presentation/pages/offer_builder_page.h"
@@ -13,9 +16,12 @@
 #include "features/offers/data/repositories/invoice_ninja_document_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "features/offers/presentation/cubits/offer_detail_cubit.h"
+#include "features/offers/presentation/cubits/offer_form_cubit.h"
 #include "features/offers/presentation/pages/offer_detail_page.h"
+#include "features/offers/presentation/pages/offer_form_page.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
+#include "features/tours/data/repositories/tour_repository.h"
 #include "features/weighing/data/repositories/inventory_repository.h"
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/data/repositories/weighing_repository.h"
@@ -109,6 +115,32 @@ RouteDef offerDetailRoute()
                     {}};
 }
 
+// The wizard takes what the opening page sends (a NewOrderPayload); any other payload opens it empty.
+RouteDef offerFormRoute()
+{
+    return RouteDef{
+        u"new"_s,
+        [](PageContext &context) -> QWidget * {
+            NewOrderPayload payload;
+            if (const auto *given = context.state().payloadAs<NewOrderPayload>())
+                payload = *given;
+            ProviderScope *scope = &context.scope();
+            context.provide<OfferFormCubit>(
+                [scope] {
+                    return std::make_shared<OfferFormCubit>(
+                        scope->lookup<OfferRepository>(), scope->lookup<ClientRepository>(),
+                        scope->lookup<ConstructionSiteRepository>(), scope->lookup<ArticleRepository>(),
+                        scope->lookup<InvoiceNinjaClientRepository>(),
+                        scope->lookup<InvoiceNinjaDocumentRepository>(), scope->lookup<PricingRepository>(),
+                        scope->lookup<TourRepository>(), scope->lookup<ContainerBookingRepository>(),
+                        scope->lookup<EquipmentRentalRepository>());
+                },
+                [](OfferFormCubit &cubit) { launch(cubit.loadData()); });
+            return new OfferFormPage(context.lookup<OfferFormCubit>(), std::move(payload), context.router());
+        },
+        {}};
+}
+
 } // namespace
 
 RouteDef ordersRoute()
@@ -117,7 +149,7 @@ RouteDef ordersRoute()
                             {
                                 offerBuilderRoute(u"builder"_s, false),
                                 offerBuilderRoute(u"builder/:id"_s, true),
-                                placeholderRoute(u"new"_s, u"Neues Dokument"_s),
+                                offerFormRoute(),
                                 offerDetailRoute(),
                             });
 }

@@ -143,6 +143,7 @@ QFrame[card="true"] { background: @surfaceContainerLow; border: 1px solid @outli
 QFrame[card="true"] QLabel { background: transparent; }
 QFrame[card="true"][rowKind="plain"] { background: @surfaceContainerLowest; }
 QFrame[card="true"][dragging="true"] { border: 2px solid @primary; }
+QFrame[card="true"][selected="true"] { background: @primaryContainer; border: 1px solid @primary; }
 QFrame[dropMarker="true"] { background: @primary; border: none; }
 QToolButton[rowMenu="true"]::menu-indicator { image: none; width: 0px; }
 QLabel[gripHandle="true"]:focus, QToolButton[rowMenu="true"]:focus { border: 2px solid @primary; border-radius: 6px; }

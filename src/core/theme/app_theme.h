@@ -12,7 +12,7 @@ class QApplication;
 // Style-sheet hooks that pages use:
 //   QPushButton[variant="filled" | "outlined" | "text" | "tonal" | "danger"]  (no variant: elevated button)
 //   QFrame[band="notice" | "error"] (a notice band over a page body), QFrame[bottomBar="true"]
-//   QFrame[card="true"] (with [rowKind="plain"] the plain card colour, [dragging="true"] a row being
+//   QFrame[card="true"] (with [rowKind="plain"] the plain card colour, [selected="true"] the chosen one, [dragging="true"] a row being
 //   moved), QFrame[dropMarker="true"], QLabel[chip="true"], QPushButton[chip="true"] (checkable filter chip)
 //   QLineEdit / QComboBox / QTextEdit / spin and date boxes [error="true"]
 //   QLabel[textStyle="headlineSmall" | "titleLarge" | "titleMedium" | "titleSmall" | "bodyLarge" |

@@ -3,10 +3,13 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 
+#include <QAction>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -69,4 +72,41 @@ void DragGrip::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+int dropGap(const QWidget *column, const QList<QWidget *> &cards, QPoint globalPos)
+{
+    const int y = column->mapFromGlobal(globalPos).y();
+    int gap = 0;
+    for (const QWidget *card : cards) {
+        if (card->geometry().center().y() < y)
+            ++gap;
+        else
+            break;
+    }
+    return gap;
+}
+
+void showDropMarker(QFrame *marker, const QWidget *column, const QList<QWidget *> &cards, int gap,
+                    int spacing)
+{
+    int y = 0;
+    if (gap < cards.size())
+        y = cards.at(gap)->geometry().top() - spacing / 2 - 1;
+    else if (!cards.isEmpty())
+        y = cards.last()->geometry().bottom() + spacing / 2;
+    marker->setGeometry(0, std::max(0, y), column->width(), 3);
+    marker->show();
+    marker->raise();
+}
+
+void addMoveShortcuts(QWidget *owner, std::function<void(int steps)> move)
+{
+    for (const auto &[key, steps] : {std::pair{Qt::Key_Up, -1}, std::pair{Qt::Key_Down, 1}}) {
+        auto *action = new QAction(owner);
+        action->setShortcut(QKeySequence(Qt::ALT | key));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(action, &QAction::triggered, owner, [move, steps = steps] { move(steps); });
+        owner->addAction(action);
+    }
 }

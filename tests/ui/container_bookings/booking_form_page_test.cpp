@@ -15,6 +15,7 @@
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/vehicles/data/repositories/vehicle_repository.h"
+#include "support/offer_wizard_services.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
 
@@ -49,7 +50,11 @@ struct BookingRoute
                                           .clientUrl = proxy.url()},
                                          on)
     {
+        // the offer saves open the new-document wizard
+        registerOfferWizardServices(registry, *user.client);
     }
+    // The wizard a test opened last may still be loading.
+    ~BookingRoute() { waitIdle(); }
 
     ContainerBookingFormPage *openNew()
     {

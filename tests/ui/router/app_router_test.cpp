@@ -243,7 +243,7 @@ TEST(AppRouter, EveryRouteOfTheTablesBuildsItsPage)
         {u"/orders"_s, u"/orders"_s, u"Angebote"_s},
         {u"/orders/builder"_s, u"/orders/builder"_s, u"Angebot erstellen"_s},
         {u"/orders/builder/o1?copy=true"_s, u"/orders/builder/:id"_s, u"Angebot erstellen"_s},
-        {u"/orders/new"_s, u"/orders/new"_s, u"Neues Dokument"_s},
+        {u"/orders/new"_s, u"/orders/new"_s, u"Neues Angebot"_s},
         {u"/orders/o1"_s, u"/orders/:id"_s, u"Angebot"_s},
         {u"/weighing"_s, u"/weighing"_s, u"Waage"_s},
         {u"/weighing/billing"_s, u"/weighing/billing"_s, u"Sammelabrechnung"_s},
@@ -374,7 +374,7 @@ TEST(AppRouter, TheFrameFollowsWhereTheUserWentNotWhatWasPushed)
     router.push(u"/orders/new"_s);
     EXPECT_EQ(router.shell(), scaffold);
     EXPECT_EQ(scaffold->highlightedRailEntry(), u"Touren"_s);
-    EXPECT_EQ(titleOf(router.topPage()), u"Neues Dokument"_s);
+    EXPECT_EQ(titleOf(router.topPage()), u"Neues Angebot"_s);
 
     router.go(u"/orders"_s);
     EXPECT_EQ(router.shell(), scaffold) << "going inside the shell keeps the frame";

@@ -382,15 +382,7 @@ OfferRowList::OfferRowList(std::shared_ptr<OfferBuilderCubit> cubit, QWidget *pa
     layout->addStretch(1);
 
     // Keyboard moves of the focused row.
-    auto *up = new QAction(this);
-    up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    up->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(up, &QAction::triggered, this, [this] { moveFocused(-1); });
-    auto *down = new QAction(this);
-    down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-    down->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(down, &QAction::triggered, this, [this] { moveFocused(1); });
-    addActions({up, down});
+    addMoveShortcuts(this, [this](int steps) { moveFocused(steps); });
 
     rebuild();
 }
@@ -531,35 +523,24 @@ void OfferRowList::startDrag(OfferRowCard *card)
     dragTo(card->grip()->mapToGlobal(card->grip()->rect().center()));
 }
 
+QList<QWidget *> OfferRowList::orderedCards() const
+{
+    QList<QWidget *> cards;
+    for (const QString &id : m_order)
+        cards.append(m_cards.value(id));
+    return cards;
+}
+
 int OfferRowList::dropSlot(QPoint globalPos) const
 {
-    // The number of cards whose middle lies above the pointer: the place before which it lands.
-    const int y = m_rowsBox->mapFromGlobal(globalPos).y();
-    int slot = 0;
-    for (const QString &id : m_order) {
-        const QWidget *card = m_cards.value(id);
-        if (card->geometry().center().y() < y)
-            ++slot;
-        else
-            break;
-    }
-    return slot;
+    return dropGap(m_rowsBox, orderedCards(), globalPos);
 }
 
 void OfferRowList::dragTo(QPoint globalPos)
 {
     if (!m_dragged)
         return;
-    const int slot = dropSlot(globalPos);
-    const int spacing = m_rowsLayout->spacing();
-    int y = 0;
-    if (slot < m_order.size())
-        y = m_cards.value(m_order.at(slot))->geometry().top() - spacing / 2 - 1;
-    else if (!m_order.isEmpty())
-        y = m_cards.value(m_order.last())->geometry().bottom() + spacing / 2;
-    m_dropMarker->setGeometry(0, std::max(0, y), m_rowsBox->width(), 3);
-    m_dropMarker->show();
-    m_dropMarker->raise();
+    showDropMarker(m_dropMarker, m_rowsBox, orderedCards(), dropSlot(globalPos), m_rowsLayout->spacing());
 }
 
 void OfferRowList::drop(QPoint globalPos)

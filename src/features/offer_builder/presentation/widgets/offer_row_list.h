@@ -117,6 +117,7 @@ private:
     void drop(QPoint globalPos);
     void endDrag();
     int dropSlot(QPoint globalPos) const;
+    QList<QWidget *> orderedCards() const;
     void moveFocused(int steps);
     void showProfit();
 

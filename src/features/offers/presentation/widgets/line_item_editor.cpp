@@ -159,7 +159,7 @@ ArticlePickSheet::ArticlePickSheet(QWidget *parent, QList<ArticleModel> articles
         const QString category = displayName(article.category);
         auto *item = new QListWidgetItem(article.name + u'\n' + detail + u" · "_s + category);
         item->setData(Qt::AccessibleTextRole, article.name);
-        item->setData(Qt::AccessibleDescriptionRole, detail + u", "_s + category);
+        item->setData(Qt::AccessibleDescriptionRole, QString(detail + u", "_s + category));
         m_list->addItem(item);
     }
     setShown(m_list, !m_articles.isEmpty());
@@ -262,15 +262,7 @@ LineItemEditor::LineItemEditor(QWidget *parent) : QWidget(parent)
     });
     connect(m_fromArticle, &QPushButton::clicked, this, &LineItemEditor::openArticles);
 
-    auto *up = new QAction(this);
-    up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
-    up->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(up, &QAction::triggered, this, [this] { moveFocused(-1); });
-    auto *down = new QAction(this);
-    down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
-    down->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(down, &QAction::triggered, this, [this] { moveFocused(1); });
-    addActions({up, down});
+    addMoveShortcuts(this, [this](int steps) { moveFocused(steps); });
 
     setLines({});
 }
@@ -390,32 +382,15 @@ void LineItemEditor::startDrag(LineItemCard *card)
 
 int LineItemEditor::dropSlot(QPoint globalPos) const
 {
-    // The number of cards whose middle lies above the pointer: the gap the line lands in.
-    const int y = m_rowsBox->mapFromGlobal(globalPos).y();
-    int slot = 0;
-    for (const LineItemCard *card : m_cards) {
-        if (card->geometry().center().y() < y)
-            ++slot;
-        else
-            break;
-    }
-    return slot;
+    return dropGap(m_rowsBox, QList<QWidget *>(m_cards.cbegin(), m_cards.cend()), globalPos);
 }
 
 void LineItemEditor::dragTo(QPoint globalPos)
 {
     if (!m_dragged)
         return;
-    const int slot = dropSlot(globalPos);
-    const int spacing = m_rowsLayout->spacing();
-    int y = 0;
-    if (slot < m_cards.size())
-        y = m_cards.at(slot)->geometry().top() - spacing / 2 - 1;
-    else if (!m_cards.isEmpty())
-        y = m_cards.last()->geometry().bottom() + spacing / 2;
-    m_dropMarker->setGeometry(0, std::max(0, y), m_rowsBox->width(), 3);
-    m_dropMarker->show();
-    m_dropMarker->raise();
+    showDropMarker(m_dropMarker, m_rowsBox, QList<QWidget *>(m_cards.cbegin(), m_cards.cend()),
+                   dropSlot(globalPos), m_rowsLayout->spacing());
 }
 
 void LineItemEditor::drop(QPoint globalPos)
