@@ -121,6 +121,11 @@ OfferDetailPage::OfferDetailPage(std::optional<OfferModel> offer, QString id,
 
 OfferDetailPage::~OfferDetailPage() = default;
 
+AbschlagFormPage *OfferDetailPage::abschlagForm() const
+{
+    return m_form.data();
+}
+
 bool OfferDetailPage::running() const
 {
     return std::holds_alternative<OfferDetailLoading>(m_cubit->state());

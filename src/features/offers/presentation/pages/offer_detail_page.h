@@ -60,7 +60,7 @@ public:
     // The PDF buttons of the partial and final invoices, in the children's order (null: none).
     QList<QToolButton *> childPdfButtons() const { return m_childPdf; }
     // The open partial or final invoice form, or null.
-    AbschlagFormPage *abschlagForm() const { return m_form; }
+    AbschlagFormPage *abschlagForm() const;
 
     // As the buttons and entries do.
     void openAbschlagForm(bool schluss);
