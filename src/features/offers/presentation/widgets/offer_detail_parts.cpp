@@ -17,11 +17,6 @@ QString offerAmountText(double amount)
     return formatTwoDecimals(amount) + u" €"_s;
 }
 
-QString offerQuantityText(double quantity)
-{
-    return formatShortest(quantity);
-}
-
 QString documentTypeIcon(DocumentType type)
 {
     switch (type) {
@@ -105,7 +100,7 @@ OfferLineCard::OfferLineCard(const LineItemModel &line, QWidget *parent) : QFram
         row->addWidget(label, 0, Qt::AlignVCenter);
         m_labels.append(label);
     };
-    column(offerQuantityText(line.quantity) + u' ' + line.unitName, false);
+    column(formatShortest(line.quantity) + u' ' + line.unitName, false);
     column(offerAmountText(line.unitPriceNet), false);
     column(offerAmountText(line.quantity * line.unitPriceNet), true);
 }

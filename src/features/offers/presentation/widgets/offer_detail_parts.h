@@ -12,8 +12,6 @@ class QProgressBar;
 
 // "1234.50 €": two decimals, a decimal point, no grouping.
 QString offerAmountText(double amount);
-// The shortest text that reads back as the quantity, with at least one decimal: "1.0", "2.5".
-QString offerQuantityText(double quantity);
 // The icon of a document type's chip.
 QString documentTypeIcon(DocumentType type);
 
