@@ -15,8 +15,10 @@
 #include "features/offers/data/repositories/invoice_ninja_client_repository.h"
 #include "features/offers/data/repositories/invoice_ninja_document_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
+#include "features/offers/presentation/cubits/offer_detail_cubit.h"
 #include "features/offers/presentation/cubits/offer_form_cubit.h"
 #include "features/offers/presentation/cubits/offer_list_cubit.h"
+#include "features/offers/presentation/pages/offer_detail_page.h"
 #include "features/offers/presentation/pages/offer_form_page.h"
 #include "features/offers/presentation/pages/offer_list_page.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
@@ -93,6 +95,28 @@ RouteDef offerBuilderRoute(QString path, bool existing)
                     {}};
 }
 
+// One state holder per detail page, closed with it; the partial invoice form works on the same one.
+RouteDef offerDetailRoute()
+{
+    return RouteDef{u":id"_s,
+                    [](PageContext &context) -> QWidget * {
+                        std::optional<OfferModel> offer;
+                        if (const auto *payload = context.state().payloadAs<OfferModel>())
+                            offer = *payload;
+                        const QString id = context.state().params.value(u"id"_s);
+                        ProviderScope *scope = &context.scope();
+                        context.provide<OfferDetailCubit>([scope] {
+                            return std::make_shared<OfferDetailCubit>(
+                                scope->lookup<OfferRepository>(), scope->lookup<ClientRepository>(),
+                                scope->lookup<InvoiceNinjaDocumentRepository>(),
+                                scope->lookup<InvoiceNinjaClientRepository>());
+                        });
+                        return new OfferDetailPage(std::move(offer), id, context.lookup<OfferDetailCubit>(),
+                                                   context.lookup<OfferBuilderServices>(), context.router());
+                    },
+                    {}};
+}
+
 // The wizard takes what the opening page sends (a NewOrderPayload); any other payload opens it empty.
 RouteDef offerFormRoute()
 {
@@ -137,7 +161,7 @@ RouteDef ordersRoute()
             offerBuilderRoute(u"builder"_s, false),
             offerBuilderRoute(u"builder/:id"_s, true),
             offerFormRoute(),
-            placeholderRoute(u":id"_s, u"Angebot"_s),
+            offerDetailRoute(),
         }};
 }
 

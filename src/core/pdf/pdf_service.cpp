@@ -1,15 +1,16 @@
 #include "core/pdf/pdf_service.h"
 
 #include "core/pdf/pdf_preview.h"
+#include "core/widgets/notices.h"
 
 #include <QBuffer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -84,20 +86,12 @@ std::optional<QString> PdfService::saveAs(QWidget *parent, const QByteArray &pdf
     return path;
 }
 
-bool PdfService::print(QWidget *parent, const QByteArray &pdf, const QString &jobName)
+namespace
 {
-    QByteArray bytes = pdf;
-    QBuffer buffer(&bytes);
-    QPdfDocument document;
-    load(document, buffer);
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setMinMax(1, document.pageCount());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-
+// Every page the printer's range names, each fitted into the printable area.
+void printPages(QPrinter &printer, QPdfDocument &document)
+{
     QPainter painter;
     if (!painter.begin(&printer))
         throw PdfServiceError(QStringLiteral("Der Drucker kann nicht angesprochen werden."));
@@ -114,7 +108,64 @@ bool PdfService::print(QWidget *parent, const QByteArray &pdf, const QString &jo
         painter.drawImage(QRect(target.topLeft(), size), document.render(page, size));
     }
     painter.end();
+}
+
+// What an open print dialog prints from; it lives as long as the dialog.
+class PrintJob : public QObject
+{
+public:
+    PrintJob(const QByteArray &pdf, QObject *parent) : QObject(parent), m_bytes(pdf), m_buffer(&m_bytes)
+    {
+        load(m_document, m_buffer);
+    }
+    QPrinter &printer() { return m_printer; }
+    QPdfDocument &document() { return m_document; }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    QPdfDocument m_document;
+    QPrinter m_printer{QPrinter::HighResolution};
+};
+
+} // namespace
+
+bool PdfService::print(QWidget *parent, const QByteArray &pdf, const QString &jobName)
+{
+    QByteArray bytes = pdf;
+    QBuffer buffer(&bytes);
+    QPdfDocument document;
+    load(document, buffer);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, document.pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    printPages(printer, document);
     return true;
+}
+
+QPrintDialog *PdfService::openPrintDialog(QWidget *parent, const QByteArray &pdf, const QString &jobName)
+{
+    auto job = std::make_unique<PrintJob>(pdf, nullptr);
+    job->printer().setDocName(jobName);
+    auto *dialog = new QPrintDialog(&job->printer(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinMax(1, job->document().pageCount());
+    PrintJob *owned = job.release();
+    owned->setParent(dialog);
+    QObject::connect(dialog, &QDialog::accepted, owned, [owned, parent = QPointer<QWidget>(parent)] {
+        try {
+            printPages(owned->printer(), owned->document());
+        } catch (const PdfServiceError &error) {
+            if (parent)
+                Notices::show(parent, QString::fromUtf8(error.what()));
+        }
+    });
+    dialog->open();
+    return dialog;
 }
 
 void PdfService::preview(QWidget *parent, const QByteArray &pdf, const QString &fileName)

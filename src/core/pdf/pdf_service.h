@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+class QPrintDialog;
 class QWidget;
 
 class PdfServiceError : public std::runtime_error
@@ -32,6 +33,10 @@ public:
     static void preview(QWidget *parent, const QByteArray &pdf, const QString &fileName);
     // The print dialog, then every page to the chosen printer. False when the user cancelled.
     static bool print(QWidget *parent, const QByteArray &pdf, const QString &jobName);
+    // The same print dialog opened with open(), so that nothing waits for it: on acceptance every
+    // page goes to the chosen printer. The dialog deletes itself when it closes. Throws
+    // PdfServiceError for bytes that are no readable PDF, before any dialog opens.
+    static QPrintDialog *openPrintDialog(QWidget *parent, const QByteArray &pdf, const QString &jobName);
     // The file dialog proposing fileName; the path written, none when the user cancelled.
     // Throws PdfServiceError when the file cannot be written.
     static std::optional<QString> saveAs(QWidget *parent, const QByteArray &pdf, const QString &fileName);

@@ -10,10 +10,10 @@
 #include "core/widgets/form/switch_form_field.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/search_field.h"
+#include "core/widgets/window_overlay.h"
 #include "features/offer_builder/domain/offer_document.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
@@ -58,36 +58,6 @@ QCoro::Task<std::optional<QString>> writeBlock(std::shared_ptr<OfferBuilderCubit
         text = OfferBuilderCubit::message(failure);
     co_return text;
 }
-
-// The page over the whole window, following its size.
-class ReviewOverlay : public QWidget
-{
-public:
-    ReviewOverlay(QWidget *window, std::function<void()> onClosed)
-        : QWidget(window), m_window(window), m_onClosed(std::move(onClosed))
-    {
-        setAutoFillBackground(true);
-        setGeometry(window->rect());
-        window->installEventFilter(this);
-    }
-    ~ReviewOverlay() override
-    {
-        if (m_onClosed)
-            m_onClosed();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Resize)
-            setGeometry(m_window->rect());
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_window;
-    std::function<void()> m_onClosed;
-};
 
 } // namespace
 
@@ -185,17 +155,9 @@ OfferBlockDialog *OfferCatalogueReview::edit(std::optional<pb::RecordModel> bloc
 OfferCatalogueReview *openCatalogueReview(QWidget *from, std::shared_ptr<OfferBuilderCubit> cubit,
                                           std::function<void()> onClosed)
 {
-    auto *overlay = new ReviewOverlay(from->window(), std::move(onClosed));
-    auto *layout = new QVBoxLayout(overlay);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *page = new OfferCatalogueReview(std::move(cubit), overlay);
-    layout->addWidget(page);
+    auto *page = new OfferCatalogueReview(std::move(cubit));
+    WindowOverlay *overlay = showOverWindow(from, page, std::move(onClosed));
     QObject::connect(page, &OfferCatalogueReview::closeRequested, overlay, &QObject::deleteLater);
-    // a page that went away takes its review page with it
-    QObject::connect(from, &QObject::destroyed, overlay, &QObject::deleteLater);
-    overlay->show();
-    overlay->raise();
-    page->setFocus();
     return page;
 }
 

@@ -1,0 +1,556 @@
+#include "features/offers/presentation/pages/offer_detail_page.h"
+
+#include "core/pdf/pdf_service.h"
+#include "core/pocketbase/error_text.h"
+#include "core/router/router.h"
+#include "core/state/launch.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/icons.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/chip_row.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/filter_chip.h"
+#include "core/widgets/heading.h"
+#include "core/widgets/narrow_body.h"
+#include "core/widgets/notices.h"
+#include "core/widgets/section_card.h"
+#include "core/widgets/state_panel.h"
+#include "core/widgets/window_overlay.h"
+#include "features/offer_builder/data/offer_builder_repository.h"
+#include "features/offer_builder/data/offer_builder_services.h"
+#include "features/offers/presentation/cubits/offer_detail_cubit.h"
+#include "features/offers/presentation/pages/abschlag_form_page.h"
+#include "features/offers/presentation/widgets/offer_detail_parts.h"
+#include "features/weighing/services/weighing_receipt.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+bool hasNinjaId(const OfferModel &offer)
+{
+    return offer.invoiceNinjaId && !offer.invoiceNinjaId->isEmpty();
+}
+
+QString errorMessage(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return pb::errorText(QString::fromUtf8(error.what()));
+    } catch (...) {
+        return u"unbekannter Fehler"_s;
+    }
+}
+
+QLabel *mutedText(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setProperty("muted", true);
+    label->setProperty("textStyle", u"bodySmall"_s);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+OfferDetailPage::OfferDetailPage(std::optional<OfferModel> offer, QString id,
+                                 std::shared_ptr<OfferDetailCubit> cubit,
+                                 std::shared_ptr<OfferBuilderServices> services, Router &router,
+                                 QWidget *parent)
+    : QWidget(parent), m_hasOffer(offer.has_value()), m_cubit(std::move(cubit)),
+      m_services(std::move(services)), m_router(router)
+{
+    if (offer)
+        m_offer = std::move(*offer);
+    else
+        m_offer.id = std::move(id);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = new AppBar(u"Angebot"_s);
+    m_bar->setBackAction([this] { m_router.pop(); });
+    m_printReceipt =
+        m_bar->addAction(u"print"_s, u"Wiegeschein drucken"_s, [this] { printWeighingReceipt(); });
+    m_edit = m_bar->addAction(u"edit"_s, u"Angebot bearbeiten"_s, [this] { openBuilder(); });
+    m_pdf = m_bar->addAction(u"picture_as_pdf"_s, u"PDF herunterladen"_s, [this] { downloadPdf(); });
+    m_menuButton = m_bar->addAction(u"more_vert"_s, u"Aktionen"_s, {});
+    m_menu = new QMenu(m_menuButton);
+    m_menu->setAccessibleName(u"Aktionen"_s);
+    connect(m_menu, &QMenu::aboutToShow, this, &OfferDetailPage::fillMenu);
+    m_menuButton->setMenu(m_menu);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    layout->addWidget(m_bar);
+
+    // thin, under the bar: an operation is running and the actions wait for it
+    m_busyBar = new QProgressBar;
+    m_busyBar->setRange(0, 0);
+    m_busyBar->setTextVisible(false);
+    m_busyBar->setAccessibleName(u"Wird ausgeführt"_s);
+    m_busyBar->hide();
+    layout->addWidget(m_busyBar);
+
+    m_panel = new StatePanel;
+    m_panel->setOnRetry([this] { launch(m_cubit->loadOffer(m_offer.id)); });
+    layout->addWidget(m_panel, 1);
+
+    connect(m_cubit.get(), &CubitBase::changed, this, &OfferDetailPage::onState);
+    if (m_hasOffer) {
+        render();
+        if (OfferDetailCubit::hasPartialInvoices(m_offer))
+            launch(m_cubit->loadOffer(m_offer.id));
+    } else {
+        m_panel->showLoading();
+        render();
+        launch(m_cubit->loadOffer(m_offer.id));
+    }
+    setBusy(running());
+}
+
+OfferDetailPage::~OfferDetailPage() = default;
+
+AbschlagFormPage *OfferDetailPage::abschlagForm() const
+{
+    return m_form.data();
+}
+
+bool OfferDetailPage::running() const
+{
+    return std::holds_alternative<OfferDetailLoading>(m_cubit->state());
+}
+
+bool OfferDetailPage::isShown() const
+{
+    return m_router.isShown(this);
+}
+
+void OfferDetailPage::onState()
+{
+    const OfferDetailState &state = m_cubit->state();
+    // an open form speaks for both pages
+    const bool formSpeaks = !m_form.isNull();
+    if (const auto *loaded = std::get_if<OfferDetailLoaded>(&state)) {
+        m_offer = loaded->offer;
+        m_children = loaded->children;
+        m_billed = loaded->alreadyBilled;
+        m_remaining = loaded->remaining;
+        m_childrenRead = OfferDetailCubit::hasPartialInvoices(m_offer);
+        m_hasOffer = true;
+        render();
+    } else if (const auto *ready = std::get_if<OfferDetailPdfReady>(&state)) {
+        printPdf(ready->bytes, QString());
+    } else if (const auto *error = std::get_if<OfferDetailError>(&state)) {
+        if (!m_hasOffer)
+            m_panel->showError(pb::errorText(error->message));
+        else if (!formSpeaks)
+            Notices::show(this, pb::errorText(error->message));
+    } else if (const auto *success = std::get_if<OfferDetailSuccess>(&state)) {
+        if (!formSpeaks)
+            Notices::show(this, success->message);
+        if (isShown())
+            m_router.pop(true);
+        return;
+    }
+    setBusy(running());
+}
+
+void OfferDetailPage::setBusy(bool busy)
+{
+    m_busyBar->setVisible(busy);
+    for (QWidget *control : {static_cast<QWidget *>(m_printReceipt), static_cast<QWidget *>(m_edit),
+                             static_cast<QWidget *>(m_pdf), static_cast<QWidget *>(m_menuButton)})
+        control->setEnabled(!busy);
+    for (auto *button : std::as_const(m_childPdf))
+        button->setEnabled(!busy);
+    if (m_abschlag)
+        m_abschlag->setEnabled(!busy && m_childrenRead);
+    if (m_schluss)
+        m_schluss->setEnabled(!busy && m_childrenRead && m_remaining > 0 &&
+                              OfferDetailCubit::canCreateSchlussrechnung(m_children));
+    if (busy && m_menu->isVisible())
+        m_menu->close();
+}
+
+void OfferDetailPage::render()
+{
+    const OfferModel &o = m_offer;
+    const bool receipt = OfferDetailCubit::isWeighingReceipt(o);
+    m_bar->setTitle(m_hasOffer ? displayName(o.documentType) : u"Angebot"_s);
+    setAccessibleName(m_bar->title());
+
+    const QString role = OfferBuilderRepository(m_services->pb()).signedInRole();
+    const bool mayEdit = role == u"admin"_s || role == u"dispatcher"_s;
+    m_printReceipt->setVisible(m_hasOffer && receipt);
+    m_edit->setVisible(m_hasOffer && !receipt && o.documentType == DocumentType::quotation && mayEdit);
+    const bool editable = o.status == OfferStatus::draft && !hasNinjaId(o);
+    const QString editText = editable ? u"Angebot bearbeiten"_s : u"Als neue Version kopieren"_s;
+    m_edit->setIcon(
+        Icons::icon(editable ? u"edit"_s : u"content_copy"_s, AppTheme::scheme().onSurfaceVariant));
+    m_edit->setToolTip(editText);
+    m_edit->setAccessibleName(editText);
+    m_pdf->setVisible(m_hasOffer && !receipt && hasNinjaId(o));
+    m_menuButton->setVisible(m_hasOffer && !receipt);
+
+    m_summary = nullptr;
+    m_abschlag = nullptr;
+    m_schluss = nullptr;
+    m_childPdf.clear();
+    m_chips = nullptr;
+    if (!m_hasOffer)
+        return;
+
+    auto *content = new QWidget;
+    content->setObjectName(u"offerDetailBody"_s);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(12);
+    const auto &scheme = AppTheme::scheme();
+
+    auto *chips = new ChipRow;
+    m_chips = chips;
+    const auto chip = [chips, &scheme](const QString &icon, const QString &text) {
+        auto *label = new StatusChip(text, scheme.secondaryContainer, scheme.onSecondaryContainer);
+        label->setAccessibleName(text);
+        auto *box = new QWidget;
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        if (!icon.isEmpty()) {
+            auto *symbol = new QLabel;
+            symbol->setPixmap(Icons::pixmap(icon, scheme.onSurfaceVariant, 18));
+            row->addWidget(symbol);
+        }
+        row->addWidget(label);
+        chips->addChip(box);
+    };
+    chip(documentTypeIcon(o.documentType), displayName(o.documentType));
+    chip(QString(), displayName(o.status));
+    if (hasNinjaId(o))
+        chip(u"cloud_done"_s, u"Synchronisiert"_s);
+    column->addWidget(chips);
+
+    auto *client = new SectionCard(u"person"_s, u"Kunde"_s);
+    if (o.expandedClient) {
+        client->addText(o.expandedClient->displayName(), true);
+        const QString address = o.expandedClient->fullAddress();
+        if (!address.isEmpty())
+            client->addText(address);
+    } else {
+        client->addText(u"Unbekannt"_s, true);
+    }
+    column->addWidget(client);
+
+    auto *facts = new QFrame;
+    facts->setProperty("card", true);
+    auto *factColumn = new QVBoxLayout(facts);
+    factColumn->setContentsMargins(16, 16, 16, 16);
+    factColumn->setSpacing(4);
+    if (o.title && !o.title->isEmpty()) {
+        QLabel *title = heading(*o.title, HeadingWeight::Bold, u"titleMedium"_s);
+        title->setWordWrap(true);
+        factColumn->addWidget(title);
+    }
+    factColumn->addWidget(new ValueRow(u"Belegdatum"_s, o.voucherDate.date().toString(u"dd.MM.yyyy"_s),
+                                       ValueRow::Look::Detail));
+    factColumn->addWidget(new ValueRow(u"Quelle"_s, displayName(o.sourceType), ValueRow::Look::Detail));
+    if (o.expandedConstructionSite)
+        factColumn->addWidget(
+            new ValueRow(u"Baustelle"_s, o.expandedConstructionSite->nickname, ValueRow::Look::Detail));
+    column->addWidget(facts);
+
+    if (!o.lineItems.isEmpty()) {
+        column->addWidget(heading(u"Positionen"_s, HeadingWeight::Bold));
+        for (const auto &line : o.lineItems)
+            column->addWidget(new OfferLineCard(line));
+        auto *totals = new TintedBox(scheme.primary);
+        totals->setAccessibleName(u"Summen"_s);
+        auto *totalColumn = new QVBoxLayout(totals);
+        totalColumn->setContentsMargins(16, 12, 16, 12);
+        totalColumn->addWidget(new ValueRow(u"Netto gesamt"_s, offerAmountText(o.calculatedTotalNet()),
+                                            ValueRow::Look::Summary));
+        totalColumn->addWidget(new ValueRow(u"Brutto gesamt"_s, offerAmountText(o.calculatedTotalGross()),
+                                            ValueRow::Look::Summary, true));
+        column->addWidget(totals);
+    }
+
+    if (o.notes && !o.notes->isEmpty()) {
+        auto *notes = new SectionCard(u"notes"_s, u"Notizen"_s);
+        notes->addText(*o.notes);
+        column->addWidget(notes);
+    }
+
+    if (OfferDetailCubit::hasPartialInvoices(o)) {
+        column->addWidget(heading(u"Abschlagsrechnungen"_s, HeadingWeight::Bold));
+        auto *card = new QFrame;
+        card->setProperty("card", true);
+        auto *cardColumn = new QVBoxLayout(card);
+        cardColumn->setContentsMargins(16, 16, 16, 16);
+        m_summary = new BillingSummary(o.calculatedTotalGross(), m_billed, m_remaining, {.withBar = true});
+        cardColumn->addWidget(m_summary);
+        column->addWidget(card);
+
+        for (const auto &child : std::as_const(m_children)) {
+            auto *row = new QFrame;
+            row->setProperty("card", true);
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(16, 10, 8, 10);
+            line->setSpacing(12);
+            auto *symbol = new QLabel;
+            symbol->setPixmap(Icons::pixmap(child.isSchlussrechnung ? u"receipt_long"_s : u"receipt"_s,
+                                            scheme.primary, 24));
+            line->addWidget(symbol);
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            const QString title = child.title && !child.title->isEmpty()
+                                      ? *child.title
+                                      : QString::number(child.abschlagNumber.value_or(0)) + u". Abschlag"_s;
+            auto *name = new QLabel(title);
+            name->setWordWrap(true);
+            name->setProperty("textStyle", u"labelLarge"_s);
+            texts->addWidget(name);
+            texts->addWidget(mutedText(offerAmountText(child.calculatedTotalGross()) + u" - "_s +
+                                       displayName(child.status)));
+            line->addLayout(texts, 1);
+            row->setAccessibleName(title);
+            if (hasNinjaId(child)) {
+                const QString ninjaId = *child.invoiceNinjaId;
+                const DocumentType type = child.documentType;
+                auto *pdf = makeIconButton(u"picture_as_pdf"_s, u"PDF herunterladen"_s, row);
+                connect(pdf, &QToolButton::clicked, this, [this, ninjaId, type] {
+                    if (!m_cubit->busy())
+                        launch(m_cubit->downloadPdf(ninjaId, type));
+                });
+                line->addWidget(pdf);
+                m_childPdf.append(pdf);
+            }
+            column->addWidget(row);
+        }
+        if (m_children.isEmpty()) {
+            auto *none = new QFrame;
+            none->setProperty("card", true);
+            auto *noneColumn = new QVBoxLayout(none);
+            noneColumn->setContentsMargins(16, 16, 16, 16);
+            auto *text = new QLabel(u"Keine Abschlagsrechnungen vorhanden"_s);
+            text->setProperty("muted", true);
+            text->setWordWrap(true);
+            noneColumn->addWidget(text);
+            column->addWidget(none);
+        }
+
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(12);
+        m_abschlag =
+            new QPushButton(Icons::icon(u"add"_s, scheme.primary, 18), u"Abschlagsrechnung erstellen"_s);
+        m_abschlag->setProperty("variant", u"outlined"_s);
+        m_abschlag->setAccessibleName(m_abschlag->text());
+        connect(m_abschlag, &QPushButton::clicked, this, [this] { openAbschlagForm(false); });
+        m_schluss = new QPushButton(u"Schlussrechnung erstellen"_s);
+        m_schluss->setProperty("variant", u"filled"_s);
+        m_schluss->setAccessibleName(m_schluss->text());
+        connect(m_schluss, &QPushButton::clicked, this, [this] { openAbschlagForm(true); });
+        buttons->addWidget(m_abschlag, 1);
+        buttons->addWidget(m_schluss, 1);
+        column->addLayout(buttons);
+    }
+    column->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(new NarrowBody(content));
+    m_panel->setContent(scroll);
+    m_panel->showContent();
+    setBusy(running());
+}
+
+QStringList OfferDetailPage::chipTexts() const
+{
+    QStringList texts;
+    if (m_chips)
+        for (auto *chip : m_chips->findChildren<StatusChip *>())
+            texts.append(chip->text());
+    return texts;
+}
+
+QStringList OfferDetailPage::bodyTexts() const
+{
+    QStringList texts;
+    if (QWidget *content = m_panel->content())
+        for (auto *label : content->findChildren<QLabel *>())
+            if (!label->text().isEmpty() && label->isVisibleTo(content))
+                texts.append(label->text());
+    return texts;
+}
+
+void OfferDetailPage::fillMenu()
+{
+    m_menu->clear();
+    if (m_cubit->busy() || OfferDetailCubit::isWeighingReceipt(m_offer))
+        return;
+    const OfferModel &o = m_offer;
+    const QColor color = AppTheme::scheme().onSurfaceVariant;
+    const auto entry = [this, &color](const QString &value, const QString &icon, const QString &text,
+                                      std::function<void()> action) {
+        QAction *item = m_menu->addAction(Icons::icon(icon, color, 20), text, this, std::move(action));
+        item->setData(value);
+    };
+    const bool quotation = o.documentType == DocumentType::quotation;
+    if (o.status == OfferStatus::draft && !o.hasOfferDocument)
+        entry(u"sync"_s, u"upload"_s, u"Synchronisieren"_s,
+              [this] { launch(m_cubit->syncToInvoiceNinja(m_offer)); });
+    if (o.status == OfferStatus::open && quotation) {
+        entry(u"accept"_s, u"check"_s, u"Als angenommen markieren"_s,
+              [this] { launch(m_cubit->updateStatus(m_offer.id, OfferStatus::accepted)); });
+        entry(u"reject"_s, u"close"_s, u"Als abgelehnt markieren"_s,
+              [this] { launch(m_cubit->updateStatus(m_offer.id, OfferStatus::rejected)); });
+    }
+    if (o.status == OfferStatus::accepted) {
+        entry(u"invoice"_s, u"receipt"_s, u"Rechnung erstellen"_s,
+              [this] { launch(m_cubit->convertToInvoice(m_offer)); });
+        entry(u"delivery_note"_s, u"local_shipping"_s, u"Lieferschein erstellen"_s,
+              [this] { launch(m_cubit->createDeliveryNote(m_offer)); });
+    }
+    if (o.status == OfferStatus::open && o.documentType == DocumentType::invoice)
+        entry(u"paid"_s, u"payment"_s, u"Als bezahlt markieren"_s,
+              [this] { launch(m_cubit->updateStatus(m_offer.id, OfferStatus::paid)); });
+    if (o.status == OfferStatus::draft) {
+        m_menu->addSeparator();
+        QAction *remove = m_menu->addAction(Icons::icon(u"delete"_s, AppTheme::scheme().error, 20),
+                                            u"Löschen"_s, this, [this] { confirmDelete(); });
+        remove->setData(u"delete"_s);
+    }
+}
+
+QStringList OfferDetailPage::menuEntries()
+{
+    fillMenu();
+    QStringList entries;
+    for (auto *action : m_menu->actions())
+        if (!action->isSeparator())
+            entries.append(action->text());
+    return entries;
+}
+
+void OfferDetailPage::openBuilder()
+{
+    if (m_cubit->busy())
+        return;
+    const bool editable = m_offer.status == OfferStatus::draft && !hasNinjaId(m_offer);
+    const QString location =
+        u"/orders/builder/%1"_s.arg(m_offer.id) + (editable ? QString() : u"?copy=true"_s);
+    QPointer<OfferDetailPage> self(this);
+    Router *router = &m_router;
+    auto cubit = m_cubit;
+    const QString id = m_offer.id;
+    m_router.push(location, {}, [self, router, cubit, id](std::any) {
+        if (self && router->isShown(self))
+            launch(cubit->loadOffer(id));
+    });
+}
+
+void OfferDetailPage::printPdf(const QByteArray &pdf, const QString &jobName)
+{
+    try {
+        PdfService::openPrintDialog(this, pdf, jobName);
+    } catch (const std::exception &error) {
+        Notices::show(this, u"PDF konnte nicht geöffnet werden: "_s + QString::fromUtf8(error.what()));
+    }
+}
+
+void OfferDetailPage::printWeighingReceipt()
+{
+    QByteArray pdf;
+    try {
+        pdf = WeighingReceipt::build(m_offer);
+        PdfService::openPrintDialog(this, pdf, u"Wiegeschein.pdf"_s);
+    } catch (const std::exception &error) {
+        Notices::show(this,
+                      u"Wiegeschein konnte nicht geöffnet werden: "_s + QString::fromUtf8(error.what()));
+    }
+}
+
+void OfferDetailPage::downloadPdf()
+{
+    if (m_cubit->busy() || m_fetchingPdf || !hasNinjaId(m_offer))
+        return;
+    if (m_offer.hasOfferDocument)
+        launch(fetchBuilderPdf());
+    else
+        launch(m_cubit->downloadPdf(*m_offer.invoiceNinjaId, m_offer.documentType));
+}
+
+QCoro::Task<> OfferDetailPage::fetchBuilderPdf()
+{
+    QPointer<OfferDetailPage> self(this);
+    const auto services = m_services; // the page may close while we wait
+    const QString id = m_offer.id;
+    const QString number = m_offer.issuedNumber;
+    m_fetchingPdf = true;
+    m_pdf->setEnabled(false);
+    QByteArray pdf;
+    std::exception_ptr failure;
+    try {
+        const OfferBuilderRepository repository(services->pb());
+        auto record = co_await repository.get(id);
+        auto bytes = co_await repository.issuedPdf(record);
+        pdf = std::move(bytes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !self->isShown())
+        co_return;
+    m_fetchingPdf = false;
+    setBusy(running());
+    if (failure) {
+        Notices::show(this, u"PDF konnte nicht geöffnet werden: "_s + errorMessage(failure));
+        co_return;
+    }
+    printPdf(pdf, u"Angebot-"_s + number + u".pdf"_s);
+}
+
+void OfferDetailPage::confirmDelete()
+{
+    if (!m_cubit->busy())
+        launch(askAndDelete());
+}
+
+QCoro::Task<> OfferDetailPage::askAndDelete()
+{
+    QPointer<OfferDetailPage> self(this); // the page may go while the dialog is open
+    const auto cubit = m_cubit;
+    const QString id = m_offer.id;
+    const bool confirmed = co_await ConfirmDialog::askDelete(this);
+    if (!confirmed || !self || cubit->busy() || !self->isShown())
+        co_return;
+    co_await cubit->deleteOffer(id);
+}
+
+void OfferDetailPage::openAbschlagForm(bool schluss)
+{
+    if (m_cubit->busy() || !m_childrenRead || m_form)
+        return;
+    auto *form = new AbschlagFormPage(m_offer, m_children, schluss, m_cubit);
+    m_form = form;
+    QPointer<OfferDetailPage> self(this);
+    const auto cubit = m_cubit;
+    const QString id = m_offer.id;
+    WindowOverlay *overlay = showOverWindow(this, form);
+    connect(form, &AbschlagFormPage::closed, overlay, [self, cubit, id, overlay](bool saved) {
+        overlay->deleteLater();
+        if (saved && self && self->isShown())
+            launch(cubit->loadOffer(id));
+    });
+}
