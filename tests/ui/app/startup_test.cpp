@@ -56,7 +56,7 @@ TEST(StartUp, AStoredSignInLandsOnTheDashboardAfterOneRefresh)
         QSet<QString>(created.begin(), created.end()),
         (QSet<QString>{QStringLiteral("AuthRepository"), QStringLiteral("VehicleRepository"),
                        QStringLiteral("ConstructionSiteRepository"), QStringLiteral("ContainerRepository")}));
-    EXPECT_EQ(registry.registeredOrder().size(), 21);
+    EXPECT_EQ(registry.registeredOrder().size(), 22);
     cubit->close();
 }
 

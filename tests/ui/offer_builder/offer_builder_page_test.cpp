@@ -11,6 +11,7 @@
 #include "features/offer_builder/presentation/pages/offer_pdf_page.h"
 #include "features/offer_builder/presentation/widgets/offer_catalogue.h"
 #include "features/offer_builder/presentation/widgets/offer_header_panel.h"
+#include "features/offers/data/repositories/offer_repository.h"
 #include "support/route_fixture.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ using namespace testsupport;
 namespace
 {
 
-struct Builder : RouteFixture<OfferBuilderPage, OfferBuilderServices> {
+struct Builder : RouteFixture<OfferBuilderPage, OfferBuilderServices, OfferRepository> {
     explicit Builder(const QString &role = u"dispatcher"_s)
         : RouteFixture({.initialLocation = u"/orders"_s,
                         .shellRoutes = {ordersRoute()},

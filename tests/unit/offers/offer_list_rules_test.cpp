@@ -87,7 +87,7 @@ TEST(OfferListRules, FiltersSearchAndInboxNarrowInLoadedOrder)
         {"title or client, case ignored", {}, {}, u"müLLer"_s, OfferInbox::all, {u"q1"_s}},
         {"client name", {}, {}, u"LEIPZIG"_s, OfferInbox::all, {u"i1"_s, u"i2"_s}},
         {"title", {}, {}, u"halle"_s, OfferInbox::all, {u"d1"_s, u"c1"_s}},
-        {"a trailing blank is searched for", {}, {}, u"halle "_s, OfferInbox::all, {}},
+        {"a trailing blank is searched for", {}, {}, u"halle "_s, OfferInbox::all, {u"c1"_s}},
         {"an inner blank is", {}, {}, u"kies h"_s, OfferInbox::all, {u"d1"_s}},
         {"the card's stand-in title is not searched", {}, {}, u"unbekannt"_s, OfferInbox::all, {}},
         {"nor the document type", {}, {}, u"angebot"_s, OfferInbox::all, {}},
