@@ -1,5 +1,6 @@
 // The quotation editor driven as office staff drive it, against the test server: the header
 // typed in, the autosave, a refused save, finalising and the PDF, an issued offer read-only.
+#include "app/placeholder_page.h"
 #include "app/routes.h"
 #include "core/pdf/pdf_preview.h"
 #include "core/theme/app_theme.h"
@@ -33,8 +34,9 @@ namespace
 
 struct Builder : RouteFixture<OfferBuilderPage, OfferBuilderServices, OfferRepository> {
     explicit Builder(const QString &role = u"dispatcher"_s)
-        : RouteFixture({.initialLocation = u"/orders"_s,
-                        .shellRoutes = {ordersRoute()},
+        : RouteFixture({.initialLocation = u"/start"_s,
+                        // a blank start: the offer list would read every offer of the shared server
+                        .shellRoutes = {placeholderRoute(u"/start"_s, u"Start"_s), ordersRoute()},
                         .role = role,
                         .windowSize = {1280, 800},
                         .awaitList = false})

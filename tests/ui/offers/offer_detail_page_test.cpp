@@ -2,6 +2,7 @@
 // against the test server: the actions each document offers, the weighing receipt's one button,
 // the partial invoice section with its amounts, partial and final invoices saved as draft and with
 // transfer, and the actions held while an operation runs.
+#include "app/placeholder_page.h"
 #include "app/routes.h"
 #include "core/services/invoice_ninja_api_service.h"
 #include "core/theme/app_theme.h"
@@ -61,8 +62,9 @@ LineItemModel line(const QString &name, double quantity, double price, double ta
 struct Detail
     : RouteFixture<QWidget, OfferRepository, ClientRepository, InvoiceNinjaApiService, OfferBuilderServices> {
     explicit Detail(const QString &role = u"dispatcher"_s, QUrl clientUrl = {})
-        : RouteFixture({.initialLocation = u"/orders"_s,
-                        .shellRoutes = {ordersRoute()},
+        : RouteFixture({.initialLocation = u"/start"_s,
+                        // a blank start: the offer list would read every offer of the shared server
+                        .shellRoutes = {placeholderRoute(u"/start"_s, u"Start"_s), ordersRoute()},
                         .role = role,
                         .windowSize = {1280, 800},
                         .clientUrl = std::move(clientUrl),

@@ -1,3 +1,4 @@
+#include "app/placeholder_page.h"
 #include "app/routes.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form/busy_button.h"
@@ -31,8 +32,9 @@ using Base = RouteFixture<QWidget, OfferRepository>;
 // The orders routes with the wizard's repositories, at /orders; the wizard is pushed on top.
 struct Wizard : Base {
     explicit Wizard(QUrl url = {})
-        : Base(RouteOptions{.initialLocation = u"/orders"_s,
-                            .shellRoutes = {ordersRoute()},
+        : Base(RouteOptions{.initialLocation = u"/start"_s,
+                            // a blank start: the offer list would read every offer of the shared server
+                            .shellRoutes = {placeholderRoute(u"/start"_s, u"Start"_s), ordersRoute()},
                             .windowSize = {1280, 800},
                             .clientUrl = url,
                             .awaitList = false})

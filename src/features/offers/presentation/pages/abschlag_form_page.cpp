@@ -74,7 +74,7 @@ AbschlagFormPage::AbschlagFormPage(OfferModel order, QList<OfferModel> children,
     column->addWidget(m_date);
     m_form->registerField(m_date);
 
-    column->addWidget(heading(u"Positionen"_s, HeadingWeight::Bold));
+    // the editor brings its own heading "Positionen"
     m_editor = new LineItemEditor;
     m_editor->setArticles({});
     column->addWidget(m_editor);
