@@ -167,8 +167,13 @@ void OfferListContent::reset()
 void OfferListContent::syncChips()
 {
     const auto *loaded = std::get_if<OfferListLoaded>(&m_cubit->state());
-    const auto type = loaded ? loaded->documentTypeFilter : std::nullopt;
-    const auto status = loaded ? loaded->statusFilter : std::nullopt;
+    // filled step by step: g++ 12 at -O3 takes the conditional form for an unset read
+    std::optional<DocumentType> type;
+    std::optional<OfferStatus> status;
+    if (loaded) {
+        type = loaded->documentTypeFilter;
+        status = loaded->statusFilter;
+    }
     const auto &types = enumValues<DocumentType>();
     for (qsizetype i = 0; i < m_typeChips.size(); ++i)
         m_typeChips.at(i)->setChecked(i == 0 ? !type : type == types.at(i - 1));
