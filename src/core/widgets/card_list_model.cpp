@@ -60,12 +60,12 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return card(index.row()).title;
     case Qt::AccessibleDescriptionRole: {
-        const CardSpec &spec = card(index.row());
-        QStringList parts = spec.subtitles;
-        for (const auto &chip : spec.chips)
+        const CardSpec &shown = card(index.row());
+        QStringList parts = shown.subtitles;
+        for (const auto &chip : shown.chips)
             parts.append(chip.text);
-        if (!spec.trailingText.isEmpty())
-            parts.append(spec.trailingText);
+        if (!shown.trailingText.isEmpty())
+            parts.append(shown.trailingText);
         parts.removeAll(QString());
         return parts.join(QStringLiteral(", "));
     }

@@ -71,13 +71,13 @@ private:
     int m_lines;
 };
 
-struct FieldSpec {
+struct HeaderField {
     QString key;
     QString label;
     int lines;
 };
 
-const FieldSpec fieldSpecs[] = {
+const HeaderField headerFields[] = {
     {u"title"_s, u"Titel"_s, 1},
     {u"voucher_date"_s, u"Angebotsdatum (JJJJ-MM-TT)"_s, 1},
     {u"introduction"_s, u"Einleitung"_s, 3},
@@ -324,19 +324,19 @@ void OfferHeaderPanel::buildFields()
         delete item->widget();
         delete item;
     }
-    for (const auto &spec : fieldSpecs) {
-        auto *label = new QLabel(spec.label, m_details);
+    for (const auto &entry : headerFields) {
+        auto *label = new QLabel(entry.label, m_details);
         label->setProperty("textStyle", u"labelMedium"_s);
         m_detailsColumn->addWidget(label);
-        auto *field = new GrowingTextEdit(spec.lines, m_details);
-        field->setAccessibleName(spec.label);
-        field->setPlainText(m_cubit->header().value(spec.key));
+        auto *field = new GrowingTextEdit(entry.lines, m_details);
+        field->setAccessibleName(entry.label);
+        field->setPlainText(m_cubit->header().value(entry.key));
         label->setBuddy(field);
-        const QString key = spec.key;
+        const QString key = entry.key;
         connect(field, &QPlainTextEdit::textChanged, this,
                 [this, field, key] { m_cubit->setHeader(key, field->toPlainText()); });
         m_detailsColumn->addWidget(field);
-        m_fields.insert(spec.key, field);
+        m_fields.insert(entry.key, field);
     }
 }
 
