@@ -3,7 +3,10 @@
 // One frame of an edit: the quantity of one position changes through the holder (as the quantity
 // field does), the list is rebuilt, the totals are written and the window repaints. The baseline,
 // measured in the same run: the same edit with a list built anew for every change, as a list
-// without kept cards would. Run it from a Release build.
+// without kept cards would. Then the save of that offer on a record server of its own, through the
+// holder (body, request, stored record read back, recovery copy written), against the raw POST of
+// the same body's bytes to the same route with the same session (goal: at most 1.2 times), edit
+// by edit. Run it from a Release build.
 #include "core/pocketbase/pb_client.h"
 #include "core/storage/secure_store.h"
 #include "core/theme/app_theme.h"
@@ -13,7 +16,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,12 +28,15 @@
 
 #include "bench/bench_support.h"
 
+using namespace testsupport;
+
 namespace
 {
 
 constexpr int kRows = 300;
 constexpr int kEdits = 300;
 constexpr int kBaselineEdits = 15;
+constexpr int kSaves = 30;
 
 OfferEntry rowAt(int i)
 {
@@ -93,6 +102,83 @@ void edit(OfferBuilderCubit &cubit, int k)
     cubit.update(row);
 }
 
+// The raw POST: the finished bytes out, the answer's bytes in; its revision for the next one.
+int rawSave(QNetworkAccessManager &network, const QUrl &url, const QString &token, const QByteArray &bytes,
+            double *ms)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Authorization", token.toUtf8());
+    QElapsedTimer clock;
+    clock.start();
+    QNetworkReply *reply = network.post(request, bytes);
+    while (!reply->isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const QByteArray answer = reply->readAll();
+    *ms = clock.nsecsElapsed() / 1e6;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    if (status != 200) {
+        std::fprintf(stderr, "raw save answered %d: %s\n", status, answer.constData());
+        std::exit(1);
+    }
+    return QJsonDocument::fromJson(answer).object().value(QStringLiteral("edit_revision")).toInt();
+}
+
+void measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::AuthStore &session)
+{
+    const QString clientId =
+        server
+            .createRecord(QStringLiteral("clients"), {{QStringLiteral("name"), QStringLiteral("Kunde Bau")}})
+            .value(QStringLiteral("id"))
+            .toString();
+    cubit.setHeader(QStringLiteral("client"), clientId);
+    QCoro::waitFor(cubit.flush()); // created
+    if (cubit.isDirty()) {
+        std::fprintf(stderr, "first save failed: %s\n", qPrintable(cubit.errorText().value_or(QString())));
+        std::exit(1);
+    }
+
+    // The raw side saves a twin offer of its own so that neither sees the other's revision.
+    QNetworkAccessManager network;
+    const QUrl url(server.url() + QStringLiteral("/api/brantel/offers/save"));
+    QJsonObject twin = cubit.payload();
+    twin.insert(QStringLiteral("id"), newOfferRowId().left(15));
+    twin.insert(QStringLiteral("expectedRevision"), 0);
+    double ignored = 0;
+    int twinRevision =
+        rawSave(network, url, session.token(), QJsonDocument(twin).toJson(QJsonDocument::Compact), &ignored);
+
+    std::vector<double> holder, raw;
+    for (int k = 0; k < kSaves; ++k) {
+        edit(cubit, k);
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(cubit.flush());
+        holder.push_back(clock.nsecsElapsed() / 1e6);
+        if (cubit.isDirty()) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(cubit.errorText().value_or(QString())));
+            std::exit(1);
+        }
+
+        QJsonObject body = cubit.payload();
+        body.insert(QStringLiteral("id"), twin.value(QStringLiteral("id")));
+        body.insert(QStringLiteral("expectedRevision"), twinRevision);
+        double rawMs = 0;
+        twinRevision = rawSave(network, url, session.token(),
+                               QJsonDocument(body).toJson(QJsonDocument::Compact), &rawMs);
+        raw.push_back(rawMs);
+    }
+    const QByteArray bytes = QJsonDocument(cubit.payload()).toJson(QJsonDocument::Compact);
+    std::printf("save of the offer (%lld bytes), %d saves each, alternating:\n",
+                static_cast<long long>(bytes.size()), kSaves);
+    std::printf("  through the holder:            median %6.2f ms, slowest %6.2f ms\n", median(holder),
+                percentile(holder, 1));
+    std::printf("  raw POST of the same body:     median %6.2f ms, slowest %6.2f ms\n", median(raw),
+                percentile(raw, 1));
+    std::printf("  ratio holder / raw:            %.3f (goal <= 1.2)\n", median(holder) / median(raw));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -102,8 +188,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     AppTheme::apply(app);
 
-    // Nothing is sent: without a client in the header the holder never saves.
-    pb::PbClient client(QUrl(QStringLiteral("http://127.0.0.1:9")), std::make_shared<pb::AuthStore>());
+    PrivateServer server;
+    if (!server.ok()) {
+        std::fprintf(stderr, "record server did not start\n");
+        return 1;
+    }
+    const auto session = signedInStore(server);
+    // Nothing is sent while the header names no client: the holder saves only with one.
+    pb::PbClient client(QUrl(server.url()), session);
     InMemorySecureStore store;
     auto cubit = std::make_shared<OfferBuilderCubit>(std::make_shared<OfferBuilderRepository>(client), store);
     for (int i = 0; i < kRows; ++i)
@@ -155,6 +247,7 @@ int main(int argc, char *argv[])
                 rebuiltMedian, percentile(rebuilt, 1), kBaselineEdits);
     std::printf("ratio kept / built anew:       %.3f\n", keptMedian / rebuiltMedian);
     std::printf("within one frame (16 ms):      %s at p99\n", percentile(kept, 0.99) < 16 ? "yes" : "no");
+    measureSaves(*cubit, server, *session);
     cubit->close();
     return 0;
 }

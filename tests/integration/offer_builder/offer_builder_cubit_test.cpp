@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -375,6 +376,33 @@ TEST(OfferBuilderCubit, DiscardingTheRecoveryCopyDeletesItAndUnlocks)
     EXPECT_TRUE(after->document().rows.isEmpty());
     EXPECT_FALSE(desk.storedCopy().has_value());
     EXPECT_FALSE(desk.open()->pendingRecovery().has_value());
+}
+
+TEST(OfferBuilderCubit, AProgramKilledOneSecondAfterAnEditOffersThatEditAtTheNextStart)
+{
+    Desk desk;
+    const QString text = unique(u"Abrollcontainer 20 m³"_s);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(BRANTEL_RECOVERY_CHILD), {TestServer::shared().url(), text});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    child.write(desk.user.store->encoded().toUtf8() + '\n');
+    child.closeWriteChannel();
+    ASSERT_TRUE(waitFor([&] { return child.canReadLine() || child.state() != QProcess::Running; }, 30000));
+    ASSERT_EQ(child.readLine().trimmed(), "edited");
+    QTest::qWait(1000);
+    child.kill(); // SIGKILL: nothing of the program runs after it
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    auto after = desk.open();
+    ASSERT_TRUE(after->pendingRecovery().has_value());
+    const OfferDocument offered =
+        OfferDocument::fromJson(after->pendingRecovery()->value(u"document"_s).toObject());
+    ASSERT_EQ(offered.rows.size(), 1);
+    EXPECT_EQ(offered.rows.first().text, text);
+    EXPECT_EQ(offered.rows.first().quantity, 2);
+    await(after->discardRecovery());
 }
 
 TEST(OfferBuilderCubit, ARecoveryCopyThatCannotBeWrittenIsReported)

@@ -5,6 +5,7 @@
 #include "core/utils/number_format.h"
 #include "core/widgets/expansion_tile.h"
 #include "core/widgets/form/text_form_field.h"
+#include "core/widgets/wrap_label.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 #include "features/offer_builder/presentation/widgets/offer_entry_dialog.h"
 
@@ -35,11 +36,9 @@ const QString kDown = u"Nach unten"_s;
 const QString kRemove = u"Entfernen"_s;
 
 // Word-wrapped text cut after a number of lines, the last one ending in "…"; 0 shows every line.
-class ClampedLabel : public QLabel
+class ClampedLabel : public WrapLabel
 {
 public:
-    ClampedLabel() { setWordWrap(true); }
-
     void setMaxLines(int lines)
     {
         if (lines == m_maxLines)
@@ -52,7 +51,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const int all = QLabel::heightForWidth(width);
+        const int all = WrapLabel::heightForWidth(width);
         if (m_maxLines <= 0)
             return all;
         return std::min(all, fontMetrics().lineSpacing() * m_maxLines + contentsMargins().top() +
@@ -124,12 +123,11 @@ private:
 
 QLabel *line(const QString &style = {}, bool muted = false)
 {
-    auto *label = new QLabel;
+    auto *label = new WrapLabel;
     if (!style.isEmpty())
         label->setProperty("textStyle", style);
     if (muted)
         label->setProperty("muted", true);
-    label->setWordWrap(true);
     return label;
 }
 

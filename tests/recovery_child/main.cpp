@@ -1,0 +1,63 @@
+// An office user's offer builder in a process of its own, for the test that kills it right after
+// an edit. It reads the record server's address from its argument and the sign-in (the encoded
+// session, one line) from its standard input, opens a new offer, adds one position with the text
+// of its second argument, writes "edited" and runs until it is killed. Test builds only.
+#include "core/pocketbase/pb_client.h"
+#include "core/state/launch.h"
+#include "core/storage/secure_store.h"
+#include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+#include <QCoro/QCoroTask>
+
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libsecret-1.so\n";
+}
+
+namespace
+{
+
+QCoro::Task<> editOnce(std::shared_ptr<OfferBuilderCubit> cubit, QString text)
+{
+    co_await cubit->initialize(std::nullopt, false);
+    if (cubit->errorText()) {
+        std::fprintf(stderr, "%s\n", qPrintable(*cubit->errorText()));
+        QCoreApplication::exit(3);
+        co_return;
+    }
+    OfferEntry entry;
+    entry.id = newOfferRowId();
+    entry.text = text;
+    entry.unit = QStringLiteral("Stk");
+    entry.quantity = 2;
+    entry.price = 95;
+    cubit->add(entry);
+    std::printf("edited\n");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3)
+        return 64;
+    auto auth = std::make_shared<pb::AuthStore>();
+    if (!auth->loadEncoded(QTextStream(stdin).readLine()))
+        return 65;
+    pb::PbClient client(QUrl(QString::fromLocal8Bit(argv[1])), auth);
+    KeychainSecureStore store;
+    auto cubit = std::make_shared<OfferBuilderCubit>(std::make_shared<OfferBuilderRepository>(client), store);
+    QTimer::singleShot(0, [&] { launch(editOnce(cubit, QString::fromLocal8Bit(argv[2]))); });
+    return app.exec();
+}
