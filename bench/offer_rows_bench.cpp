@@ -125,7 +125,8 @@ int rawSave(QNetworkAccessManager &network, const QUrl &url, const QString &toke
     return QJsonDocument::fromJson(answer).object().value(QStringLiteral("edit_revision")).toInt();
 }
 
-void measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::AuthStore &session)
+void measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::AuthStore &session,
+                  const char *storeName)
 {
     const QString clientId =
         server
@@ -170,8 +171,8 @@ void measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::Aut
         raw.push_back(rawMs);
     }
     const QByteArray bytes = QJsonDocument(cubit.payload()).toJson(QJsonDocument::Compact);
-    std::printf("save of the offer (%lld bytes), %d saves each, alternating:\n",
-                static_cast<long long>(bytes.size()), kSaves);
+    std::printf("save of the offer (%lld bytes), recovery copy in the %s, %d saves each, alternating:\n",
+                static_cast<long long>(bytes.size()), storeName, kSaves);
     std::printf("  through the holder:            median %6.2f ms, slowest %6.2f ms\n", median(holder),
                 percentile(holder, 1));
     std::printf("  raw POST of the same body:     median %6.2f ms, slowest %6.2f ms\n", median(raw),
@@ -247,7 +248,18 @@ int main(int argc, char *argv[])
                 rebuiltMedian, percentile(rebuilt, 1), kBaselineEdits);
     std::printf("ratio kept / built anew:       %.3f\n", keptMedian / rebuiltMedian);
     std::printf("within one frame (16 ms):      %s at p99\n", percentile(kept, 0.99) < 16 ? "yes" : "no");
-    measureSaves(*cubit, server, *session);
+    measureSaves(*cubit, server, *session, "memory store");
     cubit->close();
+    // Under scripts/with-keyring the program's own store, the Secret Service, takes the copies.
+    if (qEnvironmentVariableIsSet("BRANTEL_IN_KEYRING")) {
+        KeychainSecureStore keyring;
+        auto real =
+            std::make_shared<OfferBuilderCubit>(std::make_shared<OfferBuilderRepository>(client), keyring);
+        for (int i = 0; i < kRows; ++i)
+            real->add(rowAt(i));
+        measureSaves(*real, server, *session, "keyring");
+        QCoro::waitFor(real->closeWhenWritten());
+        QCoro::waitFor(keyring.remove(real->cacheKey()));
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 // An office user's offer builder in a process of its own, for the test that kills it right after
 // an edit. It reads the record server's address from its argument and the sign-in (the encoded
-// session, one line) from its standard input, opens a new offer, adds one position with the text
-// of its second argument, writes "edited" and runs until it is killed. Test builds only.
+// session, one line) from its standard input, opens a new offer, adds as many positions as its
+// third argument says (one without it), the last with the text of its second argument, writes
+// "edited" and runs until it is killed. Test builds only.
 #include "core/pocketbase/pb_client.h"
 #include "core/state/launch.h"
 #include "core/storage/secure_store.h"
@@ -11,6 +12,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 
 #include <QCoro/QCoroTask>
@@ -26,7 +28,7 @@ extern "C" const char *__lsan_default_suppressions()
 namespace
 {
 
-QCoro::Task<> editOnce(std::shared_ptr<OfferBuilderCubit> cubit, QString text)
+QCoro::Task<> edit(std::shared_ptr<OfferBuilderCubit> cubit, QString text, int positions)
 {
     co_await cubit->initialize(std::nullopt, false);
     if (cubit->errorText()) {
@@ -34,13 +36,16 @@ QCoro::Task<> editOnce(std::shared_ptr<OfferBuilderCubit> cubit, QString text)
         QCoreApplication::exit(3);
         co_return;
     }
-    OfferEntry entry;
-    entry.id = newOfferRowId();
-    entry.text = text;
-    entry.unit = QStringLiteral("Stk");
-    entry.quantity = 2;
-    entry.price = 95;
-    cubit->add(entry);
+    for (int i = 1; i <= positions; ++i) {
+        OfferEntry entry;
+        entry.id = newOfferRowId();
+        entry.text =
+            i == positions ? text : QStringLiteral("Position %1: Container 7 m³ stellen und abholen").arg(i);
+        entry.unit = QStringLiteral("Stk");
+        entry.quantity = 2;
+        entry.price = 95;
+        cubit->add(entry);
+    }
     std::printf("edited\n");
     std::fflush(stdout);
 }
@@ -58,6 +63,7 @@ int main(int argc, char *argv[])
     pb::PbClient client(QUrl(QString::fromLocal8Bit(argv[1])), auth);
     KeychainSecureStore store;
     auto cubit = std::make_shared<OfferBuilderCubit>(std::make_shared<OfferBuilderRepository>(client), store);
-    QTimer::singleShot(0, [&] { launch(editOnce(cubit, QString::fromLocal8Bit(argv[2]))); });
+    const int positions = argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 1;
+    QTimer::singleShot(0, [&] { launch(edit(cubit, QString::fromLocal8Bit(argv[2]), positions)); });
     return app.exec();
 }

@@ -213,14 +213,14 @@ QCoro::Task<std::optional<QString>> readValue(QString service, QString key)
     co_return std::optional<QString>(value);
 }
 
-QCoro::Task<> writeValue(QString service, QString key, QString value)
+QCoro::Task<> writeValue(QString service, QString key, QString value, qsizetype maxEntryBytes)
 {
     const auto previous = co_await readEntry(service, key);
     const qsizetype previousCount = chunkCount(previous).value_or(0);
     qsizetype count = 0;
-    if (value.toUtf8().size() > KeychainSecureStore::maxEntryBytes || value.startsWith(chunkPrefix)) {
+    if (value.toUtf8().size() > maxEntryBytes || value.startsWith(chunkPrefix)) {
         // Pieces first, header last: a write cut short leaves the previous header in charge.
-        const auto chunks = splitIntoChunks(value, KeychainSecureStore::maxEntryBytes);
+        const auto chunks = splitIntoChunks(value, maxEntryBytes);
         count = chunks.size();
         for (qsizetype i = 0; i < count; ++i)
             co_await writeEntry(service, chunkKey(key, i), chunks.at(i));
@@ -241,8 +241,8 @@ QCoro::Task<> removeValue(QString service, QString key)
 
 } // namespace
 
-KeychainSecureStore::KeychainSecureStore(QString service)
-    : m_service(std::move(service)), m_queue(std::make_shared<SerialQueue>())
+KeychainSecureStore::KeychainSecureStore(QString service, qsizetype maxEntryBytes)
+    : m_service(std::move(service)), m_maxEntryBytes(maxEntryBytes), m_queue(std::make_shared<SerialQueue>())
 {
 }
 
@@ -271,10 +271,11 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 {
     const auto queue = m_queue;
     const auto service = m_service;
+    const auto maxEntryBytes = m_maxEntryBytes;
     co_await queue->turn();
     std::exception_ptr failure;
     try {
-        co_await writeValue(service, key, value);
+        co_await writeValue(service, key, value, maxEntryBytes);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -44,26 +44,43 @@ namespace securestore
 class SerialQueue;
 } // namespace securestore
 
-// Entries live in the platform keyring under one service name. A value over 2,000 UTF-8 bytes
-// (Windows allows 2,560 per entry) is kept as KEY = "chunks:N" plus KEY#0 … KEY#N-1. A short
-// value that itself begins with "chunks:" is kept in that chunked form too, so a header is
-// never mistaken for a value.
+// Entries live in the platform keyring under one service name. A value over the entry size is
+// kept as KEY = "chunks:N" plus KEY#0 … KEY#N-1. A short value that itself begins with "chunks:"
+// is kept in that chunked form too, so a header is never mistaken for a value. Values of either
+// form read back whatever the entry size of the store that wrote them.
 class KeychainSecureStore : public SecureStore
 {
 public:
+    // The Windows Credential Manager allows 2,560 bytes an entry. The Secret Service has no such
+    // limit, and there each chunk is an entry write of its own: a long offer's recovery copy in
+    // 2,000-byte chunks took twenty times as long as in one entry.
+    static constexpr qsizetype chunkedEntryBytes = 2000;
+#ifdef Q_OS_WIN
+    static constexpr qsizetype defaultMaxEntryBytes = chunkedEntryBytes;
+#else
+    static constexpr qsizetype defaultMaxEntryBytes = qsizetype(1) << 20;
+#endif
+
     // "Brantel" in the program; it never changes, so stored entries survive an update.
-    explicit KeychainSecureStore(QString service = QStringLiteral("Brantel"));
+    explicit KeychainSecureStore(QString service = QStringLiteral("Brantel"),
+                                 qsizetype maxEntryBytes = defaultMaxEntryBytes);
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
-    QString service() const { return m_service; }
-
-    static constexpr qsizetype maxEntryBytes = 2000;
+    QString service() const
+    {
+        return m_service;
+    }
+    qsizetype maxEntryBytes() const
+    {
+        return m_maxEntryBytes;
+    }
 
 private:
     QString m_service;
+    qsizetype m_maxEntryBytes;
     std::shared_ptr<securestore::SerialQueue> m_queue;
 };
 

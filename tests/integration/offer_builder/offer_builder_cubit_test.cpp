@@ -5,6 +5,7 @@
 #include "support/recording_proxy.h"
 #include "support/signed_in_client.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -378,13 +379,14 @@ TEST(OfferBuilderCubit, DiscardingTheRecoveryCopyDeletesItAndUnlocks)
     EXPECT_FALSE(desk.open()->pendingRecovery().has_value());
 }
 
+// A long offer (300 positions, about 70 KB of copy) built in one go: the last position is the edit.
 TEST(OfferBuilderCubit, AProgramKilledOneSecondAfterAnEditOffersThatEditAtTheNextStart)
 {
     Desk desk;
     const QString text = unique(u"Abrollcontainer 20 m³"_s);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(BRANTEL_RECOVERY_CHILD), {TestServer::shared().url(), text});
+    child.start(QStringLiteral(BRANTEL_RECOVERY_CHILD), {TestServer::shared().url(), text, u"300"_s});
     ASSERT_TRUE(child.waitForStarted(10000));
     child.write(desk.user.store->encoded().toUtf8() + '\n');
     child.closeWriteChannel();
@@ -399,10 +401,63 @@ TEST(OfferBuilderCubit, AProgramKilledOneSecondAfterAnEditOffersThatEditAtTheNex
     ASSERT_TRUE(after->pendingRecovery().has_value());
     const OfferDocument offered =
         OfferDocument::fromJson(after->pendingRecovery()->value(u"document"_s).toObject());
-    ASSERT_EQ(offered.rows.size(), 1);
-    EXPECT_EQ(offered.rows.first().text, text);
-    EXPECT_EQ(offered.rows.first().quantity, 2);
+    ASSERT_EQ(offered.rows.size(), 300);
+    EXPECT_EQ(offered.rows.last().text, text);
+    EXPECT_EQ(offered.rows.last().quantity, 2);
     await(after->discardRecovery());
+}
+
+// A store whose every operation takes a while, as the keyring does for a long offer (each
+// 2,000 bytes are an entry of their own). Equal delays keep the operations in call order.
+class SlowStore : public InMemorySecureStore
+{
+public:
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+        co_await InMemorySecureStore::write(key, value);
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+        co_await InMemorySecureStore::remove(key);
+    }
+};
+
+TEST(OfferBuilderCubit, ASlowStoreGetsTheNewestEditNextInsteadOfEveryEditInTurn)
+{
+    SlowStore store;
+    Desk desk(u"dispatcher"_s, &store);
+    auto cubit = desk.open();
+    for (int i = 1; i <= 6; ++i)
+        cubit->add(position(u"Position %1"_s.arg(i)));
+    await(cubit->flush()); // no client: nothing is sent, the copies are written
+    const auto writes = store.writes();
+    ASSERT_EQ(writes.size(), 2) << "one copy while the first is written, then the newest";
+    const auto last = QJsonDocument::fromJson(writes.last().value->toUtf8()).object();
+    EXPECT_EQ(last.value(u"dirty"_s), QJsonValue(true));
+    EXPECT_EQ(OfferDocument::fromJson(last.value(u"document"_s).toObject()).rows.size(), 6);
+}
+
+TEST(OfferBuilderCubit, WithASlowStoreTheSavesCopyAndTheRemovalComeAfterTheEditsCopies)
+{
+    SlowStore store;
+    Desk desk(u"dispatcher"_s, &store);
+    auto cubit = desk.savedDraft();
+    const QString key = cubit->cacheKey();
+    cubit->add(position(u"Abfuhr"_s, 50));
+    cubit->add(position(u"Anfahrt"_s, 30)); // wanted while the first copy is written
+    await(cubit->flush());
+    auto copy = QJsonDocument::fromJson(store.entries().value(key).toUtf8()).object();
+    EXPECT_EQ(copy.value(u"dirty"_s), QJsonValue(false)) << "the save's copy is the last one";
+    EXPECT_EQ(OfferDocument::fromJson(copy.value(u"document"_s).toObject()).rows.size(), 3);
+
+    cubit->setHeader(u"title"_s, u"Angebot Abbruch"_s); // saved by finalize itself
+    await(cubit->finalize());
+    ASSERT_TRUE(cubit->issued());
+    EXPECT_FALSE(store.entries().contains(key));
+    EXPECT_EQ(store.writes().last(), (InMemorySecureStore::Write{key, std::nullopt}));
+    EXPECT_FALSE(desk.open()->pendingRecovery().has_value());
 }
 
 TEST(OfferBuilderCubit, ARecoveryCopyThatCannotBeWrittenIsReported)

@@ -123,7 +123,7 @@ enum class Kind { Keychain, InMemory };
 std::unique_ptr<SecureStore> makeStore(Kind kind)
 {
     if (kind == Kind::Keychain)
-        return std::make_unique<KeychainSecureStore>(freshService());
+        return std::make_unique<KeychainSecureStore>(freshService(), KeychainSecureStore::chunkedEntryBytes);
     return std::make_unique<InMemorySecureStore>();
 }
 
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(, SecureStoreContract, ::testing::Values(Kind::Keychain
 TEST(KeychainSecureStore, LongValueIsKeptInChunksAndShrinkingRemovesTheRest)
 {
     const auto service = freshService();
-    KeychainSecureStore store(service);
+    KeychainSecureStore store(service, KeychainSecureStore::chunkedEntryBytes);
     const auto big = umlautText(5000);
     ASSERT_GE(big.toUtf8().size(), 5000);
 
@@ -239,10 +239,29 @@ TEST(KeychainSecureStore, LongValueIsKeptInChunksAndShrinkingRemovesTheRest)
     EXPECT_EQ(rawLayout(service, u"pb_auth"_s), QStringList());
 }
 
+TEST(KeychainSecureStore, ThePlatformsEntrySizeKeepsALongValueWholeAndReadsTheChunkedForm)
+{
+    if (KeychainSecureStore::defaultMaxEntryBytes == KeychainSecureStore::chunkedEntryBytes)
+        GTEST_SKIP() << "this keyring takes 2,000 bytes an entry";
+    const auto service = freshService();
+    const auto big = umlautText(70000); // a long offer's recovery copy
+    KeychainSecureStore chunked(service, KeychainSecureStore::chunkedEntryBytes);
+    await(chunked.write(u"copy"_s, big));
+    ASSERT_TRUE(rawRead(service, u"copy"_s).value_or(QString()).startsWith(u"chunks:"_s));
+
+    KeychainSecureStore store(service);
+    EXPECT_EQ(await(store.read(u"copy"_s)), big) << "what a chunking store wrote reads back";
+    const auto changed = big + u"ä"_s;
+    await(store.write(u"copy"_s, changed));
+    EXPECT_EQ(rawRead(service, u"copy"_s), changed) << "one entry";
+    EXPECT_EQ(rawRead(service, u"copy#0"_s), std::nullopt) << "the chunks are gone";
+    EXPECT_EQ(await(chunked.read(u"copy"_s)), changed);
+}
+
 TEST(KeychainSecureStore, ShortValueThatLooksLikeAHeaderIsNotTakenForOne)
 {
     const auto service = freshService();
-    KeychainSecureStore store(service);
+    KeychainSecureStore store(service, KeychainSecureStore::chunkedEntryBytes);
     await(store.write(u"note"_s, u"chunks:1"_s));
     EXPECT_EQ(await(store.read(u"note"_s)), u"chunks:1"_s);
 
@@ -257,7 +276,7 @@ TEST(KeychainSecureStore, ShortValueThatLooksLikeAHeaderIsNotTakenForOne)
 TEST(KeychainSecureStore, MissingChunkReadsAsNoValue)
 {
     const auto service = freshService();
-    KeychainSecureStore store(service);
+    KeychainSecureStore store(service, KeychainSecureStore::chunkedEntryBytes);
     await(store.write(u"pb_auth"_s, umlautText(5000)));
     rawDelete(service, u"pb_auth#1"_s);
 
@@ -273,7 +292,7 @@ TEST(KeychainSecureStore, ChunksLeftByAnInterruptedWriteAreRemoved)
     // A write cut short after its pieces but before its header: the old plain value still reads,
     // and the next write leaves no stray piece behind.
     const auto service = freshService();
-    KeychainSecureStore store(service);
+    KeychainSecureStore store(service, KeychainSecureStore::chunkedEntryBytes);
     await(store.write(u"pb_auth"_s, u"old"_s));
     rawWrite(service, u"pb_auth#0"_s, u"stray"_s);
     rawWrite(service, u"pb_auth#1"_s, u"stray"_s);
@@ -296,7 +315,7 @@ TEST(KeychainSecureStore, EntriesOfOtherServicesStayApart)
 TEST(KeychainSecureStore, StoreDestroyedWithWorkQueuedLetsTheWorkFinish)
 {
     const auto service = freshService();
-    auto store = std::make_unique<KeychainSecureStore>(service);
+    auto store = std::make_unique<KeychainSecureStore>(service, KeychainSecureStore::chunkedEntryBytes);
     auto first = store->write(u"pb_auth"_s, umlautText(2500));
     auto second = store->write(u"pb_auth"_s, u"after"_s);
     store.reset();

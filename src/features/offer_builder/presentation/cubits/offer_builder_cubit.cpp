@@ -238,37 +238,71 @@ void OfferBuilderCubit::changed()
     if (!m_conflict) // the conflict's message stays until it is resolved
         m_errorText.reset();
     notify();
-    QJsonObject copy = payload();
-    copy.insert(u"dirty"_s, true);
-    queueRecoveryWrite(jsonText(copy));
+    queueRecoveryWrite();
     m_saveTimer.start();
 }
 
-void OfferBuilderCubit::queueRecoveryWrite(const QString &text)
+void OfferBuilderCubit::queueRecoveryWrite()
 {
-    // The store runs its operations one after another in the order they were called.
-    ++m_pendingWrites;
-    launch(writeRecovery(cacheKey(), text));
+    // One copy is with the store at a time. Edits made meanwhile are taken by the next write,
+    // which copies the state as it is then: a slow store (a long offer is many keyring entries)
+    // never falls behind the edits, and the newest edit is stored soon after it is made.
+    m_copyWanted = true;
+    if (!m_copyWriting)
+        launch(writeRecoveries());
 }
 
-QCoro::Task<> OfferBuilderCubit::writeRecovery(QString key, QString text)
+QCoro::Task<> OfferBuilderCubit::writeRecoveries()
 {
     const auto self = shared_from_this();
-    try {
-        co_await m_store.write(key, text);
-    } catch (...) {
-        m_errorText = u"Lokale Wiederherstellung nicht verfügbar: "_s + message(std::current_exception());
-        notify();
+    while (m_copyWanted && !m_copyWriting) {
+        m_copyWanted = false;
+        m_copyWriting = true;
+        QJsonObject copy = payload();
+        copy.insert(u"dirty"_s, true);
+        try {
+            co_await m_store.write(cacheKey(), jsonText(copy));
+        } catch (...) {
+            m_errorText = u"Lokale Wiederherstellung nicht verfügbar: "_s + message(std::current_exception());
+            notify();
+        }
+        m_copyWriting = false;
+        Q_EMIT copyWritten();
     }
-    if (--m_pendingWrites == 0)
-        Q_EMIT recoveryWritesDone();
+}
+
+QCoro::Task<> OfferBuilderCubit::storeCopyNow(CopyStep step)
+{
+    const auto self = shared_from_this();
+    while (m_copyWriting)
+        co_await qCoro(this, &OfferBuilderCubit::copyWritten);
+    m_copyWanted = false; // what this step stores is newer than any copy still wanted
+    m_copyWriting = true;
+    std::exception_ptr failure;
+    try {
+        if (step == CopyStep::Remove) {
+            co_await m_store.remove(cacheKey());
+        } else {
+            QJsonObject copy = payload();
+            copy.insert(u"dirty"_s, m_dirty);
+            co_await m_store.write(cacheKey(), jsonText(copy));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_copyWriting = false;
+    Q_EMIT copyWritten();
+    if (m_copyWanted && !m_copyWriting)
+        launch(writeRecoveries());
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> OfferBuilderCubit::recoveryWritesSettled()
 {
     const auto self = shared_from_this();
-    while (m_pendingWrites > 0)
-        co_await qCoro(this, &OfferBuilderCubit::recoveryWritesDone);
+    while (m_copyWriting || m_copyWanted)
+        co_await qCoro(this, &OfferBuilderCubit::copyWritten);
 }
 
 QCoro::Task<> OfferBuilderCubit::runningSaveEnded()
@@ -311,10 +345,8 @@ QCoro::Task<> OfferBuilderCubit::saveLoop()
             m_record = reply;
             if (m_editCounter == counter)
                 m_dirty = false;
-            QJsonObject copy = payload();
-            copy.insert(u"dirty"_s, m_dirty);
-            // after the copies queued by earlier edits: the store keeps the order of its calls
-            co_await m_store.write(cacheKey(), jsonText(copy));
+            // after the copy being written for earlier edits, in place of any still wanted
+            co_await storeCopyNow(CopyStep::Write);
         }
         m_errorText.reset();
     } catch (...) {
@@ -362,7 +394,7 @@ QCoro::Task<> OfferBuilderCubit::finalize()
         }
         const auto issuedRecord = co_await m_repository->finalize(m_id, m_expectedRevision);
         m_record = issuedRecord;
-        co_await m_store.remove(cacheKey());
+        co_await storeCopyNow(CopyStep::Remove);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -525,7 +557,7 @@ QCoro::Task<> OfferBuilderCubit::reloadServer()
     m_conflict = false;
     m_errorText.reset();
     m_pendingRecovery.reset();
-    co_await m_store.remove(cacheKey());
+    co_await storeCopyNow(CopyStep::Remove);
     notify();
 }
 
@@ -575,7 +607,7 @@ QCoro::Task<> OfferBuilderCubit::discardRecovery()
 {
     const auto self = shared_from_this();
     m_pendingRecovery.reset();
-    co_await m_store.remove(cacheKey());
+    co_await storeCopyNow(CopyStep::Remove);
     notify();
 }
 

@@ -105,16 +105,21 @@ public:
 
 Q_SIGNALS:
     void saveEnded();
-    void recoveryWritesDone();
+    // A write or removal of the recovery copy has ended.
+    void copyWritten();
 
 private:
     QCoro::Task<> saveLoop();
-    QCoro::Task<> writeRecovery(QString key, QString text);
+    enum class CopyStep { Write, Remove };
+    QCoro::Task<> writeRecoveries();
+    // Writes the copy as it is now (with the dirty flag as it is now) or removes it, once the copy
+    // being written is stored. Throws the store's failure.
+    QCoro::Task<> storeCopyNow(CopyStep step);
     QCoro::Task<> recoveryWritesSettled();
     QCoro::Task<> runningSaveEnded();
     void loadRecord(const pb::RecordModel &record);
     void startCopy(const QString &revisionOf);
-    void queueRecoveryWrite(const QString &text);
+    void queueRecoveryWrite();
     static QMap<QString, OfferCost> costingsOf(const QJsonObject &json);
     static void checkVoucherDate(const QString &date);
 
@@ -139,5 +144,6 @@ private:
     QTimer m_saveTimer;
     int m_savesStarted = 0;
     int m_savesEnded = 0;
-    int m_pendingWrites = 0;
+    bool m_copyWanted = false;
+    bool m_copyWriting = false;
 };
