@@ -1,4 +1,5 @@
 #pragma once
+#include "core/pocketbase/page_reader.h"
 #include "core/pocketbase/pb_client.h"
 
 #include <QCoro/QCoroTask>
@@ -15,6 +16,21 @@ template <class Model> QList<Model> modelsOf(const QList<RecordModel> &records)
     for (const auto &record : records)
         models.append(Model::fromRecord(record));
     return models;
+}
+
+// A full list read into models page by page: each page is made into models while the pages
+// after it are still on their way, so that the models are ready when the last page is.
+template <class Model>
+QCoro::Task<QList<Model>> fullListOf(PbClient &client, QString collection, QueryOptions options)
+{
+    QList<Model> models;
+    std::function<void(QList<RecordModel> &&)> take = [&models](QList<RecordModel> &&page) {
+        models.reserve(models.size() + page.size());
+        for (const auto &record : page)
+            models.append(Model::fromRecord(record));
+    };
+    co_await forEachPage(client, std::move(collection), std::move(options), std::move(take));
+    co_return models;
 }
 
 } // namespace pb

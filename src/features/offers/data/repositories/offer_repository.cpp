@@ -24,8 +24,7 @@ QCoro::Task<QList<OfferModel>> OfferRepository::getAll() const
     pb::QueryOptions options = expanded();
     options.sort = u"-voucher_date"_s;
     options.skipTotal = true;
-    const auto records = co_await pb().collection(offersCollection).getFullList(options);
-    co_return pb::modelsOf<OfferModel>(records);
+    return pb::fullListOf<OfferModel>(pb(), offersCollection, options);
 }
 
 QCoro::Task<OfferModel> OfferRepository::getById(QString id) const
