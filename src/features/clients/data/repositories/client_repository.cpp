@@ -14,8 +14,7 @@ QCoro::Task<QList<ClientModel>> ClientRepository::getAll() const
     pb::QueryOptions options;
     options.sort = u"-created"_s;
     options.skipTotal = true;
-    const auto records = co_await pb().collection(clientsCollection).getFullList(options);
-    co_return pb::modelsOf<ClientModel>(records);
+    return pb::fullListOf<ClientModel>(pb(), clientsCollection, options);
 }
 
 QCoro::Task<ClientModel> ClientRepository::getById(QString id) const

@@ -13,8 +13,7 @@ const QString listExpand = u"client,responsible_user"_s;
 QCoro::Task<QList<ConstructionSiteModel>> ConstructionSiteRepository::list(pb::QueryOptions options) const
 {
     options.expand = listExpand;
-    const auto records = co_await pb().collection(sitesCollection).getFullList(options);
-    co_return pb::modelsOf<ConstructionSiteModel>(records);
+    return pb::fullListOf<ConstructionSiteModel>(pb(), sitesCollection, options);
 }
 
 QCoro::Task<QList<ConstructionSiteModel>> ConstructionSiteRepository::getAll() const

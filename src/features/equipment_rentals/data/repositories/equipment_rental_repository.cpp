@@ -30,8 +30,7 @@ QString holdingStatuses()
 QCoro::Task<QList<EquipmentRentalModel>> EquipmentRentalRepository::list(pb::QueryOptions options) const
 {
     options.expand = rentalExpand;
-    const auto records = co_await pb().collection(rentalCollection).getFullList(options);
-    co_return pb::modelsOf<EquipmentRentalModel>(records);
+    return pb::fullListOf<EquipmentRentalModel>(pb(), rentalCollection, options);
 }
 
 QCoro::Task<QList<EquipmentRentalModel>> EquipmentRentalRepository::getAll() const

@@ -75,8 +75,7 @@ QCoro::Task<QList<WeighingRecordModel>> WeighingRepository::list(pb::QueryOption
 {
     options.expand = expandRelations;
     options.skipTotal = true;
-    const auto records = co_await pb().collection(weighingsCollection).getFullList(options);
-    co_return pb::modelsOf<WeighingRecordModel>(records);
+    return pb::fullListOf<WeighingRecordModel>(pb(), weighingsCollection, options);
 }
 
 QCoro::Task<QList<WeighingRecordModel>> WeighingRepository::getAll() const
