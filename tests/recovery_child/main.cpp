@@ -2,7 +2,8 @@
 // an edit. It reads the record server's address from its argument and the sign-in (the encoded
 // session, one line) from its standard input, opens a new offer, adds as many positions as its
 // third argument says (one without it), the last with the text of its second argument, writes
-// "edited" and runs until it is killed. Test builds only.
+// "edited" and kills itself with SIGKILL one second later, as a crash or a cut power would end it:
+// nothing of the program runs after that. Test builds only.
 #include "core/pocketbase/pb_client.h"
 #include "core/state/launch.h"
 #include "core/storage/secure_store.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include <QCoro/QCoroTask>
@@ -48,6 +50,7 @@ QCoro::Task<> edit(std::shared_ptr<OfferBuilderCubit> cubit, QString text, int p
     }
     std::printf("edited\n");
     std::fflush(stdout);
+    QTimer::singleShot(1000, [] { ::raise(SIGKILL); });
 }
 
 } // namespace

@@ -392,10 +392,9 @@ TEST(OfferBuilderCubit, AProgramKilledOneSecondAfterAnEditOffersThatEditAtTheNex
     child.closeWriteChannel();
     ASSERT_TRUE(waitFor([&] { return child.canReadLine() || child.state() != QProcess::Running; }, 30000));
     ASSERT_EQ(child.readLine().trimmed(), "edited");
-    QTest::qWait(1000);
-    child.kill(); // SIGKILL: nothing of the program runs after it
-    ASSERT_TRUE(child.waitForFinished(10000));
-    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    // it kills itself one second after the edit
+    ASSERT_TRUE(waitFor([&] { return child.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     auto after = desk.open();
     ASSERT_TRUE(after->pendingRecovery().has_value());

@@ -43,17 +43,6 @@ bool hasNinjaId(const OfferModel &offer)
     return offer.invoiceNinjaId && !offer.invoiceNinjaId->isEmpty();
 }
 
-QString errorMessage(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return pb::errorText(QString::fromUtf8(error.what()));
-    } catch (...) {
-        return u"unbekannter Fehler"_s;
-    }
-}
-
 QLabel *mutedText(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -515,7 +504,8 @@ QCoro::Task<> OfferDetailPage::fetchBuilderPdf()
     m_fetchingPdf = false;
     setBusy(running());
     if (failure) {
-        Notices::show(this, u"PDF konnte nicht geöffnet werden: "_s + errorMessage(failure));
+        Notices::show(this,
+                      u"PDF konnte nicht geöffnet werden: "_s + pb::errorText(launchFailureText(failure)));
         co_return;
     }
     printPdf(pdf, u"Angebot-"_s + number + u".pdf"_s);

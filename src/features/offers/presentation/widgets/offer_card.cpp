@@ -3,28 +3,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/status_tints.h"
 #include "core/widgets/card_content.h"
+#include "features/offers/presentation/widgets/offer_detail_parts.h"
 
 using namespace Qt::StringLiterals;
-
-namespace
-{
-
-QString badgeIcon(DocumentType type)
-{
-    switch (type) {
-    case DocumentType::orderConfirmation:
-        return u"assignment_turned_in"_s;
-    case DocumentType::invoice:
-        return u"receipt"_s;
-    case DocumentType::deliveryNote:
-        return u"local_shipping"_s;
-    case DocumentType::quotation:
-        break;
-    }
-    return u"description"_s;
-}
-
-} // namespace
 
 QColor offerStatusColor(OfferStatus status)
 {
@@ -72,7 +53,7 @@ CardSpec offerCard(const OfferModel &offer)
 {
     const auto &scheme = AppTheme::scheme();
     CardSpec card;
-    card.avatarIcon = badgeIcon(offer.documentType);
+    card.avatarIcon = documentTypeIcon(offer.documentType);
     card.avatarTint = scheme.primary;
     card.title = offerCardTitle(offer);
     const QString status =

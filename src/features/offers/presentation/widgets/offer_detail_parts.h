@@ -12,7 +12,7 @@ class QProgressBar;
 
 // "1234.50 €": two decimals, a decimal point, no grouping.
 QString offerAmountText(double amount);
-// The icon of a document type's chip.
+// The icon of a document type, on its chip and on the offer cards.
 QString documentTypeIcon(DocumentType type);
 
 // A label on the left and its value on the right.
