@@ -152,7 +152,15 @@ void measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::Aut
 
     std::vector<double> holder, raw;
     for (int k = 0; k < kSaves; ++k) {
+        // The autosave starts 750 ms after the last edit, when that edit's recovery copy is long
+        // stored; so the clock starts once it is, and not while the keyring still writes it.
+        bool copied = false;
+        const auto copiedSignal =
+            QObject::connect(&cubit, &OfferBuilderCubit::copyWritten, [&copied] { copied = true; });
         edit(cubit, k);
+        while (!copied)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(copiedSignal);
         QElapsedTimer clock;
         clock.start();
         QCoro::waitFor(cubit.flush());

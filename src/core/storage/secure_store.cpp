@@ -53,6 +53,15 @@ public:
         next.resume();
     }
 
+    // How this store left each key it wrote or removed: the number of chunks behind it (0 for a
+    // plain value or none). A change of a key found here skips reading the previous value and,
+    // mostly, the search for stray chunks: for a long offer's recovery copy those took as long
+    // as the write. A key is dropped while an operation on it runs, so a failed one leaves it
+    // unknown. Memory made stale by another writer (a second program on the same workstation)
+    // cannot make a read wrong, since the header, written last, decides every read; what that
+    // writer leaves is removed by the next start's first change of the key.
+    QHash<QString, qsizetype> knownChunkCounts;
+
 private:
     bool m_busy = false;
     std::deque<std::coroutine_handle<>> m_waiting;
@@ -213,10 +222,39 @@ QCoro::Task<std::optional<QString>> readValue(QString service, QString key)
     co_return std::optional<QString>(value);
 }
 
-QCoro::Task<> writeValue(QString service, QString key, QString value, qsizetype maxEntryBytes)
+// The chunks behind KEY before a change: remembered, or read from the entry.
+struct PreviousChunks {
+    qsizetype count = 0;
+    bool remembered = false;
+};
+
+QCoro::Task<PreviousChunks> previousChunks(QString service, QString key, std::shared_ptr<SerialQueue> queue)
 {
-    const auto previous = co_await readEntry(service, key);
-    const qsizetype previousCount = chunkCount(previous).value_or(0);
+    PreviousChunks previous;
+    if (const auto it = queue->knownChunkCounts.constFind(key); it != queue->knownChunkCounts.cend()) {
+        previous = {*it, true};
+        queue->knownChunkCounts.erase(it);
+        co_return previous;
+    }
+    const auto stored = co_await readEntry(service, key);
+    previous.count = chunkCount(stored).value_or(0);
+    co_return previous;
+}
+
+// After a change that leaves COUNT chunks. Strays are searched for unless this store left the
+// key itself and removes no chunk now: strays it never saw follow on from COUNT without a gap,
+// where the next search, at the next start, finds them.
+QCoro::Task<> removeOldChunks(QString service, QString key, qsizetype count, PreviousChunks previous)
+{
+    if (previous.remembered && previous.count <= count)
+        co_return;
+    co_await removeChunksFrom(service, key, count, previous.count);
+}
+
+QCoro::Task<> writeValue(QString service, QString key, QString value, qsizetype maxEntryBytes,
+                         std::shared_ptr<SerialQueue> queue)
+{
+    const auto previous = co_await previousChunks(service, key, queue);
     qsizetype count = 0;
     if (value.toUtf8().size() > maxEntryBytes || value.startsWith(chunkPrefix)) {
         // Pieces first, header last: a write cut short leaves the previous header in charge.
@@ -228,15 +266,17 @@ QCoro::Task<> writeValue(QString service, QString key, QString value, qsizetype 
     } else {
         co_await writeEntry(service, key, value);
     }
-    co_await removeChunksFrom(service, key, count, previousCount);
+    co_await removeOldChunks(service, key, count, previous);
+    queue->knownChunkCounts.insert(key, count);
 }
 
-QCoro::Task<> removeValue(QString service, QString key)
+QCoro::Task<> removeValue(QString service, QString key, std::shared_ptr<SerialQueue> queue)
 {
-    const auto previous = co_await readEntry(service, key);
+    const auto previous = co_await previousChunks(service, key, queue);
     // The header goes first, so that a removal cut short leaves no readable value.
     co_await deleteEntry(service, key);
-    co_await removeChunksFrom(service, key, 0, chunkCount(previous).value_or(0));
+    co_await removeOldChunks(service, key, 0, previous);
+    queue->knownChunkCounts.insert(key, 0);
 }
 
 } // namespace
@@ -275,7 +315,7 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
     co_await queue->turn();
     std::exception_ptr failure;
     try {
-        co_await writeValue(service, key, value, maxEntryBytes);
+        co_await writeValue(service, key, value, maxEntryBytes, queue);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -291,7 +331,7 @@ QCoro::Task<> KeychainSecureStore::remove(QString key)
     co_await queue->turn();
     std::exception_ptr failure;
     try {
-        co_await removeValue(service, key);
+        co_await removeValue(service, key, queue);
     } catch (...) {
         failure = std::current_exception();
     }

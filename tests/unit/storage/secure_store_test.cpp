@@ -298,8 +298,44 @@ TEST(KeychainSecureStore, ChunksLeftByAnInterruptedWriteAreRemoved)
     rawWrite(service, u"pb_auth#1"_s, u"stray"_s);
 
     EXPECT_EQ(await(store.read(u"pb_auth"_s)), u"old"_s);
-    await(store.write(u"pb_auth"_s, u"new"_s));
+    // the program whose write was cut short has ended: the next start writes
+    KeychainSecureStore nextStart(service, KeychainSecureStore::chunkedEntryBytes);
+    await(nextStart.write(u"pb_auth"_s, u"new"_s));
     EXPECT_EQ(rawLayout(service, u"pb_auth"_s), (QStringList{u"pb_auth=new"_s}));
+}
+
+TEST(KeychainSecureStore, AnotherWriterOfTheSameKeyNeverMakesAValueReadWrong)
+{
+    // Each store remembers how it left its keys and skips reading the previous value. A second
+    // writer on the same entries (a second program) makes that memory stale: the value written
+    // last must still read back whole, and the next start must leave no piece behind.
+    const auto service = freshService();
+    const auto big = umlautText(5000);
+    const auto bigger = umlautText(7000);
+    struct Step {
+        bool byFirst;
+        QString value;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{true, u"plain"_s}, {false, big}, {true, u"again"_s}},
+        {{true, big}, {false, u"plain"_s}, {true, bigger}},
+        {{true, bigger}, {false, big}, {true, big + u"x"_s}},
+        {{true, big}, {false, bigger}, {true, u"short"_s}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const QString key = u"copy"_s + QString::number(c);
+        KeychainSecureStore first(service, KeychainSecureStore::chunkedEntryBytes);
+        KeychainSecureStore second(service, KeychainSecureStore::chunkedEntryBytes);
+        for (const auto &step : cases[c])
+            await((step.byFirst ? first : second).write(key, step.value));
+        const QString last = cases[c].back().value;
+        EXPECT_EQ(await(first.read(key)), last) << "case " << c;
+        EXPECT_EQ(await(second.read(key)), last) << "case " << c;
+
+        KeychainSecureStore nextStart(service, KeychainSecureStore::chunkedEntryBytes);
+        await(nextStart.write(key, u"tidy"_s));
+        EXPECT_EQ(rawLayout(service, key), (QStringList{key + u"=tidy"_s})) << "case " << c;
+    }
 }
 
 TEST(KeychainSecureStore, EntriesOfOtherServicesStayApart)
