@@ -73,10 +73,6 @@ public:
     {
         return m_service;
     }
-    qsizetype maxEntryBytes() const
-    {
-        return m_maxEntryBytes;
-    }
 
 private:
     QString m_service;

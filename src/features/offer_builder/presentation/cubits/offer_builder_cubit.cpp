@@ -252,16 +252,21 @@ void OfferBuilderCubit::queueRecoveryWrite()
         launch(writeRecoveries());
 }
 
+QString OfferBuilderCubit::copyText(bool dirty) const
+{
+    QJsonObject copy = payload();
+    copy.insert(u"dirty"_s, dirty);
+    return jsonText(copy);
+}
+
 QCoro::Task<> OfferBuilderCubit::writeRecoveries()
 {
     const auto self = shared_from_this();
     while (m_copyWanted && !m_copyWriting) {
         m_copyWanted = false;
         m_copyWriting = true;
-        QJsonObject copy = payload();
-        copy.insert(u"dirty"_s, true);
         try {
-            co_await m_store.write(cacheKey(), jsonText(copy));
+            co_await m_store.write(cacheKey(), copyText(true));
         } catch (...) {
             m_errorText = u"Lokale Wiederherstellung nicht verfügbar: "_s + message(std::current_exception());
             notify();
@@ -283,9 +288,7 @@ QCoro::Task<> OfferBuilderCubit::storeCopyNow(CopyStep step)
         if (step == CopyStep::Remove) {
             co_await m_store.remove(cacheKey());
         } else {
-            QJsonObject copy = payload();
-            copy.insert(u"dirty"_s, m_dirty);
-            co_await m_store.write(cacheKey(), jsonText(copy));
+            co_await m_store.write(cacheKey(), copyText(m_dirty));
         }
     } catch (...) {
         failure = std::current_exception();

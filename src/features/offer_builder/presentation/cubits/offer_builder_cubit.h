@@ -111,6 +111,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> saveLoop();
     enum class CopyStep { Write, Remove };
+    // The recovery copy's text: the save body with its "dirty" flag.
+    QString copyText(bool dirty) const;
     QCoro::Task<> writeRecoveries();
     // Writes the copy as it is now (with the dirty flag as it is now) or removes it, once the copy
     // being written is stored. Throws the store's failure.
