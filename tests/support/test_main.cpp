@@ -28,6 +28,7 @@ int main(int argc, char **argv)
     const int result = RUN_ALL_TESTS();
     // A server kept for the whole run (a static of some test) ends with the run, not after it.
     testsupport::stopPrivateServers();
+    testsupport::endFixtureRequests();
     // Let what the last test queued, deferred deletions included, run before the leak check at exit.
     testsupport::settle();
     return result;

@@ -28,10 +28,37 @@ QJsonValue HttpResult::json() const
     return {};
 }
 
+namespace
+{
+// One access manager for the fixture's own requests. It is ended by endFixtureRequests() while the
+// application object still runs, so that its replies and its network thread are gone before the
+// leak check at exit (as a child of qApp it would end only inside the application's destructor).
+QNetworkAccessManager *&fixtureManagerSlot()
+{
+    static QNetworkAccessManager *manager = nullptr;
+    return manager;
+}
+
+QNetworkAccessManager *fixtureManager()
+{
+    auto *&manager = fixtureManagerSlot();
+    if (!manager)
+        manager = new QNetworkAccessManager;
+    return manager;
+}
+} // namespace
+
+void endFixtureRequests()
+{
+    auto *&manager = fixtureManagerSlot();
+    delete manager; // aborts and deletes any reply still on its way
+    manager = nullptr;
+}
+
 HttpResult httpRequest(const QByteArray &method, const QUrl &url, const QByteArray &body,
                        const Headers &headers, int timeoutMs)
 {
-    static QNetworkAccessManager *nam = new QNetworkAccessManager(qApp);
+    QNetworkAccessManager *nam = fixtureManager();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     for (const auto &[name, value] : headers)
@@ -48,7 +75,7 @@ HttpResult httpRequest(const QByteArray &method, const QUrl &url, const QByteArr
     }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = reply->readAll();
-    reply->deleteLater();
+    delete reply; // finished or aborted: nothing of it is queued any more
     return result;
 }
 
@@ -196,7 +223,7 @@ QJsonObject TestServer::getRecord(const QString &collection, const QString &id)
 
 void TestServer::createRecords(const QString &collection, const QList<QJsonObject> &bodies)
 {
-    static QNetworkAccessManager *nam = new QNetworkAccessManager(qApp);
+    QNetworkAccessManager *nam = fixtureManager();
     const QUrl url(m_url + QStringLiteral("/api/collections/%1/records").arg(collection));
     const QByteArray token = adminToken().toUtf8();
     int pending = 0;

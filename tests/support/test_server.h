@@ -98,6 +98,9 @@ private:
 
 // Stops every private server still running (the test main calls it before the process ends).
 void stopPrivateServers();
+// Ends the access manager of httpRequest() and the record helpers; the test main calls it once the
+// tests have run, before the application object goes.
+void endFixtureRequests();
 
 // A unique suffix for record names and e-mail addresses.
 QString unique(const QString &prefix = {});

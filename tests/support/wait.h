@@ -8,8 +8,10 @@
 namespace testsupport
 {
 
-// True once `done` holds; false when `ms` passed first. Runs the event loop meanwhile.
-inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
+// True once `done` holds; false when `ms` passed first. Runs the event loop meanwhile. The default
+// is generous: under the sanitizers on a fully loaded machine a save and reload can take seconds,
+// and a condition that holds ends the wait at once.
+inline bool waitFor(const std::function<bool()> &done, int ms = 20000)
 {
     return QTest::qWaitFor(done, ms);
 }

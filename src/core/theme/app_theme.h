@@ -12,10 +12,11 @@ class QApplication;
 // Style-sheet hooks that pages use:
 //   QPushButton[variant="filled" | "outlined" | "text" | "tonal" | "danger"]  (no variant: elevated button)
 //   QFrame[band="notice" | "error"] (a notice band over a page body), QFrame[bottomBar="true"]
-//   QFrame[card="true"] (with [rowKind="plain"] the plain card colour, [selected="true"] the chosen one, [dragging="true"] a row being
-//   moved), QFrame[dropMarker="true"], QLabel[chip="true"], QPushButton[chip="true"] (checkable filter chip)
-//   QLineEdit / QComboBox / QTextEdit / spin and date boxes [error="true"]
-//   QLabel[textStyle="headlineSmall" | "titleLarge" | "titleMedium" | "titleSmall" | "bodyLarge" |
+//   QFrame[card="true"] (with [rowKind="plain"] the plain card colour, [selected="true"] the chosen one,
+//   [dragging="true"] a row being moved), QFrame[dropMarker="true"], QLabel[chip="true"],
+//   QPushButton[chip="true"] (checkable filter chip) QLineEdit / QComboBox / QTextEdit / spin and date boxes
+//   [error="true"] QLabel[textStyle="headlineSmall" | "titleLarge" | "titleMedium" | "titleSmall" |
+//   "bodyLarge" |
 //          "bodySmall" | "labelLarge" | "labelMedium" | "labelSmall"], QLabel[muted="true"],
 //   QLabel[errorText | successText | tertiaryText="true"], QFrame#priceTotalBox, QLabel#priceTotal
 // Changing such a property after the widget is shown needs a style re-polish (see repolish()).

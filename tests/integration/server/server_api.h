@@ -19,14 +19,8 @@
 namespace servertest
 {
 
-// Each test runs in a process of its own that ends right after it. The shared request helper's
-// network manager lives until then; letting Qt finish its queued reply clean-up first keeps
-// LeakSanitizer from reporting Qt's own objects.
-class ServerTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { QTest::qWait(50); }
-};
+// The fixture of the record-server tests; each runs in a process of its own.
+using ServerTest = ::testing::Test;
 
 // The JSON text of a body; objects and arrays as documents, other values as they stand in JSON.
 inline QByteArray jsonText(const QJsonValue &body)

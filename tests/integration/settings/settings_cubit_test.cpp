@@ -86,17 +86,18 @@ TEST(AppSettingsRepository, FirstReadOfAnEmptyCollectionCreatesOneRecord)
     EXPECT_EQ(listed.value(u"items"_s).toArray().at(0).toObject().value(u"id"_s).toString(), first.id);
 }
 
-TEST(AppSettingsRepository, ReadGivesUpAfterTenSeconds)
+TEST(AppSettingsRepository, ReadGivesUpAfterItsLimit)
 {
+    EXPECT_EQ(AppSettingsRepository::kReadTimeoutMs, 10000);
     HangingServer hanging;
     pb::PbClient client(hanging.url(), std::make_shared<pb::AuthStore>());
-    AppSettingsRepository repository(client);
+    AppSettingsRepository repository(client, u"127.0.0.1"_s, 1234, 400);
 
     QElapsedTimer timer;
     timer.start();
     EXPECT_THROW(await(repository.getSettings()), SettingsTimeoutError);
-    EXPECT_GE(timer.elapsed(), 9900);
-    EXPECT_LT(timer.elapsed(), 20000); // loose: the suite runs in parallel under the sanitizers
+    EXPECT_GE(timer.elapsed(), 390);
+    EXPECT_LT(timer.elapsed(), 10000); // loose: the suite runs in parallel under the sanitizers
 
     // the cubit shows the time-out and no settings, since none were ever read
     auto quick = std::make_shared<AppSettingsRepository>(client, u"127.0.0.1"_s, 1234, 200);

@@ -26,7 +26,6 @@ QString typeName(const QJsonValue &value)
     return u"missing"_s;
 }
 
-
 } // namespace
 
 JsonTypeError::JsonTypeError(const QString &key, const QString &expected, const QJsonValue &found)

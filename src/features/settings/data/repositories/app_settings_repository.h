@@ -22,10 +22,14 @@ public:
 class AppSettingsRepository : public RepositoryBase
 {
 public:
+    // How long a read waits for the server before it gives up.
+    static constexpr int kReadTimeoutMs = 10000;
+
     // The default scale address is the installation's (start-up hands it in).
     explicit AppSettingsRepository(
         pb::PbClient &pb, QString defaultScaleHost = InstallationSettings::fromBuild().defaultScaleHost,
-        int defaultScalePort = InstallationSettings::fromBuild().defaultScalePort, int readTimeoutMs = 10000);
+        int defaultScalePort = InstallationSettings::fromBuild().defaultScalePort,
+        int readTimeoutMs = kReadTimeoutMs);
 
     // The first record, or none for an empty collection; throws SettingsTimeoutError when the
     // server has not answered within the read limit.
