@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 using namespace testsupport;
@@ -126,7 +127,24 @@ QString fileName(const QString &location, int tab, int width)
 
 } // namespace
 
-TEST(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
+// The walk in groups of pages, each with a server of its own, so that one group stays well inside a
+// test's time limit on a busy machine.
+struct Walk {
+    const char *name;
+    QList<Stop> stops;
+};
+
+// the walk's name in the test's output instead of its bytes
+void PrintTo(const Walk &walk, std::ostream *out)
+{
+    *out << walk.name;
+}
+
+class PageWidths : public ::testing::TestWithParam<Walk>
+{
+};
+
+TEST_P(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
 {
     PrivateServer server({u"PB_FIXTURE_DEMO=1"_s});
     ASSERT_TRUE(server.ok());
@@ -196,37 +214,7 @@ TEST(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
         tabs->setCurrentIndex(0);
     };
 
-    const Stop stops[] = {
-        {u"/dashboard"_s},
-        {u"/clients"_s, true},
-        {u"/clients/new"_s},
-        {u"/construction-sites"_s, true},
-        {u"/construction-sites/new"_s},
-        {u"/fleet"_s},
-        {u"/vehicles"_s, true},
-        {u"/vehicles/new"_s},
-        {u"/equipment"_s, true},
-        {u"/equipment/new"_s},
-        {u"/containers"_s, true},
-        {u"/containers/new"_s},
-        {u"/bookings"_s, true},
-        {u"/equipment-rentals"_s, true},
-        {u"/equipment-rentals/new"_s},
-        {u"/tours"_s, true},
-        {u"/tours/new"_s},
-        {u"/bookings/new"_s},
-        {u"/pricing"_s},
-        {u"/pricing/locations/new"_s},
-        {u"/pricing/trucks/new"_s},
-        {u"/pricing/bulk-goods/new"_s},
-        {u"/articles/new"_s},
-        {u"/users"_s},
-        {u"/users/new"_s},
-        {u"/settings"_s},
-        {u"/weighing"_s},
-        {u"/weighing/billing"_s},
-    };
-    for (const Stop &stop : stops) {
+    for (const Stop &stop : GetParam().stops) {
         window.resize(1280, 800);
         router.go(stop.location);
         ASSERT_FALSE(router.showsError()) << stop.location.toStdString();
@@ -249,3 +237,29 @@ TEST(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
     window.close();
     settle();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, PageWidths,
+    ::testing::Values(
+        Walk{"Overview",
+             {{u"/dashboard"_s}, {u"/fleet"_s}, {u"/settings"_s}, {u"/users"_s}, {u"/users/new"_s}}},
+        Walk{"Clients", {{u"/clients"_s, true}, {u"/clients/new"_s}}},
+        Walk{"Sites", {{u"/construction-sites"_s, true}, {u"/construction-sites/new"_s}}},
+        Walk{"VehiclesAndEquipment",
+             {{u"/vehicles"_s, true}, {u"/vehicles/new"_s}, {u"/equipment"_s, true}, {u"/equipment/new"_s}}},
+        Walk{
+            "ContainersAndBookings",
+            {{u"/containers"_s, true}, {u"/containers/new"_s}, {u"/bookings"_s, true}, {u"/bookings/new"_s}}},
+        Walk{"RentalsAndTours",
+             {{u"/equipment-rentals"_s, true},
+              {u"/equipment-rentals/new"_s},
+              {u"/tours"_s, true},
+              {u"/tours/new"_s}}},
+        Walk{"Prices",
+             {{u"/pricing"_s},
+              {u"/pricing/locations/new"_s},
+              {u"/pricing/trucks/new"_s},
+              {u"/pricing/bulk-goods/new"_s},
+              {u"/articles/new"_s}}},
+        Walk{"Weighing", {{u"/weighing"_s}, {u"/weighing/billing"_s}}}),
+    [](const ::testing::TestParamInfo<Walk> &info) { return std::string(info.param.name); });
