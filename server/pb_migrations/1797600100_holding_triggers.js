@@ -1,0 +1,59 @@
+/// <reference path="../pb_data/types.d.ts" />
+// What one booking or rental holds, no second one may hold, checked by the database itself in the
+// statement that writes it: the hooks check the same first, but two writes that each read before
+// the other committed would otherwise both pass. The texts are the ones the hooks turn back into
+// the refusal (record_rules.js).
+
+// A container is held by an accepted booking until its end date has passed (for good without one).
+const bookingHolds = (row) => `${row}.[[status]] = 'accepted' AND ${row}.[[assigned_container]] != '' AND ` +
+  `(${row}.[[end_date]] = '' OR ${row}.[[end_date]] >= date('now', 'localtime'))`;
+const containerHeld = "EXISTS (SELECT 1 FROM {{container_bookings}} AS o WHERE o.[[id]] != NEW.[[id]] AND " +
+  `o.[[assigned_container]] = NEW.[[assigned_container]] AND ${bookingHolds("o")})`;
+const heldText = "Der Container ist bereits einer anderen angenommenen Buchung zugeteilt.";
+
+// An approved or active rental holds its machine from its start day to its end day; without an end
+// it runs on for good, without a start it counts from the beginning.
+const machineTaken = "EXISTS (SELECT 1 FROM {{equipment_rentals}} AS o WHERE o.[[id]] != NEW.[[id]] AND " +
+  "o.[[equipment]] = NEW.[[equipment]] AND o.[[status]] IN ('approved', 'active') AND " +
+  "(o.[[start_date]] = '' OR NEW.[[end_date]] = '' OR substr(o.[[start_date]], 1, 10) <= substr(NEW.[[end_date]], 1, 10)) AND " +
+  "(o.[[end_date]] = '' OR NEW.[[start_date]] = '' OR substr(NEW.[[start_date]], 1, 10) <= substr(o.[[end_date]], 1, 10)))";
+const rentalHolds = "NEW.[[status]] IN ('approved', 'active') AND NEW.[[equipment]] != ''";
+const takenText = "Das Gerät ist in diesem Zeitraum bereits an eine andere Vermietung vergeben.";
+
+const refuse = (text) => `BEGIN SELECT RAISE(ABORT, '${text}'); END`;
+
+const TRIGGERS = [
+  {
+    name: "trg_container_bookings_held_insert",
+    sql: `BEFORE INSERT ON {{container_bookings}} WHEN NEW.[[status]] = 'accepted' AND ` +
+      `NEW.[[assigned_container]] != '' AND ${containerHeld} ${refuse(heldText)}`,
+  },
+  {
+    // only a write that comes to hold the container: accepting with it, or a later end date
+    name: "trg_container_bookings_held_update",
+    sql: `BEFORE UPDATE ON {{container_bookings}} WHEN NEW.[[status]] = 'accepted' AND ` +
+      `NEW.[[assigned_container]] != '' AND (OLD.[[status]] IS NOT 'accepted' OR ` +
+      `OLD.[[assigned_container]] IS NOT NEW.[[assigned_container]] OR ` +
+      `(OLD.[[end_date]] IS NOT NEW.[[end_date]] AND ${bookingHolds("NEW")})) AND ${containerHeld} ` +
+      refuse(heldText),
+  },
+  {
+    name: "trg_equipment_rentals_taken_insert",
+    sql: `BEFORE INSERT ON {{equipment_rentals}} WHEN ${rentalHolds} AND ${machineTaken} ${refuse(takenText)}`,
+  },
+  {
+    // rows stored before this rule stay editable until their machine, period or status changes
+    name: "trg_equipment_rentals_taken_update",
+    sql: `BEFORE UPDATE ON {{equipment_rentals}} WHEN ${rentalHolds} AND (OLD.[[status]] IS NOT NEW.[[status]] OR ` +
+      "OLD.[[equipment]] IS NOT NEW.[[equipment]] OR OLD.[[start_date]] IS NOT NEW.[[start_date]] OR " +
+      `OLD.[[end_date]] IS NOT NEW.[[end_date]]) AND ${machineTaken} ${refuse(takenText)}`,
+  },
+];
+
+migrate((db) => {
+  for (const trigger of TRIGGERS) {
+    db.newQuery(`CREATE TRIGGER IF NOT EXISTS ${trigger.name} ${trigger.sql}`).execute();
+  }
+}, (db) => {
+  for (const trigger of TRIGGERS) db.newQuery(`DROP TRIGGER IF EXISTS ${trigger.name}`).execute();
+});
