@@ -4,9 +4,10 @@
 //   stored  the stored values as `dao` reads them, null for a new record
 //   data    the body as sent (record API and batch), null for saves made by hook code
 // and refuses by throwing an ApiError. record_rules.pb.js runs it in the record API's request hooks
-// (with the body, for the message and for what only the body tells) and in the model hooks, inside
-// the write's own transaction, where nothing can change between the check and the write; the batch
-// route calls it with its transaction's dao and the body.
+// (with the body, for the message and for what only the body tells) and in the model hooks (every
+// writer); the batch route calls it with its transaction's dao and the body. What must also hold
+// under parallel writes is held by triggers in the database as well (1797600100_holding_triggers.js),
+// which see the row as it is when the write happens.
 const RULES = {
   container_bookings: "bookings_rules.js",
   equipment_rentals: "rentals_rules.js",
@@ -15,6 +16,14 @@ const RULES = {
 // What the database's own triggers raise (migration 1797600100_holding_triggers.js), by field.
 // The hooks check the same first; these answer a write that reaches the table all the same.
 const DATABASE_REFUSALS = [
+  { text: "Die Buchung wurde bereits angenommen oder abgelehnt; ihr Status kann nicht mehr geändert werden.",
+    field: "status", code: "validation_booking_status" },
+  { text: "Die Buchung wurde bereits angenommen; ihr Container kann nicht mehr gewechselt werden.",
+    field: "status", code: "validation_booking_status" },
+  { text: "Der Status der Vermietung wurde inzwischen geändert und passt nicht mehr zu dieser Änderung.",
+    field: "status", code: "validation_rental_status" },
+  { text: "Das Gerät einer genehmigten oder aktiven Vermietung kann nicht mehr gewechselt werden.",
+    field: "equipment", code: "validation_rental_equipment" },
   { text: "Der Container ist bereits einer anderen angenommenen Buchung zugeteilt.",
     field: "assigned_container", code: "validation_container_held" },
   { text: "Das Gerät ist in diesem Zeitraum bereits an eine andere Vermietung vergeben.",

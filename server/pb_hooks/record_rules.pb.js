@@ -1,7 +1,7 @@
 /// <reference path="../pb_data/types.d.ts" />
 // Runs record_rules.js for every writer: the request hooks have the body and answer first; the
-// model hooks run for every save (record API, batch, hook routes) inside the write's transaction,
-// against the stored record as that transaction reads it.
+// model hooks run for every save (record API, batch, hook routes), against the stored record as
+// their dao reads it right before the write.
 
 onRecordBeforeCreateRequest((e) => {
   require(`${__hooks}/record_rules.js`).check($app.dao(), e.record, null, $apis.requestInfo(e.httpContext).data);

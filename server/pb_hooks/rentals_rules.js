@@ -59,6 +59,11 @@ module.exports = {
           `Eine Vermietung mit dem Status „${LABELS[from]}“ kann nicht ${DONE[to]} werden.`);
       }
     }
+    // a second approval racing the first must not swap the machine behind the first one's back
+    if (stored !== null && HOLDING.includes(stored.getString("status")) && changed(record, stored, "equipment")) {
+      refuse("equipment", "validation_rental_equipment",
+        "Das Gerät einer genehmigten oder aktiven Vermietung kann nicht mehr gewechselt werden.");
+    }
     if (HOLDING.includes(record.getString("status")) && record.getString("equipment") === "" &&
         (stored === null || changed(record, stored, "status") || changed(record, stored, "equipment"))) {
       refuse("equipment", "validation_rental_equipment", "Zum Genehmigen muss ein Gerät zugewiesen sein.");

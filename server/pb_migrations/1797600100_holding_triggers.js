@@ -1,8 +1,9 @@
 /// <reference path="../pb_data/types.d.ts" />
-// What one booking or rental holds, no second one may hold, checked by the database itself in the
-// statement that writes it: the hooks check the same first, but two writes that each read before
-// the other committed would otherwise both pass. The texts are the ones the hooks turn back into
-// the refusal (record_rules.js).
+// What one booking or rental holds, no second one may hold, and a status moves only from the one
+// stored: checked by the database itself in the statement that writes, against the row as it is
+// then. The hooks check the same first, but two writes that each read before the other committed
+// would otherwise both pass. The texts are the ones the hooks turn back into the refusal
+// (record_rules.js).
 
 // A container is held by an accepted booking until its end date has passed (for good without one).
 const bookingHolds = (row) => `${row}.[[status]] = 'accepted' AND ${row}.[[assigned_container]] != '' AND ` +
@@ -22,7 +23,37 @@ const takenText = "Das Gerät ist in diesem Zeitraum bereits an eine andere Verm
 
 const refuse = (text) => `BEGIN SELECT RAISE(ABORT, '${text}'); END`;
 
+// A booking leaves pending once; unknown stored texts count as pending.
+const bookingDecided = "OLD.[[status]] IN ('accepted', 'declined')";
+// Where a rental's status may go; unknown stored texts count as pending.
+const rentalFrom = "(CASE WHEN OLD.[[status]] IN ('approved', 'rejected', 'active', 'completed') " +
+  "THEN OLD.[[status]] ELSE 'pending' END)";
+const rentalStep = `(${rentalFrom} || '>' || NEW.[[status]]) IN ` +
+  "('pending>approved', 'pending>rejected', 'approved>active', 'active>completed')";
+
 const TRIGGERS = [
+  {
+    name: "trg_container_bookings_status_update",
+    sql: `BEFORE UPDATE ON {{container_bookings}} WHEN ${bookingDecided} AND NEW.[[status]] IS NOT OLD.[[status]] ` +
+      refuse("Die Buchung wurde bereits angenommen oder abgelehnt; ihr Status kann nicht mehr geändert werden."),
+  },
+  {
+    name: "trg_container_bookings_container_update",
+    sql: "BEFORE UPDATE ON {{container_bookings}} WHEN OLD.[[status]] = 'accepted' AND " +
+      "NEW.[[assigned_container]] IS NOT OLD.[[assigned_container]] " +
+      refuse("Die Buchung wurde bereits angenommen; ihr Container kann nicht mehr gewechselt werden."),
+  },
+  {
+    name: "trg_equipment_rentals_status_update",
+    sql: `BEFORE UPDATE ON {{equipment_rentals}} WHEN NEW.[[status]] IS NOT OLD.[[status]] AND NOT ${rentalStep} ` +
+      refuse("Der Status der Vermietung wurde inzwischen geändert und passt nicht mehr zu dieser Änderung."),
+  },
+  {
+    name: "trg_equipment_rentals_equipment_update",
+    sql: "BEFORE UPDATE ON {{equipment_rentals}} WHEN OLD.[[status]] IN ('approved', 'active') AND " +
+      "NEW.[[equipment]] IS NOT OLD.[[equipment]] " +
+      refuse("Das Gerät einer genehmigten oder aktiven Vermietung kann nicht mehr gewechselt werden."),
+  },
   {
     name: "trg_container_bookings_held_insert",
     sql: `BEFORE INSERT ON {{container_bookings}} WHEN NEW.[[status]] = 'accepted' AND ` +
