@@ -62,7 +62,7 @@ module.exports = {
     // a second approval racing the first must not swap the machine behind the first one's back
     if (stored !== null && HOLDING.includes(stored.getString("status")) && changed(record, stored, "equipment")) {
       refuse("equipment", "validation_rental_equipment",
-        "Das Gerät einer genehmigten oder aktiven Vermietung kann nicht mehr gewechselt werden.");
+        "Das Gerät ist einer genehmigten oder aktiven Vermietung zugewiesen und bleibt es: es kann weder gewechselt noch gelöscht werden.");
     }
     if (HOLDING.includes(record.getString("status")) && record.getString("equipment") === "" &&
         (stored === null || changed(record, stored, "status") || changed(record, stored, "equipment"))) {

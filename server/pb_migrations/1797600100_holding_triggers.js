@@ -38,10 +38,11 @@ const TRIGGERS = [
       refuse("Die Buchung wurde bereits angenommen oder abgelehnt; ihr Status kann nicht mehr geändert werden."),
   },
   {
+    // also when the container itself is deleted (the relation would be cleared)
     name: "trg_container_bookings_container_update",
     sql: "BEFORE UPDATE ON {{container_bookings}} WHEN OLD.[[status]] = 'accepted' AND " +
       "NEW.[[assigned_container]] IS NOT OLD.[[assigned_container]] " +
-      refuse("Die Buchung wurde bereits angenommen; ihr Container kann nicht mehr gewechselt werden."),
+      refuse("Der Container ist einer angenommenen Buchung zugeteilt und bleibt es: er kann weder gewechselt noch gelöscht werden."),
   },
   {
     name: "trg_equipment_rentals_status_update",
@@ -49,10 +50,11 @@ const TRIGGERS = [
       refuse("Der Status der Vermietung wurde inzwischen geändert und passt nicht mehr zu dieser Änderung."),
   },
   {
+    // also when the machine itself is deleted
     name: "trg_equipment_rentals_equipment_update",
     sql: "BEFORE UPDATE ON {{equipment_rentals}} WHEN OLD.[[status]] IN ('approved', 'active') AND " +
       "NEW.[[equipment]] IS NOT OLD.[[equipment]] " +
-      refuse("Das Gerät einer genehmigten oder aktiven Vermietung kann nicht mehr gewechselt werden."),
+      refuse("Das Gerät ist einer genehmigten oder aktiven Vermietung zugewiesen und bleibt es: es kann weder gewechselt noch gelöscht werden."),
   },
   {
     name: "trg_container_bookings_held_insert",
