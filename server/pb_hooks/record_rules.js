@@ -56,21 +56,31 @@ module.exports = {
 
   // The refusal a failed write carries, as {message, data}: an ApiError a hook returned, or a
   // trigger's text; null for anything else (exceptions thrown by hooks are left alone, see above).
+  // Never throws: the answer to a failed request depends on it.
   refusalOf: (error) => {
-    for (let e = error, depth = 0; e !== null && e !== undefined && depth < 4; depth++) {
-      if (typeof e.value === "function") return null;
-      if (typeof e.code === "number" && typeof e.message === "string") {
-        return { message: e.message, data: e.data || {} };
+    try {
+      for (let e = error, depth = 0; e !== null && e !== undefined && depth < 4; depth++) {
+        if (typeof e.value === "function") return null;
+        if (typeof e.code === "number" && typeof e.message === "string") {
+          return { message: e.message, data: e.data || {} };
+        }
+        const text = typeof e.error === "function" ? e.error() : "";
+        const known = DATABASE_REFUSALS.find((r) => text.includes(r.text));
+        if (known) {
+          return {
+            message: known.text,
+            data: new BadRequestError(known.text, { [known.field]: new ValidationError(known.code, known.text) }).data,
+          };
+        }
+        if (typeof e.unwrap !== "function") return null;
+        try {
+          e = e.unwrap(); // a Go method returning an error throws it instead
+        } catch (inner) {
+          e = inner && inner.value !== undefined ? inner.value : null;
+        }
       }
-      const text = typeof e.error === "function" ? e.error() : "";
-      const known = DATABASE_REFUSALS.find((r) => text.includes(r.text));
-      if (known) {
-        return {
-          message: known.text,
-          data: new BadRequestError(known.text, { [known.field]: new ValidationError(known.code, known.text) }).data,
-        };
-      }
-      e = typeof e.unwrap === "function" ? e.unwrap() : null;
+    } catch (_) {
+      // not a refusal of ours
     }
     return null;
   },
