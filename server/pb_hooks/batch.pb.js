@@ -37,13 +37,19 @@ routerAdd("POST", "/api/batch", (c) => {
   // ApiErrors (also from hooks) keep .code/.message/.data; form validation errors carry field errors in .value
   const failFrom = (index, e, fallback) => {
     if (e && typeof e.code === "number") fail(index, e.code, e.message, e.data);
+    const refusal = require(`${__hooks}/record_rules.js`).refusalOf(e && e.value); // model hooks, triggers
+    if (refusal) fail(index, 400, refusal.message, refusal.data);
     fail(index, 400, fallback, new BadRequestError(fallback, e && e.value).data);
   };
-  // the record API's value rules run on the filled record right before it is saved, as its request hooks do
-  const submit = (index, form, original, body, fallback) => {
+  // the record API's value and record rules run on the filled record right before it is saved, as its
+  // request hooks do
+  const submit = (index, dao, form, original, body, fallback) => {
     try {
       form.submit((next) => (filled) => {
-        try { lib.checkValues(filled, original, body); } catch (e) { failFrom(index, e, fallback); }
+        try {
+          lib.checkValues(filled, original, body);
+          require(`${__hooks}/record_rules.js`).check(dao, filled, original, body);
+        } catch (e) { failFrom(index, e, fallback); }
         return next(filled);
       });
     } catch (e) {
@@ -88,7 +94,7 @@ routerAdd("POST", "/api/batch", (c) => {
           // auth records: decided against the manage rule once the row exists, as the record API does
           if (col.isAuth()) form.setFullManageAccess(true);
           form.loadData(body); // a client-chosen "id" is taken over
-          submit(i, form, null, body, "Failed to create record.");
+          submit(i, txDao, form, null, body, "Failed to create record.");
           // like the record API: the create rule is checked against the inserted row, inside the transaction
           if (!txDao.canAccessRecord(record, ruleInfo, col.createRule)) fail(i, 400, "Failed to create record.");
           if (col.isAuth() && record.verified() && !txDao.canAccessRecord(record, ruleInfo, manageRule)) {
@@ -111,7 +117,7 @@ routerAdd("POST", "/api/batch", (c) => {
           form.setDao(txDao);
           if (col.isAuth()) form.setFullManageAccess(txDao.canAccessRecord(record, ruleInfo, manageRule));
           form.loadData(body);
-          submit(i, form, record.originalCopy(), body, "Failed to update record.");
+          submit(i, txDao, form, record.originalCopy(), body, "Failed to update record.");
         } else {
           fail(i, 400, "Unsupported batch request.");
         }

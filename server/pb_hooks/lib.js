@@ -183,7 +183,6 @@ module.exports = {
           `„${key}“: Ein Gewicht muss größer als 0 und höchstens 1.000.000 t (1.000.000.000 kg) sein.`);
       }
     }
-    if (name === "container_bookings") require(`${__hooks}/bookings_rules.js`).checkStatusChange(record, original);
     // record API and batch only (they pass the body); the weighing routes write what these refuse
     if (data !== null) require(`${__hooks}/weighings_rules.js`).checkApiWrite(record, original, data);
     if (data !== null) require(`${__hooks}/offer_builder_lib.js`).checkApiWrite(record, original, data);

@@ -1,5 +1,5 @@
-// What a write to equipment_rentals must keep to, whoever sends it. Load with
-// require(`${__hooks}/rentals_rules.js`) inside each handler.
+// What a write to equipment_rentals must keep to, whoever sends it. Run through record_rules.js by
+// every writer.
 
 // Where each status may go; rejected and completed are final.
 const NEXT = { pending: ["approved", "rejected"], approved: ["active"], active: ["completed"] };
@@ -27,17 +27,27 @@ const dateText = (record, key) => {
   return value.isZero() ? "" : value.string();
 };
 
-const changed = (record, original, key) => original === null || record.getString(key) !== original.getString(key);
+const changed = (record, stored, key) => stored === null || record.getString(key) !== stored.getString(key);
+
+// Two periods overlap when each starts no later than the other ends, by whole days; a rental
+// without an end runs on for good, one without a start counts from the beginning. The same
+// condition guards the table itself (1797600100_holding_triggers.js).
+const OVERLAPS = "[[equipment]] = {:equipment} AND [[id]] != {:id} AND [[status]] IN ('approved', 'active') " +
+  "AND ([[start_date]] = '' OR {:end} = '' OR substr([[start_date]], 1, 10) <= substr({:end}, 1, 10)) " +
+  "AND ([[end_date]] = '' OR {:start} = '' OR substr({:start}, 1, 10) <= substr([[end_date]], 1, 10))";
 
 module.exports = {
-  // `record` holds the values as they will be stored, `original` the stored ones (null for a new
-  // record), `data` the body as sent (null where it is not known: then only a changed status counts
-  // as a status change, so repeating the stored status cannot be told from leaving it alone).
-  check: (dao, record, original, data) => {
+  // `record` holds the values as they will be stored, `stored` the stored ones as the write's own
+  // dao reads them (null for a new record), `data` the body as sent (null where it is not known:
+  // then only a status that differs from the stored one, or from the one the writer started from,
+  // counts as written, so repeating the stored status cannot be told from leaving it alone).
+  check: (dao, record, stored, data) => {
     const sent = data !== null && typeof data === "object" && Object.prototype.hasOwnProperty.call(data, "status");
-    if (original !== null && (sent || changed(record, original, "status"))) {
-      const from = statusOf(original);
-      const to = sent ? String(data.status) : record.getString("status");
+    const from = stored === null ? "pending" : statusOf(stored);
+    const to = sent ? String(data.status) : record.getString("status");
+    // a writer that read the record before another write changed its status
+    const stale = stored !== null && record.originalCopy().getString("status") !== stored.getString("status");
+    if (stored !== null && (sent || stale || changed(record, stored, "status"))) {
       if (!Object.prototype.hasOwnProperty.call(LABELS, to)) {
         refuse("status", "validation_rental_status", `„${to}“ ist kein Status einer Vermietung.`);
       }
@@ -48,33 +58,32 @@ module.exports = {
         refuse("status", "validation_rental_status",
           `Eine Vermietung mit dem Status „${LABELS[from]}“ kann nicht ${DONE[to]} werden.`);
       }
-      if (to === "approved" && record.getString("equipment") === "") {
-        refuse("equipment", "validation_rental_equipment", "Zum Genehmigen muss ein Gerät zugewiesen sein.");
-      }
+    }
+    // a second approval racing the first must not swap the machine behind the first one's back
+    if (stored !== null && HOLDING.includes(stored.getString("status")) && changed(record, stored, "equipment")) {
+      refuse("equipment", "validation_rental_equipment",
+        "Das Gerät ist einer genehmigten oder aktiven Vermietung zugewiesen und bleibt es: es kann weder gewechselt noch gelöscht werden.");
+    }
+    if (HOLDING.includes(record.getString("status")) && record.getString("equipment") === "" &&
+        (stored === null || changed(record, stored, "status") || changed(record, stored, "equipment"))) {
+      refuse("equipment", "validation_rental_equipment", "Zum Genehmigen muss ein Gerät zugewiesen sein.");
     }
 
     const start = dateText(record, "start_date");
     const end = dateText(record, "end_date");
-    const periodWritten = changed(record, original, "start_date") || changed(record, original, "end_date");
+    const periodWritten = changed(record, stored, "start_date") || changed(record, stored, "end_date");
     if (periodWritten && start !== "" && end !== "" && end.slice(0, 10) < start.slice(0, 10)) {
       refuse("end_date", "validation_rental_period", "Enddatum liegt vor dem Startdatum.");
     }
 
     // one machine goes to one approved or active rental per day (both end days counted)
     const equipment = record.getString("equipment");
-    const holds = HOLDING.includes(record.getString("status")) && equipment !== "" && start !== "" && end !== "";
-    const relevant = periodWritten || changed(record, original, "equipment") || changed(record, original, "status");
-    if (holds && relevant) {
-      const first = (start < end ? start : end).slice(0, 10) + " 00:00:00.000Z";
-      const last = (start < end ? end : start).slice(0, 10) + " 23:59:59.999Z";
-      const others = dao.findRecordsByExpr("equipment_rentals", $dbx.exp(
-        "[[equipment]] = {:equipment} AND [[id]] != {:id} AND [[status]] IN ('approved', 'active') " +
-        "AND [[start_date]] <= {:last} AND [[end_date]] >= {:first}",
-        { equipment, id: record.id, first, last }));
-      if (others.length > 0) {
-        refuse("equipment", "validation_rental_overlap",
-          "Das Gerät ist in diesem Zeitraum bereits an eine andere Vermietung vergeben.");
-      }
+    const holds = HOLDING.includes(record.getString("status")) && equipment !== "";
+    const relevant = periodWritten || changed(record, stored, "equipment") || changed(record, stored, "status");
+    if (holds && relevant &&
+        dao.findRecordsByExpr("equipment_rentals", $dbx.exp(OVERLAPS, { equipment, id: record.id, start, end })).length > 0) {
+      refuse("equipment", "validation_rental_overlap",
+        "Das Gerät ist in diesem Zeitraum bereits an eine andere Vermietung vergeben.");
     }
   },
 };

@@ -2,7 +2,8 @@
 # Starts (start) or stops (stop) a fresh record server for one test run.
 # Usage: pb_fixture.sh start|stop STATE_DIR [ENV=VALUE ...]
 # With PB_FIXTURE_DEMO=1 among the arguments the server also gets the demo data of the dev server.
-# start writes STATE_DIR/server.env with PB_URL, PB_PID, PB_ADMIN_EMAIL, PB_ADMIN_PASSWORD, PB_OTP_DIR.
+# start writes STATE_DIR/server.env with PB_URL, PB_PID, PB_ADMIN_EMAIL, PB_ADMIN_PASSWORD (of the
+# administrator the server made at its first start), PB_OTP_DIR, PB_DATA_DIR.
 # stop ends the server and removes STATE_DIR. With PB_FIXTURE_OWNER=<pid> in the environment, the
 # server also ends (and STATE_DIR goes) once that process has ended, however it ended.
 set -euo pipefail
@@ -44,23 +45,23 @@ for arg in "$@"; do
   fi
 done
 
-admin_email="fixture-admin@brantel.test"
-admin_password="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
 "$pb" migrate up --dir "$state/pb_data" --migrationsDir "$migrations" >"$state/migrate.log" 2>&1 || {
   echo "migrations failed:" >&2; cat "$state/migrate.log" >&2; exit 1; }
-"$pb" admin create "$admin_email" "$admin_password" --dir "$state/pb_data" \
-  --migrationsDir "$migrations" >"$state/admin.log" 2>&1
 
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 for attempt in $(seq 1 20); do
   port=$((20000 + RANDOM % 30000))
   port_free "$port" || continue
+  # no web page may call it (an empty list would mean every origin); the server's first start
+  # makes its administrator, as on a real server
   env OTP_CODE_DIR="$state/otp" "$@" "$pb" serve --http "127.0.0.1:$port" --dir "$state/pb_data" \
     --hooksDir "$root/server/pb_hooks" --migrationsDir "$migrations" \
-    --hooksWatch=false --dev=false >"$state/server.log" 2>&1 &
+    --origins "https://no-web-origin.invalid" --hooksWatch=false --dev=false >"$state/server.log" 2>&1 &
   pid=$!
   for _ in $(seq 1 100); do
     if curl -fs "http://127.0.0.1:$port/api/health" >/dev/null 2>&1; then
+      admin_email=$(sed -n 's/^E-Mail: //p' "$state/pb_data/admin-password")
+      admin_password=$(sed -n 's/^Passwort: //p' "$state/pb_data/admin-password")
       {
         echo "PB_URL=http://127.0.0.1:$port"
         echo "PB_PID=$pid"

@@ -281,6 +281,14 @@ TEST(EquipmentRentalRepository, AMachineGoesToOneRentalPerDay)
     await(rentals.completeRental(holder.id));
     EXPECT_EQ(offered(late), (QStringList{first, second}));
     EXPECT_EQ(await(rentals.approveRental(late.id, first)).equipmentId, first);
+
+    // a rental without an end date holds its machine from its start on, for good
+    server.createRecord(u"equipment_rentals"_s, QJsonObject{{u"client"_s, clientId},
+                                                            {u"equipment"_s, second},
+                                                            {u"status"_s, u"approved"_s},
+                                                            {u"start_date"_s, u"2032-07-01"_s}});
+    EXPECT_EQ(offered(rentalFor(QDate(2035, 1, 1), QDate(2035, 1, 2))), (QStringList{first}));
+    EXPECT_EQ(offered(rentalFor(QDate(2032, 6, 1), QDate(2032, 6, 30))), (QStringList{first, second}));
 }
 
 TEST(EquipmentRentalRepository, ServerRefusesAPeriodThatEndsBeforeItStarts)

@@ -95,11 +95,14 @@ QCoro::Task<QSet<QString>> EquipmentRentalRepository::heldEquipmentIds(QDate fro
 {
     if (to < from)
         std::swap(from, to);
-    // date fields are stored as "yyyy-MM-dd HH:mm:ss.zzzZ" and compared as text: whole-day bounds
+    // date fields are stored as "yyyy-MM-dd HH:mm:ss.zzzZ" and compared as text: whole-day bounds;
+    // as the server counts it, a rental without an end runs on for good, one without a start from
+    // the beginning
     pb::QueryOptions options;
     options.filter =
         holdingStatuses() +
-        pb::filter(u" && equipment != '' && id != {:self} && start_date <= {:last} && end_date >= {:first}"_s,
+        pb::filter(u" && equipment != '' && id != {:self} && (start_date = '' || start_date <= {:last}) && "
+                   u"(end_date = '' || end_date >= {:first})"_s,
                    {{u"self"_s, exceptRentalId},
                     {u"last"_s, QString(toIsoDate(to) + u" 23:59:59.999Z"_s)},
                     {u"first"_s, QString(toIsoDate(from) + u" 00:00:00.000Z"_s)}});

@@ -1,0 +1,32 @@
+/// <reference path="../pb_data/types.d.ts" />
+// Administrators of the record server bypass every collection rule, so none is ever made over HTTP:
+// without this, an empty server lets anyone who reaches it create the first one. They are made on
+// the server's own machine: at the first start (below) or with `pocketbase admin create`.
+
+onAdminBeforeCreateRequest(() => {
+  throw new ForbiddenError(
+    "Administratoren werden nur auf dem Server selbst angelegt (pocketbase admin create).");
+});
+
+// The first start of an empty data folder makes one administrator with a random password and keeps
+// the sign-in in the data folder, readable by its owner only. Runs after the migrations and before
+// the server listens, so there is no moment without one.
+$app.onBeforeServe().add(() => {
+  if ($app.dao().totalAdmins() > 0) return;
+  const email = "admin@brantel.invalid";
+  const password = $security.randomString(32);
+  const dir = $app.dataDir().startsWith("/") ? $app.dataDir() : `${$os.getwd()}/${$app.dataDir()}`;
+  const path = `${dir}/admin-password`;
+  try {
+    $os.remove(path); // the mode below applies to a new file only
+  } catch (_) {
+    // there was none
+  }
+  $os.writeFile(path, `E-Mail: ${email}\nPasswort: ${password}\n`, 0o600);
+  // written before the account exists: a failed write leaves no administrator nobody can sign in as
+  const admin = new Admin();
+  admin.email = email;
+  admin.setPassword(password);
+  $app.dao().saveAdmin(admin);
+  console.log(`Administrator angelegt; Anmeldung in ${path} (nur für den Eigentümer lesbar)`);
+});
