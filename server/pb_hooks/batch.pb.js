@@ -43,7 +43,7 @@ routerAdd("POST", "/api/batch", (c) => {
   const submit = (index, form, original, body, fallback) => {
     try {
       form.submit((next) => (filled) => {
-        try { lib.checkValues(filled, original, body); } catch (e) { failFrom(index, e, fallback); }
+        try { lib.checkValues(filled, original, body, !!info.admin); } catch (e) { failFrom(index, e, fallback); }
         return next(filled);
       });
     } catch (e) {
