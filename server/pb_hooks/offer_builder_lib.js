@@ -465,6 +465,14 @@ module.exports = {
     const checkoutWritten = original === null ? checkout !== "" && checkout !== "null"
       : checkout !== original.getString("weighing_checkout");
     if (checkoutWritten && !byAdmin) refuseField("weighing_checkout", "validation_server_key", MSG.checkout);
+    for (const key of SERVER_KEYS) {
+      const value = record.getString(key);
+      const written = original === null ? value !== "" && value !== "0" : value !== original.getString(key);
+      if (written) {
+        throw new BadRequestError(`„${key}“ wird nur beim Speichern oder Ausstellen im Angebotseditor gesetzt.`,
+          { [key]: new ValidationError("validation_server_key", `„${key}“ wird nur vom Angebotseditor gesetzt.`) });
+      }
+    }
     if (original !== null && isFinalized(original)) {
       for (const field of record.collection().schema.fields()) {
         const key = field.name;
@@ -473,14 +481,6 @@ module.exports = {
         if (!ISSUED_STATUS_KEYS.includes(key) || (key === "invoice_ninja_id" && !once)) {
           refuseField(key, "validation_issued", MSG.issued);
         }
-      }
-    }
-    for (const key of SERVER_KEYS) {
-      const value = record.getString(key);
-      const written = original === null ? value !== "" && value !== "0" : value !== original.getString(key);
-      if (written) {
-        throw new BadRequestError(`„${key}“ wird nur beim Speichern oder Ausstellen im Angebotseditor gesetzt.`,
-          { [key]: new ValidationError("validation_server_key", `„${key}“ wird nur vom Angebotseditor gesetzt.`) });
       }
     }
   },

@@ -78,9 +78,11 @@ TEST(OfferRepository, WeighingReceiptsAreRefusedBeforeAnyWrite)
 {
     auto &server = TestServer::shared();
     const QJsonObject checkout{{u"total_net"_s, 200}, {u"total_gross"_s, 238}};
+    const LineItemModel line{u"Bauschutt"_s, std::nullopt, 16, u"t"_s, 12.5, 19};
     const QString id = server
                            .createRecord(u"offers"_s, {{u"title"_s, u"Wiegeschein"_s},
                                                        {u"total_net"_s, 200},
+                                                       {u"line_items_json"_s, QJsonArray{line.toJson()}},
                                                        {u"weighing_checkout"_s, checkout}})
                            .value(u"id"_s)
                            .toString();
