@@ -52,6 +52,9 @@ TEST(OfferRepository, LinesAreStoredWithCamelCaseKeysAndReadBack)
     draft.voucherDate = QDateTime(QDate(2024, 6, 1), QTime(23, 30), Qt::UTC);
     draft.lineItems = {LineItemModel{u"Bagger"_s, std::nullopt, 2, u"Stunde"_s, 10, 19},
                        LineItemModel{u"Schotter"_s, u"0/32"_s, 1.5, u"t"_s, 18.4, 7}};
+    // the server holds the totals to the lines
+    draft.totalNet = draft.calculatedTotalNet();
+    draft.totalGross = draft.calculatedTotalGross();
     const auto created = await(repository.create(draft.toJson()));
 
     const QJsonObject stored = server.getRecord(u"offers"_s, created.id);
