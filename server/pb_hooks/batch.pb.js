@@ -47,7 +47,7 @@ routerAdd("POST", "/api/batch", (c) => {
     try {
       form.submit((next) => (filled) => {
         try {
-          lib.checkValues(filled, original, body);
+          lib.checkValues(filled, original, body, !!info.admin);
           require(`${__hooks}/record_rules.js`).check(dao, filled, original, body);
         } catch (e) { failFrom(index, e, fallback); }
         return next(filled);

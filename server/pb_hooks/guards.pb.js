@@ -5,19 +5,21 @@
 
 onRecordBeforeCreateRequest((e) => {
   const lib = require(`${__hooks}/lib.js`);
+  const info = $apis.requestInfo(e.httpContext);
   lib.guardWrite($app.dao(), "POST", e.record);
-  lib.checkValues(e.record, null, $apis.requestInfo(e.httpContext).data);
+  lib.checkValues(e.record, null, info.data, !!info.admin);
 }, ...require(`${__hooks}/lib.js`).APP_COLLECTIONS);
 
 onRecordBeforeUpdateRequest((e) => {
   const lib = require(`${__hooks}/lib.js`);
+  const info = $apis.requestInfo(e.httpContext);
   lib.guardWrite($app.dao(), "PATCH", e.record);
-  lib.checkValues(e.record, e.record.originalCopy(), $apis.requestInfo(e.httpContext).data);
+  lib.checkValues(e.record, e.record.originalCopy(), info.data, !!info.admin);
 }, ...require(`${__hooks}/lib.js`).APP_COLLECTIONS);
 
 onRecordBeforeDeleteRequest((e) => {
   require(`${__hooks}/lib.js`).guardWrite($app.dao(), "DELETE", e.record);
-}, "offers", "clients");
+}, "offers", "clients", "construction_sites", "bulk_goods_prices", "articles");
 
 onModelBeforeCreate((e) => {
   const lib = require(`${__hooks}/lib.js`);
@@ -36,6 +38,13 @@ onModelBeforeUpdate((e) => {
 onModelBeforeDelete((e) => {
   require(`${__hooks}/lib.js`).guardClientDelete(e.dao, e.model);
 }, "clients");
+
+// the same for what locked records point to, and for issued offers and receipts themselves
+onModelBeforeDelete((e) => {
+  const lib = require(`${__hooks}/lib.js`);
+  if (e.model.collection().name === "offers") lib.guardOfferKept(e.model, "DELETE");
+  lib.guardLinkedDelete(e.dao, e.model);
+}, "offers", "construction_sites", "bulk_goods_prices", "articles");
 
 // Model hook: runs for every save through $app.dao() or a form (record API, hook routes, batch),
 // so every writer raises the revision; a revision sent by a client is overwritten.

@@ -20,7 +20,8 @@ const WEIGHT_MAX_TONNES = 1000000; // 1,000,000,000 kg; weights are stored in to
 const POSITIONED = ["clients", "construction_sites", "vehicles", "container_bookings", "equipment_rentals"];
 const NOT_NEGATIVE = {
   clients: ["payment_term_days", "remuneration_term_days"],
-  articles: ["unit_price_net", "tax_rate"],
+  articles: ["unit_price_net"],
+  bulk_goods_prices: ["price"],
   truck_configurations: ["hourly_rate", "payload_tons", "total_weight_tons", "maut_per_km"],
   location_prices: ["km_one_way", "mulde_anstellen", "mulde_abholen_tauschen", "container_anstellen",
     "container_abholen_tauschen", "kombi_anstellen", "kombi_abholen_tauschen", "maut_mulde_anstellen",
@@ -29,7 +30,10 @@ const NOT_NEGATIVE = {
     "bagger", "maut_bagger"],
   equipment: ["daily_rental_rate"],
   equipment_rentals: ["daily_rate"],
+  tour_steps: ["estimated_hours"],
 };
+// VAT rates in percent
+const TAX_RATES = { articles: ["tax_rate"], bulk_goods_prices: ["tax_rate"], offer_blocks: ["tax_rate"] };
 const WEIGHTS = { weighing_records: ["weight_in", "weight_out", "net_weight"] };
 
 // What points to a client, by collection, as the refusal names it; other referrers go by their name.
@@ -40,6 +44,28 @@ const CLIENT_REFERRER_LABELS = {
   offers: "Angebote oder Rechnungen",
   weighing_records: "Wiegungen",
   number_plates: "Kennzeichen",
+};
+
+// What keeps the links it was made with, by collection: a record pointing to a site, price, article
+// or offer this way holds that record. Each entry: how the refusal names it, and which of the
+// collection's rows count (an SQL condition).
+const LOCKED_REFERRERS = {
+  weighing_records: [{
+    label: "abgeschlossene, abgerechnete oder stornierte Wiegungen",
+    where: "[[status]] IN ('completed', 'invoiced', 'cancelled')",
+  }],
+  inventory_transactions: [{ label: "Lagerbewegungen", where: "1 = 1" }],
+  offers: [
+    { label: "ausgestellte Angebote", where: "([[issued_pdf]] != '' OR [[finalization_state]] != '')" },
+    { label: "Wiegescheine", where: "(json_valid([[weighing_checkout]]) AND json_type([[weighing_checkout]]) = 'object')" },
+  ],
+};
+// What the refusal calls a record of the collection that is being deleted.
+const DELETED_NAMES = {
+  construction_sites: "Die Baustelle",
+  bulk_goods_prices: "Der Schüttgutpreis",
+  articles: "Der Artikel",
+  offers: "Das Angebot",
 };
 
 const refuse = (field, code, message) => {
@@ -81,11 +107,19 @@ const relationsTo = (dao, collectionId) => {
   return found;
 };
 
-// A single relation stores the id, a multiple one a JSON array of ids (record ids hold no LIKE
-// wildcards); one query serves both.
+// A single relation stores the id, a multiple one a JSON array of ids; one condition serves both
+// (instr, not LIKE: an id may hold "_" or "%", and LIKE ignores case).
+const pointsTo = (field) => `([[${field}]] = {:id} OR instr([[${field}]], {:quoted}) > 0)`;
 const isReferenced = (dao, relation, id) => dao.findRecordsByExpr(relation.collection,
-  $dbx.exp(`[[${relation.field}]] = {:id} OR [[${relation.field}]] LIKE {:pattern}`, { id, pattern: `%"${id}"%` }),
+  $dbx.exp(pointsTo(relation.field), { id, quoted: `"${id}"` }),
 ).length > 0;
+
+// Whether a row of the table meets the condition.
+const anyRow = (dao, table, where, params) => {
+  const found = new DynamicModel({ n: 0 });
+  dao.db().newQuery(`SELECT EXISTS (SELECT 1 FROM {{${table}}} WHERE ${where}) AS n`).bind(params).one(found);
+  return found.n === 1;
+};
 
 module.exports = {
   APP_COLLECTIONS,
@@ -138,7 +172,8 @@ module.exports = {
   // sent through the record API or the batch route (null for saves made by hook code; dates need it,
   // since an unreadable date is stored as "", and so does the weighing lock-down).
   // Only written values are judged, so a record holding an old out-of-range value stays editable.
-  checkValues: (record, original, data) => {
+  // `byAdmin`: the write comes from a PocketBase administrator (who passes every rule).
+  checkValues: (record, original, data, byAdmin) => {
     const collection = record.collection();
     const name = collection.name;
     const written = (field) => original === null || record.getString(field) !== original.getString(field);
@@ -175,6 +210,12 @@ module.exports = {
         refuse(key, "validation_negative", `„${key}“ darf nicht negativ sein.`);
       }
     }
+    for (const key of TAX_RATES[name] || []) {
+      const rate = record.getFloat(key);
+      if (written(key) && !(rate >= 0 && rate <= 100)) {
+        refuse(key, "validation_tax_rate", `„${key}“: Der Steuersatz muss zwischen 0 und 100 % liegen.`);
+      }
+    }
     // 0 is the unset weight (an open weighing has no second weight yet)
     for (const key of WEIGHTS[name] || []) {
       const weight = record.getFloat(key);
@@ -185,7 +226,8 @@ module.exports = {
     }
     // record API and batch only (they pass the body); the weighing routes write what these refuse
     if (data !== null) require(`${__hooks}/weighings_rules.js`).checkApiWrite(record, original, data);
-    if (data !== null) require(`${__hooks}/offer_builder_lib.js`).checkApiWrite(record, original, data);
+    if (data !== null) require(`${__hooks}/offer_builder_lib.js`).checkApiWrite(record, original, data, byAdmin);
+    if (name === "offers") require(`${__hooks}/offer_builder_lib.js`).checkTotals(record, original, data);
     if (name === "offers" && written("weighing_checkout")) {
       const stored = record.getString("weighing_checkout");
       if (stored !== "" && stored !== "null" && !holdsObject(stored)) {
@@ -209,6 +251,40 @@ module.exports = {
     }
   },
 
+  // Refuses deleting a site, bulk-goods price, article or offer while a record that keeps its links
+  // points to it: a completed, invoiced or cancelled weighing, a stock movement, an issued offer or
+  // a weighing receipt (the delete would clear their links and so rewrite them). An article is
+  // pointed to by the rows of an offer document ("articles:<id>"). Run with the delete's own dao
+  // inside its transaction, as the client guard is.
+  guardLinkedDelete: (dao, record) => {
+    const name = record.collection().name;
+    if (!DELETED_NAMES[name]) return;
+    const labels = [];
+    const note = (label) => {
+      if (!labels.includes(label)) labels.push(label);
+    };
+    for (const relation of relationsTo(dao, record.collection().id)) {
+      for (const kind of LOCKED_REFERRERS[relation.collection] || []) {
+        if (anyRow(dao, relation.collection, `${pointsTo(relation.field)} AND ${kind.where}`,
+          { id: record.id, quoted: `"${record.id}"` })) {
+          note(kind.label);
+        }
+      }
+    }
+    if (name === "articles") {
+      const issued = LOCKED_REFERRERS.offers[0];
+      if (anyRow(dao, "offers", `instr([[offer_document]], {:source}) > 0 AND ${issued.where}`,
+        { source: `"articles:${record.id}"` })) {
+        note(issued.label);
+      }
+    }
+    if (labels.length > 0) {
+      const listed = labels.length === 1 ? labels[0]
+        : `${labels.slice(0, -1).join(", ")} und ${labels[labels.length - 1]}`;
+      throw new BadRequestError(`${DELETED_NAMES[name]} kann nicht gelöscht werden, solange noch ${listed} darauf verweisen.`);
+    }
+  },
+
   // Every client a saved record newly points to still exists (checked with the save's dao, right
   // before the write: a client deleted after the form's own check is caught here).
   guardClientLinks: (dao, record, original) => {
@@ -226,6 +302,19 @@ module.exports = {
     }
   },
 
+  // A weighing receipt stays as it was issued, and an issued offer is never deleted (its number
+  // and PDF are out in the world). `stored`: the offer as stored.
+  guardOfferKept: (stored, method) => {
+    if (module.exports.isWeighingReceipt(stored)) {
+      throw new BadRequestError(method === "DELETE"
+        ? "Ein Angebot aus einer Wiegung kann nicht gelöscht werden."
+        : "Ein Angebot aus einer Wiegung kann nicht geändert werden.");
+    }
+    if (method === "DELETE" && require(`${__hooks}/offer_builder_lib.js`).isFinalized(stored)) {
+      throw new BadRequestError("Ein ausgestelltes Angebot kann nicht gelöscht werden.");
+    }
+  },
+
   // Write checks shared by the record API's request hooks and the batch route
   // (request hooks do not run for saves made by hook code). Throws an ApiError to refuse.
   guardWrite: (dao, method, record) => {
@@ -237,15 +326,11 @@ module.exports = {
       }
     }
     if (collection === "offers" && (method === "PATCH" || method === "DELETE")) {
-      // a weighing receipt stays as it was issued
-      if (module.exports.isWeighingReceipt(record.originalCopy())) {
-        throw new BadRequestError(method === "DELETE"
-          ? "Ein Angebot aus einer Wiegung kann nicht gelöscht werden."
-          : "Ein Angebot aus einer Wiegung kann nicht geändert werden.");
-      }
+      module.exports.guardOfferKept(record.originalCopy(), method);
     }
     if (collection === "clients" && method === "DELETE") {
       module.exports.guardClientDelete(dao, record);
     }
+    if (method === "DELETE") module.exports.guardLinkedDelete(dao, record);
   },
 };

@@ -28,6 +28,9 @@ const MSG = {
   revisionOf: "Das Ursprungsangebot existiert nicht.",
   noPositions: "Mindestens eine enthaltene Position hinzufügen.",
   failed: "Das Angebot konnte nicht gespeichert werden.",
+  lines: "Die Positionen (line_items_json) sind nicht lesbar.",
+  lineTaxRate: "Der Steuersatz einer Position muss zwischen 0 und 100 % liegen.",
+  checkout: "Ein Wiegeschein (weighing_checkout) wird nur von der Waage ausgestellt.",
 };
 
 const OFFICE = ["admin", "dispatcher"];
@@ -35,6 +38,10 @@ const HEADER_KEYS = ["title", "voucher_date", "review_state", "client", "constru
   "remark", "notes", "assigned_to", "revision_of"];
 // Keys of offers that only the offer routes write.
 const SERVER_KEYS = ["edit_revision", "finalization_state", "issued_number", "issued_pdf"];
+// What still changes on an issued offer: its status, and the hand-over to invoicing (set once).
+const ISSUED_STATUS_KEYS = ["status", "invoice_ninja_id"];
+// Kind of the offer numbers in the counters ("AN-2026-0001").
+const NUMBER_KIND = "AN";
 const ID = /^[a-z0-9]{15}$/;
 const UNSETTLED = ["uncertain", "creating"];
 
@@ -196,6 +203,8 @@ const exists = (dao, collection, id) => {
 };
 
 const isIssued = (record) => record.getString("issued_pdf") !== "";
+// Issued, or being issued: the offer's content is fixed.
+const isFinalized = (record) => isIssued(record) || record.getString("finalization_state") !== "";
 
 // Why the builder may not change this offer any more; null while it is an editable draft.
 const lockReason = (record) => {
@@ -294,16 +303,50 @@ const save = (dao, body) => {
   return record;
 };
 
-// The next number of the year's counter ("AN-2026-0001"); read inside the issuing transaction,
-// which the server runs one at a time, and held unique by an index as well.
+// The next number of the year ("AN-2026-0001") from the counter of the kind and year, written in
+// the issuing transaction (which the server runs one at a time). The counter only goes up, so a
+// number given once never comes back, also when its draft is deleted; it starts above the highest
+// number stored, and the unique index of issued_number holds as well.
 const nextNumber = (dao) => {
-  const prefix = `AN-${new Date().getFullYear()}-`;
-  const result = new DynamicModel({ n: 0 });
+  const year = new Date().getFullYear();
+  const prefix = `${NUMBER_KIND}-${year}-`;
+  const highest = new DynamicModel({ n: 0 });
   dao.db().newQuery(
     "SELECT COALESCE(MAX(CAST(SUBSTR(issued_number, {:from}) AS INTEGER)), 0) AS n FROM offers " +
     "WHERE issued_number LIKE {:pattern}",
-  ).bind({ from: prefix.length + 1, pattern: `${prefix}%` }).one(result);
-  return prefix + String(result.n + 1).padStart(4, "0");
+  ).bind({ from: prefix.length + 1, pattern: `${prefix}%` }).one(highest);
+  const found = dao.findRecordsByExpr("number_counters", $dbx.hashExp({ kind: NUMBER_KIND, year }));
+  const counter = found.length > 0 ? found[0] : new Record(dao.findCollectionByNameOrId("number_counters"));
+  const next = Math.max(counter.getInt("last"), highest.n) + 1;
+  counter.set("kind", NUMBER_KIND);
+  counter.set("year", year);
+  counter.set("last", next);
+  dao.saveRecord(counter);
+  return prefix + String(next).padStart(4, "0");
+};
+
+// The stored lines of an offer as the program reads them (a missing tax rate is 19 %); refuses
+// what it could not read.
+const storedLines = (record) => {
+  const text = record.getString("line_items_json");
+  if (text === "" || text === "null") return [];
+  let lines;
+  try {
+    lines = JSON.parse(text);
+  } catch (_) {
+    fail(MSG.lines);
+  }
+  if (!Array.isArray(lines)) fail(MSG.lines);
+  return lines.map((line) => {
+    if (!isObject(line) || !finite(line.quantity) || !finite(line.unitPriceNet)) fail(MSG.lines);
+    const rate = line.taxRate === undefined || line.taxRate === null ? 19 : line.taxRate;
+    if (!finite(rate)) fail(MSG.lines);
+    return { quantity: line.quantity, price: line.unitPriceNet, taxRate: rate };
+  });
+};
+
+const refuseField = (field, code, message) => {
+  throw new BadRequestError(message, { [field]: new ValidationError(code, message) });
 };
 
 // Issues the saved draft: number, PDF file and state "issued" in one transaction, so that no other
@@ -380,18 +423,64 @@ const answerRecord = (c, step) => {
 
 module.exports = {
   money, storedRows, rowNet, totals, sectionNet, documentErrors, requireOffice, save, finalize, reconcile,
-  preview, reply, answerRecord,
+  preview, reply, answerRecord, isFinalized,
+
+  // An offer's totals agree with its lines, for every writer. The program sums the lines unrounded
+  // (net: quantity × price; gross: that × (1 + rate / 100)), the offer builder and the weighing
+  // routes round each line to cents first: a difference of about two cents a line (and one for the
+  // sum) is rounding. A record API or batch write that changes the lines without sending a total
+  // gets that total from the lines. record: the values as they will be stored; original: the stored
+  // ones (null for a create); data: the body sent (null for saves made by hook code).
+  checkTotals: (record, original, data) => {
+    const written = (key) => original === null || record.getString(key) !== original.getString(key);
+    const linesWritten = written("line_items_json");
+    if (!linesWritten && !written("total_net") && !written("total_gross")) return;
+    const lines = storedLines(record);
+    // a builder draft may hold any rate until it is issued (its check names the position)
+    if (data !== null && linesWritten && lines.some((l) => !(l.taxRate >= 0 && l.taxRate <= 100))) {
+      refuseField("line_items_json", "validation_tax_rate", MSG.lineTaxRate);
+    }
+    const net = lines.reduce((sum, l) => sum + l.quantity * l.price, 0);
+    const gross = lines.reduce((sum, l) => sum + l.quantity * l.price * (l.taxRate / 100 + 1), 0);
+    // half a cent of the line net, carried by the rate, and half a cent of its tax, with room to spare
+    const tolerance = lines.reduce((sum, l) => sum + 0.01 * (2 + Math.abs(l.taxRate) / 100), 0.01);
+    for (const [key, expected] of [["total_net", net], ["total_gross", gross]]) {
+      const sent = data !== null && Object.prototype.hasOwnProperty.call(data, key);
+      if (linesWritten && data !== null && !sent) {
+        record.set(key, money(expected));
+      } else if (!(Math.abs(record.getFloat(key) - expected) <= tolerance)) {
+        refuseField(key, "validation_total",
+          `„${key}“ passt nicht zu den Positionen (erwartet ${money(expected).toFixed(2)}).`);
+      }
+    }
+  },
 
   // The record API's writes of offers (also inside the batch route): the keys of the offer routes
-  // stay theirs. record: the values as they will be stored; original: the stored ones (null for a create).
-  checkApiWrite: (record, original, data) => {
+  // stay theirs, a weighing receipt comes from the weighing routes alone (a PocketBase administrator,
+  // who passes every rule, may restore one), and an issued offer changes only in its status keys.
+  // record: the values as they will be stored; original: the stored ones (null for a create).
+  checkApiWrite: (record, original, data, byAdmin) => {
     if (record.collection().name !== "offers") return;
+    const checkout = record.getString("weighing_checkout");
+    const checkoutWritten = original === null ? checkout !== "" && checkout !== "null"
+      : checkout !== original.getString("weighing_checkout");
+    if (checkoutWritten && !byAdmin) refuseField("weighing_checkout", "validation_server_key", MSG.checkout);
     for (const key of SERVER_KEYS) {
       const value = record.getString(key);
       const written = original === null ? value !== "" && value !== "0" : value !== original.getString(key);
       if (written) {
         throw new BadRequestError(`„${key}“ wird nur beim Speichern oder Ausstellen im Angebotseditor gesetzt.`,
           { [key]: new ValidationError("validation_server_key", `„${key}“ wird nur vom Angebotseditor gesetzt.`) });
+      }
+    }
+    if (original !== null && isFinalized(original)) {
+      for (const field of record.collection().schema.fields()) {
+        const key = field.name;
+        if (record.getString(key) === original.getString(key)) continue;
+        const once = key === "invoice_ninja_id" && original.getString(key) === "";
+        if (!ISSUED_STATUS_KEYS.includes(key) || (key === "invoice_ninja_id" && !once)) {
+          refuseField(key, "validation_issued", MSG.issued);
+        }
       }
     }
   },

@@ -52,6 +52,9 @@ TEST(OfferRepository, LinesAreStoredWithCamelCaseKeysAndReadBack)
     draft.voucherDate = QDateTime(QDate(2024, 6, 1), QTime(23, 30), Qt::UTC);
     draft.lineItems = {LineItemModel{u"Bagger"_s, std::nullopt, 2, u"Stunde"_s, 10, 19},
                        LineItemModel{u"Schotter"_s, u"0/32"_s, 1.5, u"t"_s, 18.4, 7}};
+    // the server holds the totals to the lines
+    draft.totalNet = draft.calculatedTotalNet();
+    draft.totalGross = draft.calculatedTotalGross();
     const auto created = await(repository.create(draft.toJson()));
 
     const QJsonObject stored = server.getRecord(u"offers"_s, created.id);
@@ -78,9 +81,11 @@ TEST(OfferRepository, WeighingReceiptsAreRefusedBeforeAnyWrite)
 {
     auto &server = TestServer::shared();
     const QJsonObject checkout{{u"total_net"_s, 200}, {u"total_gross"_s, 238}};
+    const LineItemModel line{u"Bauschutt"_s, std::nullopt, 16, u"t"_s, 12.5, 19};
     const QString id = server
                            .createRecord(u"offers"_s, {{u"title"_s, u"Wiegeschein"_s},
                                                        {u"total_net"_s, 200},
+                                                       {u"line_items_json"_s, QJsonArray{line.toJson()}},
                                                        {u"weighing_checkout"_s, checkout}})
                            .value(u"id"_s)
                            .toString();

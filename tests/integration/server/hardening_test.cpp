@@ -375,12 +375,12 @@ TEST_F(Hardening, ValuesAtTheLimitsAndOwnFavouritesStillPass)
                                      {u"planned_start"_s, u"2024-05-01 00:00:00.000Z"_s},
                                      {u"planned_end"_s, QString()}});
     create(u"tours"_s, {{u"date"_s, QJsonValue::Null}});
-    create(u"bulk_goods_prices"_s,
-           {{u"name"_s, u"Gutschrift"_s}, {u"price"_s, -5}}); // its form takes any number
+    create(u"bulk_goods_prices"_s, {{u"name"_s, u"Gratis"_s}, {u"price"_s, 0}, {u"tax_rate"_s, 100}});
 
-    // an empty object is a receipt too, as the client reads it
-    const auto receipt =
-        create(u"offers"_s, {{u"title"_s, u"Wiegeschein"_s}, {u"weighing_checkout"_s, QJsonObject{}}});
+    // an empty object is a receipt too, as the client reads it (receipts come from the weighing
+    // routes; the server's administrator may write one)
+    const auto receipt = server.createRecord(
+        u"offers"_s, {{u"title"_s, u"Wiegeschein"_s}, {u"weighing_checkout"_s, QJsonObject{}}});
     EXPECT_EQ(call(server, "DELETE", records(u"offers"_s, idOf(receipt)), {}, office.token).status, 400);
 
     const auto favourite =

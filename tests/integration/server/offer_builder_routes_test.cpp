@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
@@ -20,6 +19,7 @@ using servertest::at;
 using servertest::batch;
 using servertest::batchRequest;
 using servertest::call;
+using servertest::forceColumns;
 using servertest::idOf;
 using servertest::messageOf;
 using servertest::newId;
@@ -187,19 +187,6 @@ QByteArray issuedPdf(TestServer &server, const QString &token, const QJsonObject
     const auto answer = rawRequest("GET", url, {}, {});
     EXPECT_EQ(answer.status, 200);
     return answer.body;
-}
-
-// What no route leaves behind, such as an issue that ended half way, written straight into the
-// database. Only on a server of its own: a write from outside the server makes the transactions
-// running in it at that moment fail.
-void forceColumns(testsupport::PrivateServer &server, const QString &id, const QString &assignments)
-{
-    ASSERT_FALSE(server.dataDir().isEmpty());
-    QProcess sqlite;
-    sqlite.start(u"sqlite3"_s, {u"-cmd"_s, u".timeout 10000"_s, server.dataDir() + u"/data.db"_s,
-                                u"UPDATE offers SET %1 WHERE id = '%2';"_s.arg(assignments, id)});
-    ASSERT_TRUE(sqlite.waitForFinished(15000)) << "sqlite3 is needed to arrange this state";
-    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
 }
 
 QJsonObject offerOf(TestServer &server, const QString &id)

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +130,20 @@ inline testsupport::HttpResult authWithOtp(testsupport::TestServer &server, cons
 {
     return call(server, "POST", QStringLiteral("/api/collections/users/auth-with-otp"),
                 QJsonObject{{QStringLiteral("otpId"), otpId}, {QStringLiteral("password"), code}});
+}
+
+// What no route leaves behind, such as an issue that ended half way, written straight into the
+// offers table. Only on a server of its own: a write from outside the server makes the
+// transactions running in it at that moment fail.
+inline void forceColumns(testsupport::PrivateServer &server, const QString &id, const QString &assignments)
+{
+    ASSERT_FALSE(server.dataDir().isEmpty());
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), server.dataDir() + u"/data.db",
+                  QStringLiteral("UPDATE offers SET %1 WHERE id = '%2';").arg(assignments, id)});
+    ASSERT_TRUE(sqlite.waitForFinished(15000)) << "sqlite3 is needed to arrange this state";
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
 }
 
 struct Request {

@@ -161,6 +161,8 @@ Arranged arrangeOffers(const QString &tag, const QString &assignee)
                       {u"client"_s, client},
                       {u"voucher_date"_s, u"2402-03-08 00:00:00.000Z"_s},
                       {u"total_gross"_s, 1234.5},
+                      {u"line_items_json"_s,
+                       QJsonArray{LineItemModel{u"Dach"_s, std::nullopt, 1, u"psch"_s, 1234.5, 0}.toJson()}},
                       {u"review_state"_s, u"draft"_s},
                       {u"assigned_to"_s, assignee},
                       {u"offer_document"_s, QJsonObject{{u"version"_s, 1}, {u"rows"_s, QJsonArray()}}}}));

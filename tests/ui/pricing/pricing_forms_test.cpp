@@ -204,6 +204,12 @@ TEST(PricingFormsTest, NewBulkGoodsPriceWithOnlyNameAndPriceTakesTheDefaults)
     page->saveButton()->click();
     EXPECT_EQ(errorOf(form, u"price"_s), u"Ungültige Zahl"_s);
     EXPECT_EQ(route.top<BulkGoodsFormPage>(), page);
+    // so is a price below 0, which the server would refuse as well
+    type(form, u"price"_s, u"-2,5"_s);
+    page->saveButton()->click();
+    EXPECT_EQ(errorOf(form, u"price"_s), u"Der Preis darf nicht negativ sein"_s);
+    EXPECT_EQ(route.top<BulkGoodsFormPage>(), page);
+    EXPECT_TRUE(findStored(u"bulk_goods_prices"_s, u"name"_s, name).isEmpty());
 
     type(form, u"price"_s, u"12,5"_s);
     ASSERT_TRUE(saveAndClose(route, page));

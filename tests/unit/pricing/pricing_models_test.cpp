@@ -267,6 +267,7 @@ TEST(PricingModelsTest, PriceEntries)
         {u"abc"_s, u"Ungültige Zahl"_s, std::nullopt},
         {u","_s, u"Ungültige Zahl"_s, std::nullopt},
         {u"1.234,5"_s, u"Ungültige Zahl"_s, std::nullopt},
+        {u"-0,01"_s, u"Der Preis darf nicht negativ sein"_s, -0.01},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(priceEntryCheck(c.text), c.message) << c.text.toStdString();

@@ -26,8 +26,11 @@ std::optional<QString> priceEntryCheck(const QString &text)
 {
     if (const auto missing = requiredCheck(text))
         return missing;
-    if (!parseDecimal(text))
+    const auto price = parseDecimal(text);
+    if (!price)
         return u"Ungültige Zahl"_s;
+    if (*price < 0)
+        return u"Der Preis darf nicht negativ sein"_s;
     return std::nullopt;
 }
 

@@ -38,5 +38,6 @@ private:
 };
 
 // What a price field holds: "Pflichtfeld" when empty, "Ungültige Zahl" unless it reads as a
-// number with a comma or a point as decimal separator.
+// number with a comma or a point as decimal separator, and no price below 0 (the server refuses
+// those too).
 std::optional<QString> priceEntryCheck(const QString &text);
