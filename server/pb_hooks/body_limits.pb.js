@@ -6,6 +6,8 @@
 // read past the limit fails (400, or 413 when the length was declared). Backups are uploaded
 // through their own route and are not bounded here.
 routerUse((next) => (c) => {
+  // no route reads the body of these; long-lived ones (realtime) pass straight on
+  if (["GET", "HEAD", "OPTIONS"].includes(c.request().method)) return next(c);
   const MB = 1024 * 1024;
   const HOOK_DEFAULT = 1 * MB;
   const SERVER_DEFAULT = 16 * MB;
