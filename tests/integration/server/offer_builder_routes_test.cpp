@@ -474,14 +474,14 @@ TEST_F(OfferBuilderRoutes, RowTextsAndJsonSizesAreLimitedForEveryWriter)
     const QString lineMessage = u"Position 1: Der Text ist zu lang (höchstens 2.000 Zeichen)."_s;
     const QString tooLong(2001, u'x');
     const QJsonObject longRow = document({row(u"section"_s, u"Erdarbeiten"_s), position(tooLong, 1, 5)});
-    // one row more than 5 MB of text, another document over the field's 5 MB; costings as large
+    // a document over the field's 5 MB (its size is checked before its row texts), costings as large
     QJsonArray manyRows;
-    for (int i = 0; i < 2700; ++i)
-        manyRows.append(position(QString(1999, u'a'), 1, 1));
+    for (int i = 0; i < 60; ++i)
+        manyRows.append(position(QString(100000, u'a'), 1, 1));
     QJsonObject manyCostings;
-    for (int i = 0; i < 150000; ++i)
-        manyCostings.insert(u"row%1"_s.arg(QString::number(i).rightJustified(7, u'0')),
-                            QJsonObject{{u"unitCost"_s, 1.25}, {u"markup"_s, 10}});
+    for (int i = 0; i < 2000; ++i)
+        manyCostings.insert(u"row%1"_s.arg(i),
+                            QJsonObject{{u"unitCost"_s, 1.25}, {u"note"_s, QString(2700, u'c')}});
     const QJsonArray longLine{QJsonObject{{u"name"_s, tooLong}, {u"quantity"_s, 1}, {u"unitPriceNet"_s, 5}}};
     const QJsonArray longDescription{QJsonObject{
         {u"name"_s, u"Kies"_s}, {u"description"_s, tooLong}, {u"quantity"_s, 1}, {u"unitPriceNet"_s, 5}}};
@@ -530,7 +530,7 @@ TEST_F(OfferBuilderRoutes, RowTextsAndJsonSizesAreLimitedForEveryWriter)
         EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString();
     EXPECT_EQ(server.getRecord(u"offers"_s, newOffer), QJsonObject());
     EXPECT_EQ(
-        servertest::count(server, u"offer_costings"_s, u"offer = '%1' && data ~ 'row0000001'"_s.arg(id)), 0);
+        servertest::count(server, u"offer_costings"_s, u"offer = '%1' && data ~ 'cccccccccc'"_s.arg(id)), 0);
 
     // 2,000 characters are taken
     const auto accepted =
