@@ -121,8 +121,17 @@ const anyRow = (dao, table, where, params) => {
   return found.n === 1;
 };
 
+// Bytes of a text in UTF-8, counted by the server's runtime (a loop over the text in hook code
+// takes seconds for a few megabytes); texts that cannot reach the limit are not converted.
+const utf8Exceeds = (text, limit) => {
+  if (text.length > limit) return true;
+  if (text.length * 3 <= limit) return false;
+  return $filesystem.fileFromBytes(text, "size").size > limit;
+};
+
 module.exports = {
   APP_COLLECTIONS,
+  utf8Exceeds,
   BATCH_MAX_REQUESTS: 50,
   OTP_MAX_ATTEMPTS: 5,
 
@@ -131,6 +140,34 @@ module.exports = {
   // code requests allowed per address within the window
   otpMaxRequests: () => Math.floor(positiveSetting("OTP_MAX_REQUESTS", OTP_DEFAULT_MAX_REQUESTS)),
   otpRequestWindowMs: () => positiveSetting("OTP_REQUEST_WINDOW_SECONDS", OTP_DEFAULT_REQUEST_WINDOW_SECONDS) * 1000,
+
+  // Reads the JSON object a custom route is sent, at most `limit` bytes whatever the framing (a
+  // chunked body declares no length): the server's own limited reader counts the bytes and fails
+  // one byte past the limit, which answers 413 with `tooLarge`. The object then stands in
+  // $apis.requestInfo(c).data, where the handlers read it; an empty body reads as {}.
+  readBody: (c, limit, tooLarge) => {
+    let text = "";
+    try {
+      $apis.bodyLimit(limit)((limited) => {
+        text = readerToString(limited.request().body, limit + 1);
+      })(c);
+    } catch (e) {
+      if (e && e.value && e.value.code === 413) throw new ApiError(413, tooLarge);
+      throw new BadRequestError("Die Anfrage konnte nicht gelesen werden.");
+    }
+    let data = {};
+    if (text.trim() !== "") {
+      try {
+        data = JSON.parse(text);
+      } catch (_) {
+        throw new BadRequestError("Die Anfrage ist kein gültiges JSON.");
+      }
+      if (data === null || typeof data !== "object" || Array.isArray(data)) {
+        throw new BadRequestError("Die Anfrage muss ein JSON-Objekt sein.");
+      }
+    }
+    $apis.requestInfo(c).data = data;
+  },
 
   // the stored form of a date field, for comparisons in SQL ("2024-05-01 10:20:30.123Z")
   storedDate: (ms) => new Date(ms).toISOString().replace("T", " "),
@@ -186,6 +223,11 @@ module.exports = {
           refuse(key, "validation_text_too_long", `Der Text in „${key}“ ist zu lang (höchstens ${max} Zeichen).`);
         }
       }
+      // hook code saves without the record API's field checks, so a json field's size is held here too
+      if (field.type === "json" && written(key) && utf8Exceeds(record.getString(key), field.options.maxSize)) {
+        const mb = String(Math.round(field.options.maxSize / (1024 * 1024) * 10) / 10).replace(".", ",");
+        refuse(key, "validation_json_size_limit", `„${key}“ ist zu groß (höchstens ${mb} MB).`);
+      }
       if (field.type === "date" && has(data, key)) {
         const sent = data[key];
         const blank = sent === null || sent === undefined || (typeof sent === "string" && sent.trim() === "");
@@ -228,6 +270,7 @@ module.exports = {
     if (data !== null) require(`${__hooks}/weighings_rules.js`).checkApiWrite(record, original, data);
     if (data !== null) require(`${__hooks}/offer_builder_lib.js`).checkApiWrite(record, original, data, byAdmin);
     if (name === "offers") require(`${__hooks}/offer_builder_lib.js`).checkTotals(record, original, data);
+    if (name === "offers") require(`${__hooks}/offer_builder_lib.js`).checkRowTexts(record, written);
     if (name === "offers" && written("weighing_checkout")) {
       const stored = record.getString("weighing_checkout");
       if (stored !== "" && stored !== "null" && !holdsObject(stored)) {

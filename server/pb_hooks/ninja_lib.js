@@ -1,7 +1,10 @@
 // The invoicing service as the record server plays it: it keeps the clients and documents it is
 // sent (ninja_clients, ninja_documents), numbers documents per kind, answers {data: {id, number,
-// ...}} and renders a small PDF of a document. A create with an Idempotency-Key seen before answers
-// what that create made and writes nothing. Load with require(`${__hooks}/ninja_lib.js`).
+// ...}} and renders a small PDF of a document. Bodies hold the fields the program sends, of their
+// types and lengths. An Idempotency-Key belongs to the route and the body of the create that first
+// carried it: the same again answers what that create made and writes nothing; the key with another
+// body, on another route or of another user is refused (409).
+// Load with require(`${__hooks}/ninja_lib.js`).
 
 const SAFE_ID = /^[A-Za-z0-9_-]+$/;
 const KINDS = { quotes: "quote", invoices: "invoice" };
@@ -12,6 +15,7 @@ const MSG = {
   client: "Kunde im Rechnungsdienst nicht gefunden.",
   document: "Beleg im Rechnungsdienst nicht gefunden.",
   key: "Der Idempotenzschlüssel gehört zu einer anderen Anfrage.",
+  keyForm: "Der Idempotenzschlüssel muss aus 1 bis 200 sichtbaren ASCII-Zeichen bestehen.",
   failed: "Der Rechnungsdienst konnte die Anfrage nicht ausführen.",
 };
 
@@ -22,16 +26,93 @@ const json = (record) => {
   return text === "" ? {} : JSON.parse(text);
 };
 
-const idempotencyKey = (info) => String((info.headers || {}).idempotency_key || "").trim();
+const KEY_MAX = 200;
+const KEY = /^[\x21-\x7e]+$/;
 
-// The record an earlier create with this key made, or null; the key of another user refuses.
-const earlier = (dao, collection, key, userId) => {
-  if (key === "") return null;
-  const found = dao.findRecordsByExpr(collection, $dbx.hashExp({ idempotency_key: key }));
-  if (found.length === 0) return null;
-  if (found[0].getString("owner") !== userId) throw new ApiError(409, MSG.key);
-  return found[0];
+// The key a create was sent with ("" for none); a key of another form refuses.
+const idempotencyKey = (info) => {
+  const key = String((info.headers || {}).idempotency_key || "").trim();
+  if (key !== "" && (key.length > KEY_MAX || !KEY.test(key))) throw new ApiError(400, MSG.keyForm);
+  return key;
 };
+
+// The body as one text whatever the order of its keys.
+const canonical = (v) => {
+  if (Array.isArray(v)) return `[${v.map(canonical).join(",")}]`;
+  if (isObject(v)) return `{${Object.keys(v).sort().map((k) => `${JSON.stringify(k)}:${canonical(v[k])}`).join(",")}}`;
+  return JSON.stringify(v);
+};
+const requestHash = (route, body) => $security.sha256(`${route}\n${canonical(body)}`);
+
+// The record an earlier create with this key made, or null. The key of another user, of another
+// route or with another body refuses; keys are looked up in both stores, so that a key is one
+// route's only.
+const earlier = (dao, collection, key, userId, hash) => {
+  if (key === "") return null;
+  let seen = null;
+  for (const store of ["ninja_clients", "ninja_documents"]) {
+    const found = dao.findRecordsByExpr(store, $dbx.hashExp({ idempotency_key: key }));
+    if (found.length === 0) continue;
+    if (store !== collection) throw new ApiError(409, MSG.key);
+    seen = found[0];
+  }
+  if (seen === null) return null;
+  if (seen.getString("owner") !== userId || seen.getString("request_hash") !== hash) throw new ApiError(409, MSG.key);
+  return seen;
+};
+
+// ---- the bodies the program sends ----
+
+const TEXT_MAX = 500;
+const NOTES_MAX = 20000;
+const LINE_TEXT_MAX = 2000;
+
+const refuseBody = (message) => {
+  throw new ApiError(400, message);
+};
+const textOf = (max) => (value, name) => {
+  if (typeof value !== "string") refuseBody(`„${name}“ muss ein Text sein.`);
+  if (value.length > max && [...value].length > max) refuseBody(`„${name}“ ist zu lang (höchstens ${max} Zeichen).`);
+};
+const finiteNumber = (value, name) => {
+  if (typeof value !== "number" || !Number.isFinite(value)) refuseBody(`„${name}“ muss eine Zahl sein.`);
+};
+const objectOf = (fields) => (value, name) => {
+  if (!isObject(value)) refuseBody(name === "" ? MSG.body : `„${name}“ muss ein Objekt sein.`);
+  for (const key of Object.keys(value)) {
+    const path = name === "" ? key : `${name}.${key}`;
+    if (!Object.prototype.hasOwnProperty.call(fields, key)) refuseBody(`Unbekanntes Feld „${path}“.`);
+    fields[key](value[key], path);
+  }
+};
+const listOf = (item, max) => (value, name) => {
+  if (!Array.isArray(value)) refuseBody(`„${name}“ muss eine Liste sein.`);
+  if (value.length > max) refuseBody(`„${name}“ hat mehr als ${max} Einträge.`);
+  value.forEach((entry, i) => item(entry, `${name}.${i}`));
+};
+const required = (body, keys) => {
+  for (const key of keys) {
+    if (body[key] === undefined) refuseBody(`„${key}“ fehlt.`);
+  }
+};
+
+const shortText = textOf(TEXT_MAX);
+const CLIENT = objectOf({
+  id: shortText, name: shortText, address1: shortText, city: shortText, postal_code: shortText,
+  country_id: shortText, vat_number: shortText,
+  contacts: listOf(objectOf({ first_name: shortText, last_name: shortText, email: shortText, phone: shortText }), 10),
+});
+const DOCUMENT = objectOf({
+  client_id: shortText,
+  date: (value, name) => {
+    if (typeof value !== "string" || !/^\d{4}-\d{2}-\d{2}$/.test(value)) refuseBody(`„${name}“ muss ein Datum (JJJJ-MM-TT) sein.`);
+  },
+  line_items: listOf(objectOf({
+    product_key: textOf(LINE_TEXT_MAX), notes: textOf(LINE_TEXT_MAX), quantity: finiteNumber, cost: finiteNumber,
+    tax_name1: shortText, tax_rate1: finiteNumber, type_id: shortText,
+  }), 1000),
+  custom_value1: shortText, public_notes: textOf(NOTES_MAX), private_notes: textOf(NOTES_MAX),
+});
 
 const clientReply = (record) => ({ data: { ...json(record), id: record.id } });
 const documentReply = (record) => ({
@@ -52,11 +133,14 @@ const saveClient = (c) => {
   const info = $apis.requestInfo(c);
   const user = info.authRecord;
   const body = info.data;
-  if (!isObject(body)) return answer(c, 400, MSG.body);
+  CLIENT(body, "");
+  required(body, ["name"]);
+  if (body.name.trim() === "") refuseBody("„name“ darf nicht leer sein.");
   const key = idempotencyKey(info);
+  const hash = requestHash("clients", body);
   let result = null;
   $app.dao().runInTransaction((dao) => {
-    const seen = earlier(dao, "ninja_clients", key, user.id);
+    const seen = earlier(dao, "ninja_clients", key, user.id, hash);
     if (seen) {
       result = seen;
       return;
@@ -74,6 +158,7 @@ const saveClient = (c) => {
       record = new Record(dao.findCollectionByNameOrId("ninja_clients"));
       record.set("owner", user.id);
       record.set("idempotency_key", key);
+      record.set("request_hash", key === "" ? "" : hash);
     }
     record.set("data", data);
     dao.saveRecord(record);
@@ -87,12 +172,15 @@ const createDocument = (c, route) => {
   const info = $apis.requestInfo(c);
   const user = info.authRecord;
   const body = info.data;
-  if (!isObject(body) || !Array.isArray(body.line_items)) return answer(c, 400, MSG.body);
+  DOCUMENT(body, "");
+  required(body, ["client_id", "date", "line_items"]);
+  if (!SAFE_ID.test(body.client_id)) return answer(c, 400, MSG.id);
   const kind = KINDS[route];
   const key = idempotencyKey(info);
+  const hash = requestHash(route, body);
   let result = null;
   $app.dao().runInTransaction((dao) => {
-    const seen = earlier(dao, "ninja_documents", key, user.id);
+    const seen = earlier(dao, "ninja_documents", key, user.id, hash);
     if (seen) {
       result = seen;
       return;
@@ -103,6 +191,7 @@ const createDocument = (c, route) => {
     record.set("number", nextNumber(dao, kind));
     record.set("data", body);
     record.set("idempotency_key", key);
+    record.set("request_hash", key === "" ? "" : hash);
     dao.saveRecord(record);
     result = record;
   });

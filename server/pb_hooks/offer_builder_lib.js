@@ -17,6 +17,7 @@ const MSG = {
   header: "Der Kopf des Angebots muss ein Objekt mit Texten sein.",
   version: "Unbekannte Angebotsversion",
   document: "Das Angebotsdokument ist nicht lesbar.",
+  documentSize: "Das Angebot ist zu groß zum Speichern (höchstens 5 MB).",
   costings: "Die Kalkulation ist nicht lesbar.",
   date: "Das Belegdatum muss ein gültiges Datum (JJJJ-MM-TT) sein.",
   reviewState: "Der Prüfstatus muss „draft“ oder „review“ sein.",
@@ -34,6 +35,8 @@ const MSG = {
 };
 
 const OFFICE = ["admin", "dispatcher"];
+// Characters of one row's or line's text (a row prints as one block of the PDF).
+const ROW_TEXT_MAX = 2000;
 const HEADER_KEYS = ["title", "voucher_date", "review_state", "client", "construction_site", "introduction",
   "remark", "notes", "assigned_to", "revision_of"];
 // Keys of offers that only the offer routes write.
@@ -287,6 +290,9 @@ const save = (dao, body) => {
   applyHeader(dao, record, body.header);
   const sum = totals(rows);
   record.set("offer_document", body.document);
+  // the lines are made from the document: its size is named before theirs
+  const documentMax = record.collection().schema.getFieldByName("offer_document").options.maxSize;
+  if (lib.utf8Exceeds(record.getString("offer_document"), documentMax)) fail(MSG.documentSize);
   record.set("total_net", sum.net);
   record.set("total_gross", sum.gross);
   record.set("line_items_json", lineItems(rows));
@@ -299,6 +305,7 @@ const save = (dao, body) => {
   const costing = found.length > 0 ? found[0] : new Record(dao.findCollectionByNameOrId("offer_costings"));
   costing.set("offer", id);
   costing.set("data", costings);
+  lib.checkValues(costing, found.length > 0 ? costing.originalCopy() : null, null);
   dao.saveRecord(costing);
   return record;
 };
@@ -421,6 +428,22 @@ const answerRecord = (c, step) => {
   return c.json(200, stored);
 };
 
+// A text longer than the row limit refuses the write, with the row it is in.
+const checkRowText = (value, field, where) => {
+  if (typeof value === "string" && value.length > ROW_TEXT_MAX && [...value].length > ROW_TEXT_MAX) {
+    const message = `${where}: Der Text ist zu lang (höchstens 2.000 Zeichen).`;
+    throw new BadRequestError(message, { [field]: new ValidationError("validation_row_text_too_long", message) });
+  }
+};
+
+const parsedJson = (record, key) => {
+  try {
+    return JSON.parse(record.getString(key) || "null");
+  } catch (_) {
+    return null;
+  }
+};
+
 module.exports = {
   money, storedRows, rowNet, totals, sectionNet, documentErrors, requireOffice, save, finalize, reconcile,
   preview, reply, answerRecord, isFinalized,
@@ -452,6 +475,26 @@ module.exports = {
         refuseField(key, "validation_total",
           `„${key}“ passt nicht zu den Positionen (erwartet ${money(expected).toFixed(2)}).`);
       }
+    }
+  },
+
+  // The row texts of an offer's document and the texts of its stored lines, for every writer;
+  // `written(key)` tells whether the write changes the field.
+  checkRowTexts: (record, written) => {
+    if (written("offer_document")) {
+      const document = parsedJson(record, "offer_document");
+      const rows = isObject(document) && Array.isArray(document.rows) ? document.rows : [];
+      rows.forEach((row, i) => {
+        if (isObject(row)) checkRowText(row.text, "offer_document", `Zeile ${i + 1}`);
+      });
+    }
+    if (written("line_items_json")) {
+      const lines = parsedJson(record, "line_items_json");
+      (Array.isArray(lines) ? lines : []).forEach((line, i) => {
+        if (!isObject(line)) return;
+        checkRowText(line.name, "line_items_json", `Position ${i + 1}`);
+        checkRowText(line.description, "line_items_json", `Position ${i + 1}`);
+      });
     }
   },
 

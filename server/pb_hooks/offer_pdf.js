@@ -44,38 +44,55 @@ const codeOf = (ch) => {
 };
 const encode = (text) => Array.from(String(text), codeOf);
 
+const unitsOf = (code) => (code >= 0x20 && code <= 0x7e ? ASCII_WIDTHS[code - 0x20] : EXTRA_WIDTHS[code] || 556);
+const scaled = (units, size, bold) => (units * size / 1000) * (bold ? BOLD_FACTOR : 1);
+
 const widthOf = (text, size, bold) => {
   let units = 0;
-  for (const code of encode(text)) {
-    if (code >= 0x20 && code <= 0x7e) units += ASCII_WIDTHS[code - 0x20];
-    else units += EXTRA_WIDTHS[code] || 556;
-  }
-  return (units * size / 1000) * (bold ? BOLD_FACTOR : 1);
+  for (const code of encode(text)) units += unitsOf(code);
+  return scaled(units, size, bold);
 };
 
-// Lines of at most `width` points; words longer than a line are cut.
+// Lines of at most `width` points; words longer than a line are cut, each piece as long as fits
+// (at least one character). Every character is measured once, so a long word costs linear time.
 const wrap = (text, width, size, bold) => {
+  const fits = (units) => scaled(units, size, bold) <= width;
+  const space = unitsOf(0x20);
   const lines = [];
   for (const paragraph of String(text).replace(/\r\n?/g, "\n").split("\n")) {
     let line = "";
+    let lineUnits = 0;
     for (const word of paragraph.split(/\s+/).filter((w) => w !== "")) {
-      let rest = word;
-      while (widthOf(rest, size, bold) > width) {
-        let cut = rest.length - 1;
-        while (cut > 1 && widthOf(rest.slice(0, cut), size, bold) > width) cut--;
+      const chars = Array.from(word);
+      const widths = chars.map((ch) => unitsOf(codeOf(ch)));
+      let wordUnits = widths.reduce((sum, w) => sum + w, 0);
+      let start = 0;
+      if (!fits(wordUnits)) {
         if (line !== "") {
           lines.push(line);
           line = "";
+          lineUnits = 0;
         }
-        lines.push(rest.slice(0, cut));
-        rest = rest.slice(cut);
+        while (!fits(wordUnits)) {
+          let end = start + 1;
+          let units = widths[start];
+          while (end < chars.length && fits(units + widths[end])) units += widths[end++];
+          lines.push(chars.slice(start, end).join(""));
+          wordUnits -= units;
+          start = end;
+        }
       }
-      const candidate = line === "" ? rest : `${line} ${rest}`;
-      if (widthOf(candidate, size, bold) <= width) {
-        line = candidate;
+      const rest = start === 0 ? word : chars.slice(start).join("");
+      if (line === "") {
+        line = rest;
+        lineUnits = wordUnits;
+      } else if (fits(lineUnits + space + wordUnits)) {
+        line = `${line} ${rest}`;
+        lineUnits += space + wordUnits;
       } else {
         lines.push(line);
         line = rest;
+        lineUnits = wordUnits;
       }
     }
     lines.push(line);

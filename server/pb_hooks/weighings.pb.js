@@ -37,13 +37,10 @@ routerAdd("POST", "/api/brantel/weighings/bill", (c) => {
   return c.json(200, answer);
 }, $apis.requireRecordAuth("users"));
 
-// POST {to, pdf, request_id, receipt_number, receipt_created_at} -> {}; once per request id
+// POST {to, pdf (base64), request_id, receipt_number, receipt_created_at} -> {}; once per request id
 routerAdd("POST", "/api/brantel/weighings/:id/email", (c) => {
   const rules = require(`${__hooks}/weighings_rules.js`);
-  // a body this large cannot carry a PDF within the limit; refused before it is read
-  if (c.request().contentLength > rules.EMAIL_BODY_MAX) {
-    return c.json(413, { code: 413, message: "Der Wiegeschein ist größer als 5 MB.", data: {} });
-  }
+  // the body was read within rules.EMAIL_BODY_MAX before this handler (body_limits.pb.js)
   const info = $apis.requestInfo(c);
   try {
     $app.dao().runInTransaction((txDao) => {

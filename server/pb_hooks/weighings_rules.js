@@ -698,6 +698,26 @@ const bill = (dao, user, body) => {
 const PDF_MAX_BYTES = 5 * 1024 * 1024;
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 const PDF_MAGIC = [0x25, 0x50, 0x44, 0x46, 0x2d]; // "%PDF-"
+const BASE64_DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
+
+// The first six bytes of a base64 text (fewer when it is shorter), enough to see a PDF's mark.
+const base64Head = (text) => {
+  let bits = 0;
+  let count = 0;
+  const bytes = [];
+  for (const ch of text.slice(0, 8)) {
+    const digit = BASE64_DIGITS.indexOf(ch);
+    if (digit < 0) break;
+    bits = (bits << 6) | digit;
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes.push((bits >> count) & 0xff);
+    }
+  }
+  return bytes;
+};
 
 // Records what the receipt mail would carry, once per request id.
 const email = (dao, user, id, body) => {
@@ -715,17 +735,17 @@ const email = (dao, user, id, body) => {
   const to = text(body.to);
   if (to.length > 254 || !EMAIL.test(to)) fail("Bitte eine gültige E-Mail-Adresse angeben.");
   const pdf = body.pdf;
-  if (!Array.isArray(pdf)) fail("Der Anhang ist kein PDF.");
-  if (pdf.length > PDF_MAX_BYTES) throw new ApiError(413, "Der Wiegeschein ist größer als 5 MB.");
-  if (pdf.length < PDF_MAGIC.length || PDF_MAGIC.some((b, i) => pdf[i] !== b)) fail("Der Anhang ist kein PDF.");
-  for (let i = 0; i < pdf.length; i++) {
-    const b = pdf[i];
-    if (!Number.isInteger(b) || b < 0 || b > 255) fail("Der Anhang ist kein PDF.");
+  if (typeof pdf !== "string" || pdf.length % 4 !== 0 || !BASE64.test(pdf)) {
+    fail("Der Anhang muss ein PDF als Base64-Text sein.");
   }
+  const size = pdf.length / 4 * 3 - (pdf.endsWith("==") ? 2 : pdf.endsWith("=") ? 1 : 0);
+  if (size > PDF_MAX_BYTES) throw new ApiError(413, "Der Wiegeschein ist größer als 5 MB.");
+  const head = base64Head(pdf);
+  if (head.length < PDF_MAGIC.length || PDF_MAGIC.some((b, i) => head[i] !== b)) fail("Der Anhang ist kein PDF.");
   const row = new Record(dao.findCollectionByNameOrId("weighing_emails"));
   const values = {
     request_id: requestId, weighing_record: record.id, to, receipt_number: receipt.receipt_number,
-    receipt_created_at: text(body.receipt_created_at), pdf_size: pdf.length, sent_by: user.id,
+    receipt_created_at: text(body.receipt_created_at), pdf_size: size, sent_by: user.id,
   };
   for (const [k, v] of Object.entries(values)) row.set(k, v);
   dao.saveRecord(row);
@@ -748,8 +768,8 @@ module.exports = {
   MSG, readStatus, money, kilograms, finite, same, validateWeight, calculate, plateKey, normalizePlate,
   billingUnit, priceOf, customerTypeOf, availablePrices, effectivePrice, lineItem, quantityLine, jsonOf,
   objectOf, stockOf, syncStock, today, runAction, bill, email, reply,
-  // at most four characters per byte ("255,") plus the other keys
-  EMAIL_BODY_MAX: 4 * PDF_MAX_BYTES + 64 * 1024,
+  // the PDF as base64 (four characters per three bytes) plus the other keys
+  EMAIL_BODY_MAX: 4 * Math.ceil(PDF_MAX_BYTES / 3) + 64 * 1024,
 
   // The record API's writes (also inside the batch route) of weighing records and stock
   // movements; saves by the weighing routes do not come here. record: the values as they will be

@@ -106,6 +106,7 @@ TestServer &TestServer::shared()
         s->m_url = state.value(QStringLiteral("PB_URL"));
         s->m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
         s->m_dataDir = state.value(QStringLiteral("PB_DATA_DIR"));
+        s->m_pid = state.value(QStringLiteral("PB_PID")).toLongLong();
         s->m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
         s->m_adminPassword = state.value(QStringLiteral("PB_ADMIN_PASSWORD"));
         return s;
@@ -287,6 +288,7 @@ PrivateServer::PrivateServer(const QStringList &env)
     m_url = state.value(QStringLiteral("PB_URL"));
     m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
     m_dataDir = state.value(QStringLiteral("PB_DATA_DIR"));
+    m_pid = state.value(QStringLiteral("PB_PID")).toLongLong();
     m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
     m_adminPassword = state.value(QStringLiteral("PB_ADMIN_PASSWORD"));
     m_ok = !m_url.isEmpty();

@@ -50,6 +50,8 @@ public:
     QString otpDir() const { return m_otpDir; }
     // The server's data folder (its database is data.db there).
     QString dataDir() const { return m_dataDir; }
+    // The server's process id (0 when unknown).
+    qint64 pid() const { return m_pid; }
 
     QString adminToken();
     // Request with the fixture administrator's token; path starts with /api/.
@@ -74,6 +76,7 @@ protected:
     QString m_url;
     QString m_otpDir;
     QString m_dataDir;
+    qint64 m_pid = 0;
     QString m_adminEmail;
     QString m_adminPassword;
     QString m_adminToken;

@@ -268,6 +268,26 @@ TEST(OfferBuilderCubit, AFailedSaveKeepsTheEditsAndWaitsForTheNextOne)
     EXPECT_EQ(desk.saves().size(), 2);
 }
 
+TEST(OfferBuilderCubit, ARowTextTheServerRefusesShowsItsMessageAndKeepsTheEdit)
+{
+    Desk desk;
+    auto cubit = desk.open();
+    cubit->setHeader(u"client"_s, desk.clientId);
+    OfferEntry entry = position(QString(2001, u'x'));
+    cubit->add(entry);
+    await(cubit->flush());
+    EXPECT_TRUE(cubit->isDirty());
+    EXPECT_FALSE(cubit->hasConflict());
+    EXPECT_EQ(cubit->errorText(), u"Zeile 1: Der Text ist zu lang (höchstens 2.000 Zeichen)."_s);
+    EXPECT_EQ(desk.saves().size(), 1);
+
+    entry.text.chop(1);
+    cubit->update(entry);
+    await(cubit->flush());
+    EXPECT_FALSE(cubit->isDirty());
+    EXPECT_FALSE(cubit->errorText().has_value());
+}
+
 TEST(OfferBuilderCubit, AnOfferDateThatIsNoRealDateIsNotSent)
 {
     Desk desk;

@@ -5,6 +5,7 @@
 #include "unit/pdf/pdf_text.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -449,6 +450,99 @@ TEST_F(OfferBuilderRoutes, ASaveWithABadHeaderOrBodyChangesNothing)
     EXPECT_EQ(record.value(u"review_state"_s).toString(), u"review"_s);
     EXPECT_EQ(record.value(u"status"_s).toString(), u"draft"_s);
     EXPECT_EQ(record.value(u"issued_number"_s).toString(), QString());
+}
+
+TEST_F(OfferBuilderRoutes, RowTextsAndJsonSizesAreLimitedForEveryWriter)
+{
+    auto &server = TestServer::shared();
+    const auto office = openOffice(server);
+    const QString id = savedDraft(server, office);
+    const QString rowMessage = u"Zeile 2: Der Text ist zu lang (höchstens 2.000 Zeichen)."_s;
+    const QString lineMessage = u"Position 1: Der Text ist zu lang (höchstens 2.000 Zeichen)."_s;
+    const QString tooLong(2001, u'x');
+    const QJsonObject longRow = document({row(u"section"_s, u"Erdarbeiten"_s), position(tooLong, 1, 5)});
+    // a document over the field's 5 MB (its size is checked before its row texts), costings as large
+    QJsonArray manyRows;
+    for (int i = 0; i < 60; ++i)
+        manyRows.append(position(QString(100000, u'a'), 1, 1));
+    QJsonObject manyCostings;
+    for (int i = 0; i < 2000; ++i)
+        manyCostings.insert(u"row%1"_s.arg(i),
+                            QJsonObject{{u"unitCost"_s, 1.25}, {u"note"_s, QString(2700, u'c')}});
+    const QJsonArray longLine{QJsonObject{{u"name"_s, tooLong}, {u"quantity"_s, 1}, {u"unitPriceNet"_s, 5}}};
+    const QJsonArray longDescription{QJsonObject{
+        {u"name"_s, u"Kies"_s}, {u"description"_s, tooLong}, {u"quantity"_s, 1}, {u"unitPriceNet"_s, 5}}};
+    const QString newOffer = newId();
+
+    struct Case {
+        const char *what;
+        QString path;
+        QByteArray method;
+        QJsonValue body;
+        QString message;
+    };
+    const QString saveRoute = u"/api/brantel/offers/save"_s;
+    const QList<Case> cases{
+        {"the save of a row text of 2,001 characters", saveRoute, "POST", saveBody(office, id, 1, longRow),
+         rowMessage},
+        {"the save of a document over 5 MB", saveRoute, "POST", saveBody(office, id, 1, document(manyRows)),
+         u"Das Angebot ist zu groß zum Speichern (höchstens 5 MB)."_s},
+        {"the save of costings over 5 MB", saveRoute, "POST",
+         saveBody(office, id, 1, validDocument(), {}, manyCostings),
+         u"„data“ ist zu groß (höchstens 5 MB)."_s},
+        {"a document written through the record API", records(u"offers"_s, id), "PATCH",
+         QJsonObject{{u"offer_document"_s, longRow}}, rowMessage},
+        {"a line written through the record API", records(u"offers"_s, id), "PATCH",
+         QJsonObject{{u"line_items_json"_s, longLine}}, lineMessage},
+        {"a line's description on a new offer", records(u"offers"_s), "POST",
+         QJsonObject{
+             {u"id"_s, newOffer}, {u"client"_s, office.client}, {u"line_items_json"_s, longDescription}},
+         lineMessage},
+        {"a line written through the batch", u"/api/batch"_s, "POST",
+         QJsonObject{
+             {u"requests"_s, QJsonArray{servertest::batchRequest(u"PATCH"_s, records(u"offers"_s, id),
+                                                                 {{u"line_items_json"_s, longLine}})}}},
+         QString()},
+    };
+    const QJsonObject before = offerOf(server, id);
+    for (const auto &c : cases) {
+        const auto refused = call(server, c.method, c.path, c.body, office.token);
+        EXPECT_EQ(refused.status, 400) << c.what << ": " << dump(refused).substr(0, 300);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(messageOf(refused), c.message) << c.what;
+        }
+    }
+    const QJsonObject after = offerOf(server, id);
+    for (const auto &key : {u"edit_revision"_s, u"offer_document"_s, u"line_items_json"_s, u"updated"_s})
+        EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString();
+    EXPECT_EQ(server.getRecord(u"offers"_s, newOffer), QJsonObject());
+    EXPECT_EQ(
+        servertest::count(server, u"offer_costings"_s, u"offer = '%1' && data ~ 'cccccccccc'"_s.arg(id)), 0);
+
+    // 2,000 characters are taken
+    const auto accepted =
+        save(server, office.token, saveBody(office, id, 1, document({position(QString(2000, u'x'), 1, 5)})));
+    EXPECT_EQ(accepted.status, 200) << dump(accepted).substr(0, 300);
+}
+
+TEST_F(OfferBuilderRoutes, ALongUnbrokenWordIsPrintedQuickly)
+{
+    auto &server = TestServer::shared();
+    const auto office = openOffice(server);
+    // cutting a word once took seconds per hundred characters; the whole preview now takes milliseconds
+    const QString word = u"Baustelleneinrichtung"_s.repeated(96).left(2000);
+    const QString id = savedDraft(server, office, document({position(word, 1, 5)}));
+    QElapsedTimer clock;
+    clock.start();
+    const auto answer = preview(server, office.token, id);
+    const qint64 took = clock.elapsed();
+    ASSERT_EQ(answer.status, 200) << answer.body.left(300).toStdString();
+    EXPECT_LT(took, 1000);
+    // every character is printed, in pieces one under the other (the first line also holds the
+    // row's numbers)
+    const auto pages = testsupport::pdfPageTexts(answer.body);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages.at(0).contains(word.mid(100))) << pages.at(0).left(600).toStdString();
 }
 
 TEST_F(OfferBuilderRoutes, LockedOffersAreNotSaved)

@@ -723,13 +723,9 @@ TEST_F(WeighingRoutes, TheReceiptMailIsRecordedOncePerRequestId)
     const auto yard = openYard(server);
     const auto record = completedWeighing(server, yard);
     const QString number = receiptOnAccount(server, yard, record).value(u"receipt_number"_s).toString();
-    const auto pdfOf = [](const QByteArray &bytes) {
-        QJsonArray array;
-        for (const char byte : bytes)
-            array.append(int(static_cast<unsigned char>(byte)));
-        return array;
-    };
-    const QJsonArray pdf = pdfOf(QByteArrayLiteral("%PDF-1.4\n\xe2\xe3\xcf\xd3\n%%EOF\n"));
+    const auto pdfOf = [](const QByteArray &bytes) { return QString::fromLatin1(bytes.toBase64()); };
+    const QByteArray pdfBytes = QByteArrayLiteral("%PDF-1.4\n\xe2\xe3\xcf\xd3\n%%EOF\n");
+    const QString pdf = pdfOf(pdfBytes);
     const QString requestId = requestIdOf();
     const auto mail = [&](const QString &id, const QJsonObject &changes) {
         const QJsonObject body{{u"to"_s, u"kasse@bauer-bau.test"_s},
@@ -754,7 +750,7 @@ TEST_F(WeighingRoutes, TheReceiptMailIsRecordedOncePerRequestId)
         at(server.admin("GET", records(u"weighing_emails"_s) + u"?filter="_s + filter).json(), u"items.0"_s)
             .toObject();
     EXPECT_EQ(row.value(u"to"_s).toString(), u"kasse@bauer-bau.test"_s);
-    EXPECT_EQ(row.value(u"pdf_size"_s).toInt(), pdf.size());
+    EXPECT_EQ(row.value(u"pdf_size"_s).toInt(), pdfBytes.size());
 
     const QString withoutReceipt = idOf(weighIn(server, yard, 20));
     struct Case {
@@ -766,6 +762,9 @@ TEST_F(WeighingRoutes, TheReceiptMailIsRecordedOncePerRequestId)
     const QList<Case> refused{
         {"a weighing without receipt", withoutReceipt, {}, 400},
         {"bytes that are not a PDF", idOf(record), {{u"pdf"_s, pdfOf(QByteArrayLiteral("<html>"))}}, 400},
+        {"the PDF as an array of numbers", idOf(record), {{u"pdf"_s, QJsonArray{37, 80, 68, 70, 45}}}, 400},
+        {"text that is not base64", idOf(record), {{u"pdf"_s, u"JVBERi0x%"_s}}, 400},
+        {"base64 without its padding", idOf(record), {{u"pdf"_s, pdf.chopped(1)}}, 400},
         {"an address without a dot after the @", idOf(record), {{u"to"_s, u"kasse@localhost"_s}}, 400},
     };
     for (const auto &c : refused) {
@@ -775,15 +774,12 @@ TEST_F(WeighingRoutes, TheReceiptMailIsRecordedOncePerRequestId)
         EXPECT_EQ(sentFor(other), 0) << c.what;
     }
 
-    // one byte more than 5 MB, written as JSON text: an array of five million values is slow to build
-    const QString other = requestIdOf();
-    QByteArray oversized = "{\"to\":\"kasse@bauer-bau.test\",\"request_id\":\"" + other.toUtf8() +
-                           "\",\"receipt_number\":\"" + number.toUtf8() + "\",\"pdf\":[37,80,68,70,45";
-    oversized += QByteArrayLiteral(",0").repeated(5 * 1024 * 1024 + 1 - 5);
-    oversized += "]}";
-    const auto big = testsupport::httpRequest(
-        "POST", QUrl(server.url() + u"/api/brantel/weighings/%1/email"_s.arg(idOf(record))), oversized,
-        {{"Authorization", yard.worker.toUtf8()}}, 120000);
-    EXPECT_EQ(big.status, 413) << dump(big).left(300).toStdString();
-    EXPECT_EQ(sentFor(other), 0);
+    // a PDF of one byte more than 5 MB is refused as too large, one of exactly 5 MB is taken
+    for (const int size : {5 * 1024 * 1024 + 1, 5 * 1024 * 1024}) {
+        const QString other = requestIdOf();
+        const QByteArray bytes = QByteArray("%PDF-1.4\n") + QByteArray(size - 9, 'x');
+        const auto answer = mail(idOf(record), {{u"request_id"_s, other}, {u"pdf"_s, pdfOf(bytes)}});
+        EXPECT_EQ(answer.status, size > 5 * 1024 * 1024 ? 413 : 200) << dump(answer).left(300).toStdString();
+        EXPECT_EQ(sentFor(other), size > 5 * 1024 * 1024 ? 0 : 1);
+    }
 }

@@ -1411,11 +1411,8 @@ QCoro::Task<> WeighingFlowPage::sendReceipt(QString to)
             if (m_pdfState != Pdf::failed)
                 m_pdfState = Pdf::done;
         }
-        QJsonArray bytes;
-        for (const char byte : std::as_const(m_pdf))
-            bytes.append(static_cast<int>(static_cast<unsigned char>(byte)));
         QJsonObject body{{u"to"_s, to},
-                         {u"pdf"_s, bytes},
+                         {u"pdf"_s, QString::fromLatin1(m_pdf.toBase64())},
                          {u"request_id"_s, *m_requestId},
                          {u"receipt_number"_s, map.value(u"receipt_number"_s)},
                          {u"receipt_created_at"_s, map.value(u"created_at"_s)}};
