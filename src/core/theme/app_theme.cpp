@@ -224,6 +224,7 @@ QToolButton[stepChip="current"] { background: @primaryContainer; color: @onPrima
 QFrame[tintedHeader="true"] { background: @primaryContainer/40; }
 QFrame[notesFooter="true"] { border-top: 1px solid @outlineVariant; }
 QFrame[bottomBar="true"] { background: @surface; border-top: 1px solid @outlineVariant; }
+QFrame[formFooter="true"] { background: @surface; }
 QFrame[band="notice"] { background: @secondaryContainer; }
 QFrame[band="notice"] QLabel { color: @onSecondaryContainer; }
 QFrame[band="error"] { background: @errorContainer; }
