@@ -27,6 +27,9 @@
 #include <QWidget>
 #include <cstdio>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
@@ -94,12 +97,33 @@ void writeBytes(const QString &path, const QByteArray &bytes)
                           u')');
 }
 
+// A value of the report. QJsonObject sorts its keys, but people and scripts read the report in the
+// order its keys are listed: an object here is its members in the order given, written by hand.
+struct ReportValue {
+    using Member = std::pair<QString, ReportValue>;
+
+    ReportValue() = default;
+    template <typename T>
+    requires std::is_constructible_v<QJsonValue, T> ReportValue(T &&value) : scalar(std::forward<T>(value)) {}
+    static ReportValue object(std::vector<Member> members)
+    {
+        ReportValue value;
+        value.isObject = true;
+        value.members = std::move(members);
+        return value;
+    }
+
+    QJsonValue scalar;
+    bool isObject = false;
+    std::vector<Member> members;
+};
+
 struct Run {
     QStringList arguments;
     DiagnosticsSettings settings;
     QString reportPath;
     bool passed = true;
-    QList<std::pair<QString, QList<std::pair<QString, QJsonValue>>>> checks; // in the order they ran
+    std::vector<ReportValue::Member> checks; // in the order they ran
     QStringList outputErrors;
 };
 
@@ -109,16 +133,16 @@ struct CheckContext {
     std::shared_ptr<AbortSignal> abort;
 };
 
-using CheckBody = QCoro::Task<QJsonValue> (*)(CheckContext);
+using CheckBody = QCoro::Task<ReportValue> (*)(CheckContext);
 
 // ---- the checks ----
 
-QCoro::Task<QJsonValue> nativeScaleMode(CheckContext)
+QCoro::Task<ReportValue> nativeScaleMode(CheckContext)
 {
-    co_return QJsonValue(u"TCP"_s);
+    co_return ReportValue(u"TCP"_s);
 }
 
-QCoro::Task<QJsonValue> secureStorage(CheckContext context)
+QCoro::Task<ReportValue> secureStorage(CheckContext context)
 {
     KeychainSecureStore store;
     const QString key =
@@ -145,7 +169,7 @@ QCoro::Task<QJsonValue> secureStorage(CheckContext context)
             throw StateError(u"User settings did not survive installation."_s);
         co_await store.remove(upgradeProbeKey);
     }
-    co_return QJsonValue(u"read/write/delete passed"_s);
+    co_return ReportValue(u"read/write/delete passed"_s);
 }
 
 OfferModel sampleReceipt()
@@ -191,7 +215,7 @@ OfferModel sampleReceipt()
     return offer;
 }
 
-QCoro::Task<QJsonValue> receiptPdfAndRenderer(CheckContext context)
+QCoro::Task<ReportValue> receiptPdfAndRenderer(CheckContext context)
 {
     const QByteArray pdf = WeighingReceipt::build(sampleReceipt(), context.run->settings.fontDir);
     if (pdf.size() < 10000)
@@ -211,16 +235,17 @@ QCoro::Task<QJsonValue> receiptPdfAndRenderer(CheckContext context)
     writeBytes(folder.filePath(u"diagnostic-receipt.pdf"_s), pdf);
     writeBytes(folder.filePath(u"diagnostic-receipt.png"_s), png);
 
-    QJsonObject result;
-    result.insert(u"pdf_bytes"_s, pdf.size());
-    result.insert(u"width"_s, image.width());
-    result.insert(u"height"_s, image.height());
-    result.insert(u"can_print"_s, PdfService::canPrint());
-    result.insert(u"can_raster"_s, PdfService::canRaster());
-    co_return QJsonValue(result);
+    const ReportValue result = ReportValue::object({
+        {u"pdf_bytes"_s, pdf.size()},
+        {u"width"_s, image.width()},
+        {u"height"_s, image.height()},
+        {u"can_print"_s, PdfService::canPrint()},
+        {u"can_raster"_s, PdfService::canRaster()},
+    });
+    co_return result;
 }
 
-QCoro::Task<QJsonValue> scaleTcp(CheckContext context)
+QCoro::Task<ReportValue> scaleTcp(CheckContext context)
 {
     const auto &arguments = context.run->arguments;
     const QString host = diagnosticsOption(arguments, u"--scale-host"_s).value_or(QString());
@@ -242,13 +267,14 @@ QCoro::Task<QJsonValue> scaleTcp(CheckContext context)
     if (forward.direction() == reverse.direction())
         throw StateError(u"Direction detection failed."_s);
 
-    QJsonObject result;
-    result.insert(u"first_tons"_s, first);
-    result.insert(u"second_tons"_s, second);
-    result.insert(u"net_tons"_s, forward.netWeight());
-    result.insert(u"direction"_s, enumName(forward.direction()));
-    result.insert(u"reverse_direction"_s, enumName(reverse.direction()));
-    co_return QJsonValue(result);
+    const ReportValue result = ReportValue::object({
+        {u"first_tons"_s, first},
+        {u"second_tons"_s, second},
+        {u"net_tons"_s, forward.netWeight()},
+        {u"direction"_s, enumName(forward.direction())},
+        {u"reverse_direction"_s, enumName(reverse.direction())},
+    });
+    co_return result;
 }
 
 bool isLoopback(const QUrl &url)
@@ -257,7 +283,7 @@ bool isLoopback(const QUrl &url)
     return host == u"127.0.0.1"_s || host == u"localhost"_s || host == u"::1"_s;
 }
 
-QCoro::Task<QJsonValue> backendHttps(CheckContext context)
+QCoro::Task<ReportValue> backendHttps(CheckContext context)
 {
     QUrl url = context.run->settings.serverUrl;
     // Certificates are checked as always; plain http only ever reaches a server on this machine.
@@ -300,7 +326,7 @@ QCoro::Task<QJsonValue> backendHttps(CheckContext context)
     const int code = status.toInt();
     if (code != 200)
         throw HttpError(u"Backend health: "_s + QString::number(code));
-    co_return QJsonValue(code);
+    co_return ReportValue(code);
 }
 
 // ---- the check runner ----
@@ -312,7 +338,7 @@ class Outcome : public QObject
 public:
     bool done = false;
     bool expired = false;
-    QJsonValue result;
+    ReportValue result;
     QString error;
     bool outputFailed = false;
 
@@ -339,7 +365,7 @@ QString failureText(const std::exception_ptr &failure)
     }
 }
 
-QCoro::Task<> watch(QCoro::Task<QJsonValue> body, std::shared_ptr<Outcome> outcome)
+QCoro::Task<> watch(QCoro::Task<ReportValue> body, std::shared_ptr<Outcome> outcome)
 {
     try {
         auto value = co_await std::move(body);
@@ -380,9 +406,9 @@ QCoro::Task<> runCheck(std::shared_ptr<Run> run, QString name, CheckBody body)
         co_await qCoro(outcome.get(), &Outcome::settled);
     limit.stop();
 
-    QList<std::pair<QString, QJsonValue>> entry;
+    ReportValue entry;
     if (outcome->done && outcome->error.isEmpty()) {
-        entry = {{u"passed"_s, true}, {u"result"_s, outcome->result}};
+        entry = ReportValue::object({{u"passed"_s, true}, {u"result"_s, outcome->result}});
     } else {
         QString error = outcome->error;
         if (!outcome->done) {
@@ -401,9 +427,9 @@ QCoro::Task<> runCheck(std::shared_ptr<Run> run, QString name, CheckBody body)
         if (outcome->outputFailed)
             run->outputErrors.append(outcome->error);
         run->passed = false;
-        entry = {{u"passed"_s, false}, {u"error"_s, error}};
+        entry = ReportValue::object({{u"passed"_s, false}, {u"error"_s, error}});
     }
-    run->checks.append({name, entry});
+    run->checks.emplace_back(name, std::move(entry));
 }
 
 // ---- the window ----
@@ -444,83 +470,42 @@ QCoro::Task<> waitForFirstFrame(QWidget *window, std::chrono::milliseconds limit
     window->removeEventFilter(&watcher);
 }
 
-// JSON indented by two spaces with the keys in the order given (QJsonObject would sort them).
-using Ordered = QList<std::pair<QString, QJsonValue>>;
-
+// JSON indented by two spaces, the members of an object in the order given.
 QByteArray scalar(const QJsonValue &value)
 {
     return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
 }
 
-void writeJson(QByteArray &out, const QJsonValue &value, int depth);
-
-void writeMembers(QByteArray &out, const Ordered &members, int depth)
+void writeValue(QByteArray &out, const ReportValue &value, int depth)
 {
-    if (members.isEmpty()) {
+    if (!value.isObject) {
+        out += scalar(value.scalar);
+        return;
+    }
+    if (value.members.empty()) {
         out += "{}";
         return;
     }
     out += "{\n";
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        out += QByteArray(2 * (depth + 1), ' ') + scalar(members.at(i).first) + ": ";
-        writeJson(out, members.at(i).second, depth + 1);
-        out += i + 1 < members.size() ? ",\n" : "\n";
+    for (size_t i = 0; i < value.members.size(); ++i) {
+        out += QByteArray(2 * (depth + 1), ' ') + scalar(value.members[i].first) + ": ";
+        writeValue(out, value.members[i].second, depth + 1);
+        out += i + 1 < value.members.size() ? ",\n" : "\n";
     }
     out += QByteArray(2 * depth, ' ') + '}';
 }
 
-void writeJson(QByteArray &out, const QJsonValue &value, int depth)
+QByteArray reportText(const Run &run)
 {
-    if (value.isObject()) {
-        Ordered members;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            members.append({it.key(), it.value()});
-        writeMembers(out, members, depth);
-    } else if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        if (array.isEmpty()) {
-            out += "[]";
-            return;
-        }
-        out += "[\n";
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            out += QByteArray(2 * (depth + 1), ' ');
-            writeJson(out, array.at(i), depth + 1);
-            out += i + 1 < array.size() ? ",\n" : "\n";
-        }
-        out += QByteArray(2 * depth, ' ') + ']';
-    } else {
-        out += scalar(value);
-    }
-}
-
-QByteArray reportText(const Run &run, const QList<std::pair<QString, Ordered>> &checks)
-{
+    const ReportValue report = ReportValue::object({
+        {u"passed"_s, run.passed},
+        {u"platform"_s, platformName()},
+        {u"version"_s, run.settings.version},
+        {u"checks"_s, ReportValue::object(run.checks)},
+    });
     QByteArray out;
-    Ordered top{
-        {u"passed"_s, run.passed}, {u"platform"_s, platformName()}, {u"version"_s, run.settings.version}};
-    // The checks object holds entries whose own keys keep their order too: written by hand.
-    out += "{\n";
-    for (const auto &[key, value] : top) {
-        out += "  " + scalar(key) + ": ";
-        writeJson(out, value, 1);
-        out += ",\n";
-    }
-    out += "  \"checks\": ";
-    if (checks.isEmpty()) {
-        out += "{}";
-    } else {
-        out += "{\n";
-        for (qsizetype i = 0; i < checks.size(); ++i) {
-            out += "    " + scalar(checks.at(i).first) + ": ";
-            writeMembers(out, checks.at(i).second, 2);
-            out += i + 1 < checks.size() ? ",\n" : "\n";
-        }
-        out += "  }";
-    }
-    out += "\n}\n";
-    return out;
+    writeValue(out, report, 0);
+    return out + '\n';
 }
 
 QCoro::Task<> runChecks(std::shared_ptr<Run> run)
@@ -586,7 +571,7 @@ std::optional<int> runDesktopDiagnostics(const QStringList &arguments, const Dia
     for (const auto &error : run->outputErrors)
         writeError(error);
     try {
-        writeBytes(QFileInfo(*reportPath).absoluteFilePath(), reportText(*run, run->checks));
+        writeBytes(QFileInfo(*reportPath).absoluteFilePath(), reportText(*run));
     } catch (const OutputError &error) {
         writeError(QString::fromUtf8(error.what()));
         code = 1;

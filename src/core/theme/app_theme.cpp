@@ -97,12 +97,16 @@ QPushButton[variant="danger"]:hover { background: %5; }
 QPushButton[variant="danger"]:pressed { background: %6; }
 ExtendedFab:hover { background: %7; }
 ExtendedFab:pressed { background: %8; }
+QPushButton[variant="success"]:hover { background: %9; }
+QPushButton[variant="success"]:pressed { background: %10; }
 )")
         .arg(css(blend(c.surfaceContainerLow, c.primary, 0.08)),
              css(blend(c.surfaceContainerLow, c.primary, 0.12)), css(blend(c.primary, c.onPrimary, 0.08)),
              css(blend(c.primary, c.onPrimary, 0.12)), css(blend(c.error, c.onError, 0.08)),
              css(blend(c.error, c.onError, 0.12)), css(blend(c.primaryContainer, c.onPrimaryContainer, 0.08)),
-             css(blend(c.primaryContainer, c.onPrimaryContainer, 0.12)));
+             css(blend(c.primaryContainer, c.onPrimaryContainer, 0.12)),
+             css(blend(c.success, c.onSuccess, 0.08)))
+        .arg(css(blend(c.success, c.onSuccess, 0.12)));
 }
 
 const char *const kSheet = R"(
@@ -220,6 +224,7 @@ QToolButton[stepChip="current"] { background: @primaryContainer; color: @onPrima
 QFrame[tintedHeader="true"] { background: @primaryContainer/40; }
 QFrame[notesFooter="true"] { border-top: 1px solid @outlineVariant; }
 QFrame[bottomBar="true"] { background: @surface; border-top: 1px solid @outlineVariant; }
+QFrame[formFooter="true"] { background: @surface; }
 QFrame[band="notice"] { background: @secondaryContainer; }
 QFrame[band="notice"] QLabel { color: @onSecondaryContainer; }
 QFrame[band="error"] { background: @errorContainer; }

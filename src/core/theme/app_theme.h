@@ -11,7 +11,9 @@ class QApplication;
 //
 // Style-sheet hooks that pages use:
 //   QPushButton[variant="filled" | "outlined" | "text" | "tonal" | "danger"]  (no variant: elevated button)
+//   and "success" | "dangerOutlined"; pages pick them through setButtonRole() (button_role.h)
 //   QFrame[band="notice" | "error"] (a notice band over a page body), QFrame[bottomBar="true"]
+//   QFrame[formFooter="true"] (the bar under a form that holds its fixed button)
 //   QFrame[card="true"] (with [rowKind="plain"] the plain card colour, [selected="true"] the chosen one,
 //   [dragging="true"] a row being moved), QFrame[dropMarker="true"], QLabel[chip="true"],
 //   QPushButton[chip="true"] (checkable filter chip) QLineEdit / QComboBox / QTextEdit / spin and date boxes

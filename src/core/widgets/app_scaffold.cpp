@@ -391,12 +391,12 @@ void AppScaffold::confirmSignOut()
     if (m_signOutDialog)
         return;
     // The answer comes after the dialog has closed; signing out may tear down this frame.
-    m_signOutDialog =
-        ConfirmDialog::ask(this, QStringLiteral("Wirklich abmelden?"), QString(), QStringLiteral("Abmelden"),
-                           QStringLiteral("Abbrechen"), false, [signOut = m_hooks.signOut](bool confirmed) {
-                               if (confirmed && signOut)
-                                   signOut();
-                           });
+    m_signOutDialog = ConfirmDialog::ask(this, QStringLiteral("Wirklich abmelden?"), QString(),
+                                         QStringLiteral("Abmelden"), QStringLiteral("Abbrechen"),
+                                         ButtonRole::Filled, [signOut = m_hooks.signOut](bool confirmed) {
+                                             if (confirmed && signOut)
+                                                 signOut();
+                                         });
 }
 
 void AppScaffold::openDrawer()

@@ -36,7 +36,7 @@ struct AnswerAwaiter {
 } // namespace
 
 ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QString &text,
-                             const QString &confirmLabel, const QString &cancelLabel, bool destructive)
+                             const QString &confirmLabel, const QString &cancelLabel, ButtonRole confirmRole)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setWindowTitle(title);
@@ -75,7 +75,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     m_cancel->setAccessibleName(cancelLabel);
     m_confirm = new QPushButton(confirmLabel, surface);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setProperty("variant", destructive ? "danger" : "filled");
+    setButtonRole(m_confirm, confirmRole);
     m_confirm->setAccessibleName(confirmLabel);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
@@ -133,10 +133,10 @@ QString ConfirmDialog::text() const
 }
 
 ConfirmDialog *ConfirmDialog::ask(QWidget *parent, const QString &title, const QString &text,
-                                  const QString &confirmLabel, const QString &cancelLabel, bool destructive,
-                                  std::function<void(bool)> onAnswer)
+                                  const QString &confirmLabel, const QString &cancelLabel,
+                                  ButtonRole confirmRole, std::function<void(bool)> onAnswer)
 {
-    auto *dialog = new ConfirmDialog(parent, title, text, confirmLabel, cancelLabel, destructive);
+    auto *dialog = new ConfirmDialog(parent, title, text, confirmLabel, cancelLabel, confirmRole);
     if (onAnswer) {
         connect(dialog, &ConfirmDialog::answered, qApp, [onAnswer = std::move(onAnswer)](bool confirmed) {
             QTimer::singleShot(0, qApp, [onAnswer, confirmed] { onAnswer(confirmed); });
@@ -154,13 +154,13 @@ QString ConfirmDialog::irreversible()
 QCoro::Task<bool> ConfirmDialog::askDelete(QWidget *parent, QString text)
 {
     return ask(parent, QStringLiteral("Wirklich löschen?"), std::move(text), QStringLiteral("Löschen"),
-               QStringLiteral("Abbrechen"), true);
+               QStringLiteral("Abbrechen"), ButtonRole::Destructive);
 }
 
 QCoro::Task<bool> ConfirmDialog::ask(QWidget *parent, QString title, QString text, QString confirmLabel,
-                                     QString cancelLabel, bool destructive)
+                                     QString cancelLabel, ButtonRole confirmRole)
 {
-    ConfirmDialog *dialog = ask(parent, title, text, confirmLabel, cancelLabel, destructive, nullptr);
+    ConfirmDialog *dialog = ask(parent, title, text, confirmLabel, cancelLabel, confirmRole, nullptr);
     AnswerAwaiter awaiter{dialog}; // a local: g++ 12 destroys a braced temporary in co_await twice
     const bool confirmed = co_await awaiter;
     co_return confirmed;

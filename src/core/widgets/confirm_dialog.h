@@ -1,4 +1,6 @@
 #pragma once
+#include "core/theme/button_role.h"
+
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <functional>
@@ -14,8 +16,10 @@ class ConfirmDialog : public QDialog
 {
     Q_OBJECT
 public:
+    // confirmRole colours the confirm button: Destructive for a deletion or rejection.
     static QCoro::Task<bool> ask(QWidget *parent, QString title, QString text, QString confirmLabel,
-                                 QString cancelLabel = QStringLiteral("Abbrechen"), bool destructive = false);
+                                 QString cancelLabel = QStringLiteral("Abbrechen"),
+                                 ButtonRole confirmRole = ButtonRole::Filled);
     // The one question before a deletion: "Wirklich löschen?" with a destructive "Löschen" and
     // "Abbrechen". A page awaits it, then deletes through its cubit:
     //
@@ -27,7 +31,7 @@ public:
     static QString irreversible();
     // The callback form: onAnswer runs once with true for the confirm button, false otherwise.
     static ConfirmDialog *ask(QWidget *parent, const QString &title, const QString &text,
-                              const QString &confirmLabel, const QString &cancelLabel, bool destructive,
+                              const QString &confirmLabel, const QString &cancelLabel, ButtonRole confirmRole,
                               std::function<void(bool)> onAnswer);
 
     ~ConfirmDialog() override;
@@ -42,7 +46,7 @@ Q_SIGNALS:
 
 private:
     ConfirmDialog(QWidget *parent, const QString &title, const QString &text, const QString &confirmLabel,
-                  const QString &cancelLabel, bool destructive);
+                  const QString &cancelLabel, ButtonRole confirmRole);
     void answer(bool confirmed);
 
     QLabel *m_title;

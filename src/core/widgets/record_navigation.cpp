@@ -60,7 +60,7 @@ QCoro::Task<> confirmChangeAndLeave(QWidget *page, Router &router, ChangeQuestio
     QPointer<QWidget> self(page); // the page may go while the dialog is open
     const bool confirmed =
         co_await ConfirmDialog::ask(page, question.title, question.text, question.confirmLabel,
-                                    QStringLiteral("Abbrechen"), question.destructive);
+                                    QStringLiteral("Abbrechen"), question.confirmRole);
     if (!confirmed || !self)
         co_return;
     // made outside the co_await: g++ 12 frees temporaries of an awaited call twice

@@ -1,6 +1,8 @@
 #pragma once
 // How record pages open each other and come back: a list that reloads after the page it opened,
 // a detail page that makes way after an edit, and a delete that waits for the server.
+#include "core/theme/button_role.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <any>
@@ -39,7 +41,7 @@ struct ChangeQuestion {
     QString title;
     QString text;
     QString confirmLabel;
-    bool destructive = false;
+    ButtonRole confirmRole = ButtonRole::Filled;
 };
 // Asks question, then runs change as changeAndLeave does.
 QCoro::Task<> confirmChangeAndLeave(QWidget *page, Router &router, ChangeQuestion question, DeleteCall change,

@@ -80,6 +80,33 @@ struct Outcome {
             names.append(name);
         return names;
     }
+    // The keys of the object reached through path, in the order the report writes them; the
+    // report is indented by two spaces per level.
+    QStringList keysInOrder(const QStringList &path) const
+    {
+        const QList<QByteArray> lines = reportText.split('\n');
+        qsizetype at = 1; // below the opening brace
+        int depth = 0;
+        for (const QString &key : path) {
+            const QByteArray wanted = QByteArray(2 * (depth + 1), ' ') + '"' + key.toUtf8() + "\": {";
+            while (at < lines.size() && lines.at(at) != wanted)
+                ++at;
+            if (at == lines.size())
+                return {u"<no "_s + key + u'>'};
+            ++at;
+            ++depth;
+        }
+        const QByteArray member = QByteArray(2 * (depth + 1), ' ') + '"';
+        const QByteArray end = QByteArray(2 * depth, ' ') + '}';
+        QStringList keys;
+        for (; at < lines.size() && !lines.at(at).startsWith(end); ++at) {
+            const QByteArray &line = lines.at(at);
+            if (line.startsWith(member))
+                keys.append(QString::fromUtf8(
+                    line.mid(member.size(), line.indexOf('"', member.size()) - member.size())));
+        }
+        return keys;
+    }
 };
 
 // Runs the self-test in a child process; this process's event loop keeps running meanwhile, so
@@ -163,6 +190,18 @@ TEST(DesktopDiagnostics, FullRunWritesReportAndSampleFilesAndPasses)
     for (const auto &name : outcome.checkNames())
         EXPECT_TRUE(outcome.check(name).value(u"passed"_s).toBool())
             << name.toStdString() << ": " << outcome.reportText.toStdString();
+    // Every object keeps its keys in the listed order (QJsonObject would sort them).
+    EXPECT_EQ(outcome.keysInOrder({}), (QStringList{u"passed"_s, u"platform"_s, u"version"_s, u"checks"_s}));
+    for (const auto &name : outcome.checkNames())
+        EXPECT_EQ(outcome.keysInOrder({u"checks"_s, name}), (QStringList{u"passed"_s, u"result"_s}))
+            << name.toStdString();
+    EXPECT_EQ(outcome.keysInOrder({u"checks"_s, u"receipt_pdf_and_native_renderer"_s, u"result"_s}),
+              (QStringList{u"pdf_bytes"_s, u"width"_s, u"height"_s, u"can_print"_s, u"can_raster"_s}))
+        << outcome.reportText.toStdString();
+    EXPECT_EQ(outcome.keysInOrder({u"checks"_s, u"scale_tcp"_s, u"result"_s}),
+              (QStringList{u"first_tons"_s, u"second_tons"_s, u"net_tons"_s, u"direction"_s,
+                           u"reverse_direction"_s}))
+        << outcome.reportText.toStdString();
     EXPECT_EQ(outcome.check(u"native_scale_mode"_s).value(u"result"_s), u"TCP"_s);
     EXPECT_EQ(outcome.check(u"secure_storage"_s).value(u"result"_s), u"read/write/delete passed"_s);
     EXPECT_EQ(outcome.check(u"backend_https"_s).value(u"result"_s).toInt(), 200);
@@ -257,6 +296,8 @@ TEST(DesktopDiagnostics, FailingChecksRecordTheirTexts)
         EXPECT_FALSE(check.value(u"passed"_s).toBool()) << c.name;
         EXPECT_EQ(check.value(u"error"_s).toString(), c.error)
             << c.name << ": " << outcome.reportText.toStdString();
+        EXPECT_EQ(outcome.keysInOrder({u"checks"_s, c.check}), (QStringList{u"passed"_s, u"error"_s}))
+            << c.name;
         EXPECT_TRUE(outcome.check(u"receipt_pdf_and_native_renderer"_s).value(u"passed"_s).toBool())
             << c.name;
     }

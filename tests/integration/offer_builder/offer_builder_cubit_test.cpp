@@ -226,13 +226,16 @@ TEST(OfferBuilderCubit, ADraftChangedElsewhereStopsSavingAndFinalising)
     EXPECT_TRUE(mine->isDirty());
     EXPECT_EQ(mine->errorText(), u"Das Angebot wurde inzwischen geändert. Bitte neu laden."_s);
     const auto sent = desk.saves().size();
+    // an edit clears the server's text, which no longer describes the draft; the conflict stays
     mine->setHeader(u"title"_s, u"Noch einmal"_s);
+    EXPECT_EQ(mine->errorText(), std::nullopt);
+    EXPECT_TRUE(mine->hasConflict());
     await(mine->flush());
     EXPECT_EQ(desk.saves().size(), sent);
     // the edits are still kept locally
     EXPECT_EQ(desk.storedCopy()->value(u"header"_s).toObject().value(u"title"_s).toString(),
               u"Noch einmal"_s);
-    EXPECT_EQ(failureOf(mine->finalize()), u"Das Angebot wurde inzwischen geändert. Bitte neu laden."_s);
+    EXPECT_EQ(failureOf(mine->finalize()), u"Entwurf zuerst vollständig speichern."_s);
 
     // taking the stored draft ends the conflict
     await(mine->reloadServer());

@@ -1,8 +1,10 @@
 #include "core/map/location_picker_field.h"
 #include "core/pocketbase/pb_client.h"
 #include "core/state/launch.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/filter_chip.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
@@ -19,6 +21,8 @@
 #include "support/recording_proxy.h"
 #include "ui/equipment_rentals/rentals_route_fixture.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QRadioButton>
@@ -89,6 +93,48 @@ ApproveRentalDialog *waitForApproveDialog(EquipmentRentalDetailPage *page)
     return dialog;
 }
 
+// The share of the widget's pixels drawn in exactly this colour.
+double shareOf(QWidget *widget, const QColor &colour)
+{
+    const QImage image = widget->grab().toImage();
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).rgb() == colour.rgb();
+    return image.isNull() ? 0 : double(count) / double(image.width() * image.height());
+}
+
+ConfirmDialog *shownQuestion()
+{
+    ConfirmDialog *shown = nullptr;
+    waitFor([&shown] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (auto *dialog = qobject_cast<ConfirmDialog *>(widget); dialog && dialog->isVisible())
+                shown = dialog;
+        return shown != nullptr;
+    });
+    return shown;
+}
+
+// With BRANTEL_SCREENSHOT_DIR set: the window at 1280 and 600 wide, and the dialog beside it.
+void shoot(RentalsRoute &f, const QString &name, QWidget *dialog = nullptr)
+{
+    const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    const QSize before = f.window.size();
+    for (const int width : {1280, 600}) {
+        f.window.resize(width, 800);
+        settle();
+        f.window.grab().save(dir + u"/rental_%1_%2.png"_s.arg(name).arg(width));
+        if (dialog)
+            dialog->grab().save(dir + u"/rental_%1_dialog_%2.png"_s.arg(name).arg(width));
+    }
+    f.window.resize(before);
+    settle();
+}
+
 QStringList choiceNames(const ApproveRentalDialog *dialog)
 {
     QStringList names;
@@ -124,6 +170,72 @@ TEST(EquipmentRentalDetailPage, OffersTheButtonsOfItsStatus)
         f.router->pop();
         ASSERT_TRUE(waitFor([&f] { return f.top<EquipmentRentalDetailPage>() == nullptr; }));
     }
+}
+
+TEST(EquipmentRentalDetailPage, ApprovingAndActivatingAreGreenAndRejectingIsRed)
+{
+    AppTheme::apply(*qApp);
+    const ColorScheme &c = AppTheme::scheme();
+    RentalsRoute f({}, {1280, 800});
+    createMachine(unique(u"GR"_s), u"walze"_s);
+    auto rental =
+        storedRental({{u"requested_category"_s, u"walze"_s},
+                      {u"notes"_s, u"Anlieferung über die Hofeinfahrt, Schlüssel beim Pförtner"_s}});
+    auto *page = openDetail(f, rental);
+    ASSERT_EQ(buttonTexts(page->statusButtons()), (QStringList{u"Genehmigen"_s, u"Ablehnen"_s}));
+    QPushButton *approve = page->statusButtons().at(0);
+    QPushButton *reject = page->statusButtons().at(1);
+    settle();
+    EXPECT_GT(shareOf(approve, c.success), 0.5);
+    // outlined: a red border and label, no fill
+    EXPECT_GT(shareOf(reject, c.error), 0.02);
+    EXPECT_LT(shareOf(reject, c.error), 0.3);
+    EXPECT_EQ(shareOf(reject, c.success), 0);
+    shoot(f, u"pending"_s);
+
+    reject->click();
+    ConfirmDialog *question = shownQuestion();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->title(), u"Ablehnen"_s);
+    EXPECT_GT(shareOf(question->confirmButton(), c.error), 0.5);
+    question->cancelButton()->click();
+    settle();
+
+    approve->click();
+    ApproveRentalDialog *dialog = waitForApproveDialog(page);
+    ASSERT_TRUE(dialog);
+    ASSERT_FALSE(dialog->choices().isEmpty());
+    dialog->choices().first()->click();
+    ASSERT_TRUE(dialog->approveButton()->isEnabled());
+    settle();
+    EXPECT_GT(shareOf(dialog->approveButton(), c.success), 0.5);
+    shoot(f, u"approve"_s, dialog);
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(waitFor([page] { return page->approveDialog() == nullptr; }));
+    f.router->pop();
+    ASSERT_TRUE(waitFor([&f] { return f.top<EquipmentRentalDetailPage>() == nullptr; }));
+
+    rental.status = RentalStatus::approved;
+    page = openDetail(f, rental);
+    ASSERT_EQ(buttonTexts(page->statusButtons()), QStringList{u"Aktivieren"_s});
+    settle();
+    EXPECT_GT(shareOf(page->statusButtons().at(0), c.success), 0.5);
+    page->statusButtons().at(0)->click();
+    question = shownQuestion();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->title(), u"Aktivieren"_s);
+    EXPECT_GT(shareOf(question->confirmButton(), c.success), 0.5);
+    shoot(f, u"activate"_s, question);
+    question->cancelButton()->click();
+    settle();
+    f.router->pop();
+    ASSERT_TRUE(waitFor([&f] { return f.top<EquipmentRentalDetailPage>() == nullptr; }));
+
+    // completing keeps the theme's own colour
+    rental.status = RentalStatus::active;
+    page = openDetail(f, rental);
+    settle();
+    EXPECT_GT(shareOf(page->statusButtons().at(0), c.primary), 0.5);
 }
 
 TEST(EquipmentRentalDetailPage, ShowsItsSectionsAsTheRentalHoldsThem)

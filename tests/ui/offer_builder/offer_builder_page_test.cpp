@@ -5,12 +5,14 @@
 #include "core/pdf/pdf_preview.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/form/text_form_field.h"
 #include "core/widgets/search_field.h"
 #include "features/offer_builder/data/offer_builder_services.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 #include "features/offer_builder/presentation/pages/offer_builder_page.h"
 #include "features/offer_builder/presentation/pages/offer_pdf_page.h"
 #include "features/offer_builder/presentation/widgets/offer_catalogue.h"
+#include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
 #include "features/offer_builder/presentation/widgets/offer_header_panel.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "support/route_fixture.h"
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -149,6 +152,26 @@ QStringList menuEntries(OfferBuilderPage *page)
         if (action->isVisible())
             entries.append(action->text());
     return entries;
+}
+
+template <class D> D *shownDialog(QWidget *root)
+{
+    D *found = nullptr;
+    waitFor([&] {
+        for (auto *dialog : root->findChildren<D *>())
+            if (dialog->isVisible())
+                found = dialog;
+        return found != nullptr;
+    });
+    return found;
+}
+
+QAction *menuEntry(OfferBuilderPage *page, const QString &text)
+{
+    for (auto *action : page->menu()->actions())
+        if (action->text() == text && action->isVisible())
+            return action;
+    return nullptr;
 }
 
 OfferPdfPage *viewerShown()
@@ -302,6 +325,97 @@ TEST(OfferBuilderPage, FinalisingShowsTheIssuedPdfAndLeavesTheOfferReadOnly)
     header->chooseClient();
     EXPECT_EQ(header->openSheet(), nullptr);
     b.shoot(u"issued"_s);
+}
+
+TEST(OfferBuilderPage, TheHandOffAndTheTemplateSaveKeepThePageBusyUntilTheServerAnswers)
+{
+    Builder b;
+    OfferBuilderPage *page = b.openBuilder();
+    ASSERT_TRUE(page);
+
+    // without a client nothing can be handed over: the page's notice says so
+    page->handoffButton()->click();
+    auto *handOff = shownDialog<OfferHandOffDialog>(page);
+    ASSERT_TRUE(handOff);
+    handOff->handOffButton()->click();
+    ASSERT_TRUE(waitFor([&b] { return !b.notice().isEmpty(); }, 10000));
+    EXPECT_EQ(b.notice(), u"Entwurf konnte nicht übergeben werden."_s);
+    ASSERT_TRUE(waitFor([page] { return !page->isBusy(); }));
+
+    b.pickClient(page);
+    ASSERT_TRUE(b.savedOnServer(page));
+    const auto expectBusy = [&](const char *what) {
+        EXPECT_TRUE(page->isBusy()) << what;
+        EXPECT_EQ(page->finalizeButton()->text(), u"Bitte warten …"_s) << what;
+        for (QPushButton *button :
+             {page->finalizeButton(), page->pdfButton(), page->handoffButton(), page->positionsButton()})
+            EXPECT_FALSE(button->isEnabled()) << what << ": " << button->text().toStdString();
+        page->appBar()->backButton()->click(); // swallowed while busy
+    };
+
+    page->handoffButton()->click();
+    handOff = shownDialog<OfferHandOffDialog>(page);
+    ASSERT_TRUE(handOff);
+    handOff->noteField()->setValue(u"Bitte Preise prüfen"_s);
+    handOff->handOffButton()->click();
+    expectBusy("hand-off");
+    ASSERT_TRUE(waitFor([page] { return !page->isBusy(); }, 15000));
+    EXPECT_EQ(page->finalizeButton()->text(), u"Finalisieren"_s);
+    EXPECT_TRUE(page->finalizeButton()->isEnabled());
+    EXPECT_EQ(b.top<OfferBuilderPage>(), page);
+    const QJsonObject stored = b.server.getRecord(u"offers"_s, page->editor().id());
+    EXPECT_EQ(stored.value(u"review_state"_s).toString(), u"review"_s);
+    EXPECT_EQ(stored.value(u"notes"_s).toString(), u"Bitte Preise prüfen"_s);
+
+    QAction *saveTemplate = menuEntry(page, u"Als Vorlage speichern"_s);
+    ASSERT_TRUE(saveTemplate);
+    saveTemplate->trigger();
+    auto *templateDialog = shownDialog<OfferTemplateDialog>(page);
+    ASSERT_TRUE(templateDialog);
+    const QString name = unique(u"Vorlage"_s);
+    templateDialog->nameField()->setValue(name);
+    templateDialog->saveButton()->click();
+    expectBusy("template");
+    ASSERT_TRUE(waitFor([page] { return !page->isBusy(); }, 15000));
+    EXPECT_EQ(b.top<OfferBuilderPage>(), page);
+    const auto templates = page->editor().catalogue().value(u"offer_templates"_s);
+    EXPECT_TRUE(std::any_of(templates.begin(), templates.end(),
+                            [&](const pb::RecordModel &t) { return t.getString(u"name"_s) == name; }));
+}
+
+TEST(OfferBuilderPage, AnEditAfterAConflictShowsTheConflictInsteadOfTheServersOldText)
+{
+    Builder b;
+    OfferBuilderPage *page = b.openBuilder();
+    ASSERT_TRUE(page);
+    b.pickClient(page);
+    page->editor().add(position(u"Radlader mit Fahrer"_s, 80));
+    ASSERT_TRUE(b.savedOnServer(page));
+    // the same draft saved elsewhere meanwhile
+    OfferBuilderRepository elsewhere(*b.user.client);
+    await(elsewhere.save(page->editor().payload()));
+
+    Builder::typeInto(page->headerPanel(), u"title"_s, u"Meine Fassung"_s);
+    ASSERT_TRUE(waitFor([page] { return page->errorBand()->isVisible(); }, 10000));
+    EXPECT_EQ(page->errorText()->text(), u"Das Angebot wurde inzwischen geändert. Bitte neu laden."_s);
+    EXPECT_TRUE(shownButton(page->errorBand(), u"Serverstand laden"_s));
+    EXPECT_TRUE(shownButton(page->errorBand(), u"Eigene Kopie"_s));
+    EXPECT_FALSE(shownButton(page->errorBand(), u"Erneut speichern"_s));
+
+    // the server's text was about the edit before; the conflict stays with its buttons
+    Builder::typeInto(page->headerPanel(), u"title"_s, u"Meine Fassung 2"_s);
+    EXPECT_TRUE(page->errorBand()->isVisible());
+    EXPECT_EQ(page->errorText()->text(), u"Der Entwurf wurde zwischenzeitlich verändert."_s);
+    EXPECT_TRUE(shownButton(page->errorBand(), u"Serverstand laden"_s));
+    EXPECT_TRUE(shownButton(page->errorBand(), u"Eigene Kopie"_s));
+    EXPECT_TRUE(page->statusLabel()->text().endsWith(u"Noch nicht gespeichert"_s));
+    b.shoot(u"conflict_edited"_s);
+
+    page->finalizeButton()->click();
+    ASSERT_TRUE(waitFor([&b] { return !b.notice().isEmpty(); }, 10000));
+    EXPECT_EQ(b.notice(), u"Entwurf zuerst vollständig speichern."_s);
+    ASSERT_TRUE(waitFor([page] { return !page->isBusy(); }));
+    EXPECT_FALSE(viewerShown());
 }
 
 TEST(OfferBuilderPage, LeavingSavesFirstAndClosesOnceWithTrue)

@@ -1,5 +1,6 @@
 // The builder's catalogue panel, its block review page and the hand-off and template dialogs,
 // each on a record server of its own so that the catalogue holds exactly what the test made.
+#include "core/state/launch.h"
 #include "core/storage/secure_store.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
@@ -187,6 +188,26 @@ DropdownFormField *categoryOf(OfferCataloguePanel *panel)
             return field;
     return nullptr;
 }
+
+// Stands in for the builder page's busy runner: runs each action and keeps the text of its failure.
+struct Runner {
+    QStringList failures;
+    int ended = 0;
+
+    OfferRunner run()
+    {
+        return [this](OfferAction action) { launch(record(this, std::move(action))); };
+    }
+    static QCoro::Task<> record(Runner *runner, OfferAction action)
+    {
+        try {
+            co_await action();
+        } catch (...) {
+            runner->failures.append(OfferBuilderCubit::message(std::current_exception()));
+        }
+        ++runner->ended;
+    }
+};
 
 template <class D> D *openDialog(QWidget *root)
 {
@@ -537,19 +558,20 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
     const QString client = desk.create(u"clients"_s, {{u"name"_s, u"Bauherr"_s}});
     desk.open();
     desk.window.show();
+    Runner runner;
 
     // without a client the draft cannot be saved, so it is not handed over
-    openHandOff(&desk.window, desk.cubit);
+    openHandOff(&desk.window, desk.cubit, runner.run());
     auto *dialog = openDialog<OfferHandOffDialog>(&desk.window);
     ASSERT_TRUE(dialog);
     setText(dialog->noteField(), u"Erster Versuch"_s);
     dialog->handOffButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !Notices::currentText(&desk.window).isEmpty(); }, 10000));
-    EXPECT_EQ(Notices::currentText(&desk.window), u"Entwurf konnte nicht übergeben werden."_s);
+    ASSERT_TRUE(waitFor([&] { return runner.ended == 1; }, 10000));
+    EXPECT_EQ(runner.failures, QStringList{u"Entwurf konnte nicht übergeben werden."_s});
     settle();
 
     desk.cubit->setHeader(u"client"_s, client);
-    openHandOff(&desk.window, desk.cubit);
+    openHandOff(&desk.window, desk.cubit, runner.run());
     dialog = openDialog<OfferHandOffDialog>(&desk.window);
     ASSERT_TRUE(dialog);
     QStringList offered = choices(dialog->colleagueField());
@@ -569,19 +591,21 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
     // only the autosave of the client set above may still run
     EXPECT_TRUE(waitFor([&desk] { return !desk.cubit->isSaving(); }));
 
-    openHandOff(&desk.window, desk.cubit);
+    openHandOff(&desk.window, desk.cubit, runner.run());
     dialog = openDialog<OfferHandOffDialog>(&desk.window);
     choose(dialog->colleagueField(), admin.name);
     setText(dialog->noteField(), u"Bitte Preise prüfen"_s);
     dialog->handOffButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !desk.cubit->isDirty() && !desk.cubit->isSaving(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return runner.ended == 2; }, 10000));
+    EXPECT_EQ(runner.failures.size(), 1);
+    EXPECT_FALSE(desk.cubit->isDirty());
     const auto stored = desk.server.getRecord(u"offers"_s, desk.cubit->id());
     EXPECT_EQ(stored.value(u"assigned_to"_s).toString(), admin.id);
     EXPECT_EQ(stored.value(u"notes"_s).toString(), u"Bitte Preise prüfen"_s);
     EXPECT_EQ(stored.value(u"review_state"_s).toString(), u"review"_s);
 
     // the shared inbox stores no assignee
-    openHandOff(&desk.window, desk.cubit);
+    openHandOff(&desk.window, desk.cubit, runner.run());
     dialog = openDialog<OfferHandOffDialog>(&desk.window);
     EXPECT_EQ(dialog->colleagueField()->comboBox()->currentText(), admin.name);
     choose(dialog->colleagueField(), u"Gemeinsamer Eingang"_s);
@@ -621,8 +645,9 @@ TEST(OfferSaveTemplate, KeepsTheWholeOfferOrOneSection)
         desk.cubit->add(row);
     desk.cubit->setHeader(u"introduction"_s, u"Sehr geehrte Damen und Herren"_s);
     desk.cubit->setHeader(u"remark"_s, u"Mit freundlichen Grüßen"_s);
+    Runner runner;
 
-    openSaveTemplate(&desk.window, desk.cubit);
+    openSaveTemplate(&desk.window, desk.cubit, runner.run());
     auto *dialog = openDialog<OfferTemplateDialog>(&desk.window);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(choices(dialog->contentField()).size(), 4);
@@ -645,7 +670,7 @@ TEST(OfferSaveTemplate, KeepsTheWholeOfferOrOneSection)
     };
     for (const auto &c : cases) {
         const QString name = unique(u"Vorlage"_s);
-        openSaveTemplate(&desk.window, desk.cubit,
+        openSaveTemplate(&desk.window, desk.cubit, runner.run(),
                          c.section ? std::optional<QString>(rows[*c.section].id) : std::nullopt);
         dialog = openDialog<OfferTemplateDialog>(&desk.window);
         ASSERT_TRUE(dialog);
@@ -677,6 +702,7 @@ TEST(OfferSaveTemplate, KeepsTheWholeOfferOrOneSection)
         EXPECT_TRUE(record.value(u"active"_s).toBool());
     }
     EXPECT_EQ(desk.records(u"offer_templates"_s).size(), 4);
+    EXPECT_TRUE(runner.failures.isEmpty()) << runner.failures.join(u' ').toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/routes.h"
 #include "core/pocketbase/record_model.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
@@ -13,7 +14,13 @@
 #include "support/route_fixture.h"
 #include "ui/tours/tours_recording_route.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -182,4 +189,80 @@ TEST(TourFormPageTest, StopsMoveByDropSlotAndKeyboardAndRemovedStoredStopsAreDel
                            .arg(step.getBool(u"completed"_s) ? u"true"_s : u"false"_s));
     EXPECT_EQ(written, (QStringList{stepRecords.at(2) + u"@0 true"_s, stepRecords.at(1) + u"@1 false"_s}));
     EXPECT_EQ(f.requests("POST", "tour_steps"), 0);
+}
+
+// A long tour under the real theme: "Speichern" stays in sight below its shadow while the stops
+// scroll, and the hours read as written ("3.0", "2.5") although the field takes a comma.
+TEST(TourFormPageTest, SaveStaysBelowAShadowWhileTheStopsScrollAndHoursShowWithAPoint)
+{
+    AppTheme::apply(*qApp);
+    auto &server = TestServer::shared();
+    const QString tag = unique(u"TL"_s);
+    const QString vehicle =
+        idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, tag}, {u"type"_s, u"abroller"_s}}));
+    const QString site = idOf(server.createRecord(
+        u"construction_sites"_s, {{u"nickname"_s, QString(tag + u" Hafen"_s)}, {u"status"_s, u"aktiv"_s}}));
+    const QString tourId = idOf(server.createRecord(
+        u"tours"_s, {{u"vehicle"_s, vehicle}, {u"date"_s, u"2190-03-04"_s}, {u"status"_s, u"geplant"_s}}));
+    const double hours[] = {3, 2.5, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i)
+        server.createRecord(u"tour_steps"_s, {{u"tour"_s, tourId},
+                                              {u"site"_s, site},
+                                              {u"action"_s, u"containerBringen"_s},
+                                              {u"order_index"_s, i},
+                                              {u"estimated_hours"_s, hours[i]}});
+
+    ToursRecordingRoute f;
+    f.window.resize(1280, 800);
+    TourRepository repository(*f.user.client);
+    const TourModel tour = await(repository.getById(tourId));
+    TourFormPage *page = f.open<TourFormPage>(u"/tours/%1/edit"_s.arg(tourId), tour);
+    ASSERT_TRUE(waitFor([&] { return offers(vehicleField(page), vehicle); }, 15000));
+    ASSERT_EQ(page->rows().size(), 8);
+    EXPECT_EQ(page->rows().at(0)->hoursField()->text(), u"3.0"_s);
+    EXPECT_EQ(page->rows().at(1)->hoursField()->text(), u"2.5"_s);
+    EXPECT_EQ(page->rows().at(2)->hoursField()->text(), QString());
+
+    // typed with a comma, shown with a point once the rows are drawn again
+    QLineEdit *typed = page->rows().at(2)->hoursField()->lineEdit();
+    typed->setFocus();
+    QTest::keyClicks(typed, u"1,5"_s);
+    EXPECT_EQ(page->draft().steps.at(2).values.estimatedHours, std::optional<double>(1.5));
+    page->moveToSlot(2, 0);
+    EXPECT_EQ(page->rows().at(0)->hoursField()->text(), u"1.5"_s);
+
+    auto *scroll = page->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    const ColorScheme &c = AppTheme::scheme();
+    for (const int width : {1280, 600}) {
+        SCOPED_TRACE(width);
+        f.window.resize(width, 800);
+        settle();
+        EXPECT_FALSE(scroll->isAncestorOf(page->saveButton()));
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0); // the stops do not fit: they scroll
+        const QRect footer(page->footer()->mapTo(page, QPoint(0, 0)), page->footer()->size());
+        EXPECT_EQ(footer.bottom(), page->height() - 1);
+        EXPECT_GE(page->saveButton()->width(), std::min(page->width(), 800) - 40);
+        const QPoint saveAt = page->saveButton()->mapTo(page, QPoint(0, 0));
+        EXPECT_GT(saveAt.y(), footer.top());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settle();
+        EXPECT_TRUE(page->saveButton()->isVisible());
+        EXPECT_EQ(page->saveButton()->mapTo(page, QPoint(0, 0)), saveAt);
+        // at the end of the form, right above the bar, the surface lies in the bar's shadow
+        const QImage image = page->grab().toImage();
+        const QColor shaded = image.pixelColor(footer.width() / 2, footer.top() - 2);
+        const QColor open = image.pixelColor(footer.width() / 2, footer.top() - 12);
+        EXPECT_EQ(open.rgb(), c.surface.rgb());
+        EXPECT_LT(shaded.lightness(), c.surface.lightness());
+        if (const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            for (const int at : {0, scroll->verticalScrollBar()->maximum()}) {
+                scroll->verticalScrollBar()->setValue(at);
+                settle();
+                f.window.grab().save(dir +
+                                     u"/tour_form_%1_%2.png"_s.arg(at == 0 ? u"top"_s : u"end"_s).arg(width));
+            }
+        }
+    }
 }

@@ -35,7 +35,7 @@ TEST(ConfirmDialog, AnswersWithTheButtonPressed)
         Window window;
         auto task = ConfirmDialog::ask(&window.widget, "Wirklich löschen?",
                                        "Diese Aktion kann nicht rückgängig gemacht werden.", "Löschen",
-                                       "Abbrechen", true);
+                                       "Abbrechen", ButtonRole::Destructive);
         auto *dialog = window.widget.findChild<ConfirmDialog *>();
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->isVisible());
@@ -57,11 +57,12 @@ TEST(ConfirmDialog, CallbackFormAnswersOnceAfterTheDialogClosed)
     Window window;
     QList<bool> answers;
     bool dialogOpenAtAnswer = true;
-    QPointer<ConfirmDialog> dialog = ConfirmDialog::ask(
-        &window.widget, "Wirklich abmelden?", QString(), "Abmelden", "Abbrechen", false, [&](bool confirmed) {
-            answers.append(confirmed);
-            dialogOpenAtAnswer = dialog && dialog->isVisible();
-        });
+    QPointer<ConfirmDialog> dialog =
+        ConfirmDialog::ask(&window.widget, "Wirklich abmelden?", QString(), "Abmelden", "Abbrechen",
+                           ButtonRole::Filled, [&](bool confirmed) {
+                               answers.append(confirmed);
+                               dialogOpenAtAnswer = dialog && dialog->isVisible();
+                           });
     click(dialog->confirmButton());
     EXPECT_TRUE(answers.isEmpty()); // not inside the click
     settle();

@@ -4,6 +4,7 @@
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/button_role.h"
 #include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
@@ -138,13 +139,13 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(16);
         buttons->addStretch();
-        m_accept = new QPushButton(Icons::icon(u"check"_s, AppTheme::scheme().onSuccess, 18), u"Annehmen"_s);
-        m_accept->setProperty("variant", u"success"_s);
+        m_accept = new QPushButton(u"Annehmen"_s);
+        setButtonRole(m_accept, ButtonRole::Approve, u"check"_s);
         m_accept->setAccessibleName(m_accept->text());
         connect(m_accept, &QPushButton::clicked, this, [this] { launch(chooseAndAccept()); });
         buttons->addWidget(m_accept);
-        m_decline = new QPushButton(Icons::icon(u"close"_s, AppTheme::scheme().error, 18), u"Ablehnen"_s);
-        m_decline->setProperty("variant", u"dangerOutlined"_s);
+        m_decline = new QPushButton(u"Ablehnen"_s);
+        setButtonRole(m_decline, ButtonRole::Decline, u"close"_s);
         m_decline->setAccessibleName(m_decline->text());
         connect(m_decline, &QPushButton::clicked, this, [this] { launch(confirmAndDecline()); });
         buttons->addWidget(m_decline);
@@ -352,7 +353,7 @@ QCoro::Task<> ContainerBookingDetailPage::confirmAndDecline()
     QPointer<ContainerBookingDetailPage> self(this);
     const bool confirmed =
         co_await ConfirmDialog::ask(this, u"Ablehnen"_s, u"Möchten Sie diese Buchung wirklich ablehnen?"_s,
-                                    u"Ablehnen"_s, u"Abbrechen"_s, true);
+                                    u"Ablehnen"_s, u"Abbrechen"_s, ButtonRole::Destructive);
     if (!confirmed || !self || m_busy || !m_router.isShown(this))
         co_return;
     co_await finishWrite(m_cubit->declineBooking(m_booking.id, false), u"Buchung abgelehnt"_s);

@@ -2,6 +2,7 @@
 
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/button_role.h"
 #include "core/theme/icons.h"
 #include "core/widgets/error_panel.h"
 #include "core/widgets/progress_spinner.h"
@@ -146,7 +147,7 @@ AcceptBookingDialog::AcceptBookingDialog(QWidget *parent, ContainerBookingModel 
     m_cancel->setProperty("variant", u"text"_s);
     m_cancel->setAccessibleName(m_cancel->text());
     m_accept = new QPushButton(u"Annehmen"_s);
-    m_accept->setProperty("variant", u"success"_s);
+    setButtonRole(m_accept, ButtonRole::Approve);
     m_accept->setAccessibleName(m_accept->text());
     m_accept->setEnabled(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

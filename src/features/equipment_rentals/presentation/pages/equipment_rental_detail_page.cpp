@@ -6,6 +6,7 @@
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/button_role.h"
 #include "core/theme/icons.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/number_format.h"
@@ -151,13 +152,10 @@ void EquipmentRentalDetailPage::buildBanner(QVBoxLayout *column)
     buttons->setSpacing(12);
     buttons->addStretch();
     inside->addLayout(buttons);
-    const auto add = [this, buttons](const QString &icon, const QString &label, const QString &variant,
+    const auto add = [this, buttons](const QString &icon, const QString &label, ButtonRole role,
                                      void (EquipmentRentalDetailPage::*action)()) {
         auto *button = new QPushButton(label);
-        button->setProperty("variant", variant);
-        const QColor iconColor =
-            variant == u"filled"_s ? AppTheme::scheme().onPrimary : AppTheme::scheme().primary;
-        button->setIcon(Icons::icon(icon, iconColor, 18));
+        setButtonRole(button, role, icon);
         button->setAccessibleName(label);
         connect(button, &QPushButton::clicked, this, action);
         buttons->addWidget(button);
@@ -165,14 +163,14 @@ void EquipmentRentalDetailPage::buildBanner(QVBoxLayout *column)
     };
     switch (m_rental.status) {
     case RentalStatus::pending:
-        add(u"check"_s, u"Genehmigen"_s, u"filled"_s, &EquipmentRentalDetailPage::askApprove);
-        add(u"close"_s, u"Ablehnen"_s, u"outlined"_s, &EquipmentRentalDetailPage::askReject);
+        add(u"check"_s, u"Genehmigen"_s, ButtonRole::Approve, &EquipmentRentalDetailPage::askApprove);
+        add(u"close"_s, u"Ablehnen"_s, ButtonRole::Decline, &EquipmentRentalDetailPage::askReject);
         break;
     case RentalStatus::approved:
-        add(u"play_arrow"_s, u"Aktivieren"_s, u"filled"_s, &EquipmentRentalDetailPage::askActivate);
+        add(u"play_arrow"_s, u"Aktivieren"_s, ButtonRole::Approve, &EquipmentRentalDetailPage::askActivate);
         break;
     case RentalStatus::active:
-        add(u"done_all"_s, u"Abschließen"_s, u"filled"_s, &EquipmentRentalDetailPage::askComplete);
+        add(u"done_all"_s, u"Abschließen"_s, ButtonRole::Filled, &EquipmentRentalDetailPage::askComplete);
         break;
     case RentalStatus::rejected:
     case RentalStatus::completed:
@@ -367,21 +365,22 @@ void EquipmentRentalDetailPage::askChange(ChangeQuestion question, StatusChange 
 
 void EquipmentRentalDetailPage::askReject()
 {
-    askChange({u"Ablehnen"_s, u"Möchten Sie diese Vermietung wirklich ablehnen?"_s, u"Ablehnen"_s, true},
+    askChange({u"Ablehnen"_s, u"Möchten Sie diese Vermietung wirklich ablehnen?"_s, u"Ablehnen"_s,
+               ButtonRole::Destructive},
               &EquipmentRentalListCubit::rejectRental, u"Vermietung abgelehnt"_s);
 }
 
 void EquipmentRentalDetailPage::askActivate()
 {
-    askChange(
-        {u"Aktivieren"_s, u"Gerät wurde geliefert und Vermietung wird aktiviert?"_s, u"Aktivieren"_s, false},
-        &EquipmentRentalListCubit::activateRental, u"Vermietung aktiviert"_s);
+    askChange({u"Aktivieren"_s, u"Gerät wurde geliefert und Vermietung wird aktiviert?"_s, u"Aktivieren"_s,
+               ButtonRole::Approve},
+              &EquipmentRentalListCubit::activateRental, u"Vermietung aktiviert"_s);
 }
 
 void EquipmentRentalDetailPage::askComplete()
 {
     askChange({u"Abschließen"_s, u"Gerät wurde zurückgegeben und Vermietung wird abgeschlossen?"_s,
-               u"Abschließen"_s, false},
+               u"Abschließen"_s, ButtonRole::Filled},
               &EquipmentRentalListCubit::completeRental, u"Vermietung abgeschlossen"_s);
 }
 

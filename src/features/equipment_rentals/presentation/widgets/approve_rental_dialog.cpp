@@ -3,6 +3,7 @@
 #include "core/pocketbase/error_text.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/button_role.h"
 #include "core/theme/icons.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/equipment/data/repositories/equipment_repository.h"
@@ -119,7 +120,7 @@ ApproveRentalDialog::ApproveRentalDialog(EquipmentRentalModel rental,
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(m_cancel);
     m_approve = new QPushButton(u"Genehmigen"_s);
-    m_approve->setProperty("variant", u"filled"_s);
+    setButtonRole(m_approve, ButtonRole::Approve);
     connect(m_approve, &QPushButton::clicked, this, [this] {
         const int row = m_choices.indexOf(static_cast<QRadioButton *>(m_group->checkedButton()));
         if (!m_busy && row >= 0 && row < m_items.size())

@@ -235,8 +235,8 @@ void OfferBuilderCubit::changed()
         return;
     m_dirty = true;
     ++m_editCounter;
-    if (!m_conflict) // the conflict's message stays until it is resolved
-        m_errorText.reset();
+    // an edit makes the last failure's text stale, a conflict's too; the conflict itself stays
+    m_errorText.reset();
     notify();
     queueRecoveryWrite();
     m_saveTimer.start();

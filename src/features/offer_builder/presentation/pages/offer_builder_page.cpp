@@ -37,6 +37,7 @@ namespace
 {
 
 const QString noClient = u"Bitte einen Kunden auswählen und den Entwurf speichern."_s;
+const QString notSaved = u"Entwurf zuerst vollständig speichern."_s;
 
 QPushButton *button(const QString &text, const QString &variant, const QString &icon, QWidget *parent)
 {
@@ -152,7 +153,7 @@ void OfferBuilderPage::buildEditor()
         auto cubit = m_cubit;
         run([cubit] { return cubit->save(); });
     });
-    m_menu->addAction(u"Als Vorlage speichern"_s, this, [this] { openSaveTemplate(this, m_cubit); });
+    m_menu->addAction(u"Als Vorlage speichern"_s, this, [this] { saveTemplate(); });
     m_menu->addAction(u"Als neue Version kopieren"_s, this, [this] {
         auto cubit = m_cubit;
         run([cubit] { return cubit->saveAsCopy(); });
@@ -248,7 +249,7 @@ void OfferBuilderPage::buildEditor()
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     m_handoff = button(u"Ans Büro"_s, u"text"_s, u"inbox"_s, bottom);
-    connect(m_handoff, &QPushButton::clicked, this, [this] { openHandOff(this, m_cubit); });
+    connect(m_handoff, &QPushButton::clicked, this, [this] { handoff(); });
     actions->addWidget(m_handoff);
     m_pdf = button(u"Vorschau"_s, u"outlined"_s, u"picture_as_pdf"_s, bottom);
     connect(m_pdf, &QPushButton::clicked, this, [this] { showPdf(false); });
@@ -349,9 +350,27 @@ void OfferBuilderPage::catalogue()
     (new CatalogueSheet(this, m_cubit))->open();
 }
 
+void OfferBuilderPage::handoff()
+{
+    openHandOff(this, m_cubit, busyRunner());
+}
+
+void OfferBuilderPage::saveTemplate()
+{
+    openSaveTemplate(this, m_cubit, busyRunner());
+}
+
 void OfferBuilderPage::run(std::function<QCoro::Task<>()> action)
 {
     launch(runQuietly(std::move(action)));
+}
+
+std::function<void(std::function<QCoro::Task<>()>)> OfferBuilderPage::busyRunner()
+{
+    return [self = QPointer<OfferBuilderPage>(this)](std::function<QCoro::Task<>()> action) {
+        if (self)
+            self->run(std::move(action));
+    };
 }
 
 QCoro::Task<> OfferBuilderPage::runQuietly(std::function<QCoro::Task<>()> action)
@@ -391,8 +410,10 @@ QCoro::Task<> OfferBuilderPage::pdfTask(bool finalize)
     co_await cubit->save();
     if (!alive)
         co_return;
-    if (cubit->isDirty() || cubit->hasConflict() || cubit->header().value(u"client"_s).isEmpty())
-        throw OfferStateError(cubit->errorText().value_or(noClient));
+    const bool noClientYet = cubit->header().value(u"client"_s).isEmpty();
+    // with a client chosen, a draft left unsaved (an edit after a conflict) is not told to pick one
+    if (cubit->isDirty() || cubit->hasConflict() || noClientYet)
+        throw OfferStateError(cubit->errorText().value_or(noClientYet ? noClient : notSaved));
     if (!cubit->issued()) {
         const QStringList errors = cubit->document().errors();
         if (!errors.isEmpty())

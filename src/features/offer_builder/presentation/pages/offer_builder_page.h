@@ -48,6 +48,9 @@ public:
     // Draft preview or issued PDF; with finalize, issues the offer first.
     void showPdf(bool finalize = false);
     void catalogue();
+    // "Ans Büro" and "Als Vorlage speichern": their dialogs, whose server work runs busy.
+    void handoff();
+    void saveTemplate();
 
     AppBar *appBar() const { return m_bar; }
     QMenu *menu() const { return m_menu; }
@@ -74,6 +77,8 @@ private:
     void refreshPieces();
     // The busy runner: marks the page busy, runs the action and shows its failure.
     void run(std::function<QCoro::Task<>()> action);
+    // run() for the dialogs; it does nothing once the page has gone.
+    std::function<void(std::function<QCoro::Task<>()>)> busyRunner();
     // True when the action succeeded and the page is still there.
     QCoro::Task<bool> runTask(std::function<QCoro::Task<>()> action);
     QCoro::Task<> runQuietly(std::function<QCoro::Task<>()> action);

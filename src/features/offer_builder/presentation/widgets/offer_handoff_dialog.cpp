@@ -1,10 +1,8 @@
 #include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
 
-#include "core/state/launch.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
-#include "core/widgets/notices.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 
 #include <QComboBox>
@@ -13,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,7 +19,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-constexpr int noticeMs = 8000;
 constexpr int dialogWidth = 420;
 
 QVBoxLayout *dialogColumn(QDialog *dialog, const QString &title)
@@ -58,50 +54,30 @@ std::pair<QPushButton *, QPushButton *> dialogButtons(QDialog *dialog, QVBoxLayo
     return {cancel, ok};
 }
 
-// The builder's failure notice: 8 seconds, the holder's text for the failure.
-void reportFailure(const QPointer<QWidget> &where, const std::exception_ptr &failure)
+QCoro::Task<> handOff(std::shared_ptr<OfferBuilderCubit> cubit, std::optional<QString> assignee, QString note)
 {
-    if (failure && where)
-        Notices::show(where, OfferBuilderCubit::message(failure), NoticeKind::Info, noticeMs);
+    co_await cubit->handoff(assignee, note);
+    // the save records its failure instead of failing: a draft still dirty was not handed over
+    if (cubit->isDirty())
+        throw OfferStateError(cubit->errorText().value_or(u"Entwurf konnte nicht übergeben werden."_s));
 }
 
-QCoro::Task<> handOff(QPointer<QWidget> where, std::shared_ptr<OfferBuilderCubit> cubit,
-                      std::optional<QString> assignee, QString note)
-{
-    std::exception_ptr failure;
-    try {
-        co_await cubit->handoff(assignee, note);
-        // the save records its failure instead of failing: a draft still dirty was not handed over
-        if (cubit->isDirty())
-            throw OfferStateError(cubit->errorText().value_or(u"Entwurf konnte nicht übergeben werden."_s));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    reportFailure(where, failure);
-}
-
-QCoro::Task<> storeTemplate(QPointer<QWidget> where, std::shared_ptr<OfferBuilderCubit> cubit, QString name,
+QCoro::Task<> storeTemplate(std::shared_ptr<OfferBuilderCubit> cubit, QString name,
                             std::optional<QString> section)
 {
-    std::exception_ptr failure;
-    try {
-        const bool whole = !section.has_value();
-        const OfferDocument rows = offerTemplateRows(cubit->document(), section);
-        const QJsonObject fields{
-            {u"name"_s, name},
-            {u"kind"_s, whole ? u"offer"_s : u"section"_s},
-            {u"document"_s, rows.toJson()},
-            {u"introduction"_s, whole ? cubit->header().value(u"introduction"_s) : QString()},
-            {u"remark"_s, whole ? cubit->header().value(u"remark"_s) : QString()},
-            {u"active"_s, true},
-            {u"author"_s, cubit->repository().signedInUserId()},
-        };
-        co_await cubit->repository().saveTemplate(fields);
-        co_await cubit->reloadCatalogue();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    reportFailure(where, failure);
+    const bool whole = !section.has_value();
+    const OfferDocument rows = offerTemplateRows(cubit->document(), section);
+    const QJsonObject fields{
+        {u"name"_s, name},
+        {u"kind"_s, whole ? u"offer"_s : u"section"_s},
+        {u"document"_s, rows.toJson()},
+        {u"introduction"_s, whole ? cubit->header().value(u"introduction"_s) : QString()},
+        {u"remark"_s, whole ? cubit->header().value(u"remark"_s) : QString()},
+        {u"active"_s, true},
+        {u"author"_s, cubit->repository().signedInUserId()},
+    };
+    co_await cubit->repository().saveTemplate(fields);
+    co_await cubit->reloadCatalogue();
 }
 
 } // namespace
@@ -198,26 +174,29 @@ QString OfferTemplateDialog::name() const
     return m_name->text().trimmed();
 }
 
-void openHandOff(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit)
+void openHandOff(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit, OfferRunner run)
 {
     auto *dialog = new OfferHandOffDialog(*cubit, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose); // the note goes with it, whatever the answer
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, cubit, where = QPointer<QWidget>(parent)] {
-        launch(handOff(where, cubit, dialog->assignee(), dialog->note()));
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, cubit, run = std::move(run)] {
+        // the values are taken now: the dialog goes once it has closed
+        run([cubit, assignee = dialog->assignee(), note = dialog->note()] {
+            return handOff(cubit, assignee, note);
+        });
     });
     dialog->open();
 }
 
-void openSaveTemplate(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit,
+void openSaveTemplate(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit, OfferRunner run,
                       std::optional<QString> sectionRowId)
 {
     auto *dialog = new OfferTemplateDialog(*cubit, std::move(sectionRowId), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, cubit, where = QPointer<QWidget>(parent)] {
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, cubit, run = std::move(run)] {
         const QString name = dialog->name();
         if (name.isEmpty())
             return; // a blank name saves nothing, without a word
-        launch(storeTemplate(where, cubit, name, dialog->section()));
+        run([cubit, name, section = dialog->section()] { return storeTemplate(cubit, name, section); });
     });
     dialog->open();
 }

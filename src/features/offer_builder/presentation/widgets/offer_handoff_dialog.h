@@ -3,9 +3,11 @@
 // reusable template of the whole offer or of one section.
 #include "features/offer_builder/domain/offer_document.h"
 
+#include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,12 +16,16 @@ class OfferBuilderCubit;
 class QPushButton;
 class TextFormField;
 
-// Asks for a colleague (or the shared inbox) and a note, then marks the draft for review and
-// saves it. A failure shows in an 8-second notice.
-void openHandOff(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit);
+// The builder page's busy runner: the page is busy while the action runs and shows its failure.
+using OfferAction = std::function<QCoro::Task<>()>;
+using OfferRunner = std::function<void(OfferAction)>;
+
+// Asks for a colleague (or the shared inbox) and a note; on "Übergeben" run marks the draft for
+// review and saves it, failing when the draft could not be saved.
+void openHandOff(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit, OfferRunner run);
 // Asks for a name and what to keep (the whole offer or one section, preselected with
-// sectionRowId), then stores the template and reloads the catalogue.
-void openSaveTemplate(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit,
+// sectionRowId); on "Speichern" run stores the template and reloads the catalogue.
+void openSaveTemplate(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit, OfferRunner run,
                       std::optional<QString> sectionRowId = std::nullopt);
 
 // The rows a template keeps: every row, or a section row and those after it up to the next

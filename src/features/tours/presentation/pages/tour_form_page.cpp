@@ -82,14 +82,14 @@ TourFormPage::TourFormPage(std::shared_ptr<TourFormCubit> cubit, Router &router,
     m_form->add(
         new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .prefixIcon = u"notes"_s, .multiLine = true}));
 
+    m_form->column()->addStretch();
+    addScrollingForm(layout, m_form);
+
+    // stays in sight below the stops, however many there are
     m_save = new BusyButton(u"Speichern"_s);
     m_save->setProperty("variant", u"filled"_s);
-    m_form->column()->addSpacing(8);
-    m_form->column()->addWidget(m_save);
-    m_form->column()->addStretch();
+    m_footer = addFixedFormButton(layout, m_save);
     connect(m_save, &QPushButton::clicked, this, &TourFormPage::save);
-
-    addScrollingForm(layout, m_form);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &TourFormPage::render);
     showRows();

@@ -28,6 +28,8 @@ public:
 
     Form *form() const { return m_form; }
     BusyButton *saveButton() const { return m_save; }
+    // The bar under the scrolling form that holds "Speichern".
+    QWidget *footer() const { return m_footer; }
     QToolButton *addButton() const { return m_add; }
     const TourDraft &draft() const { return *m_draft; }
     QList<TourStepRow *> rows() const { return m_rows; }
@@ -58,4 +60,5 @@ private:
     QWidget *m_empty;
     QList<TourStepRow *> m_rows;
     BusyButton *m_save;
+    QWidget *m_footer;
 };

@@ -1,5 +1,6 @@
 #include "features/tours/presentation/pages/tour_step_row.h"
 
+#include "core/utils/number_format.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/text_form_field.h"
@@ -23,10 +24,10 @@ const char *const tourStepMimeType = "application/x-brantel-tour-step";
 namespace
 {
 
-// "2,5" for 2.5: the field reads a decimal comma, so it shows one.
+// "3.0", "2.5": the shortest form with a point; the field takes a comma all the same.
 QString hoursText(const std::optional<double> &hours)
 {
-    return hours ? QString::number(*hours).replace(u'.', u',') : QString();
+    return hours ? formatShortest(*hours) : QString();
 }
 
 } // namespace
