@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The real time of one iteration by benchmark name, in each benchmark's own unit; nothing when the
@@ -13,6 +14,8 @@
 inline std::optional<std::map<std::string, double>> runBenchmarks(int &argc, char **argv)
 {
     struct Keeping : benchmark::ConsoleReporter {
+        // colours only on a terminal, so that the result line read from a pipe starts the line
+        Keeping() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
         std::map<std::string, double> realTime;
         void ReportRuns(const std::vector<Run> &runs) override
         {
