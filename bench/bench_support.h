@@ -1,7 +1,7 @@
 #pragma once
-// What the list and map benchmarks share: the median and percentiles of a run's rounds, a watch for the first
-// paint of a card list that has rows, the opening of a list page up to that paint, the cost of typing into
-// its search, and a client signed in to a private record server.
+// What the benchmarks share: the result line that scripts/bench reads, the median and percentiles of a
+// run's rounds, a watch for the first paint of a card list that has rows, the opening of a list page up to
+// that paint, the cost of typing into its search, and a client signed in to a private record server.
 #include "core/pocketbase/pb_client.h"
 #include "core/router/router.h"
 #include "core/router/router_view.h"
@@ -16,9 +16,41 @@
 #include <QMainWindow>
 #include <QObject>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+// One figure of a benchmark, with its goal: value op goal must hold, op one of "<=", "<", ">=", ">".
+// With an empty op the figure is shown without a goal.
+struct BenchFigure {
+    std::string name; // no spaces
+    double value = 0;
+    std::string op;
+    double goal = 0;
+};
+
+// The benchmark's last line on stdout, which scripts/bench turns into its table, e.g.
+//   result: open/raw 1.113 <= 1.15 | keystroke_max_ms 6.1 < 16
+// The goals live here alone, so the table cannot drift from the benchmarks.
+inline void printResultLine(const std::vector<BenchFigure> &figures)
+{
+    std::string line = "result:";
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const BenchFigure &figure = figures[i];
+        // four significant digits, whole numbers from 1000 on (no exponent in the table)
+        char text[96];
+        const char *format = figure.value >= 1000 || figure.value <= -1000 ? " %.0f" : " %.4g";
+        int n = std::snprintf(text, sizeof text, format, figure.value);
+        if (!figure.op.empty())
+            std::snprintf(text + n, sizeof text - n, " %s %g", figure.op.c_str(), figure.goal);
+        line += (i > 0 ? " | " : " ") + figure.name + text;
+    }
+    std::fflush(stderr);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
 
 inline double median(std::vector<double> values)
 {

@@ -154,5 +154,6 @@ int main(int argc, char **argv)
     std::printf("  ratio open / raw:                      %8.3f\n", openMs / rawMs);
     std::printf("  one search keystroke (filter, model, repaint): median %.3f ms, slowest %.3f ms\n", keyMs,
                 worstMs);
+    printResultLine({{"open/raw", openMs / rawMs, "<=", 1.15}, {"keystroke_max_ms", worstMs, "<", 16}});
     return 0;
 }

@@ -2,6 +2,7 @@
 // time until every row is laid out, then a scroll from top to bottom in 120-pixel steps (one
 // mouse-wheel notch) with each step repainted at once; prints the per-frame figures and the
 // slowest frame. Run it from a Release build.
+#include "bench/bench_support.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
@@ -137,5 +138,6 @@ int main(int argc, char *argv[])
     std::printf("empty list frame:   median %.3f ms (the share of flushing the window)\n",
                 empty[empty.size() / 2]);
     std::printf("total scroll time:  %.2f ms\n", std::accumulate(frames.begin(), frames.end(), 0.0));
+    printResultLine({{"scroll_p99_ms", at(0.99), "<", 16}});
     return shownLastRow == kRows - 1 ? 0 : 1;
 }

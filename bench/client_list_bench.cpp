@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     ServiceRegistry registry;
     registry.registerLazy<ClientRepository>([&client] { return std::make_shared<ClientRepository>(client); });
 
-    std::vector<double> raw, open, keystroke;
+    std::vector<double> raw, open, keystroke, worstKey;
     QElapsedTimer timer;
     for (int round = 0; round <= kRounds; ++round) { // round 0 warms up
         pb::QueryOptions options;
@@ -98,14 +98,18 @@ int main(int argc, char **argv)
             raw.push_back(rawMs);
             open.push_back(openMs);
             keystroke.push_back(median(keys));
+            worstKey.push_back(*std::max_element(keys.begin(), keys.end()));
         }
     }
-    const double rawMs = median(raw), openMs = median(open), keyMs = median(keystroke);
+    const double rawMs = median(raw), openMs = median(open), keyMs = median(keystroke),
+                 worstMs = median(worstKey);
     std::printf("client list of %d clients, median of %d rounds, %s\n", kClients, kRounds,
                 qPrintable(QGuiApplication::platformName()));
     std::printf("  raw full list (getFullList):        %8.2f ms\n", rawMs);
     std::printf("  open /clients to first painted rows: %8.2f ms\n", openMs);
     std::printf("  ratio open / raw:                    %8.3f\n", openMs / rawMs);
-    std::printf("  one search keystroke (filter, model, repaint): %.3f ms\n", keyMs);
+    std::printf("  one search keystroke (filter, model, repaint): median %.3f ms, slowest %.3f ms\n", keyMs,
+                worstMs);
+    printResultLine({{"open/raw", openMs / rawMs, "<=", 1.15}, {"keystroke_max_ms", worstMs, "<", 16}});
     return 0;
 }

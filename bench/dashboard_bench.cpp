@@ -164,5 +164,6 @@ int main(int argc, char **argv)
     std::printf("  raw reads (the four requests at once): %8.2f ms\n", rawMs);
     std::printf("  open to the first painted map:          %8.2f ms\n", openMs);
     std::printf("  ratio open / raw:                       %8.3f\n", openMs / rawMs);
+    printResultLine({{"open/raw", openMs / rawMs, "<=", 1.15}});
     return 0;
 }

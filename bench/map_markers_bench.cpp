@@ -2,6 +2,7 @@
 // server in this process. Three camera heights: most markers in view (zoom 10), the overview
 // maps' zoom (12) and close up (15, most markers culled). Prints mean, median, 95th percentile and
 // the slowest frame of each.
+#include "bench/bench_support.h"
 #include "core/map/map_view.h"
 #include "core/theme/app_theme.h"
 #include "support/tile_server.h"
@@ -48,7 +49,11 @@ void waitForTiles(MapView &view)
         QTest::qWait(5);
 }
 
-void run(MapView &view, double zoom)
+struct ZoomFigures {
+    double firstMs, p95Ms;
+};
+
+ZoomFigures run(MapView &view, double zoom)
 {
     view.setCamera(kHome, zoom);
     QElapsedTimer cold;
@@ -83,6 +88,7 @@ void run(MapView &view, double zoom)
                 " first frame %6.2f ms\n",
                 zoom, sum / ms.size(), order[order.size() / 2], order[order.size() * 95 / 100], order.back(),
                 kFrames, coldMs);
+    return {coldMs, order[order.size() * 95 / 100]};
 }
 
 } // namespace
@@ -103,7 +109,14 @@ int main(int argc, char **argv)
         return 1;
     std::printf("map 1280 x 800 with %d markers (half tags with labels, half pins), repaint while panning\n",
                 kMarkers);
-    for (double zoom : {10.0, 12.0, 15.0})
-        run(view, zoom);
+    double firstMs = 0;
+    std::vector<BenchFigure> results;
+    for (double zoom : {10.0, 12.0, 15.0}) {
+        const ZoomFigures zoomFigures = run(view, zoom);
+        firstMs = std::max(firstMs, zoomFigures.firstMs);
+        results.push_back({"pan_p95_ms@z" + std::to_string(int(zoom)), zoomFigures.p95Ms, "<", 16});
+    }
+    results.insert(results.begin(), {"first_frame_ms", firstMs, "<", 100});
+    printResultLine(results);
     return 0;
 }

@@ -1,8 +1,8 @@
 // The offer list with 5,000 offers (each with its client, site and three lines), on a record
 // server of its own: time from opening /orders (the holder's load with both expansions, the
 // models read, the cards built) to the first painted cards, against the raw full-list read of
-// the same pages with the same expansions in the same run (goal: at most 1.3 times); then the cost
-// of one keystroke in the search. Run it from a Release build.
+// the same pages with the same expansions in the same run; then the cost of one keystroke in the
+// search. Run it from a Release build.
 #include "app/routes.h"
 #include "bench/bench_support.h"
 #include "core/pocketbase/pb_client.h"
@@ -158,8 +158,9 @@ int main(int argc, char **argv)
                 kRounds, qPrintable(QGuiApplication::platformName()));
     std::printf("  raw full list (getFullList, expanded): %8.2f ms\n", rawMs);
     std::printf("  open /orders to first painted cards:   %8.2f ms\n", openMs);
-    std::printf("  ratio open / raw:                      %8.3f (goal <= 1.3)\n", openMs / rawMs);
+    std::printf("  ratio open / raw:                      %8.3f\n", openMs / rawMs);
     std::printf("  one search keystroke (filter, model, repaint): median %.3f ms, slowest %.3f ms\n", keyMs,
                 worstMs);
+    printResultLine({{"open/raw", openMs / rawMs, "<=", 1.15}, {"keystroke_max_ms", worstMs, "<", 16}});
     return 0;
 }

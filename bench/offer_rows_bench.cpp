@@ -5,8 +5,8 @@
 // measured in the same run: the same edit with a list built anew for every change, as a list
 // without kept cards would. Then the save of that offer on a record server of its own, through the
 // holder (body, request, stored record read back, recovery copy written), against the raw POST of
-// the same body's bytes to the same route with the same session (goal: at most 1.2 times), edit
-// by edit. Run it from a Release build.
+// the same body's bytes to the same route with the same session, edit by edit. Run it from a
+// Release build.
 #include "core/pocketbase/pb_client.h"
 #include "core/storage/secure_store.h"
 #include "core/theme/app_theme.h"
@@ -125,8 +125,9 @@ int rawSave(QNetworkAccessManager &network, const QUrl &url, const QString &toke
     return QJsonDocument::fromJson(answer).object().value(QStringLiteral("edit_revision")).toInt();
 }
 
-void measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::AuthStore &session,
-                  const char *storeName)
+// The ratio of the medians, holder / raw.
+double measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::AuthStore &session,
+                    const char *storeName)
 {
     const QString clientId =
         server
@@ -185,7 +186,8 @@ void measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::Aut
                 percentile(holder, 1));
     std::printf("  raw POST of the same body:     median %6.2f ms, slowest %6.2f ms\n", median(raw),
                 percentile(raw, 1));
-    std::printf("  ratio holder / raw:            %.3f (goal <= 1.2)\n", median(holder) / median(raw));
+    std::printf("  ratio holder / raw:            %.3f\n", median(holder) / median(raw));
+    return median(holder) / median(raw);
 }
 
 } // namespace
@@ -256,7 +258,8 @@ int main(int argc, char *argv[])
                 rebuiltMedian, percentile(rebuilt, 1), kBaselineEdits);
     std::printf("ratio kept / built anew:       %.3f\n", keptMedian / rebuiltMedian);
     std::printf("within one frame (16 ms):      %s at p99\n", percentile(kept, 0.99) < 16 ? "yes" : "no");
-    measureSaves(*cubit, server, *session, "memory store");
+    std::vector<BenchFigure> figures{{"edit_p99_ms", percentile(kept, 0.99), "<", 16}};
+    figures.push_back({"save/raw_memory", measureSaves(*cubit, server, *session, "memory store"), "<=", 1.1});
     cubit->close();
     // Under scripts/with-keyring the program's own store, the Secret Service, takes the copies.
     if (qEnvironmentVariableIsSet("BRANTEL_IN_KEYRING")) {
@@ -265,9 +268,10 @@ int main(int argc, char *argv[])
             std::make_shared<OfferBuilderCubit>(std::make_shared<OfferBuilderRepository>(client), keyring);
         for (int i = 0; i < kRows; ++i)
             real->add(rowAt(i));
-        measureSaves(*real, server, *session, "keyring");
+        figures.push_back({"save/raw_keyring", measureSaves(*real, server, *session, "keyring"), "<=", 1.1});
         QCoro::waitFor(real->closeWhenWritten());
         QCoro::waitFor(keyring.remove(real->cacheKey()));
     }
+    printResultLine(figures);
     return 0;
 }

@@ -119,7 +119,8 @@ int main(int argc, char **argv)
     std::printf("  bare QNetworkAccessManager loop, page after page: %8.2f ms\n", bareMs);
     std::printf("  PbClient, page after page:                        %8.2f ms\n", sequentialMs);
     std::printf("  PbClient::getFullList, pages in parallel:         %8.2f ms\n", oursMs);
-    std::printf("  parallel / page after page: %.3f (goal: at most 0.5)\n", oursMs / sequentialMs);
+    std::printf("  parallel / page after page: %.3f\n", oursMs / sequentialMs);
     std::printf("  parallel / bare loop:       %.3f\n", oursMs / bareMs);
+    printResultLine({{"parallel/sequential", oursMs / sequentialMs, "<=", 0.45}});
     return 0;
 }

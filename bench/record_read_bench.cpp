@@ -1,10 +1,11 @@
 // Reading 5,000 records into a model with 30 fields through RecordModel's lenient reads,
 // against reading the same keys straight from QJsonObject, in the same run.
+#include "bench/bench_support.h"
+#include "bench/benchmark_times.h"
 #include "core/pocketbase/record_model.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <benchmark/benchmark.h>
 
 namespace
 {
@@ -103,4 +104,15 @@ void StraightFromJson(benchmark::State &state)
 
 BENCHMARK(StraightFromJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThroughRecordModel)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    const auto times = runBenchmarks(argc, argv);
+    if (!times)
+        return 1;
+    std::vector<BenchFigure> figures;
+    if (times->count("ThroughRecordModel") && times->count("StraightFromJson"))
+        figures.push_back(
+            {"record_model/json", times->at("ThroughRecordModel") / times->at("StraightFromJson"), "", 0});
+    printResultLine(figures);
+    return 0;
+}

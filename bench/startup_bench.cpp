@@ -1,6 +1,9 @@
 // Time from process start to the first painted frame, and peak memory: the program's start-up
 // (no stored sign-in, so the sign-in page) against a bare Qt Widgets window, in the same run.
-// Run it inside scripts/with-keyring (the program reads the real secure store at start).
+// Run it inside scripts/with-keyring (the program reads the real secure store at start) on a
+// display (the two programs open real windows).
+#include "bench/bench_support.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -78,7 +81,8 @@ int main(int argc, char **argv)
     std::printf("process start to first painted frame, median of %d runs\n", rounds);
     std::printf("  bare Qt Widgets window: %7.1f ms, peak memory %6.1f MiB\n", b.ms, b.maxRssKb / 1024.0);
     std::printf("  program (sign-in page): %7.1f ms, peak memory %6.1f MiB\n", o.ms, o.maxRssKb / 1024.0);
-    std::printf("  ratio: time %.2f (goal: at most 1.5), memory %.2f\n", o.ms / b.ms,
-                double(o.maxRssKb) / b.maxRssKb);
+    const double timeRatio = o.ms / b.ms, memoryRatio = double(o.maxRssKb) / b.maxRssKb;
+    std::printf("  ratio: time %.2f, memory %.2f\n", timeRatio, memoryRatio);
+    printResultLine({{"time/bare", timeRatio, "<=", 1.25}, {"memory/bare", memoryRatio, "<=", 1.25}});
     return 0;
 }

@@ -3,6 +3,7 @@
 // with the tiles already on screen, and (2) repaints while panning at the page's zoom (12). The
 // baselines, measured in the same run: the map without containers (home pill only), and the same
 // markers drawn as before their images were kept.
+#include "bench/bench_support.h"
 #include "core/map/map_view.h"
 #include "core/theme/app_theme.h"
 #include "features/containers/presentation/widgets/container_map_content.h"
@@ -181,5 +182,6 @@ int main(int argc, char **argv)
                 stockPan.median, stockPan.p99, stockPan.slowest, kFrames, basePan.p99,
                 stockPan.p99 / std::max(basePan.p99, 1e-6), uncachedPan.median, uncachedPan.p99,
                 stockPan.p99 / std::max(uncachedPan.p99, 1e-6));
+    printResultLine({{"arrival_ms", arrival.median, "<", 100}, {"pan_p99_ms", stockPan.p99, "<", 16}});
     return 0;
 }

@@ -149,5 +149,6 @@ int main(int argc, char **argv)
     std::printf("  raw read (tours and all stops, one full list each): %8.2f ms\n", rawMs);
     std::printf("  open /tours to first painted cards:                 %8.2f ms\n", openMs);
     std::printf("  ratio open / raw:                                   %8.3f\n", openMs / rawMs);
+    printResultLine({{"open/raw", openMs / rawMs, "<=", 1.15}});
     return 0;
 }

@@ -1,8 +1,9 @@
 // The vehicle timeline with 50 vehicles and 400 tours in its window, offscreen at 1280 x 800 and
 // at 600 x 800: the time of each frame while the grid scrolls down and up and then sideways, a
-// few pixels a frame. Every frame must stay under 16 ms. Beside the wall time of each frame it tells
+// few pixels a frame. Every frame should stay under 16 ms. Beside the wall time of each frame it tells
 // the processor time the frame took in this thread: on a loaded machine a frame can wait for a
 // processor, and the two tell waiting from work. Run it from a Release build.
+#include "bench/bench_support.h"
 #include "core/theme/app_theme.h"
 #include "features/shared/presentation/week_timeline_view.h"
 #include "features/vehicles/presentation/cubits/vehicle_timeline_cubit.h"
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
     std::printf("vehicle timeline, %d vehicles, %d tours in the window, %s\n", kVehicles, kTours,
                 qPrintable(QGuiApplication::platformName()));
     bool fast = true;
+    std::vector<BenchFigure> results;
     for (const int width : {1280, 600}) {
         WeekTimelineView view(u"Fahrzeug"_s, {{u"Geplant"_s, Qt::blue}});
         view.resize(width, 800);
@@ -117,7 +119,9 @@ int main(int argc, char **argv)
             "           processor time of a frame: median %.3f, p99 %.3f, slowest %.3f ms\n",
             width, firstMs, f.median, f.p99, f.slowest, cpu.median, cpu.p99, cpu.slowest);
         fast = fast && f.slowest < 16;
+        results.push_back({"slowest_ms@" + std::to_string(width), f.slowest, "<", 16});
     }
     std::printf("  every frame under 16 ms: %s\n", fast ? "yes" : "no");
-    return fast ? 0 : 1;
+    printResultLine(results);
+    return 0;
 }

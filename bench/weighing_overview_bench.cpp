@@ -365,8 +365,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(perDay), kRounds, qPrintable(QGuiApplication::platformName()));
     std::printf("  baseline, the day's server read (getByDay): median %8.2f ms, p95 %8.2f ms\n", rawMedian,
                 percentile(readMs, 0.95));
-    std::printf("  previous day to its painted cards:          median %8.2f ms, p95 %8.2f ms (goal < 300)\n",
-                dayMedian, percentile(dayMs, 0.95));
+    std::printf("  previous day to its painted cards:          median %8.2f ms, p95 %8.2f ms\n", dayMedian,
+                percentile(dayMs, 0.95));
     std::printf("  ratio day shown / server read:              %8.3f\n", dayMedian / rawMedian);
     std::printf(
         "  one search keystroke (filter, model, repaint), %zu keystrokes: median %.3f ms, p95 %.3f ms, "
@@ -374,5 +374,8 @@ int main(int argc, char **argv)
         keyMs.size(), keyMedian, percentile(keyMs, 0.95), percentile(keyMs, 1.0));
     std::printf("  ratio keystroke / 16 ms frame:               %8.3f (slowest %.3f)\n", keyMedian / 16.0,
                 percentile(keyMs, 1.0) / 16.0);
+    printResultLine({{"day/read", dayMedian / rawMedian, "<=", 1.3},
+                     {"day_ms", dayMedian, "<", 300},
+                     {"keystroke_max_ms", percentile(keyMs, 1.0), "<", 16}});
     return 0;
 }

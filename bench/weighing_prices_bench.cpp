@@ -1,10 +1,10 @@
 // The price choice of a weigh-out over 2,000 bulk-goods prices: availablePrices and effectivePrice
 // against plain loops over the same list that do the same filtering by hand, in the same run.
-// Goal: the calculation takes at most 1.5 times as long as its plain loop.
+#include "bench/bench_support.h"
+#include "bench/benchmark_times.h"
 #include "features/weighing/domain/weighing_calculation.h"
 
 #include <QHash>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
@@ -223,10 +223,15 @@ int main(int argc, char **argv)
         fprintf(stderr, "the calculation and the plain loop choose different prices\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const auto times = runBenchmarks(argc, argv);
+    if (!times)
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    std::vector<BenchFigure> figures;
+    for (const char *name : {"AvailablePrices", "EffectivePrice"}) {
+        const std::string plain = std::string("PlainLoop") + name;
+        if (times->count(name) && times->count(plain))
+            figures.push_back({std::string(name) + "/plain", times->at(name) / times->at(plain), "<=", 1.2});
+    }
+    printResultLine(figures);
     return 0;
 }

@@ -1,7 +1,6 @@
-// The weighing receipt of 100 weighings (goal: under 100 ms each), and one whole self-test run with
-// every check passing against a fake scale and a loopback health route (goal: under 3 s). Prints
-// the medians. Run it from a Release build inside the keyring wrapper (the self-test uses the
-// secure store).
+// The weighing receipt of 100 weighings, and one whole self-test run with every check passing
+// against a fake scale and a loopback health route. Prints the medians. Run it from a Release build inside
+// the keyring wrapper (the self-test uses the secure store).
 #include "bench_support.h"
 #include "core/diagnostics/desktop_diagnostics.h"
 #include "features/weighing/services/weighing_receipt.h"
@@ -114,5 +113,6 @@ int main(int argc, char *argv[])
         }
     }
     std::printf("self-test with every check passing: median %.0f ms\n", median(runs));
+    printResultLine({{"receipt_ms", median(receipt), "<", 100}, {"self_test_ms", median(runs), "<", 3000}});
     return 0;
 }
