@@ -1,8 +1,8 @@
 // The weighing receipt of 100 weighings, and one whole self-test run with every check passing
 // against a fake scale and a loopback health route. Prints the medians. Run it from a Release build inside
 // the keyring wrapper (the self-test uses the secure store).
+#include "app/diagnostics/desktop_diagnostics.h"
 #include "bench_support.h"
-#include "core/diagnostics/desktop_diagnostics.h"
 #include "features/weighing/services/weighing_receipt.h"
 #include "support/fake_scale.h"
 

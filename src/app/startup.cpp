@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
 #include "app/brantel_app.h"
+#include "app/diagnostics/desktop_diagnostics.h"
 #include "app/service_registration.h"
 #include "core/config/installation_settings.h"
 #include "core/config/pocketbase_service.h"
-#include "core/diagnostics/desktop_diagnostics.h"
 #include "core/map/map_settings.h"
 #include "core/state/service_registry.h"
 #include "core/storage/secure_store.h"

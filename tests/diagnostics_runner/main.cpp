@@ -3,7 +3,7 @@
 //   BRANTEL_DIAGNOSTICS_SERVER_URL   the record server for backend_https
 //   BRANTEL_DIAGNOSTICS_LIMIT_MS     the limit of each check (25 s otherwise)
 //   BRANTEL_DIAGNOSTICS_FONT_DIR     the receipt's font folder (the program's own otherwise)
-#include "core/diagnostics/desktop_diagnostics.h"
+#include "app/diagnostics/desktop_diagnostics.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,5 +1,5 @@
+#include "app/diagnostics/desktop_diagnostics.h"
 #include "core/config/build_settings.h"
-#include "core/diagnostics/desktop_diagnostics.h"
 #include "core/storage/secure_store.h"
 #include "support/fake_scale.h"
 #include "support/test_server.h"

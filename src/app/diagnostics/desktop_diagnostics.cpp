@@ -1,4 +1,4 @@
-#include "core/diagnostics/desktop_diagnostics.h"
+#include "app/diagnostics/desktop_diagnostics.h"
 
 #include "core/config/build_settings.h"
 #include "core/pdf/pdf_service.h"
