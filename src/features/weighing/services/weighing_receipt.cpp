@@ -92,13 +92,13 @@ void weighingSection(PdfFlow &flow, int number_, const QJsonObject &record)
     if (const QString site = plain(record, u"construction_site"_s); !site.isEmpty())
         flow.labelRow(u"Baustelle"_s, site);
     if (plain(record, u"measurement_mode"_s) == u"quantity"_s) {
-        flow.labelRow(u"Erfasste Menge"_s,
-                      quantity(requireJsonNumber(record, u"quantity"_s)) + u' ' + plain(record, u"quantity_unit"_s));
+        flow.labelRow(u"Erfasste Menge"_s, quantity(requireJsonNumber(record, u"quantity"_s)) + u' ' +
+                                               plain(record, u"quantity_unit"_s));
     } else {
-        flow.labelRow(u"1. Fahrzeuggewicht"_s, weight(requireJsonNumber(record, u"weight_in"_s)) + u"  ·  "_s +
-                                                   dateTime(record, u"weight_in_time"_s));
-        flow.labelRow(u"2. Fahrzeuggewicht"_s, weight(requireJsonNumber(record, u"weight_out"_s)) + u"  ·  "_s +
-                                                   dateTime(record, u"weight_out_time"_s));
+        flow.labelRow(u"1. Fahrzeuggewicht"_s, weight(requireJsonNumber(record, u"weight_in"_s)) +
+                                                   u"  ·  "_s + dateTime(record, u"weight_in_time"_s));
+        flow.labelRow(u"2. Fahrzeuggewicht"_s, weight(requireJsonNumber(record, u"weight_out"_s)) +
+                                                   u"  ·  "_s + dateTime(record, u"weight_out_time"_s));
         flow.labelRow(u"Material netto"_s, weight(requireJsonNumber(record, u"net_weight"_s)));
     }
     if (const QString notes = plain(record, u"notes"_s); !notes.isEmpty())
@@ -165,10 +165,9 @@ QByteArray WeighingReceipt::build(const OfferModel &offer, const QString &fontDi
     QList<QStringList> rows;
     rows.reserve(offer.lineItems.size());
     for (const auto &line : offer.lineItems) {
-        const QStringList row{
-            line.name, quantity(line.quantity) + u' ' + line.unitName, formatCurrencyDe(line.unitPriceNet),
-            trimmedDecimals(line.taxRate, 2) + u'%',
-            formatCurrencyDe(WeighingCalculation::money(line.quantity * line.unitPriceNet))};
+        const QStringList row{line.name, quantity(line.quantity) + u' ' + line.unitName,
+                              formatCurrencyDe(line.unitPriceNet), trimmedDecimals(line.taxRate, 2) + u'%',
+                              formatCurrencyDe(WeighingCalculation::lineNet(line))};
         rows.append(row);
     }
     flow.table({u"Material"_s, u"Menge"_s, u"Preis netto"_s, u"MwSt."_s, u"Summe netto"_s}, rows);
