@@ -74,12 +74,13 @@ Weighing weighingOf(int n, const QDate &today)
     return w;
 }
 
-const QJsonObject &priceLine()
+// The line the server writes for the weigh-out of 12.34 t after 24.56 t in.
+QJsonObject priceLine(const Weighing &w)
 {
-    static const QJsonObject line{{u"name"_s, u"Bauschutt"_s}, {u"description"_s, u"Wiegung"_s},
-                                  {u"quantity"_s, 12.22},      {u"unitName"_s, u"t"_s},
-                                  {u"unitPriceNet"_s, 12.5},   {u"taxRate"_s, 19}};
-    return line;
+    const QString description = u"Abladung / Annahme; Kennzeichen: "_s + w.plate +
+                                u"; Einfahrt: 24.560 t; Ausfahrt: 12.340 t; Netto: 12.220 t"_s;
+    return {{u"name"_s, u"Bauschutt"_s}, {u"description"_s, description}, {u"quantity"_s, 12.22},
+            {u"unitName"_s, u"t"_s},     {u"unitPriceNet"_s, 12.5},       {u"taxRate"_s, 19}};
 }
 
 QJsonObject request(const QString &method, const QString &url, const QJsonObject &body)
@@ -87,8 +88,8 @@ QJsonObject request(const QString &method, const QString &url, const QJsonObject
     return {{u"method"_s, method}, {u"url"_s, url}, {u"body"_s, body}};
 }
 
-// The weigh-in and the completion of a weighing as the station sends them through the batch route.
-void appendRequests(QJsonArray &requests, const Weighing &w, const QString &client, const QString &price)
+// The weigh-in of a weighing as the station sends it, here through the batch route.
+void appendRequests(QJsonArray &requests, const Weighing &w, const QString &client)
 {
     requests.append(request(u"POST"_s, u"/api/collections/weighing_records/records"_s,
                             {{u"id"_s, w.id},
@@ -99,20 +100,6 @@ void appendRequests(QJsonArray &requests, const Weighing &w, const QString &clie
                              {u"weight_in_time"_s, w.in.toString(Qt::ISODateWithMs)},
                              {u"status"_s, u"weighed_in"_s},
                              {u"weighing_session"_s, w.id}}));
-    if (!w.completed)
-        return;
-    requests.append(request(u"PATCH"_s, u"/api/collections/weighing_records/records/"_s + w.id,
-                            {{u"material"_s, price},
-                             {u"material_name"_s, u"Bauschutt"_s},
-                             {u"weight_out"_s, 12.34},
-                             {u"net_weight"_s, 12.22},
-                             {u"weight_out_time"_s, w.out.toString(Qt::ISODateWithMs)},
-                             {u"direction"_s, u"intake"_s},
-                             {u"status"_s, u"completed"_s},
-                             {u"price_snapshot"_s, priceLine()},
-                             {u"quantity"_s, 12.22},
-                             {u"quantity_unit"_s, u"t"_s},
-                             {u"measurement_mode"_s, u"weight"_s}}));
 }
 
 // A date as the server stores it.
@@ -152,9 +139,9 @@ bool insertWeighings(QSqlDatabase &db, const QList<Weighing> &weighings, const Q
         "weight_in_time, status, weighing_session, material, material_name, weight_out, net_weight, "
         "weight_out_time, direction, price_snapshot, quantity, quantity_unit, measurement_mode, revision) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
-    const QString line = QString::fromUtf8(QJsonDocument(priceLine()).toJson(QJsonDocument::Compact));
     for (const Weighing &w : weighings) {
         const bool done = w.completed;
+        const QString line = QString::fromUtf8(QJsonDocument(priceLine(w)).toJson(QJsonDocument::Compact));
         const QVariantList values{w.id,
                                   storedTime(w.in),
                                   storedTime(done ? w.out : w.in),
@@ -199,12 +186,34 @@ bool sendBatch(PrivateServer &server, const QString &userToken, const QJsonArray
     return result.status == 200;
 }
 
-// What the record API answers for a weighing, without the times of its writes.
+// The weigh-out of a weighing as the station sends it: the server writes the rest.
+bool sendWeighOut(PrivateServer &server, const QString &userToken, const QString &id, const QString &client,
+                  const QString &price)
+{
+    const QJsonObject record = server.getRecord(u"weighing_records"_s, id);
+    const QJsonObject body{{u"action"_s, u"complete"_s},
+                           {u"weight_out"_s, 12.34},
+                           {u"client"_s, client},
+                           {u"material"_s, price},
+                           {u"expected_price"_s, 12.5},
+                           {u"revision"_s, record.value(u"revision"_s)},
+                           {u"updated"_s, record.value(u"updated"_s).toString().replace(u' ', u'T')}};
+    const auto result =
+        httpRequest("POST", QUrl(server.url() + u"/api/brantel/weighings/%1/action"_s.arg(id)),
+                    QJsonDocument(body).toJson(QJsonDocument::Compact),
+                    {{"Content-Type", "application/json"}, {"Authorization", userToken.toUtf8()}});
+    if (result.status != 200)
+        std::fprintf(stderr, "weigh-out refused: %s\n", result.body.constData());
+    return result.status == 200;
+}
+
+// What the record API answers for a weighing, without the times of its writes and the weigh-out's
+// request key.
 QJsonObject storedShape(PrivateServer &server, const QString &id)
 {
     QJsonObject record = server.getRecord(u"weighing_records"_s, id);
-    record.remove(u"created"_s);
-    record.remove(u"updated"_s);
+    for (const auto &key : {u"created"_s, u"updated"_s, u"weight_out_time"_s, u"completion_key"_s})
+        record.remove(key);
     return record;
 }
 
@@ -264,7 +273,8 @@ int main(int argc, char **argv)
         const double seededS = timer.nsecsElapsed() / 1e9;
 
         // The written shape must be the stored one: an open and a completed weighing, read back,
-        // then written again through the batch route as the station does, must read the same.
+        // then written again as the station writes them (weigh-in through the batch route, weigh-out
+        // through the weighing route), must read the same.
         const TestUser seeder = server.createUser(u"dispatcher"_s, u"Waage"_s);
         const QString token = server.signIn(seeder.email).value(u"token"_s).toString();
         for (const int n : {0, kOnYard}) {
@@ -274,8 +284,9 @@ int main(int argc, char **argv)
             remove.prepare(u"DELETE FROM weighing_records WHERE id = ?"_s);
             remove.addBindValue(w.id);
             QJsonArray requests;
-            appendRequests(requests, w, client, price);
-            if (!remove.exec() || !sendBatch(server, token, requests))
+            appendRequests(requests, w, client);
+            if (!remove.exec() || !sendBatch(server, token, requests) ||
+                (w.completed && !sendWeighOut(server, token, w.id, client, price)))
                 return 1;
             const QJsonObject sent = storedShape(server, w.id);
             if (written.isEmpty() || written != sent) {

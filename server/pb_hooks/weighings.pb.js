@@ -1,9 +1,11 @@
 /// <reference path="../pb_data/types.d.ts" />
-// The weighing station's routes. Everything that changes a weighing after its weigh-out, every
-// quantity booking, the receipt, the collective billing and the receipt mail run here, each in one
-// transaction; the record API only creates and completes open weighings (weighings_rules.js).
+// The weighing station's routes. The weigh-out and everything that changes a weighing after it,
+// every quantity booking and every stock movement of a weighing, the receipt, the collective
+// billing and the receipt mail run here, each in one transaction; the record API only creates open
+// weighings and changes their plate, people and notes (weighings_rules.js).
 
-// POST {action, revision, updated, ...} -> receipt: {receipt}; continue: {id}; others: {}
+// POST {action, revision, updated, ...} -> receipt: {receipt}; continue: {id}; complete: {records}
+// (the visit, expanded as the station reads it); others: {}
 routerAdd("POST", "/api/brantel/weighings/:id/action", (c) => {
   const rules = require(`${__hooks}/weighings_rules.js`);
   const body = $apis.requestInfo(c).data || {};
@@ -14,6 +16,9 @@ routerAdd("POST", "/api/brantel/weighings/:id/action", (c) => {
     });
   } catch (e) {
     return rules.reply(c, e);
+  }
+  if (answer.records) {
+    $apis.enrichRecords(c, $app.dao(), answer.records, "client", "construction_site", "material", "offer");
   }
   return c.json(200, answer);
 }, $apis.requireRecordAuth("users"));
@@ -53,9 +58,13 @@ routerAdd("POST", "/api/brantel/weighings/:id/email", (c) => {
 }, $apis.requireRecordAuth("users"));
 
 // The revision is the server's alone: a created weighing starts at 0 whatever was sent (updates
-// are counted in guards.pb.js).
+// are counted in guards.pb.js). An id that already names a visit cannot start another record,
+// which would join that visit.
 onModelBeforeCreate((e) => {
   e.model.set("revision", 0);
+  if (e.dao.findRecordsByExpr("weighing_records", $dbx.hashExp({ weighing_session: e.model.id })).length > 0) {
+    throw new BadRequestError("Unter dieser Kennung gibt es bereits eine andere Wiegung.");
+  }
 }, "weighing_records");
 
 // Server administrators pass every rule, but not these: a weighing is cancelled, never deleted,

@@ -1,5 +1,5 @@
 // The weighing station's rules as the server holds them: the calculation of a weighing and of its
-// document line (the program applies the same rules before it writes), the record-API lock-down of
+// document line (the program shows the same rules before it sends), the record-API lock-down of
 // weighing records and stock movements, and the pieces the weighing routes are built from.
 // Load with require(`${__hooks}/weighings_rules.js`) inside each handler.
 
@@ -174,11 +174,6 @@ const quantityLine = (price, quantity) => {
   };
 };
 
-// A line equals another in what is billed (the description is for reading only).
-const sameLine = (stored, line) => stored !== null && typeof stored === "object" &&
-  stored.name === line.name && stored.unitName === line.unitName && same(stored.quantity, line.quantity) &&
-  same(stored.unitPriceNet, line.unitPriceNet) && same(stored.taxRate === null ? 19 : stored.taxRate, line.taxRate);
-
 const jsonOf = (record, field) => {
   const text = record.getString(field);
   if (text === "" || text === "null") return null;
@@ -245,32 +240,14 @@ const refuse = (field, message) => {
   throw new BadRequestError(message, { [field]: new ValidationError("validation_weighing", message) });
 };
 
-// A completion written through the record API (the weigh-out batch): the line must be the one
-// the stored price gives for the weights as they will be stored.
-const checkCompletion = (record) => {
-  if (record.getString("measurement_mode") === "quantity") {
-    refuse("measurement_mode", "Eine Menge ohne Waage wird nur über die Wiegestation gebucht.");
-  }
-  let priceRecord;
-  try {
-    priceRecord = $app.dao().findRecordById("bulk_goods_prices", record.getString("material"));
-  } catch (_) {
-    refuse("material", MSG.noPrice);
-  }
-  const price = priceOf(priceRecord);
-  const calc = calculate(record.getFloat("weight_in"), record.getFloat("weight_out"));
-  if (!same(record.getFloat("weight_out"), calc.weightOut) || !same(record.getFloat("net_weight"), calc.net) ||
-      record.getString("direction") !== calc.direction) {
-    refuse("net_weight", "Nettogewicht und Richtung passen nicht zu den beiden Gewichten.");
-  }
-  if (price.group !== "" && price.limitKg > 0 && kilograms(calc.net) > price.limitKg) fail(MSG.flatRate);
-  const line = lineItem(calc, price, record.getString("number_plate"), record.getFloat("quantity"));
-  const stored = objectOf(record, "price_snapshot");
-  if (!sameLine(stored, line) || record.getString("material_name") !== price.name ||
-      record.getString("quantity_unit") !== line.unitName || !same(record.getFloat("quantity"), line.quantity)) {
-    refuse("price_snapshot", MSG.priceChanged);
-  }
-};
+// What only the weighing actions write. A weigh-in is created through the record API with none of
+// these but its plate, weight and people; afterwards they change only through an action.
+const CLOSED_ON_CREATE = ["weight_out", "weight_out_time", "net_weight", "direction", "material", "material_name",
+  "price_snapshot", "quantity", "quantity_unit", "receipt_snapshot", "offer", "completion_key"];
+// (a revision sent is overwritten: guards.pb.js counts it)
+const CLOSED_ON_UPDATE = [...CLOSED_ON_CREATE, "status", "weight_in", "weight_in_time", "measurement_mode",
+  "weighing_session"];
+const unset = (record, key) => ["", "0", "null", "[]", "{}"].includes(record.getString(key));
 
 // ---- the weighing routes -------------------------------------------------------------------
 
@@ -550,10 +527,60 @@ const amendAction = (dao, record, body) => {
     if (has(body, "weight_simulated")) values.weight_simulated = body.weight_simulated === true;
     for (const [key, value] of Object.entries(values)) record.set(key, value);
   }
+  // a repeat of the weigh-out from before the correction is no longer the stored one
+  if (status !== "weighed_in") record.set("completion_key", "");
   appendNote(record, "Korrektur", reason);
   dao.saveRecord(record);
   syncStock(dao, record);
   return {};
+};
+
+// What a weigh-out was asked for, as a digest: the same weigh-out asked again (its reply lost, or
+// pressed again on a screen that shows it done) finds it stored. The revision is left out: the
+// repeat may come from a screen that read the completed record.
+const completionKey = (body) => $security.sha256(JSON.stringify([
+  finite(body.weight_out) ? kilograms(body.weight_out) : null,
+  text(body.client), text(body.construction_site), text(body.construction_site_text), text(body.material),
+  text(body.tier), numberOrNull(body.quantity), numberOrNull(body.expected_price),
+]));
+
+// The records of the visit as the station shows them: oldest first, without cancelled ones.
+const shownVisit = (dao, record) => visitOf(dao, record).filter((r) => r.getString("status") !== "cancelled");
+
+// The weigh-out: the price is chosen as a correction chooses it (client's customer type, direction,
+// today, newest valid, flat-rate tier); the line, the record and its stock movement are written here.
+// The caller names the price it chose (`material`), optionally the tier it showed (`tier`) and the
+// unit price it showed (`expected_price`); a repeat of the same request answers what it stored.
+const completeAction = (dao, record, body) => {
+  const status = readStatus(record.getString("status"));
+  const key = completionKey(body);
+  if (status !== "weighed_in") {
+    if ((status === "completed" || status === "invoiced") && record.getString("completion_key") === key) {
+      return { records: shownVisit(dao, record) }; // a repeat after a lost reply
+    }
+    if (status === "cancelled") fail("Eine stornierte Wiegung kann nicht abgeschlossen werden.");
+    conflict("Diese Wiegung wurde bereits mit anderen Angaben abgeschlossen. Bitte neu öffnen.");
+  }
+  checkRevision(record, body);
+  const calc = calculate(record.getFloat("weight_in"), body.weight_out);
+  const siteId = text(body.construction_site);
+  const client = customerOf(dao, body.client, siteId);
+  const { chosen, available } = chosenPrice(dao, client, body.material, calc.direction);
+  const price = effectivePrice(chosen, available, calc.net);
+  if (body.tier !== undefined && body.tier !== null && body.tier !== price.id) fail(MSG.priceChanged);
+  checkExpected(body, price);
+  const line = lineItem(calc, price, record.getString("number_plate"), body.quantity);
+  const values = {
+    client: client.id, construction_site: siteId, construction_site_text: text(body.construction_site_text),
+    material: price.id, material_name: price.name, weight_out: calc.weightOut, net_weight: calc.net,
+    weight_out_time: new Date().toISOString(), direction: calc.direction, status: "completed",
+    price_snapshot: line, quantity: line.quantity, quantity_unit: line.unitName, measurement_mode: "weight",
+    notes: record.getString("notes").trim(), completion_key: key,
+  };
+  for (const [k, v] of Object.entries(values)) record.set(k, v);
+  dao.saveRecord(record);
+  syncStock(dao, record);
+  return { records: shownVisit(dao, record) };
 };
 
 const cancelAction = (dao, record, body) => {
@@ -609,7 +636,10 @@ const continueAction = (dao, record, body) => {
 const runAction = (dao, id, body) => {
   const action = body.action;
   if (action === "quantity") return quantityAction(dao, id, body);
-  const handlers = { receipt: receiptAction, amend: amendAction, cancel: cancelAction, continue: continueAction };
+  const handlers = {
+    complete: completeAction, receipt: receiptAction, amend: amendAction, cancel: cancelAction,
+    continue: continueAction,
+  };
   if (!has(handlers, action)) fail("Unbekannte Aktion.");
   return handlers[action](dao, weighingOf(dao, id), body);
 };
@@ -761,8 +791,63 @@ const reply = (c, e) => {
   return c.json(400, { code: 400, message: "Die Wiegung konnte nicht gespeichert werden.", data: {} });
 };
 
-// Keys only the weighing routes write.
-const SERVER_KEYS = ["receipt_snapshot", "offer"];
+const onlyByStation = (key) => `„${key}“ wird nur von der Wiegestation gesetzt.`;
+
+// A weigh-in through the record API: open, in a visit of its own, with none of the weigh-out's values.
+const checkWeighIn = (record, data) => {
+  const status = record.getString("status");
+  if (status !== "" && status !== "weighed_in") {
+    refuse("status", "Eine Wiegung beginnt immer mit der Einfahrt (Status „weighed_in“).");
+  }
+  for (const key of CLOSED_ON_CREATE) {
+    if (!unset(record, key)) refuse(key, onlyByStation(key));
+  }
+  if (!["", "weight"].includes(record.getString("measurement_mode"))) {
+    refuse("measurement_mode", "Eine Menge ohne Waage wird nur über die Wiegestation gebucht.");
+  }
+  // the visit is the weighing's own; further weighings join it only through "continue"
+  const id = record.id || (has(data, "id") && typeof data.id === "string" ? data.id : "");
+  const session = record.getString("weighing_session");
+  if (session !== "" && session !== id) {
+    refuse("weighing_session", "Eine neue Wiegung beginnt eine eigene Einfahrt; weitere Wiegungen nur über „Weiteres Material“.");
+  }
+  record.set("status", "weighed_in");
+  record.set("weighing_session", id);
+  record.set("number_plate", normalizePlate(record.getString("number_plate")));
+  record.set("plate_key", plateKey(record.getString("number_plate")));
+};
+
+const MANUAL_TYPES = ["manual_add", "manual_subtract"];
+
+// A stock movement through the record API: only a manual one, with an id of the server's and an
+// amount above 0 of at most 1,000,000 (tonnes, or the unit named), signed by its type; weighings
+// move stock themselves.
+const checkManualMovement = (record, data) => {
+  if (has(data, "id")) refuse("id", "Eine Lagerbewegung bekommt ihre Kennung vom Server.");
+  if (record.getString("weighing_record") !== "") {
+    refuse("weighing_record", "Lagerbewegungen einer Wiegung bucht nur die Wiegestation.");
+  }
+  const type = record.getString("transaction_type");
+  if (!MANUAL_TYPES.includes(type)) {
+    refuse("transaction_type", "Von Hand gibt es nur Zugänge und Abgänge (manual_add, manual_subtract).");
+  }
+  const unit = record.getString("quantity_unit");
+  const inTonnes = unit === "" || unit === "t";
+  if (!inTonnes && !["m³", "Stück"].includes(unit)) {
+    refuse("quantity_unit", "Lagerbewegungen werden in t, m³ oder Stück gebucht.");
+  }
+  const tons = record.getFloat("quantity_tons");
+  const quantity = record.getFloat("quantity");
+  const amount = (type === "manual_add" ? 1 : -1) * (inTonnes ? tons : quantity);
+  if (!finite(amount) || !(amount > 0) || amount > 1000000) {
+    refuse(inTonnes ? "quantity_tons" : "quantity",
+      "Bitte eine Menge größer als 0 und höchstens 1.000.000 eingeben (Abgänge negativ).");
+  }
+  if (inTonnes && quantity !== 0 && !same(quantity, tons)) {
+    refuse("quantity", "Die Menge muss der Menge in Tonnen entsprechen.");
+  }
+  if (!inTonnes && tons !== 0) refuse("quantity_tons", `Eine Menge in ${unit} bewegt keine Tonnen.`);
+};
 
 module.exports = {
   MSG, readStatus, money, kilograms, finite, same, validateWeight, calculate, plateKey, normalizePlate,
@@ -773,25 +858,18 @@ module.exports = {
 
   // The record API's writes (also inside the batch route) of weighing records and stock
   // movements; saves by the weighing routes do not come here. record: the values as they will be
-  // stored; original: the stored ones (null for a create); data: the body as sent.
+  // stored (a create's status, session and plate key are set here); original: the stored ones (null
+  // for a create); data: the body as sent.
   checkApiWrite: (record, original, data) => {
     const collection = record.collection().name;
     if (collection === "inventory_transactions") {
       if (original !== null) refuse("quantity_tons", "Eine Lagerbewegung kann nicht geändert werden.");
+      checkManualMovement(record, data);
       return;
     }
     if (collection !== "weighing_records") return;
-    for (const key of SERVER_KEYS) {
-      const written = original === null
-        ? !["", "null"].includes(record.getString(key))
-        : record.getString(key) !== original.getString(key);
-      if (written) refuse(key, `„${key}“ wird nur von der Wiegestation gesetzt.`);
-    }
-    const status = record.getString("status");
     if (original === null) {
-      if (status !== "" && status !== "weighed_in") {
-        refuse("status", "Eine Wiegung beginnt immer mit der Einfahrt (Status „weighed_in“).");
-      }
+      checkWeighIn(record, data);
       return;
     }
     const before = readStatus(original.getString("status"));
@@ -800,10 +878,12 @@ module.exports = {
     }
     if (before === "invoiced") refuse("status", "Eine abgerechnete Wiegung kann nicht mehr geändert werden.");
     if (before === "cancelled") refuse("status", "Eine stornierte Wiegung kann nicht mehr geändert werden.");
-    if (status === original.getString("status") || status === "weighed_in") return;
-    if (status !== "completed") {
-      refuse("status", "Eine offene Wiegung kann nur abgeschlossen werden (Status „completed“).");
+    for (const key of CLOSED_ON_UPDATE) {
+      if (record.getString(key) !== original.getString(key)) refuse(key, onlyByStation(key));
     }
-    checkCompletion(record);
+    if (record.getString("number_plate") !== original.getString("number_plate")) {
+      record.set("number_plate", normalizePlate(record.getString("number_plate")));
+      record.set("plate_key", plateKey(record.getString("number_plate")));
+    }
   },
 };

@@ -149,7 +149,10 @@ TEST_F(AccessRules, StockAndWeighingRecordsAreNeverDeletedThroughTheApi)
     const auto admin = servertest::signInAs(server, u"admin"_s);
     for (const QString &collection :
          {u"weighing_records"_s, u"inventory_transactions"_s, u"number_plates"_s}) {
-        const auto id = server.createRecord(collection, {{u"notes"_s, u"x"_s}}).value(u"id"_s).toString();
+        QJsonObject body{{u"notes"_s, u"x"_s}};
+        if (collection == u"inventory_transactions"_s) // by hand, only a checked movement is taken
+            body = {{u"notes"_s, u"x"_s}, {u"transaction_type"_s, u"manual_add"_s}, {u"quantity_tons"_s, 1}};
+        const auto id = server.createRecord(collection, body).value(u"id"_s).toString();
         const auto answer = call(server, "DELETE", records(collection, id), {}, admin.token);
         EXPECT_EQ(answer.status, 403) << collection.toStdString() << ": " << answer.body.toStdString();
     }

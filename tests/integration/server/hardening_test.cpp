@@ -361,9 +361,9 @@ TEST_F(Hardening, ValuesAtTheLimitsAndOwnFavouritesStillPass)
             << collection.toStdString() << ": " << answer.body.left(400).toStdString();
         return answer.object();
     };
-    // 0 is an unset weight: an open weighing has no second weight yet
-    create(u"weighing_records"_s,
-           {{u"weight_in"_s, 1000000}, {u"weight_out"_s, 0.001}, {u"net_weight"_s, 0}});
+    // 0 is an unset weight: an open weighing has no second weight yet (the second weight itself is
+    // only ever written by the weigh-out action)
+    create(u"weighing_records"_s, {{u"weight_in"_s, 1000000}, {u"weight_out"_s, 0}, {u"net_weight"_s, 0}});
     create(u"clients"_s, {{u"name"_s, QString(500, u'ß')},
                           {u"latitude"_s, 90},
                           {u"longitude"_s, -180},

@@ -3,6 +3,7 @@
 // through for weighings and stock movements.
 #include "server_api.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -83,78 +84,58 @@ Yard openYard(TestServer &server)
     return yard;
 }
 
-QJsonObject weighIn(TestServer &server, const Yard &yard, double weightIn, const QString &session = newId())
+// A weigh-in as the program sends it: its visit is its own.
+QJsonObject weighIn(TestServer &server, const Yard &yard, double weightIn, const QString &client = {})
 {
     const auto created = call(server, "POST", records(u"weighing_records"_s),
                               QJsonObject{{u"id"_s, newId()},
                                           {u"number_plate"_s, u"L-WS 1"_s},
                                           {u"plate_key"_s, u"LWS1"_s},
-                                          {u"client"_s, yard.client},
+                                          {u"client"_s, client.isEmpty() ? yard.client : client},
                                           {u"weight_in"_s, weightIn},
                                           {u"weight_in_time"_s, u"2026-12-16T07:00:00.000Z"_s},
-                                          {u"status"_s, u"weighed_in"_s},
-                                          {u"weighing_session"_s, session}},
+                                          {u"status"_s, u"weighed_in"_s}},
                               yard.worker);
     EXPECT_EQ(created.status, 200) << dump(created).toStdString();
     return created.object();
 }
 
-// The weigh-out batch as the program sends it: the completed record and its stock movement.
-struct WeighOut {
-    double weightOut;
-    double net;
-    QString direction;
-    QString price;
-    QString name;
-    double unitPrice;
-    double taxRate;
-};
-
-QJsonArray weighOutBatch(const QString &id, const QString &client, const WeighOut &w)
+// The weigh-out as the program sends it, for the record as read.
+QJsonObject completeBody(const QJsonObject &record, double weightOut, const QString &client,
+                         const QString &material, const QJsonValue &expected)
 {
-    const double signedNet = w.direction == u"sale"_s ? -w.net : w.net;
-    const QJsonObject line{
-        {u"name"_s, w.name},     {u"description"_s, u"Wiegung"_s}, {u"quantity"_s, w.net},
-        {u"unitName"_s, u"t"_s}, {u"unitPriceNet"_s, w.unitPrice}, {u"taxRate"_s, w.taxRate}};
-    return {
-        batchRequest(u"PATCH"_s, records(u"weighing_records"_s, id),
-                     {{u"client"_s, client},
-                      {u"material"_s, w.price},
-                      {u"material_name"_s, w.name},
-                      {u"weight_out"_s, w.weightOut},
-                      {u"net_weight"_s, w.net},
-                      {u"weight_out_time"_s, u"2026-12-16T07:20:00.000Z"_s},
-                      {u"direction"_s, w.direction},
-                      {u"status"_s, u"completed"_s},
-                      {u"price_snapshot"_s, line},
-                      {u"quantity"_s, w.net},
-                      {u"quantity_unit"_s, u"t"_s},
-                      {u"measurement_mode"_s, u"weight"_s}}),
-        batchRequest(
-            u"POST"_s, records(u"inventory_transactions"_s),
-            {{u"id"_s, id},
-             {u"material_name"_s, w.name},
-             {u"bulk_goods_price"_s, w.price},
-             {u"quantity_tons"_s, signedNet},
-             {u"quantity"_s, signedNet},
-             {u"quantity_unit"_s, u"t"_s},
-             {u"transaction_type"_s, w.direction == u"sale"_s ? u"weighing_sale"_s : u"weighing_intake"_s},
-             {u"weighing_record"_s, id}}),
-    };
+    return with({{u"action"_s, u"complete"_s},
+                 {u"weight_out"_s, weightOut},
+                 {u"client"_s, client},
+                 {u"construction_site"_s, u""_s},
+                 {u"construction_site_text"_s, u"Tor 2"_s},
+                 {u"material"_s, material},
+                 {u"expected_price"_s, expected}},
+                stampOf(record));
 }
 
 // 24.56 t in, 12.34 t out: 12.22 t of rubble delivered to the yard.
-WeighOut rubble(const Yard &yard)
+QJsonObject rubbleOut(const Yard &yard, const QJsonObject &record, double weightOut = 12.34)
 {
-    return {12.34, 12.22, u"intake"_s, yard.intakePrice, yard.intakeName, 12.5, 19};
+    return completeBody(record, weightOut, yard.client, yard.intakePrice, 12.5);
 }
 
-QJsonObject completedWeighing(TestServer &server, const Yard &yard, const QString &session = newId())
+QJsonObject completedWeighing(TestServer &server, const Yard &yard)
 {
-    const QString id = idOf(weighIn(server, yard, 24.56, session));
-    const auto done = batch(server, yard.worker, weighOutBatch(id, yard.client, rubble(yard)));
+    const auto open = weighIn(server, yard, 24.56);
+    const auto done = action(server, yard.worker, idOf(open), rubbleOut(yard, open));
     EXPECT_EQ(done.status, 200) << dump(done).toStdString();
-    return server.getRecord(u"weighing_records"_s, id);
+    return server.getRecord(u"weighing_records"_s, idOf(open));
+}
+
+// The visit goes on with further material: the next weighing, open.
+QJsonObject continued(TestServer &server, const Yard &yard, const QJsonObject &record)
+{
+    const auto answer =
+        action(server, yard.worker, idOf(record),
+               with({{u"action"_s, u"continue"_s}, {u"next_id"_s, newId()}}, stampOf(record)));
+    EXPECT_EQ(answer.status, 200) << dump(answer).toStdString();
+    return server.getRecord(u"weighing_records"_s, answer.object().value(u"id"_s).toString());
 }
 
 QJsonObject quantityBody(const Yard &yard, double quantity)
@@ -211,53 +192,348 @@ TEST_F(WeighingRoutes, TheServerSetsTheRevisionOnCreate)
     EXPECT_EQ(server.getRecord(u"weighing_records"_s, booked).value(u"revision"_s).toInt(-1), 0);
 }
 
-TEST_F(WeighingRoutes, TheWeighOutBatchMustCarryTheStoredPricesLine)
+TEST_F(WeighingRoutes, TheWeighOutChoosesThePriceAsACorrectionDoes)
 {
     auto &server = TestServer::shared();
     const auto yard = openYard(server);
-    const auto good = rubble(yard);
+    const QString privateClient = idOf(server.createRecord(
+        u"clients"_s,
+        {{u"name"_s, u"Paul Privat"_s}, {u"is_company"_s, false}, {u"price_group"_s, u"privat"_s}}));
+    const QString otherSite = idOf(server.createRecord(
+        u"construction_sites"_s, {{u"nickname"_s, u"Fremd"_s}, {u"client"_s, privateClient}}));
+    const auto price = [&](const QString &name, double unitPrice, const QJsonObject &more) {
+        return idOf(server.createRecord(u"bulk_goods_prices"_s, with({{u"name"_s, name},
+                                                                      {u"direction"_s, u"intake"_s},
+                                                                      {u"customer_type"_s, u"business"_s},
+                                                                      {u"unit"_s, u"t"_s},
+                                                                      {u"price"_s, unitPrice},
+                                                                      {u"tax_rate"_s, 19}},
+                                                                     more)));
+    };
+    const QString soil = u"Erde "_s + testsupport::unique();
+    const QString replaced = price(soil, 5, {{u"valid_from"_s, u"2020-01-01 00:00:00.000Z"_s}});
+    price(soil, 6, {{u"valid_from"_s, u"2026-01-01 00:00:00.000Z"_s}});
+    const QString future =
+        price(u"Zukunft "_s + testsupport::unique(), 4, {{u"valid_from"_s, u"2099-01-01 00:00:00.000Z"_s}});
+    // flat rates of one group: up to 1 t for 30 €, up to 20 t for 50 €
+    const QString group = u"Pauschale "_s + testsupport::unique();
+    const auto tier = [&](double limitKg, double unitPrice) {
+        return price(
+            group + QString::number(limitKg), unitPrice,
+            {{u"unit"_s, u"pauschal"_s}, {u"flat_rate_group"_s, group}, {u"flat_rate_limit_kg"_s, limitKg}});
+    };
+    const QString small = tier(1000, 30);
+    const QString large = tier(20000, 50);
+    const QString wrongDay =
+        u"Die Wiegung wurde inzwischen geändert. Bitte neu laden und erneut versuchen."_s;
+    const QString noPrice =
+        u"Kein gültiger Gewichtspreis für Material, Kunde und Richtung. Bitte Material erneut auswählen."_s;
+
     struct Case {
         const char *what;
-        WeighOut weighOut;
-        QString message; // empty: any refusal
+        std::function<QJsonObject(const QJsonObject &)> body;
+        int status;
+        QString message;
     };
     const QList<Case> refused{
-        {"a unit price other than the stored one",
-         {good.weightOut, good.net, good.direction, good.price, good.name, 11.9, 19},
-         priceChanged},
-        {"another tax rate",
-         {good.weightOut, good.net, good.direction, good.price, good.name, 12.5, 7},
-         priceChanged},
-        {"another material name",
-         {good.weightOut, good.net, good.direction, good.price, u"Beton"_s, 12.5, 19},
-         priceChanged},
-        {"a net weight that does not fit the weights",
-         {good.weightOut, 0.001, good.direction, good.price, good.name, 12.5, 19},
-         {}},
+        {"a business price for a private client",
+         [&](const QJsonObject &r) { return completeBody(r, 12.34, privateClient, yard.intakePrice, 12.5); },
+         400, noPrice},
+        {"a price valid only from 2099",
+         [&](const QJsonObject &r) { return completeBody(r, 12.34, yard.client, future, 4); }, 400, noPrice},
+        {"a 2020 price that a 2026 one replaced",
+         [&](const QJsonObject &r) { return completeBody(r, 12.34, yard.client, replaced, 5); }, 400,
+         noPrice},
         {"a sale price for an intake",
-         {good.weightOut, good.net, good.direction, yard.salePrice, yard.saleName, 20, 7},
-         u"Der Materialpreis passt nicht zur ermittelten Wiegung."_s},
+         [&](const QJsonObject &r) { return completeBody(r, 12.34, yard.client, yard.salePrice, 20); }, 400,
+         noPrice},
         {"a price that does not exist",
-         {good.weightOut, good.net, good.direction, newId(), good.name, 12.5, 19},
-         {}},
+         [&](const QJsonObject &r) { return completeBody(r, 12.34, yard.client, newId(), 12.5); }, 400,
+         noPrice},
+        {"a unit price other than the one that applies",
+         [&](const QJsonObject &r) { return completeBody(r, 12.34, yard.client, yard.intakePrice, 11.9); },
+         400, priceChanged},
+        {"the small flat rate for 12.22 t",
+         [&](const QJsonObject &r) {
+             return with(completeBody(r, 12.34, yard.client, small, 30), {{u"tier"_s, small}});
+         },
+         400, priceChanged},
+        {"the tier that applies, shown with the small tier's price",
+         [&](const QJsonObject &r) { return completeBody(r, 12.34, yard.client, small, 30); }, 400,
+         priceChanged},
+        {"a site of another client",
+         [&](const QJsonObject &r) {
+             return with(rubbleOut(yard, r), {{u"construction_site"_s, otherSite}});
+         },
+         400, u"Bitte eine Baustelle dieses Kunden auswählen."_s},
+        {"no client",
+         [&](const QJsonObject &r) {
+             return with(rubbleOut(yard, r), {{u"client"_s, QJsonValue::Null}});
+         },
+         400, u"Bitte einen Kunden aus der Liste auswählen."_s},
+        {"both weights the same", [&](const QJsonObject &r) { return rubbleOut(yard, r, 24.56); }, 400,
+         u"Beide Gewichte sind gleich. Es wurde keine Materialbewegung gemessen."_s},
+        {"a stale revision",
+         [&](const QJsonObject &r) {
+             return with(rubbleOut(yard, r), {{u"revision"_s, r.value(u"revision"_s).toInt() + 1}});
+         },
+         409, wrongDay},
+        {"no revision",
+         [&](const QJsonObject &r) {
+             auto body = rubbleOut(yard, r);
+             body.remove(u"revision"_s);
+             return body;
+         },
+         409, wrongDay},
     };
     for (const auto &c : refused) {
-        const QString id = idOf(weighIn(server, yard, 24.56));
-        const auto answer = batch(server, yard.worker, weighOutBatch(id, yard.client, c.weighOut));
-        EXPECT_EQ(answer.status, 400) << c.what << ": " << dump(answer).toStdString();
-        if (!c.message.isEmpty()) {
-            EXPECT_EQ(messageOf(answer), c.message) << c.what;
-        }
-        EXPECT_EQ(server.getRecord(u"weighing_records"_s, id).value(u"status"_s).toString(), u"weighed_in"_s)
+        const auto open = weighIn(server, yard, 24.56);
+        const auto answer = action(server, yard.worker, idOf(open), c.body(open));
+        EXPECT_EQ(answer.status, c.status) << c.what << ": " << dump(answer).toStdString();
+        EXPECT_EQ(messageOf(answer), c.message) << c.what;
+        const auto after = server.getRecord(u"weighing_records"_s, idOf(open));
+        EXPECT_EQ(after.value(u"status"_s).toString(), u"weighed_in"_s) << c.what;
+        EXPECT_EQ(after.value(u"revision"_s), open.value(u"revision"_s)) << c.what;
+        EXPECT_EQ(count(server, u"inventory_transactions"_s, u"weighing_record='%1'"_s.arg(idOf(open))), 0)
             << c.what;
-        EXPECT_TRUE(server.getRecord(u"inventory_transactions"_s, id).isEmpty()) << c.what;
     }
 
-    const QString id = idOf(weighIn(server, yard, 24.56));
-    const auto done = batch(server, yard.worker, weighOutBatch(id, yard.client, good));
+    // the flat rate that covers the weight, chosen through any tier of its group
+    const auto flat = weighIn(server, yard, 24.56);
+    const auto byTier = action(server, yard.worker, idOf(flat),
+                               with(completeBody(flat, 12.34, yard.client, small, 50), {{u"tier"_s, large}}));
+    ASSERT_EQ(byTier.status, 200) << dump(byTier).toStdString();
+    const auto flatStored = server.getRecord(u"weighing_records"_s, idOf(flat));
+    EXPECT_EQ(flatStored.value(u"material"_s).toString(), large);
+    EXPECT_DOUBLE_EQ(flatStored.value(u"price_snapshot"_s).toObject().value(u"unitPriceNet"_s).toDouble(),
+                     50);
+    EXPECT_DOUBLE_EQ(flatStored.value(u"price_snapshot"_s).toObject().value(u"quantity"_s).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(stockOf(server, idOf(flat)), 12.22) << "stock moves in tonnes, whatever is billed";
+
+    // the weigh-out the server works out: net, direction, line and movement
+    const auto open = weighIn(server, yard, 24.56);
+    const QJsonObject body = rubbleOut(yard, open);
+    const auto done = action(server, yard.worker, idOf(open), body);
     ASSERT_EQ(done.status, 200) << dump(done).toStdString();
-    EXPECT_EQ(at(done.json(), u"0.body.status"_s).toString(), u"completed"_s);
-    EXPECT_DOUBLE_EQ(stockOf(server, id), 12.22);
+    const auto shown = at(done.json(), u"records.0"_s).toObject();
+    EXPECT_EQ(idOf(shown), idOf(open));
+    EXPECT_EQ(shown.value(u"status"_s).toString(), u"completed"_s);
+    EXPECT_EQ(at(shown, u"expand.client.id"_s).toString(), yard.client) << "the visit comes back as read";
+    const auto stored = server.getRecord(u"weighing_records"_s, idOf(open));
+    EXPECT_DOUBLE_EQ(stored.value(u"net_weight"_s).toDouble(), 12.22);
+    EXPECT_EQ(stored.value(u"direction"_s).toString(), u"intake"_s);
+    EXPECT_EQ(stored.value(u"construction_site_text"_s).toString(), u"Tor 2"_s);
+    const auto line = stored.value(u"price_snapshot"_s).toObject();
+    EXPECT_EQ(line.value(u"name"_s).toString(), yard.intakeName);
+    EXPECT_DOUBLE_EQ(line.value(u"quantity"_s).toDouble(), 12.22);
+    EXPECT_DOUBLE_EQ(line.value(u"unitPriceNet"_s).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(stockOf(server, idOf(open)), 12.22);
+
+    // the same request again (its reply was lost): the stored result, nothing written
+    const auto repeat = action(server, yard.worker, idOf(open), body);
+    ASSERT_EQ(repeat.status, 200) << dump(repeat).toStdString();
+    EXPECT_EQ(at(repeat.json(), u"records.0.id"_s).toString(), idOf(open));
+    EXPECT_EQ(server.getRecord(u"weighing_records"_s, idOf(open)).value(u"revision"_s),
+              stored.value(u"revision"_s));
+    EXPECT_EQ(count(server, u"inventory_transactions"_s, u"weighing_record='%1'"_s.arg(idOf(open))), 1);
+    // another weigh-out of the completed weighing
+    const auto other = action(server, yard.worker, idOf(open), with(body, {{u"weight_out"_s, 10.0}}));
+    EXPECT_EQ(other.status, 409) << dump(other).toStdString();
+    EXPECT_EQ(messageOf(other),
+              u"Diese Wiegung wurde bereits mit anderen Angaben abgeschlossen. Bitte neu öffnen."_s);
+    EXPECT_DOUBLE_EQ(server.getRecord(u"weighing_records"_s, idOf(open)).value(u"net_weight"_s).toDouble(),
+                     12.22);
+}
+
+// Two writers of one weighing at the same moment: one wins, the other is refused, and the stored
+// weighing and its stock are the winner's.
+TEST_F(WeighingRoutes, ParallelWritesOfOneWeighingEndOneWay)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const QString path = u"/api/brantel/weighings/%1/action"_s;
+    int doubleWeighOuts = 0;
+    int completedAndCancelled = 0;
+    int reopenedByPatch = 0;
+    for (int round = 0; round < 50; ++round) {
+        const auto open = weighIn(server, yard, 24.56);
+        const auto answers = servertest::parallel(
+            server, {{"POST", path.arg(idOf(open)), rubbleOut(yard, open, 12.34), yard.worker},
+                     {"POST", path.arg(idOf(open)), rubbleOut(yard, open, 10.0), yard.worker}});
+        if (answers.at(0).status == 200 && answers.at(1).status == 200)
+            ++doubleWeighOuts;
+        const auto stored = server.getRecord(u"weighing_records"_s, idOf(open));
+        const double net = answers.at(0).status == 200 ? 12.22 : 14.56;
+        EXPECT_DOUBLE_EQ(stored.value(u"net_weight"_s).toDouble(), net) << "round " << round;
+        EXPECT_DOUBLE_EQ(stockOf(server, idOf(open)), net) << "round " << round;
+
+        const auto raced = weighIn(server, yard, 24.56);
+        const auto cancelBody =
+            with({{u"action"_s, u"cancel"_s}, {u"reason"_s, u"Fehlwiegung"_s}}, stampOf(raced));
+        const auto race = servertest::parallel(
+            server, {{"POST", path.arg(idOf(raced)), rubbleOut(yard, raced), yard.worker},
+                     {"POST", path.arg(idOf(raced)), cancelBody, yard.worker}});
+        if (race.at(0).status == 200 && race.at(1).status == 200)
+            ++completedAndCancelled;
+        const auto after = server.getRecord(u"weighing_records"_s, idOf(raced));
+        const bool cancelled = race.at(1).status == 200;
+        EXPECT_EQ(after.value(u"status"_s).toString(), cancelled ? u"cancelled"_s : u"completed"_s)
+            << "round " << round;
+        EXPECT_EQ(count(server, u"inventory_transactions"_s, u"weighing_record='%1'"_s.arg(idOf(raced))),
+                  cancelled ? 0 : 1)
+            << "round " << round;
+
+        // a note written through the record API from the record as read before the weigh-out
+        const auto noted = weighIn(server, yard, 24.56);
+        const auto mixed = servertest::parallel(
+            server, {{"POST", path.arg(idOf(noted)), rubbleOut(yard, noted), yard.worker},
+                     {"PATCH", records(u"weighing_records"_s, idOf(noted)),
+                      QJsonObject{{u"notes"_s, u"Plane"_s}}, yard.worker}});
+        const auto last = server.getRecord(u"weighing_records"_s, idOf(noted));
+        if (mixed.at(0).status == 200 && last.value(u"status"_s).toString() != u"completed"_s)
+            ++reopenedByPatch;
+    }
+    EXPECT_EQ(doubleWeighOuts, 0);
+    EXPECT_EQ(completedAndCancelled, 0);
+    EXPECT_EQ(reopenedByPatch, 0);
+}
+
+// Stock of a weighing is moved by the weighing routes alone; by hand only a checked movement of
+// the stock tab's kind.
+TEST_F(WeighingRoutes, StockMovesOnlyThroughTheStationOrAsACheckedManualMovement)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const auto open = weighIn(server, yard, 24.56);
+    const QString marker = u"Anschlag "_s + testsupport::unique();
+    const QJsonObject manual{{u"material_name"_s, yard.intakeName},
+                             {u"bulk_goods_price"_s, yard.intakePrice},
+                             {u"quantity_tons"_s, 2.5},
+                             {u"transaction_type"_s, u"manual_add"_s},
+                             {u"notes"_s, marker}};
+    struct Case {
+        const char *what;
+        QJsonObject body;
+    };
+    const QList<Case> refused{
+        {"a movement under the open weighing's id", with(manual, {{u"id"_s, idOf(open)}})},
+        {"a movement of another id chosen by the client", with(manual, {{u"id"_s, newId()}})},
+        {"a movement linked to the weighing", with(manual, {{u"weighing_record"_s, idOf(open)}})},
+        {"an intake of a weighing", with(manual, {{u"transaction_type"_s, u"weighing_intake"_s}})},
+        {"a sale of a weighing",
+         with(manual, {{u"transaction_type"_s, u"weighing_sale"_s}, {u"quantity_tons"_s, -500}})},
+        {"no type", with(manual, {{u"transaction_type"_s, u""_s}})},
+        {"1e300 t", with(manual, {{u"quantity_tons"_s, 1e300}})},
+        {"just over 1,000,000 t", with(manual, {{u"quantity_tons"_s, 1000000.001}})},
+        {"nothing", with(manual, {{u"quantity_tons"_s, 0}})},
+        {"an addition that removes", with(manual, {{u"quantity_tons"_s, -2.5}})},
+        {"a withdrawal that adds", with(manual, {{u"transaction_type"_s, u"manual_subtract"_s}})},
+        {"a quantity 1,000 times its tonnes", with(manual, {{u"quantity"_s, 2500}})},
+        {"tonnes beside a quantity in m³", with(manual, {{u"quantity"_s, 4}, {u"quantity_unit"_s, u"m³"_s}})},
+    };
+    for (const auto &c : refused) {
+        const auto direct = call(server, "POST", records(u"inventory_transactions"_s), c.body, yard.worker);
+        EXPECT_EQ(direct.status, 400) << c.what << ": " << dump(direct).toStdString();
+        const auto batched = batch(server, yard.worker,
+                                   {batchRequest(u"POST"_s, records(u"inventory_transactions"_s), c.body)});
+        EXPECT_EQ(batched.status, 400) << c.what << ": " << dump(batched).toStdString();
+    }
+    EXPECT_EQ(count(server, u"inventory_transactions"_s, u"notes='%1'"_s.arg(marker)), 0);
+    EXPECT_EQ(count(server, u"inventory_transactions"_s, u"weighing_record='%1'"_s.arg(idOf(open))), 0);
+    EXPECT_TRUE(server.getRecord(u"inventory_transactions"_s, idOf(open)).isEmpty());
+
+    const auto added = call(server, "POST", records(u"inventory_transactions"_s), manual, yard.worker);
+    ASSERT_EQ(added.status, 200) << dump(added).toStdString();
+    const auto withdrawn =
+        call(server, "POST", records(u"inventory_transactions"_s),
+             with(manual, {{u"transaction_type"_s, u"manual_subtract"_s}, {u"quantity_tons"_s, -1000000}}),
+             yard.worker);
+    EXPECT_EQ(withdrawn.status, 200) << dump(withdrawn).toStdString();
+
+    // the weighing moves its own stock once, and its cancel takes exactly that back
+    const auto done = action(server, yard.worker, idOf(open), rubbleOut(yard, open));
+    ASSERT_EQ(done.status, 200) << dump(done).toStdString();
+    EXPECT_EQ(count(server, u"inventory_transactions"_s, u"weighing_record='%1'"_s.arg(idOf(open))), 1);
+    EXPECT_DOUBLE_EQ(stockOf(server, idOf(open)), 12.22);
+    const auto completed = server.getRecord(u"weighing_records"_s, idOf(open));
+    ASSERT_EQ(action(server, yard.worker, idOf(open),
+                     with({{u"action"_s, u"cancel"_s}, {u"reason"_s, u"Fehlwiegung"_s}}, stampOf(completed)))
+                  .status,
+              200);
+    EXPECT_EQ(count(server, u"inventory_transactions"_s, u"weighing_record='%1'"_s.arg(idOf(open))), 0);
+    EXPECT_EQ(count(server, u"inventory_transactions"_s, u"notes='%1'"_s.arg(marker)), 2);
+}
+
+// After its create, a weighing's status, weights, prices, snapshot and visit change only through
+// the actions: the record API and the batch refuse each of them.
+TEST_F(WeighingRoutes, TheRecordApiAndTheBatchLeaveTheWeighingToTheActions)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const auto other = completedWeighing(server, yard);
+    const QJsonObject line{{u"name"_s, yard.intakeName},
+                           {u"quantity"_s, 1},
+                           {u"unitName"_s, u"t"_s},
+                           {u"unitPriceNet"_s, 0.01},
+                           {u"taxRate"_s, 19}};
+    const QList<std::pair<const char *, QJsonObject>> closed{
+        {"status completed", {{u"status"_s, u"completed"_s}}},
+        {"status cancelled", {{u"status"_s, u"cancelled"_s}}},
+        {"weight_in", {{u"weight_in"_s, 30.0}}},
+        {"weight_out", {{u"weight_out"_s, 12.34}}},
+        {"net_weight", {{u"net_weight"_s, 12.22}}},
+        {"direction", {{u"direction"_s, u"sale"_s}}},
+        {"material", {{u"material"_s, yard.intakePrice}}},
+        {"material_name", {{u"material_name"_s, u"Gold"_s}}},
+        {"price_snapshot", {{u"price_snapshot"_s, line}}},
+        {"quantity", {{u"quantity"_s, 3}}},
+        {"quantity_unit", {{u"quantity_unit"_s, u"t"_s}}},
+        {"measurement_mode", {{u"measurement_mode"_s, u"quantity"_s}}},
+        {"receipt_snapshot", {{u"receipt_snapshot"_s, QJsonObject{{u"payment_status"_s, u"billed"_s}}}}},
+        {"weighing_session of another visit", {{u"weighing_session"_s, idOf(other)}}},
+        {"weighing_session of no visit", {{u"weighing_session"_s, newId()}}},
+        {"weight_out_time", {{u"weight_out_time"_s, u"2026-12-16T08:00:00.000Z"_s}}},
+        {"completion_key", {{u"completion_key"_s, u"x"_s}}},
+    };
+    const auto open = weighIn(server, yard, 24.56);
+    for (const auto &[what, body] : closed) {
+        const auto patched =
+            call(server, "PATCH", records(u"weighing_records"_s, idOf(open)), body, yard.worker);
+        EXPECT_EQ(patched.status, 400) << "PATCH " << what << ": " << dump(patched).toStdString();
+        const auto batched =
+            batch(server, yard.worker,
+                  {batchRequest(u"PATCH"_s, records(u"weighing_records"_s, idOf(open)), body)});
+        EXPECT_EQ(batched.status, 400) << "batch PATCH " << what << ": " << dump(batched).toStdString();
+
+        // a weigh-in that brings it along
+        const QString id = newId();
+        const auto created =
+            with(body, {{u"id"_s, id}, {u"number_plate"_s, u"L-WS 7"_s}, {u"weight_in"_s, 24.56}});
+        if (QString::fromLatin1(what).startsWith(u"weight_in"_s))
+            continue; // a weigh-in sets its weight
+        const auto direct = call(server, "POST", records(u"weighing_records"_s), created, yard.worker);
+        EXPECT_EQ(direct.status, 400) << "POST " << what << ": " << dump(direct).toStdString();
+        const auto inBatch =
+            batch(server, yard.worker, {batchRequest(u"POST"_s, records(u"weighing_records"_s), created)});
+        EXPECT_EQ(inBatch.status, 400) << "batch POST " << what << ": " << dump(inBatch).toStdString();
+        EXPECT_TRUE(server.getRecord(u"weighing_records"_s, id).isEmpty()) << what;
+    }
+    const auto after = server.getRecord(u"weighing_records"_s, idOf(open));
+    EXPECT_EQ(after.value(u"revision"_s), open.value(u"revision"_s));
+    EXPECT_EQ(after.value(u"status"_s).toString(), u"weighed_in"_s);
+    EXPECT_EQ(count(server, u"weighing_records"_s, u"weighing_session='%1'"_s.arg(idOf(other))), 1);
+
+    // what the station sends for a weigh-in: the server makes it an open weighing of its own visit
+    const auto fresh = call(server, "POST", records(u"weighing_records"_s),
+                            QJsonObject{{u"id"_s, newId()},
+                                        {u"number_plate"_s, u" l-ws  8"_s},
+                                        {u"weight_in"_s, 20.0},
+                                        {u"plate_key"_s, u"FALSCH"_s}},
+                            yard.worker);
+    ASSERT_EQ(fresh.status, 200) << dump(fresh).toStdString();
+    EXPECT_EQ(fresh.object().value(u"status"_s).toString(), u"weighed_in"_s);
+    EXPECT_EQ(fresh.object().value(u"weighing_session"_s).toString(), idOf(fresh.object()));
+    EXPECT_EQ(fresh.object().value(u"plate_key"_s).toString(), u"LWS8"_s);
 }
 
 TEST_F(WeighingRoutes, TheRecordApiChangesOnlyOpenWeighingsAndNeverStockMovements)
@@ -574,8 +850,8 @@ TEST_F(WeighingRoutes, ContinueOpensTheNextWeighingOfTheVisit)
 {
     auto &server = TestServer::shared();
     const auto yard = openYard(server);
-    const QString session = newId();
-    const auto record = completedWeighing(server, yard, session);
+    const auto record = completedWeighing(server, yard);
+    const QString session = idOf(record); // a visit is named after its first weighing
     const QString next = newId();
     const QJsonObject body = with({{u"action"_s, u"continue"_s}, {u"next_id"_s, next}}, stampOf(record));
 
@@ -605,10 +881,12 @@ TEST_F(WeighingRoutes, TheReceiptCoversTheVisitAndIsIssuedOnce)
 {
     auto &server = TestServer::shared();
     const auto yard = openYard(server);
-    const QString session = newId();
-    const auto first = completedWeighing(server, yard, session);
-    const auto second = completedWeighing(server, yard, session);
-    const auto open = weighIn(server, yard, 20, session);
+    // in 24.56 t, out 12.34 t; back in at 12.34 t, out 0.12 t: twice 12.22 t; then in once more
+    const auto first = completedWeighing(server, yard);
+    const auto secondOpen = continued(server, yard, first);
+    ASSERT_EQ(action(server, yard.worker, idOf(secondOpen), rubbleOut(yard, secondOpen, 0.12)).status, 200);
+    const auto second = server.getRecord(u"weighing_records"_s, idOf(secondOpen));
+    const auto open = continued(server, yard, second);
 
     const QJsonObject cash{{u"action"_s, u"receipt"_s}, {u"payment_method"_s, u"cash"_s}};
     const auto whileOpen = action(server, yard.worker, idOf(second),

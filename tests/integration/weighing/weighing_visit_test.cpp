@@ -18,7 +18,9 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QUrlQuery>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <variant>
 
 using namespace testsupport;
 using namespace Qt::StringLiterals;
@@ -53,7 +55,6 @@ bool isPost(const RecordedRequest &request, QByteArrayView pathStart)
 }
 
 const QByteArray weighingCreate = "/api/collections/weighing_records/records";
-const QByteArray batchPath = "/api/batch";
 const QByteArray routes = "/api/brantel/weighings/";
 
 // Records of a collection as the fixture administrator sees them.
@@ -68,6 +69,16 @@ QList<QJsonObject> adminList(const QString &collection, const QString &filter)
     for (const auto &item : result.object().value(u"items"_s).toArray())
         items.append(item.toObject());
     return items;
+}
+
+QJsonObject storedRecordOf(const QString &id)
+{
+    return TestServer::shared().getRecord(u"weighing_records"_s, id);
+}
+
+QString storedStatus(const QString &id)
+{
+    return storedRecordOf(id).value(u"status"_s).toString();
 }
 
 // A client of the yard with its site and its prices, each test its own.
@@ -196,24 +207,42 @@ void settled(const std::shared_ptr<WeighingFormCubit> &cubit)
     ASSERT_TRUE(waitFor([&] { return !cubit->busy(); }, 20000));
 }
 
-QJsonObject weighIn(const Yard &yard, const QString &plate, double tons)
+WeighInInput weighIn(const Yard &yard, const QString &plate, double tons)
 {
-    return {{u"number_plate"_s, plate},         {u"weight_in"_s, tons},
-            {u"client"_s, yard.clientId},       {u"construction_site"_s, yard.siteId},
-            {u"notes"_s, u"  erste Fahrt  "_s}, {u"construction_site_text"_s, u"Tor 2"_s},
-            {u"weight_simulated"_s, true}};
+    return {.numberPlate = plate,
+            .weightIn = tons,
+            .clientId = yard.clientId,
+            .siteId = yard.siteId,
+            .siteText = u"Tor 2"_s,
+            .notes = u"  erste Fahrt  "_s,
+            .weightSimulated = true};
 }
 
-QJsonObject weighOut(const Yard &yard, double tons, const QString &material, std::optional<double> expected)
+WeighOutInput weighOut(const Yard &yard, double tons, const QString &material, std::optional<double> expected)
 {
-    QJsonObject values{{u"weight_out"_s, tons},
-                       {u"client"_s, yard.clientId},
-                       {u"construction_site"_s, yard.siteId},
-                       {u"construction_site_text"_s, u"Tor 2"_s},
-                       {u"material"_s, material}};
-    if (expected)
-        values.insert(u"expected_price"_s, *expected);
-    return values;
+    return {.weightOut = tons,
+            .clientId = yard.clientId,
+            .siteId = yard.siteId,
+            .siteText = u"Tor 2"_s,
+            .materialId = material,
+            .tierId = std::nullopt,
+            .expectedPrice = expected,
+            .quantity = std::nullopt};
+}
+
+const QByteArray actionPathEnd = "/action";
+
+// Weigh-outs sent to the server.
+bool isWeighOut(const RecordedRequest &request)
+{
+    return isPost(request, routes) && request.path.endsWith(actionPathEnd) &&
+           bodyOf(request).value(u"action"_s).toString() == u"complete"_s;
+}
+
+qsizetype weighOutsSent(const Station &station)
+{
+    const auto sent = station.proxy.requests();
+    return std::count_if(sent.begin(), sent.end(), isWeighOut);
 }
 
 // An open weighing made through the visit, for the steps after it.
@@ -270,7 +299,7 @@ TEST(WeighingVisit, WeighInWritesOneRecordPerVehicleOnTheYard)
     EXPECT_EQ(body.value(u"number_plate"_s).toString(), plate);
     EXPECT_EQ(body.value(u"plate_key"_s).toString(), WeighingCalculation::plateKey(plate));
     EXPECT_EQ(body.value(u"weight_in"_s).toDouble(), 13.0);
-    EXPECT_EQ(body.value(u"status"_s).toString(), u"weighed_in"_s);
+    EXPECT_EQ(storedStatus(record.id), u"weighed_in"_s) << "the server makes it an open weighing";
     EXPECT_EQ(body.value(u"weighing_session"_s).toString(), cubit->sessionId());
     EXPECT_EQ(body.value(u"notes"_s).toString(), u"erste Fahrt"_s);
     EXPECT_EQ(body.value(u"construction_site_text"_s).toString(), u"Tor 2"_s);
@@ -309,8 +338,8 @@ TEST(WeighingVisit, WeighInWritesOneRecordPerVehicleOnTheYard)
     EXPECT_EQ(other.countSent("POST", "/api/collections/number_plates"), 0);
 }
 
-// The weigh-out's price is checked again before the batch: the operator's confirmed price and the
-// stored price must both be the one saved.
+// The weigh-out's price is checked before it is sent and by the server: the operator's confirmed
+// price and the stored price must both be the one saved.
 TEST(WeighingVisit, WeighOutRefusesAPriceThatIsNotTheOneConfirmedOrStored)
 {
     Yard yard;
@@ -322,7 +351,7 @@ TEST(WeighingVisit, WeighOutRefusesAPriceThatIsNotTheOneConfirmedOrStored)
     await(cubit->completeWeighOut(open.id, weighOut(yard, 10, yard.intakePrice, 9.99)));
     EXPECT_EQ(messageOf(cubit->state()),
               u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s);
-    EXPECT_EQ(station.countSent("POST", batchPath), 0);
+    EXPECT_EQ(weighOutsSent(station), 0);
 
     await(cubit->completeWeighOut(open.id, weighOut(yard, 10, u"kein0preis00000"_s, std::nullopt)));
     EXPECT_EQ(
@@ -335,15 +364,17 @@ TEST(WeighingVisit, WeighOutRefusesAPriceThatIsNotTheOneConfirmedOrStored)
         "PATCH", u"/api/collections/bulk_goods_prices/records/"_s + yard.intakePrice, {{u"price"_s, 11.5}});
     ASSERT_EQ(changed.status, 200);
     await(cubit->completeWeighOut(open.id, weighOut(yard, 10, yard.intakePrice, 10.005)));
-    EXPECT_EQ(kind(cubit->state()), u"Error"_s);
-    EXPECT_EQ(station.countSent("POST", batchPath), 1);
+    EXPECT_EQ(messageOf(cubit->state()),
+              u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s);
+    EXPECT_EQ(weighOutsSent(station), 1);
     const auto stored = TestServer::shared().getRecord(u"weighing_records"_s, open.id);
     EXPECT_EQ(stored.value(u"status"_s).toString(), u"weighed_in"_s);
     EXPECT_TRUE(adminList(u"inventory_transactions"_s, u"weighing_record = '%1'"_s.arg(open.id)).isEmpty());
 }
 
-// The weigh-out completes the record and moves the stock in one batch, in tonnes and signed by
-// direction; a lost reply is accepted on re-reading, and a repeat with other values is refused.
+// The weigh-out completes the record and moves the stock in one step of the server, in tonnes and
+// signed by direction; a repeat after a lost reply is answered with what was stored, and a repeat
+// with other values is refused.
 TEST(WeighingVisit, WeighOutMovesTheStockOnceAndAcceptsItsLostReply)
 {
     struct Case {
@@ -364,7 +395,7 @@ TEST(WeighingVisit, WeighOutMovesTheStockOnceAndAcceptsItsLostReply)
         auto cubit = station.open(open);
 
         station.withLostReply(
-            [](const RecordedRequest &r) { return isPost(r, batchPath); },
+            [](const RecordedRequest &r) { return isWeighOut(r); },
             [&] { return cubit->completeWeighOut(open.id, weighOut(yard, c.out, material, price)); });
         settled(cubit);
         ASSERT_EQ(kind(cubit->state()), u"WeighingCompleted"_s) << messageOf(cubit->state()).toStdString();
@@ -384,10 +415,11 @@ TEST(WeighingVisit, WeighOutMovesTheStockOnceAndAcceptsItsLostReply)
         EXPECT_EQ(moves[0].value(u"bulk_goods_price"_s).toString(), material);
 
         // pressed again with the same values: done, nothing written
-        station.proxy.clear();
+        const auto revision = storedRecordOf(open.id).value(u"revision"_s);
         await(cubit->completeWeighOut(open.id, weighOut(yard, c.out, material, price)));
-        EXPECT_EQ(kind(cubit->state()), u"WeighingCompleted"_s);
-        EXPECT_EQ(station.countSent("POST", batchPath), 0);
+        EXPECT_EQ(kind(cubit->state()), u"WeighingCompleted"_s) << messageOf(cubit->state()).toStdString();
+        EXPECT_EQ(storedRecordOf(open.id).value(u"revision"_s), revision);
+        EXPECT_EQ(adminList(u"inventory_transactions"_s, u"weighing_record = '%1'"_s.arg(open.id)).size(), 1);
         if (!c.sale) {
             await(cubit->completeWeighOut(open.id, weighOut(yard, c.out, yard.otherIntakePrice, 8.5)));
             EXPECT_EQ(messageOf(cubit->state()),
@@ -491,16 +523,9 @@ TEST(WeighingVisit, CorrectionAndCancellationKeepTheStockInStep)
     EXPECT_NEAR(stockOf(open.id), 3, 1e-9);
     auto stale = station.open(open); // a second screen that read the record before the correction
 
-    await(cubit->changeRecord({{u"action"_s, u"amend"_s},
-                               {u"weight_out"_s, 9.0},
-                               {u"weight_simulated"_s, true},
-                               {u"client"_s, yard.clientId},
-                               {u"construction_site"_s, yard.siteId},
-                               {u"material"_s, yard.intakePrice},
-                               {u"expected_price"_s, 10.005},
-                               {u"construction_site_text"_s, u"Tor 2"_s},
-                               {u"quantity"_s, QJsonValue::Null},
-                               {u"reason"_s, u"Waage neu kalibriert"_s}}));
+    WeighOutInput corrected = weighOut(yard, 9.0, yard.intakePrice, 10.005);
+    corrected.weightSimulated = true;
+    await(cubit->amend(WeighingCorrection{corrected, u"Waage neu kalibriert"_s}));
     ASSERT_EQ(kind(cubit->state()), u"StepCompleted"_s) << messageOf(cubit->state()).toStdString();
     const auto amended = std::get<WeighingFormStepCompleted>(cubit->state()).record;
     EXPECT_EQ(amended.weightOut, 9.0);
@@ -509,11 +534,11 @@ TEST(WeighingVisit, CorrectionAndCancellationKeepTheStockInStep)
     EXPECT_TRUE(storedRecord(open.id).value(u"weight_simulated"_s).toBool()) << "the screen's word is kept";
     EXPECT_NEAR(stockOf(open.id), 4, 1e-9);
 
-    await(stale->changeRecord({{u"action"_s, u"cancel"_s}, {u"reason"_s, u"alter Stand"_s}}));
+    await(stale->cancel(u"alter Stand"_s));
     EXPECT_EQ(kind(stale->state()), u"Error"_s) << "a change of a record that changed meanwhile is refused";
     EXPECT_EQ(storedRecord(open.id).value(u"status"_s).toString(), u"completed"_s);
 
-    await(cubit->changeRecord({{u"action"_s, u"cancel"_s}, {u"reason"_s, u"Fehlwiegung"_s}}));
+    await(cubit->cancel(u"Fehlwiegung"_s));
     ASSERT_EQ(kind(cubit->state()), u"StepCompleted"_s) << messageOf(cubit->state()).toStdString();
     EXPECT_EQ(std::get<WeighingFormStepCompleted>(cubit->state()).record.status, WeighingStatus::cancelled);
     EXPECT_TRUE(cubit->records().isEmpty()) << "cancelled records leave the visit";
@@ -676,45 +701,47 @@ TEST(WeighingVisit, RefusedInputsWriteNothing)
     const QString site = u"Bitte eine Baustelle dieses Kunden auswählen."_s;
     struct Case {
         const char *name;
-        bool weighOut;
-        QJsonObject values;
+        std::variant<WeighInInput, WeighOutInput> values;
         QString message;
     };
-    const auto changed = [](QJsonObject values, const QJsonObject &changes) {
-        for (auto it = changes.begin(); it != changes.end(); ++it)
-            values.insert(it.key(), it.value());
+    const auto in = [&](auto change) {
+        auto values = weighIn(yard, yard.plate(u"9"_s), 12);
+        change(values);
         return values;
     };
-    const auto in = [&](const QJsonObject &changes) {
-        return changed(weighIn(yard, yard.plate(u"9"_s), 12), changes);
-    };
-    const auto out = [&](const QJsonObject &changes) {
-        return changed(weighOut(yard, 10, yard.intakePrice, std::nullopt), changes);
+    const auto out = [&](auto change) {
+        auto values = weighOut(yard, 10, yard.intakePrice, std::nullopt);
+        change(values);
+        return values;
     };
     const QList<Case> cases{
-        {"plate of blanks and hyphens", false, in({{u"number_plate"_s, u" - "_s}}),
+        {"plate of blanks and hyphens", in([](WeighInInput &v) { v.numberPlate = u" - "_s; }),
          u"Bitte ein Kennzeichen eingeben."_s},
-        {"no plate", false, in({{u"number_plate"_s, QJsonValue::Null}}),
+        {"no plate", in([](WeighInInput &v) { v.numberPlate.clear(); }),
          u"Bitte ein Kennzeichen eingeben."_s},
-        {"no weight", false, in({{u"weight_in"_s, QJsonValue::Null}}),
+        {"no weight", in([](WeighInInput &v) { v.weightIn = std::nan(""); }),
          u"Bitte ein gültiges Fahrzeuggewicht größer als 0 eingeben."_s},
-        {"client not in the list", false, in({{u"client"_s, u"kein0kunde00000"_s}}), customer},
-        {"site without client", false, in({{u"client"_s, QJsonValue::Null}}), site},
-        {"site of another client", false, in({{u"construction_site"_s, stranger.siteId}}), site},
-        {"weigh-out without client", true,
-         out({{u"client"_s, QString()}, {u"construction_site"_s, QString()}}), customer},
-        {"weigh-out at the weigh-in weight", true, out({{u"weight_out"_s, 13.0002}}),
+        {"client not in the list", in([](WeighInInput &v) { v.clientId = u"kein0kunde00000"_s; }), customer},
+        {"site without client", in([](WeighInInput &v) { v.clientId.clear(); }), site},
+        {"site of another client", in([&](WeighInInput &v) { v.siteId = stranger.siteId; }), site},
+        {"weigh-out without client", out([](WeighOutInput &v) {
+             v.clientId.clear();
+             v.siteId.clear();
+         }),
+         customer},
+        {"weigh-out at the weigh-in weight", out([](WeighOutInput &v) { v.weightOut = 13.0002; }),
          u"Beide Gewichte sind gleich. Es wurde keine Materialbewegung gemessen."_s},
-        {"weigh-out with a sale price for an intake", true, out({{u"material"_s, stranger.salePrice}}),
+        {"weigh-out with a sale price for an intake",
+         out([&](WeighOutInput &v) { v.materialId = stranger.salePrice; }),
          u"Kein gültiger Gewichtspreis für Material, Kunde und Richtung. Bitte Material erneut auswählen."_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         station.proxy.clear();
-        if (c.weighOut)
-            await(cubit->completeWeighOut(open.id, c.values));
+        if (const auto *values = std::get_if<WeighOutInput>(&c.values))
+            await(cubit->completeWeighOut(open.id, *values));
         else
-            await(cubit->createWeighIn(c.values));
+            await(cubit->createWeighIn(std::get<WeighInInput>(c.values)));
         EXPECT_EQ(messageOf(cubit->state()), c.message);
         EXPECT_EQ(station.countSent("POST", "/api/"), 0);
     }
@@ -745,12 +772,19 @@ TEST(WeighingVisit, CheckoutRefusesAVisitThatIsNotReady)
 
     // it goes out for another client
     const auto next = *cubit->currentRecord();
-    QJsonObject values = weighOut(stranger, next.weightIn - 2, stranger.intakePrice, 10.005);
+    const auto values = weighOut(stranger, next.weightIn - 2, stranger.intakePrice, 10.005);
     await(cubit->completeWeighOut(next.id, values));
     ASSERT_EQ(kind(cubit->state()), u"WeighingCompleted"_s) << messageOf(cubit->state()).toStdString();
     await(cubit->checkout(1000, WeighingPaymentMethod::cash));
     EXPECT_EQ(messageOf(cubit->state()), u"Die Wiegungen müssen zum selben Kunden und Fahrzeug gehören."_s);
-    EXPECT_EQ(station.countSent("POST", routes), 0);
+    const auto sent = station.proxy.requests();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const RecordedRequest &r) {
+                                return isPost(r, routes) &&
+                                       bodyOf(r).value(u"action"_s).toString() == u"receipt"_s;
+                            }),
+              0)
+        << "no checkout was sent";
 }
 
 // While one step waits for the server, a second press does nothing at all.

@@ -56,10 +56,8 @@ TEST(WeighingBilling, AReceiptIsBilledWholeAndARetryKeepsItsKey)
     auto &server = TestServer::shared();
     const Yard yard = openYard(server);
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
-    const QString session = servertest::newId();
-    const auto first = complete(server, yard, weighIn(server, yard, u"L-SB 1"_s, hourAgo, true, session));
-    const auto second =
-        complete(server, yard, weighIn(server, yard, u"L-SB 1"_s, hourAgo.addSecs(60), true, session));
+    const auto first = complete(server, yard, weighIn(server, yard, u"L-SB 1"_s, hourAgo));
+    const auto second = complete(server, yard, continued(server, yard, first));
     const QJsonObject visitReceipt =
         receiptOnAccount(server, yard, server.getRecord(u"weighing_records"_s, idOf(second)));
     ASSERT_EQ(sorted(visitReceipt.value(u"record_ids"_s).toVariant().toStringList()),

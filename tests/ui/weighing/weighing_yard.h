@@ -1,7 +1,7 @@
 #pragma once
 // Weighings of a client of its own on the test server, made the way the station makes them: the
-// weigh-in through the record API, the weigh-out as the completion batch, the receipt, the
-// cancellation and the collective billing through the weighing routes.
+// weigh-in through the record API, the weigh-out, further material, the receipt, the cancellation
+// and the collective billing through the weighing routes.
 #include "integration/server/server_api.h"
 #include "support/test_server.h"
 
@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace weighingtest
@@ -21,7 +22,7 @@ struct Yard {
     QString office; // bills
     QString client;
     QString clientName;
-    QString price; // "Bauschutt", 12.50 €/t intake, 19 %
+    QString price; // "Bauschutt …", 12.50 €/t intake, 19 %
 };
 
 inline QString idOf(const QJsonObject &record)
@@ -39,12 +40,15 @@ inline Yard openYard(testsupport::TestServer &server)
     yard.client = idOf(server.createRecord(
         u"clients"_s,
         {{u"name"_s, u"Eva Bauer"_s}, {u"company_name"_s, yard.clientName}, {u"is_company"_s, true}}));
-    yard.price = idOf(server.createRecord(u"bulk_goods_prices"_s, {{u"name"_s, u"Bauschutt"_s},
-                                                                   {u"direction"_s, u"intake"_s},
-                                                                   {u"customer_type"_s, u"business"_s},
-                                                                   {u"unit"_s, u"pro Tonne"_s},
-                                                                   {u"price"_s, 12.5},
-                                                                   {u"tax_rate"_s, 19}}));
+    // a name of its own: prices of one name, waste code and unit stand for one another, and the
+    // weigh-out takes only the newest of them
+    yard.price = idOf(server.createRecord(u"bulk_goods_prices"_s,
+                                          {{u"name"_s, QString(u"Bauschutt "_s + testsupport::unique())},
+                                           {u"direction"_s, u"intake"_s},
+                                           {u"customer_type"_s, u"business"_s},
+                                           {u"unit"_s, u"pro Tonne"_s},
+                                           {u"price"_s, 12.5},
+                                           {u"tax_rate"_s, 19}}));
     return yard;
 }
 
@@ -54,59 +58,20 @@ inline QString utc(const QDateTime &time)
 }
 
 inline QJsonObject weighIn(testsupport::TestServer &server, const Yard &yard, const QString &plate,
-                           const QDateTime &at, bool withClient = true,
-                           const QString &session = servertest::newId())
+                           const QDateTime &at, bool withClient = true)
 {
     using namespace Qt::StringLiterals;
     QString key = plate.toUpper();
     key.remove(QRegularExpression(u"[^A-Z0-9ÄÖÜ]"_s));
-    QJsonObject body{{u"id"_s, servertest::newId()},  {u"number_plate"_s, plate},
-                     {u"plate_key"_s, key},           {u"weight_in"_s, 24.56},
-                     {u"weight_in_time"_s, utc(at)},  {u"status"_s, u"weighed_in"_s},
-                     {u"weighing_session"_s, session}};
+    QJsonObject body{{u"id"_s, servertest::newId()}, {u"number_plate"_s, plate},
+                     {u"plate_key"_s, key},          {u"weight_in"_s, 24.56},
+                     {u"weight_in_time"_s, utc(at)}, {u"status"_s, u"weighed_in"_s}};
     if (withClient)
         body.insert(u"client"_s, yard.client);
     const auto created =
         servertest::call(server, "POST", servertest::records(u"weighing_records"_s), body, yard.worker);
     EXPECT_EQ(created.status, 200) << created.body.toStdString();
     return created.object();
-}
-
-// 24.56 t in, 12.34 t out: 12.22 t of rubble delivered.
-inline QJsonObject complete(testsupport::TestServer &server, const Yard &yard, const QJsonObject &record)
-{
-    using namespace Qt::StringLiterals;
-    const QString id = idOf(record);
-    const QString client = record.value(u"client"_s).toString();
-    const QDateTime out =
-        QDateTime::fromString(record.value(u"weight_in_time"_s).toString().replace(u' ', u'T'),
-                              Qt::ISODateWithMs)
-            .addSecs(1200);
-    const QJsonObject line{{u"name"_s, u"Bauschutt"_s}, {u"description"_s, u"Wiegung"_s},
-                           {u"quantity"_s, 12.22},      {u"unitName"_s, u"t"_s},
-                           {u"unitPriceNet"_s, 12.5},   {u"taxRate"_s, 19}};
-    QJsonObject done{
-        {u"material"_s, yard.price},   {u"material_name"_s, u"Bauschutt"_s}, {u"weight_out"_s, 12.34},
-        {u"net_weight"_s, 12.22},      {u"weight_out_time"_s, utc(out)},     {u"direction"_s, u"intake"_s},
-        {u"status"_s, u"completed"_s}, {u"price_snapshot"_s, line},          {u"quantity"_s, 12.22},
-        {u"quantity_unit"_s, u"t"_s},  {u"measurement_mode"_s, u"weight"_s}};
-    if (!client.isEmpty())
-        done.insert(u"client"_s, client);
-    const QJsonArray requests{
-        servertest::batchRequest(u"PATCH"_s, servertest::records(u"weighing_records"_s, id), done),
-        servertest::batchRequest(u"POST"_s, servertest::records(u"inventory_transactions"_s),
-                                 {{u"id"_s, id},
-                                  {u"material_name"_s, u"Bauschutt"_s},
-                                  {u"bulk_goods_price"_s, yard.price},
-                                  {u"quantity_tons"_s, 12.22},
-                                  {u"quantity"_s, 12.22},
-                                  {u"quantity_unit"_s, u"t"_s},
-                                  {u"transaction_type"_s, u"weighing_intake"_s},
-                                  {u"weighing_record"_s, id}}),
-    };
-    const auto answer = servertest::batch(server, yard.worker, requests);
-    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
-    return server.getRecord(u"weighing_records"_s, id);
 }
 
 inline testsupport::HttpResult act(testsupport::TestServer &server, const Yard &yard,
@@ -117,6 +82,35 @@ inline testsupport::HttpResult act(testsupport::TestServer &server, const Yard &
     body.insert(u"updated"_s, record.value(u"updated"_s).toString().replace(u' ', u'T'));
     return servertest::call(server, "POST", u"/api/brantel/weighings/%1/action"_s.arg(idOf(record)), body,
                             yard.worker);
+}
+
+// Weighed out 12.22 t lighter than in: 12.22 t of rubble delivered (24.56 t in, 12.34 t out for a
+// first weighing). A weighing without client is weighed out for the yard's client.
+inline QJsonObject complete(testsupport::TestServer &server, const Yard &yard, const QJsonObject &record)
+{
+    using namespace Qt::StringLiterals;
+    QString client = record.value(u"client"_s).toString();
+    if (client.isEmpty())
+        client = yard.client;
+    const double out = std::round((record.value(u"weight_in"_s).toDouble() - 12.22) * 1000) / 1000;
+    const auto answer = act(server, yard, record,
+                            {{u"action"_s, u"complete"_s},
+                             {u"weight_out"_s, out},
+                             {u"client"_s, client},
+                             {u"material"_s, yard.price},
+                             {u"expected_price"_s, 12.5}});
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    return server.getRecord(u"weighing_records"_s, idOf(record));
+}
+
+// The next weighing of the record's visit, open, weighed in as heavy as the vehicle went out.
+inline QJsonObject continued(testsupport::TestServer &server, const Yard &yard, const QJsonObject &record)
+{
+    using namespace Qt::StringLiterals;
+    const auto answer =
+        act(server, yard, record, {{u"action"_s, u"continue"_s}, {u"next_id"_s, servertest::newId()}});
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    return server.getRecord(u"weighing_records"_s, answer.object().value(u"id"_s).toString());
 }
 
 // The receipt of the record's visit, to be billed later.

@@ -165,7 +165,7 @@ TEST(WeighingFlowRules, LineGrossRoundsNetAndTaxToCents)
     line.unitPriceNet = 12.5;
     line.taxRate = 19;
     // 153.25 net, 29.1175 tax rounded to 29.12
-    EXPECT_DOUBLE_EQ(lineGross(line), 182.37);
+    EXPECT_DOUBLE_EQ(WeighingCalculation::lineGross(line), 182.37);
 }
 
 TEST(WeighingFlowRules, RequestIdsAreTwentyFourSafeCharacters)

@@ -272,3 +272,48 @@ LineItemModel WeighingCalculation::quantityLine(const BulkGoodsPriceModel &price
     return LineItemModel{price.name, std::nullopt, *unit == u"pauschal"_s ? 1.0 : quantity,
                          *unit,      price.price,  price.taxRate};
 }
+
+double WeighingCalculation::lineNet(const LineItemModel &line)
+{
+    return money(line.quantity * line.unitPriceNet);
+}
+
+double WeighingCalculation::lineTax(const LineItemModel &line)
+{
+    return money(lineNet(line) * line.taxRate / 100.0);
+}
+
+double WeighingCalculation::lineGross(const LineItemModel &line)
+{
+    return lineNet(line) + lineTax(line);
+}
+
+WeighingCalculation::Totals WeighingCalculation::totals(const QList<LineItemModel> &lines)
+{
+    double net = 0;
+    double tax = 0;
+    for (const auto &line : lines) {
+        net += lineNet(line);
+        tax += lineTax(line);
+    }
+    Totals sums{money(net), money(tax), 0};
+    sums.gross = money(sums.net + sums.tax);
+    return sums;
+}
+
+WeighOutQuote WeighOutQuote::of(double weightIn, double weightOut, const ClientModel &client,
+                                const QList<BulkGoodsPriceModel> &prices, const QString &materialId,
+                                const QString &plate, std::optional<double> quantity, const QDateTime &time)
+{
+    const WeighingCalculation calculation(weightIn, weightOut);
+    const auto available =
+        WeighingCalculation::availablePrices(prices, client, calculation.direction(), time);
+    const auto chosen = std::find_if(available.begin(), available.end(),
+                                     [&](const BulkGoodsPriceModel &p) { return p.id == materialId; });
+    if (chosen == available.end())
+        throw WeighingFormatError(
+            u"Kein gültiger Gewichtspreis für Material, Kunde und Richtung. Bitte Material erneut auswählen."_s);
+    auto price = WeighingCalculation::effectivePrice(*chosen, available, calculation.netWeight());
+    auto line = WeighingCalculation::lineItem(calculation, price, plate, quantity);
+    return WeighOutQuote{calculation, std::move(price), std::move(line)};
+}

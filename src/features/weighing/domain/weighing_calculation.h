@@ -75,6 +75,18 @@ public:
     // The document line of a quantity booked without the scale.
     static LineItemModel quantityLine(const BulkGoodsPriceModel &price, double quantity);
 
+    // A line's net: quantity × net unit price in cents; its tax comes from that rounded net.
+    static double lineNet(const LineItemModel &line);
+    static double lineTax(const LineItemModel &line);
+    static double lineGross(const LineItemModel &line);
+    // Sums of lines, each line rounded before it is added (as receipts and bills sum them).
+    struct Totals {
+        double net = 0;
+        double tax = 0;
+        double gross = 0;
+    };
+    static Totals totals(const QList<LineItemModel> &lines);
+
     bool operator==(const WeighingCalculation &) const = default;
 
 private:
@@ -82,4 +94,20 @@ private:
     double m_second = 0;
     double m_net = 0;
     WeighingDirection m_direction = WeighingDirection::sale;
+};
+
+// What a weigh-out comes to with the prices held: the two weights, the price that applies (the
+// chosen one or its flat-rate tier) and the line. The server works the same out when it stores the
+// weigh-out; the screen shows this and the visit checks it before it sends.
+struct WeighOutQuote {
+    WeighingCalculation calculation;
+    BulkGoodsPriceModel price;
+    LineItemModel line;
+
+    // Refuses with a WeighingFormatError: the weights' rules, a chosen price that does not apply to
+    // the client, the direction and the time ("Kein gültiger Gewichtspreis …"), a tier that does not
+    // cover the weight, and the line's rules.
+    static WeighOutQuote of(double weightIn, double weightOut, const ClientModel &client,
+                            const QList<BulkGoodsPriceModel> &prices, const QString &materialId,
+                            const QString &plate, std::optional<double> quantity, const QDateTime &time);
 };

@@ -165,10 +165,9 @@ QByteArray WeighingReceipt::build(const OfferModel &offer, const QString &fontDi
     QList<QStringList> rows;
     rows.reserve(offer.lineItems.size());
     for (const auto &line : offer.lineItems) {
-        const QStringList row{
-            line.name, quantity(line.quantity) + u' ' + line.unitName, formatCurrencyDe(line.unitPriceNet),
-            trimmedDecimals(line.taxRate, 2) + u'%',
-            formatCurrencyDe(WeighingCalculation::money(line.quantity * line.unitPriceNet))};
+        const QStringList row{line.name, quantity(line.quantity) + u' ' + line.unitName,
+                              formatCurrencyDe(line.unitPriceNet), trimmedDecimals(line.taxRate, 2) + u'%',
+                              formatCurrencyDe(WeighingCalculation::lineNet(line))};
         rows.append(row);
     }
     flow.table({u"Material"_s, u"Menge"_s, u"Preis netto"_s, u"MwSt."_s, u"Summe netto"_s}, rows);

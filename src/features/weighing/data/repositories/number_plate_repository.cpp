@@ -24,3 +24,9 @@ QCoro::Task<NumberPlateModel> NumberPlateRepository::create(QJsonObject body) co
     options.expand = platesExpand;
     return createModel<NumberPlateModel>(platesCollection, std::move(body), std::move(options));
 }
+
+QCoro::Task<NumberPlateModel> NumberPlateRepository::remember(QString plate, QString clientId,
+                                                              QString siteId) const
+{
+    return create({{u"number_plate"_s, plate}, {u"client"_s, clientId}, {u"construction_site"_s, siteId}});
+}

@@ -17,4 +17,6 @@ public:
     QCoro::Task<QList<NumberPlateModel>> getAll() const;
     // The body goes out unchanged; the answer has client and site expanded.
     QCoro::Task<NumberPlateModel> create(QJsonObject body) const;
+    // A vehicle remembered with its usual client and site (empty: none).
+    QCoro::Task<NumberPlateModel> remember(QString plate, QString clientId, QString siteId) const;
 };

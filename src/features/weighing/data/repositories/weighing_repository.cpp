@@ -8,15 +8,15 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
 namespace
 {
 const QString weighingsCollection = u"weighing_records"_s;
-const QString stockCollection = u"inventory_transactions"_s;
 const QString expandRelations = u"client,construction_site,material,offer"_s;
 const QString routeBase = u"/api/brantel/weighings/"_s;
 
@@ -45,11 +45,29 @@ QString utcText(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
-// Weights are stored as whole kilograms in tonnes; compared the same way so that a float's last
-// digit never decides.
-bool sameKilograms(double a, double b)
+// The revision and the instant of the record as last read: the server refuses an action on a
+// record that changed since.
+void stamp(QJsonObject &body, const WeighingRecordModel &record)
 {
-    return std::llround(a * 1000.0) == std::llround(b * 1000.0);
+    body.insert(u"revision"_s, record.revision);
+    body.insert(u"updated"_s, utcText(record.updated));
+}
+
+template <class T> QJsonValue optionalValue(const std::optional<T> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject quantityBody(const QuantityInput &input)
+{
+    return {{u"number_plate"_s, input.numberPlate},
+            {u"client"_s, input.clientId},
+            {u"construction_site"_s, input.siteId},
+            {u"construction_site_text"_s, input.siteText.trimmed()},
+            {u"material"_s, input.materialId},
+            {u"quantity"_s, optionalValue(input.quantity)},
+            {u"expected_price"_s, optionalValue(input.expectedPrice)},
+            {u"measurement_mode"_s, u"quantity"_s}};
 }
 
 pb::SendOptions post(QJsonObject body)
@@ -150,42 +168,105 @@ QCoro::Task<std::optional<WeighingRecordModel>> WeighingRepository::getActiveByP
     co_return WeighingRecordModel::fromRecord(page.items.first());
 }
 
-QCoro::Task<WeighingRecordModel> WeighingRepository::create(QJsonObject body) const
+QCoro::Task<WeighingRecordModel> WeighingRepository::weighIn(QString id, WeighInInput input) const
 {
+    const QString plate = WeighingCalculation::normalizePlate(input.numberPlate);
+    QJsonObject body{
+        {u"id"_s, id},
+        {u"number_plate"_s, plate},
+        {u"plate_key"_s, WeighingCalculation::plateKey(plate)},
+        {u"weight_in"_s, WeighingCalculation::roundToKilograms(input.weightIn)},
+        {u"weight_in_time"_s, utcText(QDateTime::currentDateTimeUtc())},
+        {u"client"_s, input.clientId},
+        {u"construction_site"_s, input.siteId},
+        {u"construction_site_text"_s, input.siteText.trimmed()},
+        {u"notes"_s, input.notes.trimmed()},
+        {u"weighing_session"_s, id}, // a visit is named after its first weighing
+    };
     return createModel<WeighingRecordModel>(weighingsCollection, std::move(body), expanded());
 }
 
-QCoro::Task<WeighingRecordModel> WeighingRepository::completeWithInventory(QString id, QJsonObject recordBody,
-                                                                           QJsonObject stockBody) const
+QCoro::Task<QList<WeighingRecordModel>> WeighingRepository::weighOut(WeighingRecordModel record,
+                                                                     WeighOutInput input) const
 {
-    QJsonObject stock{{u"id"_s, id}};
-    for (auto it = stockBody.constBegin(); it != stockBody.constEnd(); ++it)
-        stock.insert(it.key(), it.value());
-    auto batch = pb().createBatch();
-    batch.update(weighingsCollection, id, recordBody).create(stockCollection, stock);
+    QJsonObject body{
+        {u"action"_s, u"complete"_s},
+        {u"weight_out"_s, input.weightOut},
+        {u"client"_s, input.clientId},
+        {u"construction_site"_s, input.siteId},
+        {u"construction_site_text"_s, input.siteText.trimmed()},
+        {u"material"_s, input.materialId},
+        {u"tier"_s, optionalValue(input.tierId)},
+        {u"expected_price"_s, optionalValue(input.expectedPrice)},
+        {u"quantity"_s, optionalValue(input.quantity)},
+    };
+    stamp(body, record);
+    const auto reply = co_await action(record.id, body);
+    const QJsonValue records = reply.value(u"records"_s);
+    if (!records.isArray())
+        throw JsonTypeError(u"records"_s, u"array"_s, records);
+    QList<WeighingRecordModel> visit;
+    for (const auto &item : records.toArray())
+        visit.append(WeighingRecordModel::fromRecord(pb::RecordModel(item.toObject())));
+    co_return visit;
+}
 
-    std::exception_ptr failure;
-    try {
-        co_await batch.send();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    auto record = co_await getById(id);
-    if (!failure)
-        co_return record;
+QCoro::Task<> WeighingRepository::bookQuantity(QString id, QuantityInput input) const
+{
+    QJsonObject body = quantityBody(input);
+    body.insert(u"action"_s, u"quantity"_s);
+    co_await action(id, body);
+}
 
-    // The writes may have arrived although the reply did not: the stored record tells.
-    const bool closed =
-        record.status == WeighingStatus::completed || record.status == WeighingStatus::invoiced;
-    const bool same = closed && record.weightOut &&
-                      sameKilograms(*record.weightOut, recordBody.value(u"weight_out"_s).toDouble()) &&
-                      record.material.value_or(QString()) == recordBody.value(u"material"_s).toString() &&
-                      record.client.value_or(QString()) == recordBody.value(u"client"_s).toString();
-    if (!same)
-        std::rethrow_exception(failure);
-    // the movement went with it in the same transaction; a missing one is an error worth seeing
-    co_await pb().collection(stockCollection).getOne(id);
-    co_return record;
+QCoro::Task<> WeighingRepository::amend(WeighingRecordModel record, WeighingCorrection correction) const
+{
+    QJsonObject body = std::visit(
+        [](const auto &values) -> QJsonObject {
+            using T = std::decay_t<decltype(values)>;
+            if constexpr (std::is_same_v<T, WeighInInput>) {
+                return {{u"number_plate"_s, values.numberPlate},
+                        {u"client"_s, values.clientId},
+                        {u"construction_site"_s, values.siteId},
+                        {u"weight_in"_s, values.weightIn},
+                        {u"weight_simulated"_s, values.weightSimulated},
+                        {u"notes"_s, values.notes},
+                        {u"construction_site_text"_s, values.siteText.trimmed()}};
+            } else if constexpr (std::is_same_v<T, WeighOutInput>) {
+                return {{u"weight_out"_s, values.weightOut},
+                        {u"weight_simulated"_s, values.weightSimulated},
+                        {u"client"_s, values.clientId},
+                        {u"construction_site"_s, values.siteId},
+                        {u"material"_s, values.materialId},
+                        {u"expected_price"_s, optionalValue(values.expectedPrice)},
+                        {u"construction_site_text"_s, values.siteText.trimmed()},
+                        {u"quantity"_s, optionalValue(values.quantity)}};
+            } else {
+                return quantityBody(values);
+            }
+        },
+        correction.values);
+    body.insert(u"action"_s, u"amend"_s);
+    body.insert(u"reason"_s, correction.reason.trimmed());
+    stamp(body, record);
+    co_await action(record.id, body);
+}
+
+QCoro::Task<> WeighingRepository::cancel(WeighingRecordModel record, QString reason) const
+{
+    QJsonObject body{{u"action"_s, u"cancel"_s}, {u"reason"_s, reason}};
+    stamp(body, record);
+    co_await action(record.id, body);
+}
+
+QCoro::Task<QString> WeighingRepository::continueVisit(WeighingRecordModel record, QString nextId) const
+{
+    QJsonObject body{{u"action"_s, u"continue"_s}, {u"next_id"_s, nextId}};
+    stamp(body, record);
+    const auto reply = co_await action(record.id, body);
+    const QJsonValue id = reply.value(u"id"_s);
+    if (!id.isString())
+        throw JsonTypeError(u"id"_s, u"string"_s, id);
+    co_return id.toString();
 }
 
 QCoro::Task<QJsonObject> WeighingRepository::action(QString id, QJsonObject body) const
@@ -205,9 +286,8 @@ QCoro::Task<OfferModel> WeighingRepository::saveReceipt(WeighingRecordModel reco
         {u"payment_method"_s, paymentMethod},
         {u"cash_received"_s, cashReceived && std::isfinite(*cashReceived) ? QJsonValue(*cashReceived)
                                                                           : QJsonValue(QJsonValue::Null)},
-        {u"revision"_s, record.revision},
-        {u"updated"_s, utcText(record.updated)},
     };
+    stamp(body, record);
     const auto reply = co_await action(record.id, body);
     const QJsonValue receipt = reply.value(u"receipt"_s);
     if (!receipt.isObject())

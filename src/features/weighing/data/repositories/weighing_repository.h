@@ -2,6 +2,7 @@
 #include "core/pocketbase/repository_base.h"
 #include "features/offers/data/models/offer_model.h"
 #include "features/weighing/data/models/weighing_record_model.h"
+#include "features/weighing/domain/weighing_inputs.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -36,12 +37,22 @@ public:
     QCoro::Task<QList<WeighingRecordModel>> getBySession(QString session) const;
     // The open weighing of the vehicle, matched by plate key; none for a plate without key.
     QCoro::Task<std::optional<WeighingRecordModel>> getActiveByPlate(QString plate) const;
-    QCoro::Task<WeighingRecordModel> create(QJsonObject body) const;
-    // The weigh-out and its stock movement (same id) in one batch. A failed batch whose writes
-    // arrived anyway (a lost reply) counts as done when the stored record shows the same weigh-out.
-    QCoro::Task<WeighingRecordModel> completeWithInventory(QString id, QJsonObject recordBody,
-                                                           QJsonObject stockBody) const;
-    // One action of the record route; the reply object.
+    // The weigh-in, created under the given id as the first weighing of its own visit (a repeat
+    // with the same id cannot make a second record). Plate and weight go in their stored form.
+    QCoro::Task<WeighingRecordModel> weighIn(QString id, WeighInInput input) const;
+    // The weigh-out of the record as read (its revision is compared by the server); the server
+    // picks the price, writes the line and the stock movement, and answers a repeat of the same
+    // request with what it stored. The visit's records as the server holds them after it, oldest
+    // first, without cancelled ones.
+    QCoro::Task<QList<WeighingRecordModel>> weighOut(WeighingRecordModel record, WeighOutInput input) const;
+    // A quantity booked without the scale under the given id (a repeat is done).
+    QCoro::Task<> bookQuantity(QString id, QuantityInput input) const;
+    // A correction or cancellation of the record as last read.
+    QCoro::Task<> amend(WeighingRecordModel record, WeighingCorrection correction) const;
+    QCoro::Task<> cancel(WeighingRecordModel record, QString reason) const;
+    // Further material for the record's visit: the id of the weighing the visit goes on with.
+    QCoro::Task<QString> continueVisit(WeighingRecordModel record, QString nextId) const;
+    // One request of the action route as given; the reply object.
     QCoro::Task<QJsonObject> action(QString id, QJsonObject body) const;
     // The checkout of the visit of record: the stored receipt as a delivery note.
     QCoro::Task<OfferModel> saveReceipt(WeighingRecordModel record, QString paymentMethod,

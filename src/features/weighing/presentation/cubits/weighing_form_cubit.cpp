@@ -1,5 +1,6 @@
 #include "features/weighing/presentation/cubits/weighing_form_cubit.h"
 
+#include "core/pocketbase/client_exception.h"
 #include "core/state/launch.h"
 #include "core/utils/random_id.h"
 #include "features/clients/data/repositories/client_repository.h"
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -27,56 +27,23 @@ const QString missingSnapshot =
     throw WeighingFormatError(message);
 }
 
-// A number of the screen's map; none (or anything else) is not a number.
-double numberOf(const QJsonValue &value)
-{
-    return value.isDouble() ? value.toDouble() : std::numeric_limits<double>::quiet_NaN();
-}
-
-std::optional<double> optionalNumber(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return value.toDouble();
-    return std::nullopt;
-}
-
-// A text of the screen's map; none is the empty text.
-QString textOf(const QJsonValue &value)
-{
-    return value.isString() ? value.toString() : QString();
-}
-
-QString nowUtcText()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-}
-
 bool isClosedStatus(WeighingStatus status)
 {
     return status == WeighingStatus::completed || status == WeighingStatus::invoiced;
 }
 
-bool sameKilograms(double a, double b)
+// A refusal of the weigh-out by the server: its text is written for the operator, as the same
+// refusals made here before sending are.
+[[noreturn]] void rethrowRefusal(const std::exception_ptr &failure)
 {
-    return std::llround(a * 1000.0) == std::llround(b * 1000.0);
-}
-
-double lineNet(const LineItemModel &line)
-{
-    return WeighingCalculation::money(line.quantity * line.unitPriceNet);
-}
-
-double lineTax(const LineItemModel &line)
-{
-    return WeighingCalculation::money(lineNet(line) * line.taxRate / 100.0);
-}
-
-// The revision and the instant of the record as last read: the server refuses a change to a
-// record that changed since.
-void stampRevision(QJsonObject &body, const WeighingRecordModel &record)
-{
-    body.insert(u"revision"_s, record.revision);
-    body.insert(u"updated"_s, record.updated.toUTC().toString(Qt::ISODateWithMs));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const pb::ClientException &error) {
+        const int status = error.statusCode();
+        if ((status == 400 || status == 409) && !error.serverMessage().isEmpty())
+            throw WeighingFormatError(error.serverMessage());
+        throw;
+    }
 }
 } // namespace
 
@@ -103,11 +70,6 @@ QString WeighingFormCubit::newId()
     return randomRecordId();
 }
 
-QString WeighingFormCubit::weightNotes(const QJsonValue &notes)
-{
-    return textOf(notes).trimmed();
-}
-
 void WeighingFormCubit::ready()
 {
     setState(WeighingFormReady{m_clients, m_sites, m_prices, m_plates});
@@ -129,12 +91,9 @@ void WeighingFormCubit::fail(const std::exception_ptr &failure)
     setState(WeighingFormError{message});
 }
 
-std::optional<ClientModel> WeighingFormCubit::validateCustomer(const QJsonValue &clientIdValue,
-                                                               const QJsonValue &siteIdValue,
+std::optional<ClientModel> WeighingFormCubit::validateCustomer(const QString &clientId, const QString &siteId,
                                                                bool required) const
 {
-    const QString clientId = textOf(clientIdValue);
-    const QString siteId = textOf(siteIdValue);
     std::optional<ClientModel> client;
     if (!clientId.isEmpty()) {
         const auto found = std::find_if(m_clients.begin(), m_clients.end(),
@@ -205,20 +164,19 @@ QCoro::Task<> WeighingFormCubit::loadData(std::optional<WeighingRecordModel> exi
     }
 }
 
-QCoro::Task<> WeighingFormCubit::createWeighIn(QJsonObject values)
+QCoro::Task<> WeighingFormCubit::createWeighIn(WeighInInput input)
 {
     if (busy())
         co_return;
     const auto self = shared_from_this();
     setState(WeighingFormSaving{});
     try {
-        const QString plate = WeighingCalculation::normalizePlate(textOf(values.value(u"number_plate"_s)));
+        const QString plate = WeighingCalculation::normalizePlate(input.numberPlate);
         const QString key = WeighingCalculation::plateKey(plate);
         if (key.isEmpty())
             refuse(u"Bitte ein Kennzeichen eingeben."_s);
-        const double weight = numberOf(values.value(u"weight_in"_s));
-        WeighingCalculation::validateWeight(weight);
-        validateCustomer(values.value(u"client"_s), values.value(u"construction_site"_s));
+        WeighingCalculation::validateWeight(input.weightIn);
+        validateCustomer(input.clientId, input.siteId);
 
         // the vehicle is on the yard already (from this or another station): nothing is written
         auto open = co_await m_weighings->getActiveByPlate(plate);
@@ -230,21 +188,10 @@ QCoro::Task<> WeighingFormCubit::createWeighIn(QJsonObject values)
 
         if (!m_pendingId)
             m_pendingId = newId();
-        QJsonObject body = values;
-        body.remove(u"weight_simulated"_s);
-        body.insert(u"id"_s, *m_pendingId);
-        body.insert(u"number_plate"_s, plate);
-        body.insert(u"plate_key"_s, key);
-        body.insert(u"weight_in"_s, WeighingCalculation::roundToKilograms(weight));
-        body.insert(u"status"_s, u"weighed_in"_s);
-        body.insert(u"weight_in_time"_s, nowUtcText());
-        body.insert(u"weighing_session"_s, m_sessionId);
-        body.insert(u"notes"_s, weightNotes(values.value(u"notes"_s)));
-
         std::optional<WeighingRecordModel> created;
         std::exception_ptr createFailure;
         try {
-            auto record = co_await m_weighings->create(body);
+            auto record = co_await m_weighings->weighIn(*m_pendingId, input);
             created = std::move(record);
         } catch (...) {
             createFailure = std::current_exception();
@@ -264,99 +211,96 @@ QCoro::Task<> WeighingFormCubit::createWeighIn(QJsonObject values)
             return WeighingCalculation::plateKey(p.numberPlate) == key;
         });
         if (!known)
-            launch(registerPlate(plate, values.value(u"client"_s), values.value(u"construction_site"_s)));
+            launch(registerPlate(plate, input.clientId, input.siteId));
     } catch (...) {
         fail(std::current_exception());
     }
 }
 
-QCoro::Task<> WeighingFormCubit::registerPlate(QString plate, QJsonValue client, QJsonValue site)
+QCoro::Task<> WeighingFormCubit::registerPlate(QString plate, QString client, QString site)
 {
     const auto self = shared_from_this();
     try {
-        const QJsonObject body{{u"number_plate"_s, plate},
-                               {u"client"_s, textOf(client)},
-                               {u"construction_site"_s, textOf(site)}};
-        auto registered = co_await m_plateRepository->create(body);
+        auto registered = co_await m_plateRepository->remember(plate, client, site);
         m_plates.append(std::move(registered));
     } catch (...) {
         // a plate that could not be remembered costs the next weigh-in one typed plate, nothing more
     }
 }
 
-QCoro::Task<> WeighingFormCubit::completeWeighOut(QString recordId, QJsonObject values)
+void WeighingFormCubit::adoptVisit(QList<WeighingRecordModel> visit, const QString &recordId)
+{
+    const auto done = std::find_if(visit.begin(), visit.end(),
+                                   [&](const WeighingRecordModel &r) { return r.id == recordId; });
+    const auto open = std::find_if(visit.begin(), visit.end(), [](const WeighingRecordModel &r) {
+        return r.status == WeighingStatus::weighedIn;
+    });
+    m_current = open != visit.end() ? *open : *done;
+    m_sessionId = done->weighingSession.value_or(done->id);
+    m_records = std::move(visit);
+}
+
+QCoro::Task<> WeighingFormCubit::completeWeighOut(QString recordId, WeighOutInput input)
 {
     if (busy())
         co_return;
     const auto self = shared_from_this();
     setState(WeighingFormSaving{});
     try {
-        auto record = co_await m_weighings->getById(recordId);
-        const WeighingCalculation calculation(record.weightIn, numberOf(values.value(u"weight_out"_s)));
-        const QString material = textOf(values.value(u"material"_s));
-        const QString clientId = textOf(values.value(u"client"_s));
-
-        if (isClosedStatus(record.status)) {
-            // a repeated attempt whose first reply was lost, or another station
-            const bool same = record.weightOut &&
-                              sameKilograms(*record.weightOut, calculation.secondWeight()) &&
-                              record.material.value_or(QString()) == material &&
-                              record.client.value_or(QString()) == clientId;
-            if (!same)
-                refuse(u"Diese Wiegung wurde bereits mit anderen Angaben abgeschlossen. Bitte neu öffnen."_s);
-            co_await resume(std::move(record));
+        // the record as the operator saw it: the server refuses it when it changed since
+        std::optional<WeighingRecordModel> record;
+        if (m_current && m_current->id == recordId) {
+            record = *m_current;
         } else {
-            const auto client =
-                validateCustomer(values.value(u"client"_s), values.value(u"construction_site"_s), true);
-            auto prices = co_await m_priceRepository->getBulkGoodsPrices();
-            m_prices = std::move(prices);
-            const auto available = WeighingCalculation::availablePrices(
-                m_prices, *client, calculation.direction(), QDateTime::currentDateTime());
-            const auto chosen = std::find_if(available.begin(), available.end(),
-                                             [&](const BulkGoodsPriceModel &p) { return p.id == material; });
-            if (chosen == available.end())
-                refuse(u"Kein gültiger Gewichtspreis für Material, Kunde und Richtung. Bitte Material erneut "
-                       u"auswählen."_s);
-            const auto effective =
-                WeighingCalculation::effectivePrice(*chosen, available, calculation.netWeight());
-            if (const auto expected = optionalNumber(values.value(u"expected_price"_s));
-                expected && std::abs(*expected - effective.price) > 1e-9)
-                refuse(
-                    u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s);
-            const auto line = WeighingCalculation::lineItem(calculation, effective, record.numberPlate,
-                                                            optionalNumber(values.value(u"quantity"_s)));
+            auto read = co_await m_weighings->getById(recordId);
+            record = std::move(read);
+        }
+        const auto client = validateCustomer(input.clientId, input.siteId, true);
+        const auto quote =
+            WeighOutQuote::of(record->weightIn, input.weightOut, *client, m_prices, input.materialId,
+                              record->numberPlate, input.quantity, QDateTime::currentDateTime());
+        if (input.expectedPrice && std::abs(*input.expectedPrice - quote.price.price) > 1e-9)
+            refuse(
+                u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s);
 
-            const QJsonObject recordBody{
-                {u"client"_s, client->id},
-                {u"construction_site"_s, textOf(values.value(u"construction_site"_s))},
-                {u"construction_site_text"_s, textOf(values.value(u"construction_site_text"_s))},
-                {u"material"_s, effective.id},
-                {u"material_name"_s, effective.name},
-                {u"weight_out"_s, calculation.secondWeight()},
-                {u"net_weight"_s, calculation.netWeight()},
-                {u"weight_out_time"_s, nowUtcText()},
-                {u"direction"_s, enumName(calculation.direction())},
-                {u"status"_s, u"completed"_s},
-                {u"price_snapshot"_s, line.toJson()},
-                {u"quantity"_s, line.quantity},
-                {u"quantity_unit"_s, line.unitName},
-                {u"measurement_mode"_s, u"weight"_s},
-                {u"notes"_s, record.notes.value_or(QString()).trimmed()},
-            };
-            // the stock always moves in tonnes, whatever unit the line is billed in
-            const bool intake = calculation.direction() == WeighingDirection::intake;
-            const double tons = intake ? calculation.netWeight() : -calculation.netWeight();
-            const QJsonObject stockBody{
-                {u"material_name"_s, effective.name},
-                {u"bulk_goods_price"_s, effective.id},
-                {u"quantity_tons"_s, tons},
-                {u"quantity"_s, tons},
-                {u"quantity_unit"_s, u"t"_s},
-                {u"transaction_type"_s, intake ? u"weighing_intake"_s : u"weighing_sale"_s},
-                {u"weighing_record"_s, recordId},
-            };
-            auto completed = co_await m_weighings->completeWithInventory(recordId, recordBody, stockBody);
-            co_await resume(std::move(completed));
+        std::optional<QList<WeighingRecordModel>> visit;
+        std::exception_ptr failure;
+        try {
+            auto written = co_await m_weighings->weighOut(*record, input);
+            visit = std::move(written);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // the weighing changed since it was read: the next press goes from what it is now
+            bool changed = false;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const pb::ClientException &error) {
+                changed = error.statusCode() == 409;
+            } catch (...) {
+            }
+            if (changed && m_current && m_current->id == recordId) {
+                try {
+                    auto fresh = co_await m_weighings->getById(recordId);
+                    if (fresh.status == WeighingStatus::weighedIn)
+                        m_current = std::move(fresh);
+                } catch (...) {
+                    // the refusal is what the operator sees
+                }
+            }
+            rethrowRefusal(failure);
+        }
+        const auto stored = std::find_if(visit->begin(), visit->end(),
+                                         [&](const WeighingRecordModel &r) { return r.id == recordId; });
+        if (stored == visit->end())
+            throw WeighingFormatError(u"Die Wiegung wurde nicht gefunden."_s);
+        if (stored->receiptSnapshot || stored->status == WeighingStatus::invoiced) {
+            // a repeat of a weigh-out checked out since: its receipt comes with the visit
+            co_await resume(*stored);
+        } else {
+            m_receiptOffer.reset();
+            adoptVisit(std::move(*visit), recordId);
         }
         setState(WeighingFormWeighingCompleted{m_records});
     } catch (...) {
@@ -364,7 +308,7 @@ QCoro::Task<> WeighingFormCubit::completeWeighOut(QString recordId, QJsonObject 
     }
 }
 
-QCoro::Task<> WeighingFormCubit::createQuantity(QJsonObject values)
+QCoro::Task<> WeighingFormCubit::createQuantity(QuantityInput input)
 {
     if (busy())
         co_return;
@@ -374,9 +318,7 @@ QCoro::Task<> WeighingFormCubit::createQuantity(QJsonObject values)
         if (!m_pendingId)
             m_pendingId = newId();
         const QString id = *m_pendingId;
-        QJsonObject body = values;
-        body.insert(u"action"_s, u"quantity"_s);
-        co_await m_weighings->action(id, body);
+        co_await m_weighings->bookQuantity(id, input);
         auto record = co_await m_weighings->getById(id);
         co_await resume(std::move(record));
         m_pendingId.reset();
@@ -386,7 +328,7 @@ QCoro::Task<> WeighingFormCubit::createQuantity(QJsonObject values)
     }
 }
 
-QCoro::Task<> WeighingFormCubit::changeRecord(QJsonObject values)
+QCoro::Task<> WeighingFormCubit::amend(WeighingCorrection correction)
 {
     if (busy() || !m_current)
         co_return;
@@ -394,9 +336,24 @@ QCoro::Task<> WeighingFormCubit::changeRecord(QJsonObject values)
     setState(WeighingFormSaving{});
     try {
         const QString id = m_current->id;
-        QJsonObject body = values;
-        stampRevision(body, *m_current);
-        co_await m_weighings->action(id, body);
+        co_await m_weighings->amend(*m_current, correction);
+        auto record = co_await m_weighings->getById(id);
+        co_await resume(std::move(record));
+        setState(WeighingFormStepCompleted{*m_current});
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+QCoro::Task<> WeighingFormCubit::cancel(QString reason)
+{
+    if (busy() || !m_current)
+        co_return;
+    const auto self = shared_from_this();
+    setState(WeighingFormSaving{});
+    try {
+        const QString id = m_current->id;
+        co_await m_weighings->cancel(*m_current, reason);
         auto record = co_await m_weighings->getById(id);
         co_await resume(std::move(record));
         setState(WeighingFormStepCompleted{*m_current});
@@ -413,13 +370,8 @@ QCoro::Task<> WeighingFormCubit::continueVisit()
     setState(WeighingFormSaving{});
     try {
         auto fresh = co_await m_weighings->getById(m_current->id);
-        QJsonObject body{{u"action"_s, u"continue"_s}, {u"next_id"_s, newId()}};
-        stampRevision(body, fresh);
-        const auto reply = co_await m_weighings->action(fresh.id, body);
-        const QJsonValue nextId = reply.value(u"id"_s);
-        if (!nextId.isString())
-            throw JsonTypeError(u"id"_s, u"string"_s, nextId);
-        auto next = co_await m_weighings->getById(nextId.toString());
+        const QString nextId = co_await m_weighings->continueVisit(fresh, newId());
+        auto next = co_await m_weighings->getById(nextId);
         co_await resume(std::move(next));
         setState(WeighingFormStepCompleted{*m_current});
     } catch (...) {
@@ -460,7 +412,7 @@ QCoro::Task<> WeighingFormCubit::checkout(std::optional<double> cashGiven, Weigh
             });
         if (!together)
             refuse(u"Die Wiegungen müssen zum selben Kunden und Fahrzeug gehören."_s);
-        const double total = WeighingCalculation::money(totalNet() + totalTax());
+        const double total = totalGross();
         if (method == WeighingPaymentMethod::cash &&
             (!cashGiven || !std::isfinite(*cashGiven) || WeighingCalculation::money(*cashGiven) < total))
             refuse(u"Der simulierte Barbetrag muss mindestens dem Gesamtbetrag entsprechen."_s);
@@ -488,21 +440,15 @@ QList<LineItemModel> WeighingFormCubit::lineItems() const
 
 double WeighingFormCubit::totalNet() const
 {
-    double sum = 0;
-    for (const auto &line : lineItems())
-        sum += lineNet(line);
-    return WeighingCalculation::money(sum);
+    return WeighingCalculation::totals(lineItems()).net;
 }
 
 double WeighingFormCubit::totalTax() const
 {
-    double sum = 0;
-    for (const auto &line : lineItems())
-        sum += lineTax(line);
-    return WeighingCalculation::money(sum);
+    return WeighingCalculation::totals(lineItems()).tax;
 }
 
 double WeighingFormCubit::totalGross() const
 {
-    return WeighingCalculation::money(totalNet() + totalTax());
+    return WeighingCalculation::totals(lineItems()).gross;
 }

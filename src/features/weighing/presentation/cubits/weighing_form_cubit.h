@@ -2,10 +2,10 @@
 #include "core/state/cubit.h"
 #include "features/offers/data/models/line_item_model.h"
 #include "features/offers/data/models/offer_model.h"
+#include "features/weighing/domain/weighing_inputs.h"
 #include "features/weighing/presentation/cubits/weighing_form_state.h"
 #include "features/weighing/presentation/cubits/weighing_payment_method.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <exception>
@@ -22,13 +22,15 @@ class PricingRepository;
 class WeighingRepository;
 
 // One visit of a vehicle at the weighing station: weigh-in, weigh-out or a booked quantity,
-// corrections, cancellation, further material, and the checkout with its receipt. Every check that
-// decides about money or stock runs here again before anything is written. The selection lists and
-// the visit are kept beside the state, so a failed step never empties them.
+// corrections, cancellation, further material, and the checkout with its receipt. Each step is one
+// request of the repository; the server decides about money and stock, what is checked here first
+// only spares the operator a round trip. The selection lists and the visit are kept beside the
+// state, so a failed step never empties them.
 //
 // Every operation but loadData does nothing while busy(); otherwise it moves Saving to one result
 // state or to Error. A repeated weigh-in or quantity booking after a failure reuses its pending id,
-// so it cannot create a second record.
+// so it cannot create a second record; a repeated weigh-out is answered by the server with what it
+// stored.
 class WeighingFormCubit : public Cubit<WeighingFormState>
 {
     Q_OBJECT
@@ -41,17 +43,17 @@ public:
 
     // The four selection lists at once; with a record, its visit is read again by its id first.
     QCoro::Task<> loadData(std::optional<WeighingRecordModel> existingRecord = std::nullopt);
-    // Keys: number_plate, weight_in, client, construction_site, notes; others go into the record as
-    // given, except weight_simulated (a first weighing has nothing to correct yet).
-    QCoro::Task<> createWeighIn(QJsonObject values);
-    // Keys: weight_out, client, construction_site, construction_site_text, material, expected_price
-    // (the unit price the operator confirmed; optional), quantity (optional).
-    QCoro::Task<> completeWeighOut(QString recordId, QJsonObject values);
-    // The body of the quantity action, checked by the server.
-    QCoro::Task<> createQuantity(QJsonObject values);
-    // An "amend" or "cancel" of the current record with the revision last read; weight_simulated
-    // goes as the screen sends it.
-    QCoro::Task<> changeRecord(QJsonObject values);
+    // The first weighing of a vehicle; its weightSimulated is not sent (nothing to correct yet).
+    QCoro::Task<> createWeighIn(WeighInInput input);
+    // The weigh-out of the record (the visit's current one as held, otherwise read first). The
+    // price and the line are checked with the prices held before anything is sent; the server
+    // checks them again, and its refusal shows with its own text.
+    QCoro::Task<> completeWeighOut(QString recordId, WeighOutInput input);
+    // Checked by the server.
+    QCoro::Task<> createQuantity(QuantityInput input);
+    // A correction or a cancellation of the current record with the revision last read.
+    QCoro::Task<> amend(WeighingCorrection correction);
+    QCoro::Task<> cancel(QString reason);
     QCoro::Task<> continueVisit();
     QCoro::Task<> checkout(std::optional<double> cashGiven, WeighingPaymentMethod method);
 
@@ -77,10 +79,12 @@ public:
 
 private:
     QCoro::Task<> resume(WeighingRecordModel record);
-    std::optional<ClientModel> validateCustomer(const QJsonValue &clientId, const QJsonValue &siteId,
+    std::optional<ClientModel> validateCustomer(const QString &clientId, const QString &siteId,
                                                 bool required = false) const;
+    // The visit as the weigh-out's reply holds it; the weighed-out record is the current one unless
+    // another of the visit is still open.
+    void adoptVisit(QList<WeighingRecordModel> visit, const QString &recordId);
     static QString newId();
-    static QString weightNotes(const QJsonValue &notes);
     void ready();
     void fail(const std::exception_ptr &failure);
 
@@ -99,7 +103,7 @@ private:
         co_return Fetched{};
     }
     // After a weigh-in, without effect on the state; every failure is ignored.
-    QCoro::Task<> registerPlate(QString plate, QJsonValue client, QJsonValue site);
+    QCoro::Task<> registerPlate(QString plate, QString client, QString site);
 
     std::shared_ptr<WeighingRepository> m_weighings;
     std::shared_ptr<ClientRepository> m_clientRepository;

@@ -49,124 +49,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace weighingflow
-{
-
-int stepFor(const std::optional<WeighingRecordModel> &current, bool hasReceipt)
-{
-    if (hasReceipt)
-        return 3;
-    if (!current)
-        return 0;
-    return current->status == WeighingStatus::weighedIn ? 1 : 2;
-}
-
-QString syncKey(const WeighingRecordModel &record)
-{
-    return record.id + u':' + record.updated.toUTC().toString(Qt::ISODateWithMs) + u':' +
-           QString::number(record.revision);
-}
-
-std::optional<double> number(const QString &text)
-{
-    QString plain = text.trimmed();
-    plain.replace(u',', u'.');
-    return parseDecimal(plain);
-}
-
-QStringList plateSuggestions(const QList<NumberPlateModel> &plates, const QString &text)
-{
-    const QString key = WeighingCalculation::plateKey(text);
-    QStringList shown;
-    for (const auto &plate : plates) {
-        if (shown.size() >= 30)
-            break;
-        if (WeighingCalculation::plateKey(plate.numberPlate).contains(key))
-            shown.append(plate.numberPlate);
-    }
-    return shown;
-}
-
-PlateChoice choosePlate(const QList<NumberPlateModel> &plates, const QString &text)
-{
-    const QString key = WeighingCalculation::plateKey(text);
-    QList<NumberPlateModel> matching;
-    for (const auto &plate : plates)
-        if (WeighingCalculation::plateKey(plate.numberPlate) == key)
-            matching.append(plate);
-    std::set<QString> clients;
-    for (const auto &plate : matching)
-        if (plate.client && !plate.client->isEmpty())
-            clients.insert(*plate.client);
-    PlateChoice choice;
-    if (clients.size() == 1)
-        choice.client = *clients.begin();
-    if (matching.size() == 1 && matching.front().constructionSite &&
-        !matching.front().constructionSite->isEmpty())
-        choice.site = matching.front().constructionSite;
-    return choice;
-}
-
-QString weighInNotes(const std::optional<QString> &importOrderNumber, const QString &remark)
-{
-    QStringList parts;
-    if (importOrderNumber && !importOrderNumber->isEmpty())
-        parts.append(u"Importauftrag "_s + *importOrderNumber);
-    if (!remark.trimmed().isEmpty())
-        parts.append(remark.trimmed());
-    return parts.join(u'\n');
-}
-
-namespace
-{
-void collectValues(const QJsonValue &value, QStringList &out)
-{
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            collectValues(it.value(), out);
-    } else if (value.isArray()) {
-        for (const auto &item : value.toArray())
-            collectValues(item, out);
-    } else if (value.isString()) {
-        out.append(value.toString());
-    } else if (value.isDouble()) {
-        out.append(QString::number(value.toDouble()));
-    } else if (value.isBool()) {
-        out.append(value.toBool() ? u"true"_s : u"false"_s);
-    }
-}
-} // namespace
-
-bool transportOrderMatches(const QJsonObject &order, const QString &query)
-{
-    const QString needle = query.toLower();
-    if (needle.isEmpty())
-        return true;
-    QStringList values;
-    collectValues(order, values);
-    // One text of the values, so a query across two neighbouring values still matches.
-    return values.join(u' ').toLower().contains(needle);
-}
-
-double lineGross(const LineItemModel &line)
-{
-    const double net = WeighingCalculation::money(line.quantity * line.unitPriceNet);
-    return net + WeighingCalculation::money(net * line.taxRate / 100);
-}
-
-QString commaTonnes(double tonnes)
-{
-    return QString::number(tonnes, 'f', 3).replace(u'.', u',');
-}
-
-QString newRequestId()
-{
-    return randomString(24, u"abcdefghijklmnopqrstuvwxyz0123456789"_s);
-}
-
-} // namespace weighingflow
-
 using namespace weighingflow;
 
 namespace
@@ -1258,7 +1140,7 @@ void WeighingFlowPage::refresh()
         m_live.expected->setVisible(line.has_value());
         if (line)
             m_live.expected->setText(u"Voraussichtlicher Gesamtbetrag inkl. MwSt.: "_s +
-                                     money(lineGross(*line)));
+                                     money(WeighingCalculation::lineGross(*line)));
         m_live.save->setEnabled(calc && effective && line);
     }
 
@@ -1435,14 +1317,12 @@ QCoro::Task<> WeighingFlowPage::sendReceipt(QString to)
 
 // ---- the saves
 
-bool WeighingFlowPage::sendCorrection(QJsonObject map)
+template <class Input> bool WeighingFlowPage::sendCorrection(const Input &values)
 {
     if (!m_correcting)
         return false;
     // A correction amends the current record, with its reason, whatever the step saves.
-    map.insert(u"action"_s, u"amend"_s);
-    map.insert(u"reason"_s, m_texts[reasonText].trimmed());
-    launch(m_cubit->changeRecord(map));
+    launch(m_cubit->amend(WeighingCorrection{values, m_texts[reasonText].trimmed()}));
     return true;
 }
 
@@ -1450,15 +1330,15 @@ void WeighingFlowPage::saveWeighIn()
 {
     if (isBusy() || !m_form->validate())
         return;
-    QJsonObject map{{u"number_plate"_s, m_texts[plateText]},
-                    {u"client"_s, m_clientId.value_or(QString())},
-                    {u"construction_site"_s, m_siteId.value_or(QString())},
-                    {u"weight_in"_s, number(m_texts[weightText]).value_or(0)},
-                    {u"weight_simulated"_s, false},
-                    {u"notes"_s, weighInNotes(m_importOrderNumber, m_texts[remarkText])},
-                    {u"construction_site_text"_s, m_texts[siteText].trimmed()}};
-    if (!sendCorrection(map))
-        launch(m_cubit->createWeighIn(map));
+    const WeighInInput input{.numberPlate = m_texts[plateText],
+                             .weightIn = number(m_texts[weightText]).value_or(0),
+                             .clientId = m_clientId.value_or(QString()),
+                             .siteId = m_siteId.value_or(QString()),
+                             .siteText = m_texts[siteText].trimmed(),
+                             .notes = weighInNotes(m_importOrderNumber, m_texts[remarkText]),
+                             .weightSimulated = false};
+    if (!sendCorrection(input))
+        launch(m_cubit->createWeighIn(input));
 }
 
 void WeighingFlowPage::saveQuantity()
@@ -1466,16 +1346,15 @@ void WeighingFlowPage::saveQuantity()
     const auto price = chosenPrice(quantityPrices());
     if (isBusy() || !price || !m_form->validate())
         return;
-    QJsonObject map{{u"number_plate"_s, m_texts[plateText]},
-                    {u"client"_s, m_clientId.value_or(QString())},
-                    {u"construction_site"_s, m_siteId.value_or(QString())},
-                    {u"construction_site_text"_s, m_texts[siteText].trimmed()},
-                    {u"material"_s, price->id},
-                    {u"quantity"_s, number(m_texts[quantityText]).value_or(0)},
-                    {u"expected_price"_s, price->price},
-                    {u"measurement_mode"_s, u"quantity"_s}};
-    if (!sendCorrection(map))
-        launch(m_cubit->createQuantity(map));
+    const QuantityInput input{.numberPlate = m_texts[plateText],
+                              .clientId = m_clientId.value_or(QString()),
+                              .siteId = m_siteId.value_or(QString()),
+                              .siteText = m_texts[siteText].trimmed(),
+                              .materialId = price->id,
+                              .quantity = number(m_texts[quantityText]).value_or(0),
+                              .expectedPrice = price->price};
+    if (!sendCorrection(input))
+        launch(m_cubit->createQuantity(input));
 }
 
 void WeighingFlowPage::saveWeighOut()
@@ -1485,17 +1364,17 @@ void WeighingFlowPage::saveWeighOut()
     const auto &current = m_cubit->currentRecord();
     if (isBusy() || !calc || !price || !expectedLine() || !current || !m_form->validate())
         return;
-    const auto quantity = number(m_texts[quantityText]);
-    QJsonObject map{{u"weight_out"_s, calc->secondWeight()},
-                    {u"weight_simulated"_s, false},
-                    {u"client"_s, m_clientId.value_or(QString())},
-                    {u"construction_site"_s, m_siteId.value_or(QString())},
-                    {u"material"_s, price->id},
-                    {u"expected_price"_s, price->price},
-                    {u"construction_site_text"_s, m_texts[siteText].trimmed()},
-                    {u"quantity"_s, quantity ? QJsonValue(*quantity) : QJsonValue()}};
-    if (!sendCorrection(map))
-        launch(m_cubit->completeWeighOut(current->id, map));
+    const WeighOutInput input{.weightOut = calc->secondWeight(),
+                              .clientId = m_clientId.value_or(QString()),
+                              .siteId = m_siteId.value_or(QString()),
+                              .siteText = m_texts[siteText].trimmed(),
+                              .materialId = price->id,
+                              .tierId = price->id,
+                              .expectedPrice = price->price,
+                              .quantity = number(m_texts[quantityText]),
+                              .weightSimulated = false};
+    if (!sendCorrection(input))
+        launch(m_cubit->completeWeighOut(current->id, input));
 }
 
 void WeighingFlowPage::saveCheckout()
@@ -1544,7 +1423,7 @@ void WeighingFlowPage::askCancel()
         },
         [self](QString reason) {
             if (self)
-                launch(self->m_cubit->changeRecord({{u"action"_s, u"cancel"_s}, {u"reason"_s, reason}}));
+                launch(self->m_cubit->cancel(reason));
         });
 }
 
