@@ -1,10 +1,12 @@
 // The collective billing page against the test server: a receipt of a visit with two weighings is
 // ticked as a whole, a failed billing keeps its selection and its key, the retry bills.
+#include "core/theme/app_theme.h"
 #include "features/weighing/presentation/pages/weighing_billing_page.h"
 #include "support/recording_proxy.h"
 #include "weighing_route_fixture.h"
 #include "weighing_yard.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -212,6 +214,7 @@ TEST(WeighingBilling, TheListKeepsTheChosenClientsReceiptsOfThePeriod)
 
 TEST(WeighingBilling, AClickOnTheDrawnBoxOnTheRowOrSpaceTicksAReceipt)
 {
+    AppTheme::apply(*qApp); // the style sheet's item padding is what moved the box's hit area
     auto &server = TestServer::shared();
     const Yard yard = openYard(server);
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);

@@ -7,6 +7,7 @@
 #include "widget_helpers.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -234,6 +235,7 @@ QStringList textsOf(const QList<testsupport::DrawnText> &runs)
 
 TEST(CardListView, TheTrailingTextIsDrawnWholeAndTheTitleGivesWay)
 {
+    AppTheme::apply(*qApp); // the program's fonts: the cut depended on their fractional widths
     ListWindow w;
     const QString longName = u"Bauschutt gemischt mit Ziegeln, Fliesen und Keramik aus dem Rückbau"_s;
     const QStringList amounts{u"-8.400 t"_s, u"-2.250 t"_s, u"+12.500 t"_s, u"-12345.678 m³"_s,

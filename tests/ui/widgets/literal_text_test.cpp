@@ -1,5 +1,6 @@
 // A "&" in the text of a shared button, chip, segment, dialog answer or form label is drawn as
 // written, and takes no Alt shortcut.
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/extended_fab.h"
@@ -12,6 +13,7 @@
 #include "widget_helpers.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QGraphicsEffect>
 #include <QKeySequence>
 #include <QLabel>
@@ -45,6 +47,7 @@ QWidget *placed(QVBoxLayout *column, QWidget *widget)
 
 TEST(LiteralText, AnAmpersandIsDrawnAsWrittenAndGrabsNoShortcut)
 {
+    AppTheme::apply(*qApp); // buttons drawn through the style sheet
     const Case cases[] = {
         {"filter chip", [](QWidget *, QVBoxLayout *c) { return placed(c, new FilterChip(kWritten)); }},
         {"segment",
@@ -114,6 +117,7 @@ TEST(LiteralText, AnAmpersandIsDrawnAsWrittenAndGrabsNoShortcut)
 
 TEST(LiteralText, ADialogsAnswersAreDrawnAsWritten)
 {
+    AppTheme::apply(*qApp); // buttons drawn through the style sheet
     QWidget parent;
     parent.resize(800, 600);
     parent.show();
