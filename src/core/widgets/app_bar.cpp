@@ -4,6 +4,7 @@
 #include "core/theme/icons.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/literal_text.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -103,7 +104,8 @@ void AppBar::addWidget(QWidget *widget)
 QPushButton *AppBar::addTextAction(const QString &icon, const QString &text,
                                    std::function<void()> onTriggered)
 {
-    auto *button = new QPushButton(Icons::icon(icon, AppTheme::scheme().primary, 18), text, this);
+    auto *button =
+        new QPushButton(Icons::icon(icon, AppTheme::scheme().primary, 18), withoutMnemonic(text), this);
     button->setProperty("variant", QStringLiteral("text"));
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);

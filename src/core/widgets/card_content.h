@@ -15,6 +15,9 @@ struct CardChip {
     bool operator==(const CardChip &) const = default;
 };
 
+// How a subtitle line is drawn: body text, small text (a time), small italic text (a note).
+enum class CardLineStyle { Body, Small, SmallItalic };
+
 // What one row of a card list shows: a round avatar with an icon on a tint, a title, subtitle
 // lines, a row of chips and, at the end, a text or an icon.
 struct CardSpec {
@@ -24,6 +27,8 @@ struct CardSpec {
     QString title{};
     bool mutedTitle = false; // the title in the muted text colour (an inactive record)
     QStringList subtitles{};
+    // The style of each subtitle line by its place; lines past the end are body text.
+    QList<CardLineStyle> subtitleStyles{};
     QList<CardChip> chips{};
     QString trailingText{};
     QString trailingIcon{};

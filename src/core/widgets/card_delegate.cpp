@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace
 {
@@ -22,21 +23,51 @@ constexpr qreal kRadius = 12;
 constexpr int kProgressTop = 10;
 constexpr int kProgressHeight = 4;
 
-QFont sized(int pixelSize, QFont::Weight weight)
+QFont sized(int pixelSize, QFont::Weight weight, bool italic = false)
 {
     QFont font = QApplication::font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
+    font.setItalic(italic);
     return font;
 }
 } // namespace
 
 CardDelegate::CardDelegate(QObject *parent)
     : QStyledItemDelegate(parent), m_titleFont(sized(16, QFont::DemiBold)),
-      m_bodyFont(sized(14, QFont::Normal)), m_chipFont(sized(12, QFont::DemiBold)),
+      m_bodyFont(sized(14, QFont::Normal)), m_smallFont(sized(12, QFont::Normal)),
+      m_noteFont(sized(12, QFont::Normal, true)), m_chipFont(sized(12, QFont::DemiBold)),
       m_trailingFont(sized(14, QFont::DemiBold)), m_titleMetrics(m_titleFont), m_bodyMetrics(m_bodyFont),
-      m_chipMetrics(m_chipFont), m_trailingMetrics(m_trailingFont)
+      m_smallMetrics(m_smallFont), m_chipMetrics(m_chipFont), m_trailingMetrics(m_trailingFont)
 {
+}
+
+const QFont &CardDelegate::lineFont(const CardSpec &card, int line) const
+{
+    switch (card.subtitleStyles.value(line, CardLineStyle::Body)) {
+    case CardLineStyle::Small:
+        return m_smallFont;
+    case CardLineStyle::SmallItalic:
+        return m_noteFont;
+    case CardLineStyle::Body:
+        break;
+    }
+    return m_bodyFont;
+}
+
+int CardDelegate::lineHeight(const CardSpec &card, int line) const
+{
+    return card.subtitleStyles.value(line, CardLineStyle::Body) == CardLineStyle::Body
+               ? m_bodyMetrics.height()
+               : m_smallMetrics.height();
+}
+
+int CardDelegate::subtitlesHeight(const CardSpec &card) const
+{
+    int height = 0;
+    for (int line = 0; line < card.subtitles.size(); ++line)
+        height += lineHeight(card, line);
+    return height;
 }
 
 const CardSpec *CardDelegate::cardAt(const QModelIndex &index) const
@@ -49,7 +80,7 @@ const CardSpec *CardDelegate::cardAt(const QModelIndex &index) const
 
 int CardDelegate::heightFor(const CardSpec &card) const
 {
-    int content = m_titleMetrics.height() + int(card.subtitles.size()) * m_bodyMetrics.height();
+    int content = m_titleMetrics.height() + subtitlesHeight(card);
     if (!card.chips.isEmpty())
         content += kChipTop + kChipHeight;
     if (card.progress)
@@ -120,18 +151,20 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                                 painter->device()->devicePixelRatioF());
             painter->drawPixmap(inner.right() + 1 - 24, inner.top() + (inner.height() - 24) / 2, glyph);
         } else {
-            width = qMin(m_trailingMetrics.horizontalAdvance(card->trailingText), inner.width() / 3);
+            // an amount or a status is drawn whole: the title and subtitles give way. The width is
+            // rounded up, as a rect at the rounded advance may be a fraction too narrow for the text.
+            width = qMin(int(std::ceil(QFontMetricsF(m_trailingFont).horizontalAdvance(card->trailingText))),
+                         qMax(0, inner.width()));
             painter->setFont(m_trailingFont);
             painter->setPen(color);
             const QRect area(inner.right() + 1 - width, inner.top(), width, inner.height());
-            painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter,
-                              m_trailingMetrics.elidedText(card->trailingText, Qt::ElideRight, width));
+            painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, card->trailingText);
         }
         inner.setRight(inner.right() - width - kGap);
     }
 
     // the text block sits centred beside the avatar
-    int textHeight = m_titleMetrics.height() + int(card->subtitles.size()) * m_bodyMetrics.height() +
+    int textHeight = m_titleMetrics.height() + subtitlesHeight(*card) +
                      (card->chips.isEmpty() ? 0 : kChipTop + kChipHeight) +
                      (card->progress ? kProgressTop + kProgressHeight : 0);
     int y = inner.top() + qMax(0, (inner.height() - textHeight) / 2);
@@ -142,13 +175,14 @@ void CardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                       Qt::AlignLeft | Qt::AlignVCenter,
                       m_titleMetrics.elidedText(card->title, Qt::ElideRight, width));
     y += m_titleMetrics.height();
-    painter->setFont(m_bodyFont);
     painter->setPen(c.onSurfaceVariant);
-    for (const auto &line : card->subtitles) {
-        painter->drawText(QRect(inner.left(), y, width, m_bodyMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          m_bodyMetrics.elidedText(line, Qt::ElideRight, width));
-        y += m_bodyMetrics.height();
+    for (int line = 0; line < card->subtitles.size(); ++line) {
+        const QFont &font = lineFont(*card, line);
+        const int height = lineHeight(*card, line);
+        painter->setFont(font);
+        painter->drawText(QRect(inner.left(), y, width, height), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(font).elidedText(card->subtitles.at(line), Qt::ElideRight, width));
+        y += height;
     }
     if (!card->chips.isEmpty()) {
         y += kChipTop;

@@ -7,7 +7,7 @@
 
 // Paints the rows of a CardListModel as Material cards: surface-container-low, an outline-variant
 // border, radius 12, a hover layer and a focus ring. The height follows the number of subtitle
-// lines and whether there are chips, so it is known without measuring any text.
+// lines (and their styles) and whether there are chips, so it is known without measuring any text.
 class CardDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -23,7 +23,10 @@ public:
 
 private:
     const CardSpec *cardAt(const QModelIndex &index) const;
+    const QFont &lineFont(const CardSpec &card, int line) const;
+    int lineHeight(const CardSpec &card, int line) const;
+    int subtitlesHeight(const CardSpec &card) const;
 
-    QFont m_titleFont, m_bodyFont, m_chipFont, m_trailingFont;
-    QFontMetrics m_titleMetrics, m_bodyMetrics, m_chipMetrics, m_trailingMetrics;
+    QFont m_titleFont, m_bodyFont, m_smallFont, m_noteFont, m_chipFont, m_trailingFont;
+    QFontMetrics m_titleMetrics, m_bodyMetrics, m_smallMetrics, m_chipMetrics, m_trailingMetrics;
 };

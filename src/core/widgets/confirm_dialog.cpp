@@ -1,6 +1,7 @@
 #include "core/widgets/confirm_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/literal_text.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -69,11 +70,11 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     m_text->setTextFormat(Qt::PlainText);
     m_text->setVisible(!text.isEmpty());
 
-    m_cancel = new QPushButton(cancelLabel, surface);
+    m_cancel = new QPushButton(withoutMnemonic(cancelLabel), surface);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setProperty("variant", "text");
     m_cancel->setAccessibleName(cancelLabel);
-    m_confirm = new QPushButton(confirmLabel, surface);
+    m_confirm = new QPushButton(withoutMnemonic(confirmLabel), surface);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     setButtonRole(m_confirm, confirmRole);
     m_confirm->setAccessibleName(confirmLabel);

@@ -2,12 +2,13 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/widgets/literal_text.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 
 ExtendedFab::ExtendedFab(const QString &icon, const QString &label, QWidget *parent)
-    : QPushButton(label, parent)
+    : QPushButton(withoutMnemonic(label), parent)
 {
     const ColorScheme &c = AppTheme::scheme();
     setIcon(Icons::icon(icon, c.onPrimaryContainer, 24));
@@ -52,7 +53,7 @@ bool ExtendedFab::event(QEvent *event)
 
 void ExtendedFab::setLabel(const QString &label)
 {
-    setText(label);
+    setText(withoutMnemonic(label));
     setAccessibleName(label);
     place();
 }

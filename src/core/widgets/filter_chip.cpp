@@ -3,10 +3,11 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 #include "core/widgets/accessible_actions.h"
+#include "core/widgets/literal_text.h"
 
 #include <QKeyEvent>
 
-FilterChip::FilterChip(const QString &text, QWidget *parent) : QPushButton(text, parent)
+FilterChip::FilterChip(const QString &text, QWidget *parent) : QPushButton(withoutMnemonic(text), parent)
 {
     exposeClickActions(this);
     setProperty("chip", true);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/widgets/literal_text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -24,7 +25,8 @@ SegmentedButton::SegmentedButton(QWidget *parent) : QWidget(parent), m_group(new
 
 QPushButton *SegmentedButton::addSegment(const QString &icon, const QString &text)
 {
-    auto *segment = new QPushButton(Icons::icon(icon, AppTheme::scheme().onSurface, 18), text);
+    auto *segment =
+        new QPushButton(Icons::icon(icon, AppTheme::scheme().onSurface, 18), withoutMnemonic(text));
     segment->setCheckable(true);
     segment->setProperty("segment", true);
     segment->setAccessibleName(text);

@@ -14,6 +14,7 @@
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/vehicles/data/repositories/vehicle_repository.h"
+#include "support/drawn_text.h"
 #include "support/page_helpers.h"
 #include "support/route_fixture.h"
 
@@ -95,6 +96,9 @@ TEST(BookingFormLook, FormAndSheetsFitWideAndNarrow)
         f.window.resize(width, 800);
         settle();
         lookThrough(&f.window, page, u"booking_form_%1"_s.arg(width));
+        EXPECT_EQ(drawnTexts(page->saveAndQuotationButton()).join(QString()), u"Speichern & Angebot"_s);
+        EXPECT_EQ(drawnTexts(page->saveAndOrderButton()).join(QString()),
+                  u"Speichern & Auftragsbestätigung"_s);
 
         auto *client = new CreateClientSheet(page, std::make_shared<ClientRepository>(*f.user.client),
                                              MapSettings::fromBuild());

@@ -1,16 +1,21 @@
 // The collective billing page against the test server: a receipt of a visit with two weighings is
 // ticked as a whole, a failed billing keeps its selection and its key, the retry bills.
+#include "core/theme/app_theme.h"
 #include "features/weighing/presentation/pages/weighing_billing_page.h"
 #include "support/recording_proxy.h"
 #include "weighing_route_fixture.h"
 #include "weighing_yard.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +53,21 @@ QStringList selected(const WeighingBillingPage &page)
 {
     return sorted(QStringList(page.selection().cbegin(), page.selection().cend()));
 }
+
+// Keeps where the list draws each row's check box, in the viewport's coordinates.
+class CheckBoxSpy : public QProxyStyle
+{
+public:
+    CheckBoxSpy() : QProxyStyle(QStyleFactory::create(u"Fusion"_s)) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_IndicatorItemViewItemCheck)
+            boxes.append(option->rect);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    mutable QList<QRect> boxes;
+};
 
 } // namespace
 
@@ -188,4 +208,72 @@ TEST(WeighingBilling, TheListKeepsTheChosenClientsReceiptsOfThePeriod)
     route.shoot(u"billing_empty"_s);
     page->chooseClient(std::nullopt);
     EXPECT_EQ(page->summaryLabel()->text(), u"0 Positionen · ca. 0,00\u00A0€ brutto"_s);
+}
+
+TEST(WeighingBilling, AClickOnTheDrawnBoxOnTheRowOrSpaceTicksAReceipt)
+{
+    AppTheme::apply(*qApp); // the style sheet's item padding is what moved the box's hit area
+    auto &server = TestServer::shared();
+    const Yard yard = openYard(server);
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const auto first = complete(server, yard, weighIn(server, yard, u"L-SK 1"_s, hourAgo));
+    const auto second = complete(server, yard, weighIn(server, yard, u"L-SK 2"_s, hourAgo.addSecs(60)));
+    receiptOnAccount(server, yard, first);
+    receiptOnAccount(server, yard, second);
+
+    CheckBoxSpy spy; // outlives the list that paints with it
+    WeighingRoute route({}, u"/weighing/billing"_s);
+    auto *page = route.top<WeighingBillingPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !page->isBusy(); }));
+    page->chooseClient(yard.client);
+    QListWidget *list = page->receiptList();
+    ASSERT_EQ(list->count(), 2);
+    list->setStyle(&spy);
+    settle();
+    const auto boxOf = [&](int row) {
+        spy.boxes.clear();
+        list->viewport()->repaint();
+        const QRect rowRect = list->visualItemRect(list->item(row));
+        for (const QRect &box : std::as_const(spy.boxes))
+            if (rowRect.contains(box.center()))
+                return box;
+        return QRect();
+    };
+    const auto idAt = [&](int row) { return list->item(row)->data(Qt::UserRole).toString(); };
+    const auto click = [&](QPoint at) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        settle();
+    };
+
+    // on the drawn box, then on the row's text: each click ticks, the next unticks
+    const QRect box = boxOf(0);
+    ASSERT_TRUE(box.isValid()) << "no check box drawn on the first row";
+    const QPoint onText = list->visualItemRect(list->item(0)).center();
+    for (const QPoint at : {box.center(), onText}) {
+        SCOPED_TRACE(u"click at %1,%2"_s.arg(at.x()).arg(at.y()).toStdString());
+        click(at);
+        EXPECT_EQ(selected(*page), QStringList{idAt(0)});
+        EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+        EXPECT_TRUE(page->summaryLabel()->text().startsWith(u"1 Positionen · ca. "_s))
+            << page->summaryLabel()->text().toStdString();
+        EXPECT_TRUE(page->billButton()->isEnabled());
+        click(at);
+        EXPECT_TRUE(page->selection().isEmpty());
+        EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    }
+
+    // the keyboard: Space on the current row, twice on the same row
+    list->setFocus();
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(selected(*page), QStringList{idAt(1)});
+    route.shoot(u"billing_ticked"_s);
+    QTest::keyClick(list, Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(page->selection().isEmpty());
+    EXPECT_EQ(list->currentRow(), 1);
+    list->setStyle(nullptr);
+    route.waitIdle();
 }

@@ -14,6 +14,7 @@
 #include "features/weighing/presentation/pages/weighing_flow_page.h"
 #include "features/weighing/presentation/widgets/search_select_field.h"
 #include "integration/server/server_api.h"
+#include "support/drawn_text.h"
 #include "support/fake_scale.h"
 #include "weighing_route_fixture.h"
 
@@ -127,9 +128,15 @@ template <class W> W *byName(QWidget *root, const QString &name)
 QPushButton *buttonOf(QWidget *root, const QString &text)
 {
     for (auto *b : root->findChildren<QPushButton *>())
-        if (b->text() == text && b->isVisible())
+        if (shownMnemonicText(b->text()) == text && b->isVisible())
             return b;
     return nullptr;
+}
+
+// What the button draws: a "&" of its label stays.
+QString drawnOn(QPushButton *button)
+{
+    return button ? drawnTexts(button).join(QString()) : QString();
 }
 
 TextFormField *textOf(WeighingFlowPage *page, const QString &key)
@@ -264,6 +271,7 @@ TEST(WeighingFlowPage, OneWholeVisitFromTheScaleToTheReceiptAndItsEmail)
     route.shoot(u"weigh_out"_s);
     auto *weighOut = buttonOf(page, u"Wiegung speichern & Auftrag prüfen"_s);
     ASSERT_TRUE(weighOut && weighOut->isEnabled());
+    EXPECT_EQ(drawnOn(weighOut), u"Wiegung speichern & Auftrag prüfen"_s);
     weighOut->click();
     ASSERT_TRUE(waitFor([&] { return page->step() == 2 && !page->isBusy(); }, 15000));
 
@@ -279,6 +287,8 @@ TEST(WeighingFlowPage, OneWholeVisitFromTheScaleToTheReceiptAndItsEmail)
     EXPECT_EQ(textOf(page, u"cash_given"_s)->text(), u"182,37"_s);
     EXPECT_TRUE(labelShown(page, u"Rückgeld (simuliert): 0,00\u00a0€"_s));
     route.shoot(u"checkout"_s);
+    EXPECT_EQ(drawnOn(buttonOf(page, u"Zahlung simulieren & Wiegeschein erstellen"_s)),
+              u"Zahlung simulieren & Wiegeschein erstellen"_s);
     buttonOf(page, u"Zahlung simulieren & Wiegeschein erstellen"_s)->click();
     ASSERT_TRUE(waitFor([&] { return page->step() == 3 && !page->isBusy(); }, 20000));
 
@@ -378,6 +388,7 @@ TEST(WeighingFlowPage, TheQuantityEntryOffersOnlyVolumeAndPiecePrices)
     ASSERT_TRUE(waitFor([&] { return page->form() && page->form()->field(u"quantity"_s); }));
     auto *save = buttonOf(page, u"Menge speichern & Auftrag prüfen"_s);
     ASSERT_TRUE(save);
+    EXPECT_EQ(drawnOn(save), u"Menge speichern & Auftrag prüfen"_s);
     EXPECT_FALSE(save->isEnabled()) << "no client, no price";
     type(textOf(page, u"number_plate"_s), u"HH-WS 100"_s);
     ASSERT_EQ(page->clientId(), station.client);

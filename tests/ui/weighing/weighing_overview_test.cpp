@@ -15,6 +15,7 @@
 #include "features/weighing/presentation/widgets/stock_movement_dialog.h"
 #include "features/weighing/presentation/widgets/stock_tab.h"
 #include "features/weighing/presentation/widgets/weighing_list_tab.h"
+#include "support/drawn_text.h"
 #include "support/recording_proxy.h"
 #include "support/time_zone.h"
 #include "weighing_route_fixture.h"
@@ -67,6 +68,33 @@ void choose(WeighingListTab &tab, int chip)
 bool waitShown(WeighingRoute &route, WeighingListTab &tab)
 {
     return waitFor([&] { return tab.panel()->face() == StatePanel::Face::Content; }) && route.waitIdle();
+}
+
+// What the card of the row with that title draws, as the list shows it.
+QList<DrawnText> drawnCardRuns(CardListView *list, const QString &title)
+{
+    QList<DrawnText> runs;
+    for (int row = 0; row < list->cardModel()->rowCount(); ++row) {
+        if (list->cardModel()->card(row).title != title)
+            continue;
+        const QModelIndex index = list->cardModel()->index(row);
+        list->scrollTo(index);
+        settle();
+        const QRect card = list->visualRect(index);
+        for (const auto &run : drawnTextRuns(list->viewport()))
+            if (card.contains(run.box.center().toPoint()))
+                runs.append(run);
+        break;
+    }
+    return runs;
+}
+
+QStringList drawnCard(CardListView *list, const QString &title)
+{
+    QStringList texts;
+    for (const auto &run : drawnCardRuns(list, title))
+        texts.append(run.text);
+    return texts;
 }
 
 } // namespace
@@ -150,6 +178,62 @@ TEST(WeighingOverview, StatusChipsDayAndSearchKeepTheirRecords)
     ASSERT_TRUE(waitShown(route, tab));
     EXPECT_EQ(tab.selectedDay(), day);
     EXPECT_EQ(shownPlates(tab), QStringList{p2});
+}
+
+TEST(WeighingOverview, OnlyAReceiptOnAccountIsMarkedForTheCollectiveBilling)
+{
+    auto &server = TestServer::shared();
+    const Yard yard = openYard(server);
+    const QString token = unique().toUpper().left(6).replace(QRegularExpression(u"[0-9]"_s), u"K"_s);
+    const QDate day = quietDay();
+    struct Case {
+        const char *payment; // none: no receipt
+        bool billed;         // collectively billed afterwards
+        bool marked;
+    };
+    const Case cases[] = {
+        {"onAccount", false, true}, {"cash", false, false},  {"card", false, false},
+        {"onAccount", true, false}, {nullptr, false, false},
+    };
+    QStringList titles;
+    int n = 0;
+    for (const Case &c : cases) {
+        ++n;
+        const auto record =
+            complete(server, yard, weighIn(server, yard, plateOf(token, n), QDateTime(day, QTime(8 + n, 0))));
+        QString number = u"WS-"_s + idOf(record).toUpper();
+        if (c.payment)
+            number = receiptPaid(server, yard, record, QString::fromLatin1(c.payment))
+                         .value(u"receipt_number"_s)
+                         .toString();
+        if (c.billed)
+            bill(server, yard, {idOf(record)});
+        titles.append(plateOf(token, n) + u" · "_s + number);
+    }
+
+    WeighingRoute route;
+    ASSERT_TRUE(route.waitLoaded());
+    WeighingListTab &tab = *route.listPage()->weighingsTab();
+    ASSERT_TRUE(waitShown(route, tab));
+    choose(tab, 1); // "Alle"
+    tab.pickDay(day);
+    ASSERT_TRUE(waitShown(route, tab));
+    tab.searchField()->setText(token);
+    ASSERT_EQ(tab.shownRecords().size(), std::size(cases));
+    route.shoot(u"paid_receipts"_s);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(u"%1%2"_s
+                         .arg(QString::fromLatin1(c.payment ? c.payment : "no receipt"),
+                              c.billed ? u", billed"_s : QString())
+                         .toStdString());
+        const QStringList drawn = drawnCard(tab.listView(), titles.at(i));
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_EQ(drawn.contains(u"Zur Sammelabrechnung vorgemerkt"_s), c.marked)
+            << drawn.join(u" | "_s).toStdString();
+        EXPECT_TRUE(drawn.contains(c.billed ? u"Abgerechnet"_s : u"Abgeschlossen"_s))
+            << drawn.join(u" | "_s).toStdString();
+    }
 }
 
 TEST(WeighingOverview, TheDayArrowsStepByCalendarDaysOverTheClockChanges)
@@ -365,6 +449,13 @@ TEST(WeighingOverview, ARefusedMovementKeepsTheDialogOpenAndARetryBooksIt)
     EXPECT_EQ(row->trailingText, u"-2.500 t"_s);
     EXPECT_EQ(row->avatarIcon, u"arrow_upward"_s);
     run.route->shoot(u"stock"_s);
+    // the amounts are drawn whole, the notes in italics
+    for (const int width : {1280, 600}) {
+        run.route->window.resize(width, 800);
+        settle();
+        EXPECT_TRUE(drawnCard(stock.stockList(), run.material).contains(u"-2.500 t"_s))
+            << width << ": " << drawnCard(stock.stockList(), run.material).join(u" | "_s).toStdString();
+    }
     stock.viewSwitch()->setSelected(StockTab::Movements);
     run.route->shoot(u"movements"_s);
     const CardSpec *movement = rowOf(stock.movementList());
@@ -372,4 +463,17 @@ TEST(WeighingOverview, ARefusedMovementKeepsTheDialogOpenAndARetryBooksIt)
     EXPECT_EQ(movement->trailingText, u"-2.500 t"_s);
     EXPECT_TRUE(movement->subtitles.contains(u"Manuelle Entnahme"_s));
     EXPECT_TRUE(movement->subtitles.contains(u"Bruch beim Verladen"_s));
+    for (const int width : {1280, 600}) {
+        run.route->window.resize(width, 800);
+        settle();
+        const auto runs = drawnCardRuns(stock.movementList(), run.material);
+        const auto drawn = [&](const QString &text) {
+            return std::find_if(runs.begin(), runs.end(), [&](const DrawnText &r) { return r.text == text; });
+        };
+        ASSERT_NE(drawn(u"-2.500 t"_s), runs.end()) << width;
+        ASSERT_NE(drawn(u"Bruch beim Verladen"_s), runs.end()) << width;
+        EXPECT_TRUE(drawn(u"Bruch beim Verladen"_s)->font.italic());
+        ASSERT_NE(drawn(u"Manuelle Entnahme"_s), runs.end()) << width;
+        EXPECT_FALSE(drawn(u"Manuelle Entnahme"_s)->font.italic());
+    }
 }

@@ -113,17 +113,25 @@ inline QJsonObject continued(testsupport::TestServer &server, const Yard &yard, 
     return server.getRecord(u"weighing_records"_s, answer.object().value(u"id"_s).toString());
 }
 
+// The receipt of the record's visit, paid "cash" (1,000 € given), by "card", or taken "onAccount".
+inline QJsonObject receiptPaid(testsupport::TestServer &server, const Yard &yard, const QJsonObject &record,
+                               const QString &method)
+{
+    using namespace Qt::StringLiterals;
+    const auto answer =
+        act(server, yard, record,
+            {{u"action"_s, u"receipt"_s},
+             {u"payment_method"_s, method},
+             {u"cash_received"_s, method == u"cash"_s ? QJsonValue(1000) : QJsonValue::Null}});
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    return answer.object().value(u"receipt"_s).toObject();
+}
+
 // The receipt of the record's visit, to be billed later.
 inline QJsonObject receiptOnAccount(testsupport::TestServer &server, const Yard &yard,
                                     const QJsonObject &record)
 {
-    using namespace Qt::StringLiterals;
-    const auto answer = act(server, yard, record,
-                            {{u"action"_s, u"receipt"_s},
-                             {u"payment_method"_s, u"onAccount"_s},
-                             {u"cash_received"_s, QJsonValue::Null}});
-    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
-    return answer.object().value(u"receipt"_s).toObject();
+    return receiptPaid(server, yard, record, QStringLiteral("onAccount"));
 }
 
 inline void cancel(testsupport::TestServer &server, const Yard &yard, const QJsonObject &record)

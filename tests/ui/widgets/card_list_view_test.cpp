@@ -3,9 +3,11 @@
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/search_field.h"
+#include "support/drawn_text.h"
 #include "widget_helpers.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
 using namespace widgettest;
 
 namespace
@@ -204,6 +207,107 @@ TEST(CardListView, MutedTitleIsDrawnInTheMutedColour)
     EXPECT_FALSE(hasColour(0, scheme.onSurfaceVariant));
     EXPECT_TRUE(hasColour(1, scheme.onSurfaceVariant));
     EXPECT_FALSE(hasColour(1, scheme.onSurface));
+}
+
+namespace
+{
+
+// What the card of the row draws, run by run.
+QList<testsupport::DrawnText> drawnOnCard(CardListView *view, int row)
+{
+    const QRect card = view->visualRect(view->cardModel()->index(row));
+    QList<testsupport::DrawnText> runs;
+    for (const auto &run : testsupport::drawnTextRuns(view->viewport()))
+        if (card.contains(run.box.center().toPoint()))
+            runs.append(run);
+    return runs;
+}
+
+QStringList textsOf(const QList<testsupport::DrawnText> &runs)
+{
+    QStringList texts;
+    for (const auto &run : runs)
+        texts.append(run.text);
+    return texts;
+}
+
+} // namespace
+
+TEST(CardListView, TheTrailingTextIsDrawnWholeAndTheTitleGivesWay)
+{
+    AppTheme::apply(*qApp); // the program's fonts: the cut depended on their fractional widths
+    ListWindow w;
+    const QString longName = u"Bauschutt gemischt mit Ziegeln, Fliesen und Keramik aus dem Rückbau"_s;
+    const QStringList amounts{u"-8.400 t"_s, u"-2.250 t"_s, u"+12.500 t"_s, u"-12345.678 m³"_s,
+                              u"Warten auf Genehmigung"_s};
+    QList<CardListModel::Row> rows;
+    for (const QString &amount : amounts)
+        rows.append(
+            {amount, {.avatarIcon = u"arrow_upward"_s, .title = u"Bauschutt"_s, .trailingText = amount}});
+    rows.append(
+        {u"long"_s, {.avatarIcon = u"arrow_upward"_s, .title = longName, .trailingText = amounts.at(0)}});
+    w.view->cardModel()->setRows(rows);
+    for (const int width : {1280, 600, 360}) {
+        SCOPED_TRACE(width);
+        w.window.resize(width, 900);
+        settle();
+        for (int row = 0; row < amounts.size(); ++row)
+            EXPECT_TRUE(textsOf(drawnOnCard(w.view, row)).contains(amounts.at(row)))
+                << textsOf(drawnOnCard(w.view, row)).join(u" | "_s).toStdString();
+        // the title gives way and never runs under the amount
+        const auto runs = drawnOnCard(w.view, int(amounts.size()));
+        const auto amount = std::find_if(runs.begin(), runs.end(), [&](const testsupport::DrawnText &r) {
+            return r.text == amounts.at(0);
+        });
+        const auto title = std::find_if(runs.begin(), runs.end(), [&](const testsupport::DrawnText &r) {
+            return r.text != amounts.at(0);
+        });
+        ASSERT_NE(amount, runs.end()) << textsOf(runs).join(u" | "_s).toStdString();
+        ASSERT_NE(title, runs.end());
+        EXPECT_EQ(runs.size(), 2);
+        if (width < 1280) {
+            EXPECT_TRUE(title->text.endsWith(u"…"_s)) << title->text.toStdString();
+        }
+        EXPECT_LT(title->box.right(), amount->box.left());
+    }
+}
+
+TEST(CardListView, SubtitleLinesTakeTheirOwnStyle)
+{
+    ListWindow w;
+    const QList<CardListModel::Row> rows{
+        {"note",
+         {.title = u"Bauschutt"_s,
+          .subtitles = {u"Manuelle Entnahme"_s, u"16.12.2026 10:00"_s, u"Bruch beim Verladen"_s},
+          .subtitleStyles = {CardLineStyle::Body, CardLineStyle::Small, CardLineStyle::SmallItalic}}},
+        {"plain",
+         {.title = u"Bauschutt"_s,
+          .subtitles = {u"Manuelle Entnahme"_s, u"16.12.2026 10:00"_s, u"Bruch beim Verladen"_s}}},
+    };
+    w.view->cardModel()->setRows(rows);
+    settle();
+    struct Line {
+        QString text;
+        int pixelSize;
+        bool italic;
+    };
+    const Line styled[] = {{u"Manuelle Entnahme"_s, 14, false},
+                           {u"16.12.2026 10:00"_s, 12, false},
+                           {u"Bruch beim Verladen"_s, 12, true}};
+    const auto runs = drawnOnCard(w.view, 0);
+    for (const Line &line : styled) {
+        SCOPED_TRACE(line.text.toStdString());
+        const auto run = std::find_if(runs.begin(), runs.end(),
+                                      [&](const testsupport::DrawnText &r) { return r.text == line.text; });
+        ASSERT_NE(run, runs.end());
+        EXPECT_EQ(run->font.pixelSize(), line.pixelSize);
+        EXPECT_EQ(run->font.italic(), line.italic);
+    }
+    for (const auto &run : drawnOnCard(w.view, 1))
+        EXPECT_FALSE(run.font.italic()) << run.text.toStdString();
+    // small lines take less room than body lines
+    EXPECT_LT(w.view->visualRect(w.view->cardModel()->index(0)).height(),
+              w.view->visualRect(w.view->cardModel()->index(1)).height());
 }
 
 TEST(CardListView, RowsFillTheWidthAndGrowWithTheirLines)

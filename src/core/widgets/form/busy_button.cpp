@@ -1,9 +1,11 @@
 #include "core/widgets/form/busy_button.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/literal_text.h"
 #include "core/widgets/progress_spinner.h"
 
-BusyButton::BusyButton(const QString &text, QWidget *parent) : QPushButton(text, parent), m_label(text)
+BusyButton::BusyButton(const QString &text, QWidget *parent)
+    : QPushButton(withoutMnemonic(text), parent), m_label(withoutMnemonic(text))
 {
     setProperty("variant", QStringLiteral("filled"));
     setAccessibleName(text);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/validators.h"
+#include "core/widgets/literal_text.h"
 
 #include <QDate>
 #include <QLabel>
@@ -32,7 +33,8 @@ FormField::FormField(const QString &key, const QString &label, QWidget *parent) 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(4);
     if (!label.isEmpty()) {
-        m_label = new QLabel(label, this);
+        m_labelText = label;
+        m_label = new QLabel(withoutMnemonic(label), this); // the label gets a buddy
         m_label->setProperty("textStyle", QStringLiteral("bodySmall"));
         m_label->setProperty("muted", true);
         m_layout->addWidget(m_label);
@@ -62,13 +64,14 @@ void FormField::setLabel(const QString &label)
         m_layout->insertWidget(0, m_label);
         m_label->setBuddy(control());
     }
-    m_label->setText(label);
+    m_labelText = label;
+    m_label->setText(withoutMnemonic(label)); // the label has a buddy
     control()->setAccessibleName(label);
 }
 
 QString FormField::label() const
 {
-    return m_label ? m_label->text() : QString();
+    return m_labelText;
 }
 
 void FormField::setValue(const QVariant &value)

@@ -73,6 +73,7 @@ protected:
 private:
     QString m_key;
     QLabel *m_label = nullptr;
+    QString m_labelText; // as written; the label shows it escaped
     QLabel *m_error = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QList<FieldValidator> m_validators;

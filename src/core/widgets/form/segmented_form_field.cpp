@@ -1,5 +1,7 @@
 #include "core/widgets/form/segmented_form_field.h"
 
+#include "core/widgets/literal_text.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -15,7 +17,7 @@ SegmentedFormField::SegmentedFormField(const QString &key, QList<DropdownItem> s
     m_group = new QButtonGroup(this);
     m_group->setExclusive(true);
     for (int i = 0; i < m_segments.size(); ++i) {
-        auto *button = new QPushButton(m_segments.at(i).label, row);
+        auto *button = new QPushButton(withoutMnemonic(m_segments.at(i).label), row);
         button->setCheckable(true);
         button->setProperty("chip", true);
         button->setAccessibleName(m_segments.at(i).label);

@@ -19,6 +19,7 @@
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/form/time_form_field.h"
 #include "core/widgets/heading.h"
+#include "core/widgets/literal_text.h"
 #include "core/widgets/loading_panel.h"
 #include "core/widgets/notices.h"
 #include "features/container_bookings/domain/booking_preview.h"
@@ -340,11 +341,13 @@ void ContainerBookingFormPage::build(const ContainerBookingModel *b)
 
     m_save = new BusyButton(u"Speichern"_s);
     m_save->setProperty("variant", u"filled"_s);
-    m_saveQuotation = new QPushButton(u"Speichern & Angebot"_s);
-    m_saveOrder = new QPushButton(u"Speichern & Auftragsbestätigung"_s);
-    for (QPushButton *button : {m_saveQuotation, m_saveOrder}) {
+    m_saveQuotation = new QPushButton;
+    m_saveOrder = new QPushButton;
+    for (const auto &[button, text] : {std::pair{m_saveQuotation, u"Speichern & Angebot"_s},
+                                       std::pair{m_saveOrder, u"Speichern & Auftragsbestätigung"_s}}) {
+        button->setText(withoutMnemonic(text));
         button->setProperty("variant", u"outlined"_s);
-        button->setAccessibleName(button->text());
+        button->setAccessibleName(text);
     }
     column->addSpacing(8);
     column->addWidget(m_save);

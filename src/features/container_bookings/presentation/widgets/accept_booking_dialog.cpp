@@ -5,6 +5,7 @@
 #include "core/theme/button_role.h"
 #include "core/theme/icons.h"
 #include "core/widgets/error_panel.h"
+#include "core/widgets/literal_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/container_bookings/data/repositories/container_booking_repository.h"
 #include "features/containers/data/repositories/container_repository.h"
@@ -240,7 +241,7 @@ void AcceptBookingDialog::showOffered(const QList<ContainerModel> &containers)
         auto *rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 4, 0, 4);
         rowLayout->setSpacing(0);
-        auto *radio = new QRadioButton(container.identifier);
+        auto *radio = new QRadioButton(withoutMnemonic(container.identifier));
         radio->setProperty("containerId", container.id);
         radio->setAccessibleName(container.identifier);
         radio->setAccessibleDescription(containerLine(container));

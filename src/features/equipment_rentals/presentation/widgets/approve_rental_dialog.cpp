@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/button_role.h"
 #include "core/theme/icons.h"
+#include "core/widgets/literal_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/equipment/data/repositories/equipment_repository.h"
 #include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"
@@ -171,8 +172,8 @@ void ApproveRentalDialog::showChoices(const QList<EquipmentModel> &items)
     m_choices.clear();
     m_items = items;
     for (const auto &item : items) {
-        auto *choice =
-            new QRadioButton(item.identifier + u"\n"_s + item.name + u" - "_s + displayName(item.category));
+        auto *choice = new QRadioButton(
+            withoutMnemonic(item.identifier + u"\n"_s + item.name + u" - "_s + displayName(item.category)));
         choice->setAccessibleName(item.identifier);
         m_group->addButton(choice);
         m_choiceColumn->insertWidget(m_choiceColumn->count() - 1, choice);

@@ -111,6 +111,13 @@ QString WeighingRecordModel::clientDisplay() const
     return expandedClient ? expandedClient->displayName() : u"-"_s;
 }
 
+bool WeighingRecordModel::awaitsCollectiveBilling() const
+{
+    // a receipt paid in cash or by card is "billed" at once; only one taken on account waits
+    return receiptSnapshot && status != WeighingStatus::invoiced &&
+           receiptSnapshot->value(u"payment_status"_s).toString() == u"unbilled"_s;
+}
+
 bool WeighingRecordModel::isQuantity() const
 {
     return measurementMode == u"quantity"_s;

@@ -59,6 +59,8 @@ struct WeighingRecordModel {
     QString receiptNumber() const;
     // The expanded client's display name, or "-".
     QString clientDisplay() const;
+    // The receipt was taken on account and its weighing is not invoiced yet.
+    bool awaitsCollectiveBilling() const;
     bool isQuantity() const;
     // "24.560 t"; "-" for an absent weight.
     QString weightInDisplay() const;

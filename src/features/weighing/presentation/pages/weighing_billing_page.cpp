@@ -8,6 +8,7 @@
 #include "core/utils/number_format.h"
 #include "core/utils/random_id.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/check_row_delegate.h"
 #include "core/widgets/date_range_dialog.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
@@ -201,6 +202,7 @@ WeighingBillingPage::WeighingBillingPage(std::shared_ptr<WeighingRepository> rep
     m_list->setWordWrap(true);
     m_list->setSpacing(2);
     m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setItemDelegate(new CheckRowDelegate(m_list));
     m_faces->addWidget(m_list);
     m_empty = new QLabel(u"Keine offenen Wiegescheine für diese Auswahl."_s);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -370,16 +372,23 @@ void WeighingBillingPage::render()
     }
     m_client->setCurrentIndex(chosen);
 
-    m_shown = billing::visibleReceipts(m_records, m_clientId, m_first, m_last);
-    m_list->clear();
-    for (const auto &record : std::as_const(m_shown)) {
-        auto *item = new QListWidgetItem(receiptTitle(record) + u'\n' + receiptSubtitle(record));
-        item->setData(Qt::UserRole, record.id);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(m_selection.contains(record.id) ? Qt::Checked : Qt::Unchecked);
-        item->setToolTip(receiptTitle(record));
-        m_list->addItem(item);
+    auto shown = billing::visibleReceipts(m_records, m_clientId, m_first, m_last);
+    if (shown != m_shown || m_list->count() != shown.size()) {
+        m_shown = std::move(shown);
+        m_list->clear();
+        for (const auto &record : std::as_const(m_shown)) {
+            auto *item = new QListWidgetItem(receiptTitle(record) + u'\n' + receiptSubtitle(record));
+            item->setData(Qt::UserRole, record.id);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setToolTip(receiptTitle(record));
+            m_list->addItem(item);
+        }
     }
+    // the same rows keep their items, so a tick does not delete the item it came from and the
+    // keyboard stays on its row
+    for (int row = 0; row < m_list->count(); ++row)
+        m_list->item(row)->setCheckState(m_selection.contains(m_shown.at(row).id) ? Qt::Checked
+                                                                                  : Qt::Unchecked);
     m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
     m_rendering = false;
     renderSummary();

@@ -13,6 +13,7 @@
 #include "core/widgets/chip_row.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
+#include "core/widgets/literal_text.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/progress_spinner.h"
@@ -96,7 +97,7 @@ QWidget *headingBlock(const QString &title, const QString &text)
 
 QPushButton *button(const QString &text, const QString &icon, const char *variant)
 {
-    auto *b = new QPushButton(text);
+    auto *b = new QPushButton(withoutMnemonic(text));
     b->setProperty("variant", variant);
     const bool filled = qstrcmp(variant, "filled") == 0;
     if (!icon.isEmpty())
@@ -1158,7 +1159,7 @@ void WeighingFlowPage::refresh()
         const QString text = m_paymentMethod == WeighingPaymentMethod::onAccount
                                  ? u"Wiegeschein speichern · später abrechnen"_s
                                  : u"Zahlung simulieren & Wiegeschein erstellen"_s;
-        m_live.save->setText(text);
+        m_live.save->setText(withoutMnemonic(text));
         m_live.save->setAccessibleName(text);
     }
 

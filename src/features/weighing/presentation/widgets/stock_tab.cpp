@@ -47,8 +47,11 @@ CardSpec movementCard(const InventoryTransactionModel &movement)
     signLook(card, amount);
     card.title = movement.materialName;
     card.subtitles = {displayName(movement.transactionType), movementTimeText(movement)};
-    if (movement.notes && !movement.notes->isEmpty())
+    card.subtitleStyles = {CardLineStyle::Body, CardLineStyle::Small};
+    if (movement.notes && !movement.notes->isEmpty()) {
         card.subtitles.append(*movement.notes);
+        card.subtitleStyles.append(CardLineStyle::SmallItalic);
+    }
     card.trailingText = (amount >= 0 ? u"+"_s : QString()) + stockAmountText(amount, movement.quantityUnit);
     return card;
 }

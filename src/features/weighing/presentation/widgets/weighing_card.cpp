@@ -36,7 +36,7 @@ CardSpec weighingCard(const WeighingRecordModel &record)
             record.status == WeighingStatus::invoiced ? scheme.success : scheme.onSurfaceVariant;
     }
     card.title = record.numberPlate + u" · "_s + record.receiptNumber();
-    if (record.receiptSnapshot && record.status != WeighingStatus::invoiced)
+    if (record.awaitsCollectiveBilling())
         card.subtitles.append(u"Zur Sammelabrechnung vorgemerkt"_s);
     if (record.isQuantity())
         card.subtitles.append(formatShortest(record.quantity) + u' ' + record.quantityUnit +
