@@ -6,16 +6,12 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QTimer>
 #include <QToolButton>
-#include <coroutine>
 
 namespace
 {
@@ -34,30 +30,11 @@ QLabel *iconLabel(const QString &ligature, const QColor &color, int size, QWidge
     return label;
 }
 
-// Resumes the waiting coroutine once the dialog has answered, posted so that it never runs inside
-// the dialog's own event handling.
-struct AnswerAwaiter {
-    QPointer<LocationPickerDialog> dialog;
-    LocationPickerDialog::Answer result;
-
-    bool await_ready() const noexcept { return dialog.isNull(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        QObject::connect(
-            dialog, &LocationPickerDialog::answered, qApp,
-            [this, handle](std::optional<GeoPoint> point) {
-                result = point;
-                QTimer::singleShot(0, qApp, [handle] { handle.resume(); });
-            },
-            Qt::SingleShotConnection);
-    }
-    LocationPickerDialog::Answer await_resume() const noexcept { return result; }
-};
-
 } // namespace
 
 LocationPickerDialog::LocationPickerDialog(QWidget *parent, const MapSettings &settings, Answer initial)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_settings(settings), m_selected(initial)
+    : AnswerOnceDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_settings(settings),
+      m_selected(initial)
 {
     const QString title = QStringLiteral("Standort wählen");
     setWindowTitle(title);
@@ -145,23 +122,12 @@ LocationPickerDialog::LocationPickerDialog(QWidget *parent, const MapSettings &s
             accept();
     });
     connect(m_map, &MapView::tapped, this, &LocationPickerDialog::select);
-    connect(this, &QDialog::finished, this,
-            [this](int result) { answer(result == QDialog::Accepted ? m_selected : std::nullopt); });
 
     if (parent && parent->window())
         parent->window()->installEventFilter(this);
     coverWindow();
     refresh();
     m_cancel->setFocus();
-}
-
-LocationPickerDialog::~LocationPickerDialog()
-{
-    // Whoever waits must not wait forever.
-    if (!m_answered) {
-        m_answered = true;
-        Q_EMIT answered(std::nullopt);
-    }
 }
 
 void LocationPickerDialog::select(GeoPoint point)
@@ -259,29 +225,12 @@ void LocationPickerDialog::mousePressEvent(QMouseEvent *event)
     QDialog::mousePressEvent(event);
 }
 
-void LocationPickerDialog::answer(Answer point)
-{
-    if (m_answered)
-        return;
-    m_answered = true;
-    Q_EMIT answered(point);
-    deleteLater();
-}
-
 LocationPickerDialog *LocationPickerDialog::open(QWidget *parent, const MapSettings &settings, Answer initial,
                                                  const QObject *context, std::function<void(Answer)> onAnswer)
 {
     auto *dialog = new LocationPickerDialog(parent, settings, initial);
-    if (onAnswer) {
-        QPointer<const QObject> guard(context ? context : qApp);
-        connect(dialog, &LocationPickerDialog::answered, qApp,
-                [guard, onAnswer = std::move(onAnswer)](std::optional<GeoPoint> point) {
-                    QTimer::singleShot(0, qApp, [guard, onAnswer, point] {
-                        if (guard)
-                            onAnswer(point);
-                    });
-                });
-    }
+    if (onAnswer)
+        whenAnswered(dialog, context, &LocationPickerDialog::selected, std::move(onAnswer));
     dialog->QDialog::open();
     return dialog;
 }
@@ -289,9 +238,5 @@ LocationPickerDialog *LocationPickerDialog::open(QWidget *parent, const MapSetti
 QCoro::Task<LocationPickerDialog::Answer> LocationPickerDialog::show(QWidget *parent, MapSettings settings,
                                                                      Answer initial)
 {
-    LocationPickerDialog *dialog = open(parent, settings, initial, nullptr, nullptr);
-    AnswerAwaiter awaiter{dialog,
-                          std::nullopt}; // a local: g++ 12 destroys a braced temporary in co_await twice
-    const Answer point = co_await awaiter;
-    co_return point;
+    return awaitAnswer(new LocationPickerDialog(parent, settings, initial), &LocationPickerDialog::selected);
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include "core/map/geo_point.h"
 #include "core/map/map_settings.h"
+#include "core/widgets/answer_once_dialog.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <functional>
 #include <optional>
 
@@ -17,7 +17,7 @@ class QPushButton;
 // answers the confirmed position, or none when it is left any other way: the close button,
 // "Abbrechen", a tap beside it, the escape key. Like ConfirmDialog it opens with open(), never a
 // blocking exec(), and answers on the next turn of the event loop after it has closed.
-class LocationPickerDialog : public QDialog
+class LocationPickerDialog : public AnswerOnceDialog
 {
     Q_OBJECT
 public:
@@ -29,8 +29,6 @@ public:
     static LocationPickerDialog *open(QWidget *parent, const MapSettings &settings, Answer initial,
                                       const QObject *context, std::function<void(Answer)> onAnswer);
 
-    ~LocationPickerDialog() override;
-
     Answer selected() const { return m_selected; }
     MapView *map() const { return m_map; }
     QPushButton *confirmButton() const { return m_confirm; }
@@ -40,9 +38,6 @@ public:
     QString hintText() const;
     // The footer's left side as it reads: the status line, then the coordinates when there are some.
     QStringList footerLines() const;
-
-Q_SIGNALS:
-    void answered(std::optional<GeoPoint> point);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,7 +50,6 @@ private:
     void select(GeoPoint point);
     void refresh();
     void coverWindow();
-    void answer(Answer point);
 
     MapSettings m_settings;
     Answer m_selected;
@@ -67,5 +61,4 @@ private:
     QAbstractButton *m_close;
     QPushButton *m_cancel;
     QPushButton *m_confirm;
-    bool m_answered = false;
 };

@@ -4,41 +4,12 @@
 #include "core/widgets/literal_text.h"
 
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QPointer>
-#include <QTimer>
-#include <coroutine>
-
-namespace
-{
-
-// Resumes the asking coroutine once the dialog has answered. The resumption is posted to the
-// application so that it never runs inside the dialog's own event handling.
-struct AnswerAwaiter {
-    QPointer<ConfirmDialog> dialog;
-    bool result = false;
-
-    bool await_ready() const noexcept { return dialog.isNull(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        QObject::connect(
-            dialog, &ConfirmDialog::answered, qApp,
-            [this, handle](bool confirmed) {
-                result = confirmed;
-                QTimer::singleShot(0, qApp, [handle] { handle.resume(); });
-            },
-            Qt::SingleShotConnection);
-    }
-    bool await_resume() const noexcept { return result; }
-};
-
-} // namespace
 
 ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QString &text,
                              const QString &confirmLabel, const QString &cancelLabel, ButtonRole confirmRole)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : AnswerOnceDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setWindowTitle(title);
     setAccessibleName(title);
@@ -80,7 +51,6 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     m_confirm->setAccessibleName(confirmLabel);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
-    connect(this, &QDialog::finished, this, [this](int result) { answer(result == QDialog::Accepted); });
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -105,24 +75,6 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const QString &title, const QStrin
     m_cancel->setFocus();
 }
 
-ConfirmDialog::~ConfirmDialog()
-{
-    // Whoever waits for the answer must not wait forever.
-    if (!m_answered) {
-        m_answered = true;
-        Q_EMIT answered(false);
-    }
-}
-
-void ConfirmDialog::answer(bool confirmed)
-{
-    if (m_answered)
-        return;
-    m_answered = true;
-    Q_EMIT answered(confirmed);
-    deleteLater();
-}
-
 QString ConfirmDialog::title() const
 {
     return m_title->text();
@@ -138,12 +90,10 @@ ConfirmDialog *ConfirmDialog::ask(QWidget *parent, const QString &title, const Q
                                   ButtonRole confirmRole, std::function<void(bool)> onAnswer)
 {
     auto *dialog = new ConfirmDialog(parent, title, text, confirmLabel, cancelLabel, confirmRole);
-    if (onAnswer) {
-        connect(dialog, &ConfirmDialog::answered, qApp, [onAnswer = std::move(onAnswer)](bool confirmed) {
-            QTimer::singleShot(0, qApp, [onAnswer, confirmed] { onAnswer(confirmed); });
-        });
-    }
-    dialog->QDialog::open();
+    if (onAnswer)
+        whenAnswered(
+            dialog, nullptr, [](ConfirmDialog &) { return true; }, std::move(onAnswer));
+    dialog->open();
     return dialog;
 }
 
@@ -161,8 +111,5 @@ QCoro::Task<bool> ConfirmDialog::askDelete(QWidget *parent, QString text)
 QCoro::Task<bool> ConfirmDialog::ask(QWidget *parent, QString title, QString text, QString confirmLabel,
                                      QString cancelLabel, ButtonRole confirmRole)
 {
-    ConfirmDialog *dialog = ask(parent, title, text, confirmLabel, cancelLabel, confirmRole, nullptr);
-    AnswerAwaiter awaiter{dialog}; // a local: g++ 12 destroys a braced temporary in co_await twice
-    const bool confirmed = co_await awaiter;
-    co_return confirmed;
+    return awaitAnswer(new ConfirmDialog(parent, title, text, confirmLabel, cancelLabel, confirmRole));
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/theme/button_role.h"
+#include "core/widgets/answer_once_dialog.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <functional>
 
 class QLabel;
@@ -12,7 +12,7 @@ class QPushButton;
 // arrives on the next turn of the event loop, after the dialog has closed, so whatever the answer
 // starts may delete the dialog's parent. A dialog that is deleted before it is answered
 // (its parent went away) answers false.
-class ConfirmDialog : public QDialog
+class ConfirmDialog : public AnswerOnceDialog
 {
     Q_OBJECT
 public:
@@ -34,24 +34,17 @@ public:
                               const QString &confirmLabel, const QString &cancelLabel, ButtonRole confirmRole,
                               std::function<void(bool)> onAnswer);
 
-    ~ConfirmDialog() override;
-
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
     QString title() const;
     QString text() const;
 
-Q_SIGNALS:
-    void answered(bool confirmed);
-
 private:
     ConfirmDialog(QWidget *parent, const QString &title, const QString &text, const QString &confirmLabel,
                   const QString &cancelLabel, ButtonRole confirmRole);
-    void answer(bool confirmed);
 
     QLabel *m_title;
     QLabel *m_text;
     QPushButton *m_confirm;
     QPushButton *m_cancel;
-    bool m_answered = false;
 };

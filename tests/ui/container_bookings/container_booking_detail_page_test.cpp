@@ -1,10 +1,15 @@
+#include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/error_panel.h"
 #include "features/container_bookings/presentation/widgets/accept_booking_dialog.h"
 #include "support/page_helpers.h"
 #include "ui/container_bookings/bookings_route_fixture.h"
 
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -45,6 +50,18 @@ AcceptBookingDialog *acceptDialog(QMainWindow &window)
     AcceptBookingDialog *dialog = nullptr;
     waitFor([&] { return (dialog = window.findChild<AcceptBookingDialog *>()) != nullptr; });
     return dialog;
+}
+
+// The radio row of that container, scrolled into view so that a click reaches it.
+QRadioButton *offeredRow(AcceptBookingDialog *dialog, const QString &identifier)
+{
+    for (auto *radio : dialog->findChildren<QRadioButton *>())
+        if (radio->text() == identifier) {
+            if (auto *scroll = dialog->findChild<QScrollArea *>())
+                scroll->ensureWidgetVisible(radio);
+            return radio;
+        }
+    return nullptr;
 }
 
 } // namespace
@@ -232,4 +249,66 @@ TEST(ContainerBookingDetailPageTest, AFailedLookupInTheAcceptDialogShowsItsError
     dialog->reject();
     ASSERT_TRUE(waitFor([&] { return nowhere.pendingRequests() == 0; }));
     settle();
+}
+
+// The accept dialog as the office meets it: opened from the booking's page, answered by a mouse
+// click on its own buttons, or left behind when the page goes. Each way it answers once and is
+// gone; the guard on it would read freed tracking data (a sanitizer report) if anything along
+// the way let go of the dialog twice.
+TEST(ContainerBookingDetailPageTest, TheAcceptDialogAnswersOnceByEachWayOut)
+{
+    enum class Way { Accept, Cancel, PageGoes };
+    struct Case {
+        const char *what;
+        Way way;
+        const char *status;
+    };
+    for (const Case &c :
+         {Case{"Annehmen", Way::Accept, "accepted"}, Case{"Abbrechen", Way::Cancel, "pending"},
+          Case{"the page goes", Way::PageGoes, "pending"}}) {
+        SCOPED_TRACE(c.what);
+        const QString tag = unique(u"K"_s);
+        const QString container = yardContainer(tag, u"md7"_s, u"erde"_s);
+        const ContainerBookingModel booking =
+            storedBooking({{u"requested_container_type"_s, u"md7"_s}, {u"waste_type"_s, u"erde"_s}});
+        BookingsRoute f;
+        ContainerBookingDetailPage *page = f.openDetail(booking);
+        ASSERT_NE(page, nullptr);
+        QTest::mouseClick(page->acceptButton(), Qt::LeftButton);
+        QPointer<AcceptBookingDialog> dialog = acceptDialog(f.window);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(waitFor([&] { return offeredRow(dialog, tag) != nullptr; }, 15000));
+        QRadioButton *row = offeredRow(dialog, tag);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(8, row->height() / 2));
+        ASSERT_TRUE(row->isChecked());
+        ASSERT_TRUE(dialog->acceptButton()->isEnabled());
+        switch (c.way) {
+        case Way::Accept:
+            QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
+            break;
+        case Way::Cancel:
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            break;
+        case Way::PageGoes:
+            f.router->pop();
+            break;
+        }
+        ASSERT_TRUE(waitFor([&] { return dialog.isNull(); }));
+        if (c.way == Way::Accept) {
+            ASSERT_TRUE(waitFor([&] { return f.notice() == u"Buchung angenommen"_s; }, 15000))
+                << f.notice().toStdString();
+        } else if (c.way == Way::Cancel) {
+            EXPECT_EQ(f.detailPage(), page); // nothing done: the page stays until it is left
+            QTest::mouseClick(page->findChild<AppBar *>()->backButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitFor([&] { return f.detailPage() == nullptr; }));
+        ASSERT_TRUE(f.waitIdle());
+        EXPECT_EQ(storedStatus(booking.id), QString::fromLatin1(c.status));
+        if (c.way == Way::Accept)
+            EXPECT_EQ(f.server.getRecord(u"container_bookings"_s, booking.id).value(u"assigned_container"_s),
+                      container);
+        else
+            EXPECT_TRUE(f.bookingRequests("PATCH").isEmpty());
+    }
 }

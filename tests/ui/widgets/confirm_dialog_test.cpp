@@ -30,7 +30,8 @@ TEST(ConfirmDialog, AnswersWithTheButtonPressed)
         const char *action;
         bool expected;
     };
-    for (const Case &c : {Case{"Löschen", true}, Case{"Abbrechen", false}, Case{"Escape", false}}) {
+    for (const Case &c :
+         {Case{"Löschen", true}, Case{"Abbrechen", false}, Case{"Escape", false}, Case{"close", false}}) {
         SCOPED_TRACE(c.action);
         Window window;
         auto task = ConfirmDialog::ask(&window.widget, "Wirklich löschen?",
@@ -44,6 +45,8 @@ TEST(ConfirmDialog, AnswersWithTheButtonPressed)
         EXPECT_EQ(dialog->text(), "Diese Aktion kann nicht rückgängig gemacht werden.");
         if (QString(c.action) == "Escape")
             QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (QString(c.action) == "close") // its window closed, as the window manager does
+            dialog->close();
         else
             click(button(dialog, c.action));
         EXPECT_EQ(testsupport::await(std::move(task)), c.expected);

@@ -11,7 +11,6 @@
 #include "features/containers/data/repositories/container_repository.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -19,33 +18,12 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <coroutine>
 
 using namespace Qt::StringLiterals;
 
 namespace
 {
-
-// Resumes the asking coroutine once the dialog has answered, on a later turn of the event loop.
-struct ChoiceAwaiter {
-    QPointer<AcceptBookingDialog> dialog;
-    std::optional<QString> result;
-
-    bool await_ready() const noexcept { return dialog.isNull(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        QObject::connect(
-            dialog, &AcceptBookingDialog::answered, qApp,
-            [this, handle](std::optional<QString> chosen) {
-                result = std::move(chosen);
-                QTimer::singleShot(0, qApp, [handle] { handle.resume(); });
-            },
-            Qt::SingleShotConnection);
-    }
-    std::optional<QString> await_resume() const { return result; }
-};
 
 QString containerLine(const ContainerModel &container)
 {
@@ -73,17 +51,15 @@ AcceptBookingDialog::choose(QWidget *parent, ContainerBookingModel booking,
                             std::shared_ptr<ContainerRepository> containers,
                             std::shared_ptr<ContainerBookingRepository> bookings)
 {
-    auto *dialog =
-        new AcceptBookingDialog(parent, std::move(booking), std::move(containers), std::move(bookings));
-    dialog->open();
-    auto chosen = co_await ChoiceAwaiter{dialog, std::nullopt};
-    co_return chosen;
+    return awaitAnswer(
+        new AcceptBookingDialog(parent, std::move(booking), std::move(containers), std::move(bookings)),
+        &AcceptBookingDialog::chosen);
 }
 
 AcceptBookingDialog::AcceptBookingDialog(QWidget *parent, ContainerBookingModel booking,
                                          std::shared_ptr<ContainerRepository> containers,
                                          std::shared_ptr<ContainerBookingRepository> bookings)
-    : QDialog(parent), m_booking(std::move(booking)), m_containers(std::move(containers)),
+    : AnswerOnceDialog(parent), m_booking(std::move(booking)), m_containers(std::move(containers)),
       m_bookings(std::move(bookings))
 {
     setWindowTitle(u"Container auswählen"_s);
@@ -162,11 +138,6 @@ AcceptBookingDialog::AcceptBookingDialog(QWidget *parent, ContainerBookingModel 
     // 400 wide where the window has room; narrower windows get what they have.
     setMinimumWidth(qMin(448, parent ? parent->window()->width() : 448));
     launch(load());
-}
-
-AcceptBookingDialog::~AcceptBookingDialog()
-{
-    answer(std::nullopt); // whoever waits must not wait forever
 }
 
 bool AcceptBookingDialog::isLoading() const
@@ -262,19 +233,4 @@ void AcceptBookingDialog::showOffered(const QList<ContainerModel> &containers)
         m_rows->insertWidget(at++, row);
     }
     m_faces->setCurrentWidget(m_list);
-}
-
-void AcceptBookingDialog::done(int result)
-{
-    QDialog::done(result);
-    answer(result == QDialog::Accepted ? m_chosen : std::nullopt);
-    deleteLater();
-}
-
-void AcceptBookingDialog::answer(std::optional<QString> containerId)
-{
-    if (m_answered)
-        return;
-    m_answered = true;
-    Q_EMIT answered(std::move(containerId));
 }

@@ -1,8 +1,8 @@
 #pragma once
+#include "core/widgets/answer_once_dialog.h"
 #include "features/container_bookings/data/models/container_booking_model.h"
 #include "features/containers/data/models/container_model.h"
 
-#include <QDialog>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -28,7 +28,7 @@ QList<ContainerModel> offeredContainers(const QList<ContainerModel> &atHomebase,
 
 // "Container auswählen": the containers offered for the booking as radio rows; "Annehmen" is
 // enabled once one is picked. A failed lookup shows its error with "Erneut versuchen".
-class AcceptBookingDialog : public QDialog
+class AcceptBookingDialog : public AnswerOnceDialog
 {
     Q_OBJECT
 public:
@@ -40,7 +40,6 @@ public:
     AcceptBookingDialog(QWidget *parent, ContainerBookingModel booking,
                         std::shared_ptr<ContainerRepository> containers,
                         std::shared_ptr<ContainerBookingRepository> bookings);
-    ~AcceptBookingDialog() override;
 
     QPushButton *acceptButton() const { return m_accept; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -52,24 +51,18 @@ public:
     // Picks the row of that container, as a click on it does.
     void pick(const QString &containerId);
     QString noContainerText() const;
-
-Q_SIGNALS:
-    void answered(std::optional<QString> containerId);
-
-protected:
-    void done(int result) override;
+    // The picked container's id, none before a row is picked.
+    std::optional<QString> chosen() const { return m_chosen; }
 
 private:
     QCoro::Task<> load();
     void showOffered(const QList<ContainerModel> &containers);
-    void answer(std::optional<QString> containerId);
 
     ContainerBookingModel m_booking;
     std::shared_ptr<ContainerRepository> m_containers;
     std::shared_ptr<ContainerBookingRepository> m_bookings;
     int m_generation = 0;
     std::optional<QString> m_chosen;
-    bool m_answered = false;
     QStackedWidget *m_faces;
     QWidget *m_loading;
     ErrorPanel *m_error;

@@ -16,15 +16,11 @@
 #include "features/construction_sites/presentation/cubits/construction_site_form_cubit.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <coroutine>
 
 using namespace Qt::StringLiterals;
 
@@ -48,28 +44,6 @@ QString trimmed(const QVariantMap &values, const QString &key)
     return values.value(key).toString().trimmed();
 }
 
-// Resumes the caller on the turn after the sheet answered, never inside its own event handling.
-// The record is taken while the sheet still stands.
-template <class Sheet, class Record> struct SheetAwaiter {
-    QPointer<Sheet> sheet;
-    std::optional<Record> result{};
-
-    bool await_ready() const noexcept { return sheet.isNull(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        Sheet *watched = sheet.data();
-        QObject::connect(
-            watched, &QuickEntrySheet::answered, qApp,
-            [this, watched, handle](bool saved) {
-                if (saved)
-                    result = watched->created();
-                QTimer::singleShot(0, qApp, [handle] { handle.resume(); });
-            },
-            Qt::SingleShotConnection);
-    }
-    std::optional<Record> await_resume() const noexcept { return result; }
-};
-
 TextFormField *required(TextFormField *field)
 {
     field->setValidators({requiredValidator()});
@@ -80,7 +54,7 @@ TextFormField *required(TextFormField *field)
 
 QuickEntrySheet::QuickEntrySheet(QWidget *parent, const QString &title, QVariantMap initial,
                                  MapSettings mapSettings)
-    : QDialog(parent), m_mapSettings(std::move(mapSettings))
+    : AnswerOnceDialog(parent), m_mapSettings(std::move(mapSettings))
 {
     setWindowTitle(title);
     setAccessibleName(title);
@@ -120,16 +94,6 @@ QuickEntrySheet::QuickEntrySheet(QWidget *parent, const QString &title, QVariant
 
     connect(m_cancel, &QPushButton::clicked, this, &QuickEntrySheet::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(this, &QDialog::finished, this, [this](int) { answer(false); });
-}
-
-QuickEntrySheet::~QuickEntrySheet()
-{
-    // Whoever waits must not wait forever (the sheet goes with its parent).
-    if (!m_answered) {
-        m_answered = true;
-        Q_EMIT answered(false);
-    }
 }
 
 QVBoxLayout *QuickEntrySheet::column() const
@@ -184,8 +148,7 @@ void QuickEntrySheet::save()
 void QuickEntrySheet::succeed()
 {
     m_saving = false;
-    answer(true);
-    hide();
+    accept();
 }
 
 void QuickEntrySheet::reject()
@@ -202,15 +165,6 @@ void QuickEntrySheet::closeEvent(QCloseEvent *event)
         return;
     }
     QDialog::closeEvent(event);
-}
-
-void QuickEntrySheet::answer(bool saved)
-{
-    if (m_answered)
-        return;
-    m_answered = true;
-    Q_EMIT answered(saved);
-    deleteLater();
 }
 
 ClientFormValues quickClientValues(const QVariantMap &values, double latitude, double longitude)
@@ -387,26 +341,18 @@ void CreateSiteSheet::render()
     }
 }
 
-template <class Sheet, class Record> QCoro::Task<std::optional<Record>> answerOf(Sheet *sheet)
-{
-    sheet->open();
-    // a local: g++ 12 destroys a braced temporary in co_await twice
-    SheetAwaiter<Sheet, Record> awaiter{sheet};
-    const auto record = co_await awaiter;
-    co_return record;
-}
-
 QCoro::Task<std::optional<ClientModel>>
 showCreateClientSheet(QWidget *parent, std::shared_ptr<ClientRepository> repository, MapSettings mapSettings)
 {
-    return answerOf<CreateClientSheet, ClientModel>(
-        new CreateClientSheet(parent, std::move(repository), std::move(mapSettings)));
+    return awaitAnswer(new CreateClientSheet(parent, std::move(repository), std::move(mapSettings)),
+                       &CreateClientSheet::created);
 }
 
 QCoro::Task<std::optional<ConstructionSiteModel>>
 showCreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteRepository> repository,
                     std::optional<QString> clientId, MapSettings mapSettings)
 {
-    return answerOf<CreateSiteSheet, ConstructionSiteModel>(
-        new CreateSiteSheet(parent, std::move(repository), std::move(clientId), std::move(mapSettings)));
+    return awaitAnswer(
+        new CreateSiteSheet(parent, std::move(repository), std::move(clientId), std::move(mapSettings)),
+        &CreateSiteSheet::created);
 }

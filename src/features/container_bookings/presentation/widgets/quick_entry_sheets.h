@@ -2,11 +2,11 @@
 // Creating a missing client or site from within the booking form: a modal dialog with a short
 // form that saves through the client or site form cubit and hands the saved record back.
 #include "core/map/map_settings.h"
+#include "core/widgets/answer_once_dialog.h"
 #include "features/clients/data/models/client_model.h"
 #include "features/construction_sites/data/models/construction_site_model.h"
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QList>
 #include <QVariantMap>
 #include <memory>
@@ -27,13 +27,12 @@ class QVBoxLayout;
 // The frame both sheets share: title, a scrolling form, "Abbrechen" and "Speichern". While the
 // save runs the form is disabled and the sheet cannot be left (escape, the close button and
 // "Abbrechen" do nothing), so what the server answers always reaches the caller. It opens with
-// open(), never a blocking exec(), and deletes itself once it has answered.
-class QuickEntrySheet : public QDialog
+// open(), never a blocking exec(), and deletes itself once it has answered: accepted once a record
+// was saved (the subclass holds it), left without one otherwise.
+class QuickEntrySheet : public AnswerOnceDialog
 {
     Q_OBJECT
 public:
-    ~QuickEntrySheet() override;
-
     Form *form() const { return m_form; }
     LocationPickerField *locationField() const { return m_location; }
     BusyButton *saveButton() const { return m_save; }
@@ -43,10 +42,6 @@ public:
     void save();
 
     void reject() override;
-
-Q_SIGNALS:
-    // Once: true when a record was saved (the subclass holds it), false when left without one.
-    void answered(bool saved);
 
 protected:
     QuickEntrySheet(QWidget *parent, const QString &title, QVariantMap initial, MapSettings mapSettings);
@@ -62,7 +57,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void answer(bool saved);
     void fitToWindow();
 
     Form *m_form;
@@ -71,7 +65,6 @@ private:
     QPushButton *m_cancel;
     MapSettings m_mapSettings;
     bool m_saving = false;
-    bool m_answered = false;
 };
 
 // "Neuen Kunden anlegen": name, address, position, phone and e-mail, optionally a company.
