@@ -58,7 +58,7 @@ OfferEntry rowAt(int i)
 }
 
 struct Screen {
-    explicit Screen(std::shared_ptr<OfferBuilderCubit> cubit) : cubit(std::move(cubit))
+    explicit Screen(std::shared_ptr<OfferBuilderCubit> holder) : cubit(std::move(holder))
     {
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,8 @@
 /// <reference path="../pb_data/types.d.ts" />
 // Request hooks run for the record API only (the batch route calls the same checks itself);
 // the message of a thrown ApiError reaches the client. Model hooks run for every writer (record
-// API, batch, hook routes) but lose the message, so they only back up what the request hooks say.
+// API, batch, hook routes) inside the write's transaction; what they throw reaches the client only
+// as a refusal that record_rules.js maps to its message, so they back up what the request hooks say.
 
 onRecordBeforeCreateRequest((e) => {
   const lib = require(`${__hooks}/lib.js`);

@@ -39,9 +39,9 @@ QJsonObject bodyOf(const RecordedRequest &request)
 
 // One signed-in office user whose builder talks to the server through a recording proxy.
 struct Desk {
-    explicit Desk(const QString &role = u"dispatcher"_s, SecureStore *store = nullptr)
+    explicit Desk(const QString &role = u"dispatcher"_s, SecureStore *recoveryStore = nullptr)
         : user(role), proxy(QUrl(TestServer::shared().url())), client(proxy.url(), user.store),
-          store(store ? store : &keyring)
+          store(recoveryStore ? recoveryStore : &keyring)
     {
         clientId = TestServer::shared()
                        .createRecord(u"clients"_s, {{u"name"_s, unique(u"Kunde"_s)}})

@@ -262,4 +262,4 @@ INSTANTIATE_TEST_SUITE_P(
               {u"/pricing/bulk-goods/new"_s},
               {u"/articles/new"_s}}},
         Walk{"Weighing", {{u"/weighing"_s}, {u"/weighing/billing"_s}}}),
-    [](const ::testing::TestParamInfo<Walk> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Walk> &test) { return std::string(test.param.name); });

@@ -123,7 +123,7 @@ TEST(LiteralText, ADialogsAnswersAreDrawnAsWritten)
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     auto *dialog = ConfirmDialog::ask(&parent, u"Speichern?"_s, QString(), u"Speichern & Angebot"_s,
-                                      u"Zurück & Verwerfen"_s, false, [](bool) {});
+                                      u"Zurück & Verwerfen"_s, ButtonRole::Filled, [](bool) {});
     ASSERT_TRUE(testsupport::waitFor([&] { return dialog->isVisible(); }));
     settle();
     EXPECT_EQ(testsupport::drawnTexts(dialog->confirmButton()).join(QString()), u"Speichern & Angebot"_s);

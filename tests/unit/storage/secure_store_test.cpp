@@ -210,8 +210,8 @@ TEST_P(SecureStoreContract, DroppedTasksStillRunInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(, SecureStoreContract, ::testing::Values(Kind::Keychain, Kind::InMemory),
-                         [](const auto &info) {
-                             return std::string(info.param == Kind::Keychain ? "Keychain" : "InMemory");
+                         [](const auto &test) {
+                             return std::string(test.param == Kind::Keychain ? "Keychain" : "InMemory");
                          });
 
 TEST(KeychainSecureStore, LongValueIsKeptInChunksAndShrinkingRemovesTheRest)

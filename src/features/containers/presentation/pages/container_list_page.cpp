@@ -133,11 +133,11 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
             [this](const ContainerModel &container) {
                 QPointer<ContainerListPage> self(this);
                 auto cubit = m_containerCubit;
-                Router *router = &m_router;
+                Router *shown = &m_router;
                 // Whatever the detail page did (or back), the stock is read again.
                 m_router.push(u"/containers/%1"_s.arg(container.id), container,
-                              [self, cubit, router](std::any) {
-                                  if (self && cubit && router->isShown(self))
+                              [self, cubit, shown](std::any) {
+                                  if (self && cubit && shown->isShown(self))
                                       launch(cubit->loadContainers());
                               });
             });

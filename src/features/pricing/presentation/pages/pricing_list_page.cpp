@@ -42,9 +42,9 @@ const QList<TabInfo> &tabInfos()
 } // namespace
 
 PricingListPage::PricingListPage(std::shared_ptr<PricingListCubit> cubit, Router &router,
-                                 QWidget *articlesTab, std::function<void()> reloadArticles, QWidget *parent)
+                                 QWidget *articlesPage, std::function<void()> reloadArticles, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router),
-      m_reloadArticles(std::move(reloadArticles)), m_articles(articlesTab ? articlesTab : new QWidget)
+      m_reloadArticles(std::move(reloadArticles)), m_articles(articlesPage ? articlesPage : new QWidget)
 {
     setAccessibleName(u"Preise"_s);
     auto *layout = new QVBoxLayout(this);

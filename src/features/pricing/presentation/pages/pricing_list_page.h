@@ -19,7 +19,7 @@ struct LocationPriceModel;
 struct TruckConfigurationModel;
 
 // The page at /pricing: the tabs "Materialien", "Standortpreise" and "LKW-Stunden" over the
-// cubit's three lists, and "Leistungen", the article list the route hands in as articlesTab
+// cubit's three lists, and "Leistungen", the article list the route hands in as articlesPage
 // (the page owns it). reloadArticles reloads that list: the refresh button on that tab and a
 // saved new article call it.
 class PricingListPage : public QWidget
@@ -28,7 +28,7 @@ class PricingListPage : public QWidget
 public:
     enum Tab { bulkGoodsTab = 0, locationsTab = 1, trucksTab = 2, articlesTab = 3 };
 
-    PricingListPage(std::shared_ptr<PricingListCubit> cubit, Router &router, QWidget *articlesTab,
+    PricingListPage(std::shared_ptr<PricingListCubit> cubit, Router &router, QWidget *articlesPage,
                     std::function<void()> reloadArticles = {}, QWidget *parent = nullptr);
 
     const std::shared_ptr<PricingListCubit> &cubit() const { return m_cubit; }

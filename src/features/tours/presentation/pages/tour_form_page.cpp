@@ -219,9 +219,9 @@ void TourFormPage::dragEnterEvent(QDragEnterEvent *event)
 
 void TourFormPage::dropEvent(QDropEvent *event)
 {
-    const QByteArray data = event->mimeData()->data(QString::fromLatin1(tourStepMimeType));
+    const QByteArray dragged = event->mimeData()->data(QString::fromLatin1(tourStepMimeType));
     bool ok = false;
-    const int from = data.toInt(&ok);
+    const int from = dragged.toInt(&ok);
     if (!ok)
         return;
     event->acceptProposedAction();

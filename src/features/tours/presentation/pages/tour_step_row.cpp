@@ -119,10 +119,10 @@ bool TourStepRow::eventFilter(QObject *watched, QEvent *event)
         auto *move = static_cast<QMouseEvent *>(event);
         if ((move->buttons() & Qt::LeftButton) &&
             (move->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
-            auto *data = new QMimeData;
-            data->setData(QString::fromLatin1(tourStepMimeType), QByteArray::number(m_index));
+            auto *mime = new QMimeData;
+            mime->setData(QString::fromLatin1(tourStepMimeType), QByteArray::number(m_index));
             auto *drag = new QDrag(m_badge);
-            drag->setMimeData(data);
+            drag->setMimeData(mime);
             drag->setPixmap(grab());
             drag->exec(Qt::MoveAction);
             return true;

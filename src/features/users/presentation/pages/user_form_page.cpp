@@ -62,15 +62,15 @@ void UserFormPage::save()
 {
     if (!m_form->validate())
         return;
-    const QJsonObject data{
+    const QJsonObject values{
         {u"name"_s, m_form->value(u"name"_s).toString().trimmed()},
         {u"email"_s, m_form->value(u"email"_s).toString().trimmed()},
         {u"role"_s, m_form->value(u"role"_s).toString()},
     };
     if (m_user)
-        launch(m_cubit->updateUser(m_user->id, data));
+        launch(m_cubit->updateUser(m_user->id, values));
     else
-        launch(m_cubit->createUser(data));
+        launch(m_cubit->createUser(values));
 }
 
 void UserFormPage::render()

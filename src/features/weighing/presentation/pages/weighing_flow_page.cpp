@@ -1014,11 +1014,11 @@ void WeighingFlowPage::buildCheckout(QVBoxLayout *column)
     cashLayout->setSpacing(8);
     auto *given = textField(cashText, u"cash_given"_s, u"Gegebener Betrag – Simulation (€)"_s);
     given->setValidators({[this](const QVariant &value) -> std::optional<QString> {
-        const double total = m_cubit->totalGross();
+        const double due = m_cubit->totalGross();
         const auto amount = number(value.toString());
-        if (amount && std::isfinite(*amount) && *amount >= total)
+        if (amount && std::isfinite(*amount) && *amount >= due)
             return std::nullopt;
-        return u"Mindestens "_s + money(total) + u" eingeben"_s;
+        return u"Mindestens "_s + money(due) + u" eingeben"_s;
     }});
     cashLayout->addWidget(m_form->add(given));
     m_live.change = new QLabel;
