@@ -93,7 +93,7 @@ int main(int argc, char **argv)
             {u"construction_site"_s, siteIds.at((i / 3) % kRelated)},
             {u"voucher_date"_s, QString(first.addDays(i % 700).toString(Qt::ISODate) + u" 00:00:00.000Z"_s)},
             {u"total_net"_s, 147.0},
-            {u"total_gross"_s, i % 5 ? 174.93 : 0.0},
+            {u"total_gross"_s, 174.93}, // the server checks totals against the lines
             {u"line_items_json"_s, lines(i)},
             {u"review_state"_s, i % 4 ? u"draft"_s : u"review"_s}};
         if (i % 3)
