@@ -8,6 +8,7 @@
 #include "core/state/service_registry.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
+#include "core/widgets/literal_text.h"
 #include "features/clients/data/repositories/client_repository.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
@@ -77,7 +78,7 @@ struct Raw {
 template <class W> W *named(QWidget *root, const QString &text)
 {
     for (auto *widget : root->findChildren<W *>())
-        if (widget->isVisible() && widget->text() == text)
+        if (widget->isVisible() && widget->text() == withoutMnemonic(text))
             return widget;
     return nullptr;
 }
@@ -206,8 +207,9 @@ int main(int argc, char *argv[])
     }
     const double press = median(pressMs);
     const double request = median(requestMs);
-    std::printf("weigh-out: press to checkout step %.1f ms, the request alone %.1f ms (median of %d): "
-                "%.2f times (goal: at most 1.2)\n",
-                press, request, kRounds, press / request);
+    std::printf(
+        "weigh-out: press to checkout step %.1f ms, the request alone %.1f ms (median of %d): %.2f times\n",
+        press, request, kRounds, press / request);
+    printResultLine({{"press/request", press / request, "<=", 1.2}});
     return 0;
 }
