@@ -334,15 +334,7 @@ QCoro::Task<> WeighingFormCubit::amend(WeighingCorrection correction)
         co_return;
     const auto self = shared_from_this();
     setState(WeighingFormSaving{});
-    try {
-        const QString id = m_current->id;
-        co_await m_weighings->amend(*m_current, correction);
-        auto record = co_await m_weighings->getById(id);
-        co_await resume(std::move(record));
-        setState(WeighingFormStepCompleted{*m_current});
-    } catch (...) {
-        fail(std::current_exception());
-    }
+    co_await rereadAfter(m_weighings->amend(*m_current, std::move(correction)));
 }
 
 QCoro::Task<> WeighingFormCubit::cancel(QString reason)
@@ -351,9 +343,14 @@ QCoro::Task<> WeighingFormCubit::cancel(QString reason)
         co_return;
     const auto self = shared_from_this();
     setState(WeighingFormSaving{});
+    co_await rereadAfter(m_weighings->cancel(*m_current, std::move(reason)));
+}
+
+QCoro::Task<> WeighingFormCubit::rereadAfter(QCoro::Task<> action)
+{
     try {
         const QString id = m_current->id;
-        co_await m_weighings->cancel(*m_current, reason);
+        co_await action;
         auto record = co_await m_weighings->getById(id);
         co_await resume(std::move(record));
         setState(WeighingFormStepCompleted{*m_current});

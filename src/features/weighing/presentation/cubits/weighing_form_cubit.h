@@ -79,6 +79,9 @@ public:
 
 private:
     QCoro::Task<> resume(WeighingRecordModel record);
+    // After a correction or cancellation of the current record: reads it again and shows it. The
+    // caller keeps the cubit alive.
+    QCoro::Task<> rereadAfter(QCoro::Task<> action);
     std::optional<ClientModel> validateCustomer(const QString &clientId, const QString &siteId,
                                                 bool required = false) const;
     // The visit as the weigh-out's reply holds it; the weighed-out record is the current one unless
