@@ -96,11 +96,11 @@ TEST(ArticleFormCubit, AFailedSaveCarriesTheServersText)
     SignedInClient worker(u"worker"_s);
     auto cubit = std::make_shared<ArticleFormCubit>(std::make_shared<ArticleRepository>(*worker));
     // an article that someone else removed meanwhile
-    await(cubit->updateArticle(u"nosucharticle00"_s, {{u"name"_s, u"x"_s}}));
+    await(cubit->updateArticle(u"nosucharticle00"_s, {.name = u"x"_s}));
     const auto *error = std::get_if<ArticleFormError>(&cubit->state());
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->message.contains(u"statusCode: 404"_s)) << error->message.toStdString();
 
-    await(cubit->createArticle({{u"name"_s, unique(u"y"_s)}, {u"unit_name"_s, u"Stk"_s}}));
+    await(cubit->createArticle({.name = unique(u"y"_s), .unitName = u"Stk"_s}));
     EXPECT_TRUE(std::holds_alternative<ArticleFormSuccess>(cubit->state()));
 }

@@ -138,13 +138,13 @@ TEST(UserFormCubit, DispatcherCreateIsRefusedWithTheServersMessage)
 {
     SignedInClient dispatcher(u"dispatcher"_s);
     auto repository = std::make_shared<UserRepository>(*dispatcher);
-    const QJsonObject data{{u"name"_s, u"Nicht erlaubt"_s},
-                           {u"email"_s, QString(unique(u"no"_s) + u"@brantel.test"_s)},
-                           {u"role"_s, u"admin"_s}};
+    const UserFormValues data{.name = u"Nicht erlaubt"_s,
+                              .email = QString(unique(u"no"_s) + u"@brantel.test"_s),
+                              .role = u"admin"_s};
 
     QString direct;
     try {
-        await(repository->create(data));
+        await(repository->create(userFormBody(data)));
     } catch (const pb::ClientException &error) {
         direct = QString::fromUtf8(error.what());
     }
@@ -171,11 +171,13 @@ TEST(UserFormCubit, UpdateOfAnotherUserSucceedsAndAnUnknownIdFails)
     SignedInClient admin(u"admin"_s);
     auto cubit = std::make_shared<UserFormCubit>(std::make_shared<UserRepository>(*admin));
 
-    await(cubit->updateUser(target.id, QJsonObject{{u"name"_s, u"Neuer Name"_s}}));
+    await(
+        cubit->updateUser(target.id, {.name = u"Neuer Name"_s, .email = target.email, .role = target.role}));
     EXPECT_EQ(cubit->state(), UserFormState{UserFormSuccess{}});
     EXPECT_EQ(server.getRecord(u"users"_s, target.id).value(u"name"_s).toString(), u"Neuer Name"_s);
 
-    await(cubit->updateUser(u"nosuchuser0000"_s, QJsonObject{{u"name"_s, u"x"_s}}));
+    await(
+        cubit->updateUser(u"nosuchuser0000"_s, {.name = u"x"_s, .email = target.email, .role = target.role}));
     const auto *error = std::get_if<UserFormError>(&cubit->state());
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->message.contains(u"statusCode: 404"_s)) << error->message.toStdString();

@@ -93,7 +93,7 @@ TEST(PricingFormsTest, NewPlaceSendsEveryKeyAsTyped)
     EXPECT_EQ(lineOf(form, u"mautBagger"_s)->text(), u"12,34"_s);
     form->setValue(u"validFrom"_s, QDate(2025, 3, 15));
 
-    const QJsonObject body = page->body();
+    const QJsonObject body = locationPriceFormBody(page->values());
     EXPECT_EQ(body.size(), 21);
     EXPECT_EQ(body.value(u"ortsteil"_s), QJsonValue(u""_s));
     EXPECT_EQ(body.value(u"valid_from"_s), QJsonValue(u"2025-03-15"_s));
@@ -154,7 +154,8 @@ TEST(PricingFormsTest, UnchangedSavesKeepStoredNumbersExactly)
         auto *page = route.open<TruckConfigFormPage>(
             u"/pricing/trucks/x/edit"_s, TruckConfigurationModel::fromRecord(pb::RecordModel(record)));
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->body().value(u"payload_tons"_s), QJsonValue(0.0)); // stored 0 stays a number
+        EXPECT_EQ(truckConfigurationFormBody(page->values()).value(u"payload_tons"_s),
+                  QJsonValue(0.0)); // stored 0 stays a number
         EXPECT_EQ(lineOf(page->form(), u"payloadTons"_s)->text(), u"0.00"_s);
         EXPECT_EQ(lineOf(page->form(), u"totalWeightTons"_s)->text(), u"26.00"_s);
         EXPECT_EQ(lineOf(page->form(), u"hourlyRate"_s)->text(), u"12.345"_s);
@@ -268,7 +269,7 @@ TEST(PricingFormsTest, EditingASalePriceSendsNoEakNumber)
     auto *page = route.open<BulkGoodsFormPage>(u"/pricing/bulk-goods/x/edit"_s,
                                                BulkGoodsPriceModel::fromRecord(pb::RecordModel(record)));
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->body().value(u"eak_number"_s), QJsonValue(u""_s));
+    EXPECT_EQ(bulkGoodsPriceFormBody(page->values()).value(u"eak_number"_s), QJsonValue(u""_s));
 }
 
 TEST(PricingFormsTest, TruckConfigurationWithoutPayloadSendsNull)
@@ -291,12 +292,12 @@ TEST(PricingFormsTest, TruckConfigurationWithoutPayloadSendsNull)
     type(form, u"identifier"_s, u"3AX"_s);
     type(form, u"hourlyRate"_s, u"85,5"_s);
     type(form, u"totalWeightTons"_s, u","_s); // a lone separator passes and is sent as 0
-    const QJsonObject body = page->body();
+    const QJsonObject body = truckConfigurationFormBody(page->values());
     EXPECT_EQ(body.size(), 6);
     EXPECT_TRUE(body.value(u"payload_tons"_s).isNull());
     EXPECT_EQ(body.value(u"total_weight_tons"_s), QJsonValue(0.0));
     type(form, u"payloadTons"_s, u"18,5"_s);
-    EXPECT_EQ(page->body().value(u"payload_tons"_s), QJsonValue(18.5));
+    EXPECT_EQ(truckConfigurationFormBody(page->values()).value(u"payload_tons"_s), QJsonValue(18.5));
     type(form, u"payloadTons"_s, QString());
 
     ASSERT_TRUE(saveAndClose(route, page));

@@ -88,15 +88,15 @@ TEST(ArticleModel, CategoryFilterAndSearchCombine)
 
 TEST(ArticleModel, FormBodyReadsCommasTrimsAndDefaults)
 {
-    const QJsonObject body = articleBody(QVariantMap{
-        {u"name"_s, u"  Bagger  "_s},
-        {u"description"_s, u"   "_s},
-        {u"unitName"_s, u" Stunde "_s},
-        {u"unitPriceNet"_s, u"12,50"_s},
-        {u"taxRate"_s, u"7,5"_s},
-        {u"sortOrder"_s, u""_s},
-        {u"category"_s, u"transport"_s},
-        {u"isActive"_s, false},
+    const QJsonObject body = articleFormBody(ArticleFormValues{
+        .name = u"  Bagger  "_s,
+        .description = u"   "_s,
+        .unitName = u" Stunde "_s,
+        .unitPriceNet = u"12,50"_s,
+        .taxRate = u"7,5"_s,
+        .sortOrder = u""_s,
+        .category = u"transport"_s,
+        .isActive = false,
     });
     EXPECT_EQ(body, (QJsonObject{{u"name"_s, u"Bagger"_s},
                                  {u"description"_s, QJsonValue::Null},
@@ -106,6 +106,6 @@ TEST(ArticleModel, FormBodyReadsCommasTrimsAndDefaults)
                                  {u"category"_s, u"transport"_s},
                                  {u"is_active"_s, false},
                                  {u"sort_order"_s, 0}}));
-    EXPECT_EQ(articleBody({{u"sortOrder"_s, u"2.5"_s}}).value(u"sort_order"_s), QJsonValue(0));
-    EXPECT_EQ(articleBody({{u"sortOrder"_s, u" 7"_s}}).value(u"sort_order"_s), QJsonValue(7));
+    EXPECT_EQ(articleFormBody({.sortOrder = u"2.5"_s}).value(u"sort_order"_s), QJsonValue(0));
+    EXPECT_EQ(articleFormBody({.sortOrder = u" 7"_s}).value(u"sort_order"_s), QJsonValue(7));
 }

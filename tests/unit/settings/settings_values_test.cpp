@@ -69,7 +69,7 @@ TEST(SettingsForm, PortChecksGiveTheFirstFailingMessage)
 
 TEST(SettingsForm, SavedValuesTrimTheAddressAndReadThePort)
 {
-    EXPECT_EQ(scaleSettingsValues(u"  10.0.0.5\t"_s, u" 502 "_s),
+    EXPECT_EQ(appSettingsFormBody(scaleSettingsValues(u"  10.0.0.5\t"_s, u" 502 "_s)),
               (QJsonObject{{u"scale_ip"_s, u"10.0.0.5"_s}, {u"scale_port"_s, 502}}));
     EXPECT_EQ(scalePortValue(u"abc"_s), 1234);
 }

@@ -2,6 +2,7 @@
 
 #include "core/pocketbase/record_fields.h"
 #include "core/utils/date_utils.h"
+#include "core/utils/number_format.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,5 +30,22 @@ QJsonObject ArticleModel::toJson() const
         {u"unit_name"_s, unitName}, {u"unit_price_net"_s, unitPriceNet},
         {u"tax_rate"_s, taxRate},   {u"category"_s, wireString(category)},
         {u"is_active"_s, isActive}, {u"sort_order"_s, sortOrder},
+    };
+}
+
+QJsonObject articleFormBody(const ArticleFormValues &values)
+{
+    const QString description = values.description.trimmed();
+    bool isInteger = false;
+    const int sortOrder = values.sortOrder.trimmed().toInt(&isInteger);
+    return QJsonObject{
+        {u"name"_s, values.name.trimmed()},
+        {u"description"_s, description.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(description)},
+        {u"unit_name"_s, values.unitName.trimmed()},
+        {u"unit_price_net"_s, parseDecimal(values.unitPriceNet).value_or(0)},
+        {u"tax_rate"_s, parseDecimal(values.taxRate).value_or(19)},
+        {u"category"_s, values.category},
+        {u"is_active"_s, values.isActive},
+        {u"sort_order"_s, isInteger ? sortOrder : 0},
     };
 }

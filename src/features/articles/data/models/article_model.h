@@ -29,3 +29,19 @@ struct ArticleModel {
 
     bool operator==(const ArticleModel &) const = default;
 };
+
+// The article form's fields as typed; the body trims the texts and reads the numbers.
+struct ArticleFormValues {
+    QString name{};
+    QString description{};
+    QString unitName{};
+    QString unitPriceNet{};
+    QString taxRate{};
+    QString sortOrder{};
+    QString category = wireString(ArticleCategory::sonstiges);
+    bool isActive = true;
+};
+
+// The body of a create or an update: texts trimmed, a blank description null, numbers read
+// with a comma or a point (an unreadable price 0, tax rate 19, sort order 0).
+QJsonObject articleFormBody(const ArticleFormValues &values);

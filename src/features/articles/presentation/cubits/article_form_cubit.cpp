@@ -7,14 +7,14 @@ ArticleFormCubit::ArticleFormCubit(std::shared_ptr<ArticleRepository> repository
 {
 }
 
-QCoro::Task<> ArticleFormCubit::createArticle(QJsonObject body)
+QCoro::Task<> ArticleFormCubit::createArticle(ArticleFormValues values)
 {
     return guardedRun<ArticleFormLoading, ArticleFormSuccess, ArticleFormError>(
-        m_repository->create(std::move(body)));
+        m_repository->create(articleFormBody(values)));
 }
 
-QCoro::Task<> ArticleFormCubit::updateArticle(QString id, QJsonObject body)
+QCoro::Task<> ArticleFormCubit::updateArticle(QString id, ArticleFormValues values)
 {
     return guardedRun<ArticleFormLoading, ArticleFormSuccess, ArticleFormError>(
-        m_repository->update(std::move(id), std::move(body)));
+        m_repository->update(std::move(id), articleFormBody(values)));
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/state/cubit.h"
+#include "features/articles/data/models/article_model.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <memory>
 #include <variant>
@@ -34,8 +34,8 @@ class ArticleFormCubit : public Cubit<ArticleFormState>
 public:
     explicit ArticleFormCubit(std::shared_ptr<ArticleRepository> repository);
 
-    QCoro::Task<> createArticle(QJsonObject body);
-    QCoro::Task<> updateArticle(QString id, QJsonObject body);
+    QCoro::Task<> createArticle(ArticleFormValues values);
+    QCoro::Task<> updateArticle(QString id, ArticleFormValues values);
 
 private:
     std::shared_ptr<ArticleRepository> m_repository;

@@ -51,23 +51,6 @@ void addPair(Form *form, FormField *left, FormField *right)
 
 } // namespace
 
-QJsonObject articleBody(const QVariantMap &values)
-{
-    const QString description = values.value(u"description"_s).toString().trimmed();
-    bool isInteger = false;
-    const int sortOrder = values.value(u"sortOrder"_s).toString().trimmed().toInt(&isInteger);
-    return QJsonObject{
-        {u"name"_s, values.value(u"name"_s).toString().trimmed()},
-        {u"description"_s, description.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(description)},
-        {u"unit_name"_s, values.value(u"unitName"_s).toString().trimmed()},
-        {u"unit_price_net"_s, parseDecimal(values.value(u"unitPriceNet"_s).toString()).value_or(0)},
-        {u"tax_rate"_s, parseDecimal(values.value(u"taxRate"_s).toString()).value_or(19)},
-        {u"category"_s, values.value(u"category"_s, wireString(ArticleCategory::sonstiges)).toString()},
-        {u"is_active"_s, values.value(u"isActive"_s, true).toBool()},
-        {u"sort_order"_s, isInteger ? sortOrder : 0},
-    };
-}
-
 ArticleFormPage::ArticleFormPage(std::shared_ptr<ArticleFormCubit> cubit, Router &router,
                                  std::optional<ArticleModel> article, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_article(std::move(article))
@@ -135,11 +118,20 @@ void ArticleFormPage::save()
 {
     if (!m_form->validate())
         return;
-    const QJsonObject body = articleBody(m_form->values());
+    ArticleFormValues values{
+        .name = m_form->value(u"name"_s).toString(),
+        .description = m_form->value(u"description"_s).toString(),
+        .unitName = m_form->value(u"unitName"_s).toString(),
+        .unitPriceNet = m_form->value(u"unitPriceNet"_s).toString(),
+        .taxRate = m_form->value(u"taxRate"_s).toString(),
+        .sortOrder = m_form->value(u"sortOrder"_s).toString(),
+        .category = m_form->value(u"category"_s).toString(),
+        .isActive = m_form->value(u"isActive"_s).toBool(),
+    };
     if (m_article)
-        launch(m_cubit->updateArticle(m_article->id, body));
+        launch(m_cubit->updateArticle(m_article->id, std::move(values)));
     else
-        launch(m_cubit->createArticle(body));
+        launch(m_cubit->createArticle(std::move(values)));
 }
 
 void ArticleFormPage::render()

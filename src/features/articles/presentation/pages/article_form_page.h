@@ -1,8 +1,6 @@
 #pragma once
 #include "features/articles/data/models/article_model.h"
 
-#include <QJsonObject>
-#include <QVariantMap>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -11,10 +9,6 @@ class ArticleFormCubit;
 class BusyButton;
 class Form;
 class Router;
-
-// The request body the article form sends for its field values (keys of the articles
-// collection). Texts trimmed, a blank description null, numbers read with a comma or a point.
-QJsonObject articleBody(const QVariantMap &values);
 
 // The page at /articles/new (no article) and /articles/:id/edit (the article to edit).
 class ArticleFormPage : public QWidget

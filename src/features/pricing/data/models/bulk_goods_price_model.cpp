@@ -33,3 +33,19 @@ QString BulkGoodsPriceModel::priceDisplay() const
 {
     return formatTwoDecimals(price) + u" €/"_s + unit;
 }
+
+QJsonObject bulkGoodsPriceFormBody(const BulkGoodsPriceFormValues &values)
+{
+    return QJsonObject{
+        {u"name"_s, values.name},
+        {u"eak_number"_s, values.eakNumber},
+        {u"direction"_s, values.direction},
+        {u"customer_type"_s, values.customerType},
+        {u"unit"_s, values.unit},
+        {u"price"_s, values.price},
+        {u"tax_rate"_s, values.taxRate},
+        {u"category"_s, values.category},
+        {u"cbm_to_ton_ratio"_s, values.cbmToTonRatio},
+        {u"valid_from"_s, values.validFrom.isValid() ? toIsoDate(values.validFrom) : QString()},
+    };
+}

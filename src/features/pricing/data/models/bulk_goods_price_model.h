@@ -2,7 +2,9 @@
 #include "core/constants/enums.h"
 #include "core/pocketbase/record_model.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 // The price of one unit of a material that the weighing station takes in or sells.
@@ -33,3 +35,20 @@ struct BulkGoodsPriceModel {
 
     bool operator==(const BulkGoodsPriceModel &) const = default;
 };
+
+// What the bulk-goods price form saves, as the page read it. Enumerations as their wire strings;
+// a field of the other direction that was never shown is an empty text.
+struct BulkGoodsPriceFormValues {
+    QString name{};
+    QString eakNumber{};
+    QString direction{};
+    QString customerType{};
+    QString unit{};
+    double price = 0;
+    double taxRate = 19;
+    QString category{};
+    QString cbmToTonRatio{};
+    QDate validFrom{}; // invalid: no date, written as an empty text
+};
+
+QJsonObject bulkGoodsPriceFormBody(const BulkGoodsPriceFormValues &values);

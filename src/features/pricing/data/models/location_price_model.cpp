@@ -6,15 +6,14 @@ using namespace Qt::StringLiterals;
 
 LocationPriceModel LocationPriceModel::fromRecord(const pb::RecordModel &record)
 {
-    LocationPriceModel place{
-        .id = record.id(),
-        .cityName = record.getString(u"city_name"_s),
-        .postalCode = record.getString(u"postal_code"_s),
-        .ortsteil = record.getString(u"ortsteil"_s),
-        .validFrom = safeParseDate(record.getString(u"valid_from"_s)),
-        .created = safeParseDate(record.created()),
-        .updated = safeParseDate(record.updated()),
-    };
+    LocationPriceModel place;
+    place.id = record.id();
+    place.cityName = record.getString(u"city_name"_s);
+    place.postalCode = record.getString(u"postal_code"_s);
+    place.ortsteil = record.getString(u"ortsteil"_s);
+    place.validFrom = safeParseDate(record.getString(u"valid_from"_s));
+    place.created = safeParseDate(record.created());
+    place.updated = safeParseDate(record.updated());
     for (const auto &amount : locationPriceAmounts())
         place.*amount.member = record.getDouble(amount.recordKey);
     return place;
@@ -22,20 +21,25 @@ LocationPriceModel LocationPriceModel::fromRecord(const pb::RecordModel &record)
 
 QJsonObject LocationPriceModel::toJson() const
 {
+    return locationPriceFormBody(*this);
+}
+
+QJsonObject locationPriceFormBody(const LocationPriceFormValues &values)
+{
     QJsonObject json{
-        {u"city_name"_s, cityName},
-        {u"postal_code"_s, postalCode},
-        {u"ortsteil"_s, ortsteil},
-        {u"valid_from"_s, toIsoDate(validFrom.date())}, // the calendar date, no time zone in between
+        {u"city_name"_s, values.cityName},
+        {u"postal_code"_s, values.postalCode},
+        {u"ortsteil"_s, values.ortsteil},
+        {u"valid_from"_s, toIsoDate(values.validFrom.date())}, // the calendar date, no time zone in between
     };
     for (const auto &amount : locationPriceAmounts())
-        json.insert(amount.recordKey, this->*amount.member);
+        json.insert(amount.recordKey, values.*amount.member);
     return json;
 }
 
 const QList<LocationPriceAmount> &locationPriceAmounts()
 {
-    using M = LocationPriceModel;
+    using M = LocationPriceFormValues;
     static const QList<LocationPriceAmount> list{
         {u"kmOneWay"_s, u"km_one_way"_s, &M::kmOneWay},
         {u"muldeAnstellen"_s, u"mulde_anstellen"_s, &M::muldeAnstellen},

@@ -7,10 +7,9 @@
 #include <QList>
 #include <QString>
 
-// One place of location_prices: distance, prices and tolls per container family and action,
-// material delivery and excavator. Every amount is in euro.
-struct LocationPriceModel {
-    QString id;
+// What the location price form saves: the names, the seventeen amounts (in euro) and the day
+// from which they hold. The record model is these plus what the server keeps.
+struct LocationPriceFormValues {
     QString cityName;
     QString postalCode; // as stored, not trimmed
     QString ortsteil;
@@ -31,12 +30,23 @@ struct LocationPriceModel {
     double mautMateriallieferung = 0;
     double bagger = 0;
     double mautBagger = 0;
-    QDateTime validFrom;
+    QDateTime validFrom; // only its calendar date is written
+
+    bool operator==(const LocationPriceFormValues &) const = default;
+};
+
+// The writable keys: names, the seventeen amounts and valid_from as its calendar date.
+QJsonObject locationPriceFormBody(const LocationPriceFormValues &values);
+
+// One place of location_prices: distance, prices and tolls per container family and action,
+// material delivery and excavator.
+struct LocationPriceModel : LocationPriceFormValues {
+    QString id;
     QDateTime created;
     QDateTime updated;
 
     static LocationPriceModel fromRecord(const pb::RecordModel &record);
-    // The writable keys: names, the seventeen amounts and valid_from as its calendar date.
+    // The form's body of this place.
     QJsonObject toJson() const;
 
     // skip picks the Mulde pair, rolloff the Container pair, kombi the Kombi pair; anstellen the
@@ -55,7 +65,7 @@ struct LocationPriceModel {
 struct LocationPriceAmount {
     QString name;
     QString recordKey;
-    double LocationPriceModel::*member;
+    double LocationPriceFormValues::*member;
 };
 // The seventeen amounts in the form's order: distance, prices and tolls, delivery, excavator.
 const QList<LocationPriceAmount> &locationPriceAmounts();

@@ -32,3 +32,16 @@ QString TruckConfigurationModel::mautDisplay() const
 {
     return formatTwoDecimals(mautPerKm) + u" €/km"_s;
 }
+
+QJsonObject truckConfigurationFormBody(const TruckConfigurationFormValues &values)
+{
+    return QJsonObject{
+        {u"name"_s, values.name},
+        {u"identifier"_s, values.identifier},
+        {u"hourly_rate"_s, values.hourlyRate},
+        {u"payload_tons"_s,
+         values.payloadTons ? QJsonValue(*values.payloadTons) : QJsonValue(QJsonValue::Null)},
+        {u"total_weight_tons"_s, values.totalWeightTons},
+        {u"maut_per_km"_s, values.mautPerKm},
+    };
+}

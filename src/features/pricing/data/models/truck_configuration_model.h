@@ -2,7 +2,9 @@
 #include "core/pocketbase/record_model.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
+#include <optional>
 
 // A truck class of truck_configurations: hourly rate, toll per kilometre and weights.
 struct TruckConfigurationModel {
@@ -26,3 +28,15 @@ struct TruckConfigurationModel {
 
     bool operator==(const TruckConfigurationModel &) const = default;
 };
+
+// What the truck configuration form saves, as the page read it; no payload is written as null.
+struct TruckConfigurationFormValues {
+    QString name{};
+    QString identifier{};
+    double hourlyRate = 0;
+    std::optional<double> payloadTons{};
+    double totalWeightTons = 0;
+    double mautPerKm = 0;
+};
+
+QJsonObject truckConfigurationFormBody(const TruckConfigurationFormValues &values);

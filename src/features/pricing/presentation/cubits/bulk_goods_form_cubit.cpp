@@ -7,14 +7,14 @@ BulkGoodsFormCubit::BulkGoodsFormCubit(std::shared_ptr<PricingRepository> reposi
 {
 }
 
-QCoro::Task<> BulkGoodsFormCubit::create(QJsonObject body)
+QCoro::Task<> BulkGoodsFormCubit::create(BulkGoodsPriceFormValues values)
 {
     return guardedRun<BulkGoodsFormLoading, BulkGoodsFormSuccess, BulkGoodsFormError>(
-        m_repository->createBulkGoodsPrice(std::move(body)));
+        m_repository->createBulkGoodsPrice(bulkGoodsPriceFormBody(values)));
 }
 
-QCoro::Task<> BulkGoodsFormCubit::update(QString id, QJsonObject body)
+QCoro::Task<> BulkGoodsFormCubit::update(QString id, BulkGoodsPriceFormValues values)
 {
     return guardedRun<BulkGoodsFormLoading, BulkGoodsFormSuccess, BulkGoodsFormError>(
-        m_repository->updateBulkGoodsPrice(std::move(id), std::move(body)));
+        m_repository->updateBulkGoodsPrice(std::move(id), bulkGoodsPriceFormBody(values)));
 }

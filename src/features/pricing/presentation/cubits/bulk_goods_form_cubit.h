@@ -2,7 +2,6 @@
 #include "core/state/cubit.h"
 #include "features/pricing/data/models/bulk_goods_price_model.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <memory>
 #include <variant>
@@ -36,8 +35,8 @@ class BulkGoodsFormCubit : public Cubit<BulkGoodsFormState>
 public:
     explicit BulkGoodsFormCubit(std::shared_ptr<PricingRepository> repository);
 
-    QCoro::Task<> create(QJsonObject body);
-    QCoro::Task<> update(QString id, QJsonObject body);
+    QCoro::Task<> create(BulkGoodsPriceFormValues values);
+    QCoro::Task<> update(QString id, BulkGoodsPriceFormValues values);
 
 private:
     std::shared_ptr<PricingRepository> m_repository;

@@ -7,14 +7,14 @@ LocationPriceFormCubit::LocationPriceFormCubit(std::shared_ptr<PricingRepository
 {
 }
 
-QCoro::Task<> LocationPriceFormCubit::create(QJsonObject body)
+QCoro::Task<> LocationPriceFormCubit::create(LocationPriceFormValues values)
 {
     return guardedRun<LocationPriceFormLoading, LocationPriceFormSuccess, LocationPriceFormError>(
-        m_repository->createLocationPrice(std::move(body)));
+        m_repository->createLocationPrice(locationPriceFormBody(values)));
 }
 
-QCoro::Task<> LocationPriceFormCubit::update(QString id, QJsonObject body)
+QCoro::Task<> LocationPriceFormCubit::update(QString id, LocationPriceFormValues values)
 {
     return guardedRun<LocationPriceFormLoading, LocationPriceFormSuccess, LocationPriceFormError>(
-        m_repository->updateLocationPrice(std::move(id), std::move(body)));
+        m_repository->updateLocationPrice(std::move(id), locationPriceFormBody(values)));
 }

@@ -2,7 +2,6 @@
 #include "core/state/cubit.h"
 #include "features/pricing/data/models/location_price_model.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <memory>
 #include <variant>
@@ -36,8 +35,8 @@ class LocationPriceFormCubit : public Cubit<LocationPriceFormState>
 public:
     explicit LocationPriceFormCubit(std::shared_ptr<PricingRepository> repository);
 
-    QCoro::Task<> create(QJsonObject body);
-    QCoro::Task<> update(QString id, QJsonObject body);
+    QCoro::Task<> create(LocationPriceFormValues values);
+    QCoro::Task<> update(QString id, LocationPriceFormValues values);
 
 private:
     std::shared_ptr<PricingRepository> m_repository;

@@ -7,14 +7,14 @@ TruckConfigFormCubit::TruckConfigFormCubit(std::shared_ptr<PricingRepository> re
 {
 }
 
-QCoro::Task<> TruckConfigFormCubit::create(QJsonObject body)
+QCoro::Task<> TruckConfigFormCubit::create(TruckConfigurationFormValues values)
 {
     return guardedRun<TruckConfigFormLoading, TruckConfigFormSuccess, TruckConfigFormError>(
-        m_repository->createTruckConfiguration(std::move(body)));
+        m_repository->createTruckConfiguration(truckConfigurationFormBody(values)));
 }
 
-QCoro::Task<> TruckConfigFormCubit::update(QString id, QJsonObject body)
+QCoro::Task<> TruckConfigFormCubit::update(QString id, TruckConfigurationFormValues values)
 {
     return guardedRun<TruckConfigFormLoading, TruckConfigFormSuccess, TruckConfigFormError>(
-        m_repository->updateTruckConfiguration(std::move(id), std::move(body)));
+        m_repository->updateTruckConfiguration(std::move(id), truckConfigurationFormBody(values)));
 }

@@ -2,7 +2,6 @@
 #include "core/state/cubit.h"
 #include "features/pricing/data/models/truck_configuration_model.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <memory>
 #include <variant>
@@ -36,8 +35,8 @@ class TruckConfigFormCubit : public Cubit<TruckConfigFormState>
 public:
     explicit TruckConfigFormCubit(std::shared_ptr<PricingRepository> repository);
 
-    QCoro::Task<> create(QJsonObject body);
-    QCoro::Task<> update(QString id, QJsonObject body);
+    QCoro::Task<> create(TruckConfigurationFormValues values);
+    QCoro::Task<> update(QString id, TruckConfigurationFormValues values);
 
 private:
     std::shared_ptr<PricingRepository> m_repository;

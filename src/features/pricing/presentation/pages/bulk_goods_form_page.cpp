@@ -108,22 +108,21 @@ void BulkGoodsFormPage::showDirectionFields()
     m_form->field(u"cbmToTonRatio"_s)->setVisible(sale);
 }
 
-QJsonObject BulkGoodsFormPage::body() const
+BulkGoodsPriceFormValues BulkGoodsFormPage::values() const
 {
     // A direction field never shown during this visit has no value and goes as an empty text.
-    const QVariantMap values = m_form->values();
-    const QDate validFrom = m_form->value(u"validFrom"_s).toDate();
-    return QJsonObject{
-        {u"name"_s, m_form->value(u"name"_s).toString().trimmed()},
-        {u"eak_number"_s, values.value(u"eakNumber"_s).toString().trimmed()},
-        {u"direction"_s, m_form->value(u"direction"_s).toString()},
-        {u"customer_type"_s, m_form->value(u"customerType"_s).toString()},
-        {u"unit"_s, m_form->value(u"unit"_s).toString().trimmed()},
-        {u"price"_s, parseDecimal(m_form->value(u"price"_s).toString()).value_or(0.0)},
-        {u"tax_rate"_s, m_form->value(u"taxRate"_s).toDouble()},
-        {u"category"_s, m_form->value(u"category"_s).toString().trimmed()},
-        {u"cbm_to_ton_ratio"_s, values.value(u"cbmToTonRatio"_s).toString().trimmed()},
-        {u"valid_from"_s, validFrom.isValid() ? toIsoDate(validFrom) : QString()},
+    const QVariantMap shown = m_form->values();
+    return BulkGoodsPriceFormValues{
+        .name = m_form->value(u"name"_s).toString().trimmed(),
+        .eakNumber = shown.value(u"eakNumber"_s).toString().trimmed(),
+        .direction = m_form->value(u"direction"_s).toString(),
+        .customerType = m_form->value(u"customerType"_s).toString(),
+        .unit = m_form->value(u"unit"_s).toString().trimmed(),
+        .price = parseDecimal(m_form->value(u"price"_s).toString()).value_or(0.0),
+        .taxRate = m_form->value(u"taxRate"_s).toDouble(),
+        .category = m_form->value(u"category"_s).toString().trimmed(),
+        .cbmToTonRatio = shown.value(u"cbmToTonRatio"_s).toString().trimmed(),
+        .validFrom = m_form->value(u"validFrom"_s).toDate(),
     };
 }
 
@@ -132,9 +131,9 @@ void BulkGoodsFormPage::save()
     if (std::holds_alternative<BulkGoodsFormLoading>(m_cubit->state()) || !m_form->validate())
         return;
     if (m_price)
-        launch(m_cubit->update(m_price->id, body()));
+        launch(m_cubit->update(m_price->id, values()));
     else
-        launch(m_cubit->create(body()));
+        launch(m_cubit->create(values()));
 }
 
 void BulkGoodsFormPage::render()

@@ -1,7 +1,6 @@
 #pragma once
 #include "features/pricing/data/models/bulk_goods_price_model.h"
 
-#include <QJsonObject>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -22,8 +21,8 @@ public:
     bool isEditing() const { return m_price.has_value(); }
     Form *form() const { return m_form; }
     BusyButton *saveButton() const { return m_save; }
-    // The record body of what the fields hold; the flat-rate keys are never in it.
-    QJsonObject body() const;
+    // What the fields hold; the flat-rate fields are never among it.
+    BulkGoodsPriceFormValues values() const;
 
 private:
     void showDirectionFields();

@@ -115,9 +115,9 @@ LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCu
     render();
 }
 
-QJsonObject LocationPriceFormPage::body() const
+LocationPriceFormValues LocationPriceFormPage::values() const
 {
-    LocationPriceModel place;
+    LocationPriceFormValues place;
     place.cityName = m_form->value(u"cityName"_s).toString().trimmed();
     place.postalCode = m_form->value(u"postalCode"_s).toString().trimmed();
     place.ortsteil = m_form->value(u"ortsteil"_s).toString().trimmed();
@@ -125,7 +125,7 @@ QJsonObject LocationPriceFormPage::body() const
         place.*amount.member = decimalFieldValue(m_form->value(amount.name).toString()).value_or(0.0);
     // noon of the chosen day: no clock change moves it to another date
     place.validFrom = QDateTime(m_form->value(u"validFrom"_s).toDate(), QTime(12, 0));
-    return place.toJson();
+    return place;
 }
 
 void LocationPriceFormPage::save()
@@ -133,9 +133,9 @@ void LocationPriceFormPage::save()
     if (std::holds_alternative<LocationPriceFormLoading>(m_cubit->state()) || !m_form->validate())
         return;
     if (m_place)
-        launch(m_cubit->update(m_place->id, body()));
+        launch(m_cubit->update(m_place->id, values()));
     else
-        launch(m_cubit->create(body()));
+        launch(m_cubit->create(values()));
 }
 
 void LocationPriceFormPage::render()

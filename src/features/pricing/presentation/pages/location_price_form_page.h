@@ -1,7 +1,6 @@
 #pragma once
 #include "features/pricing/data/models/location_price_model.h"
 
-#include <QJsonObject>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -22,8 +21,8 @@ public:
     bool isEditing() const { return m_place.has_value(); }
     Form *form() const { return m_form; }
     BusyButton *saveButton() const { return m_save; }
-    // The record body of what the fields hold: all 21 keys.
-    QJsonObject body() const;
+    // What the fields hold: the names, the seventeen amounts and the day.
+    LocationPriceFormValues values() const;
 
 private:
     void save();

@@ -85,19 +85,18 @@ TruckConfigFormPage::TruckConfigFormPage(std::shared_ptr<TruckConfigFormCubit> c
     render();
 }
 
-QJsonObject TruckConfigFormPage::body() const
+TruckConfigurationFormValues TruckConfigFormPage::values() const
 {
     const auto required = [this](const QString &key) {
         return decimalFieldValue(m_form->value(key).toString()).value_or(0.0);
     };
-    const auto payload = decimalFieldValue(m_form->value(u"payloadTons"_s).toString());
-    return QJsonObject{
-        {u"name"_s, m_form->value(u"name"_s).toString().trimmed()},
-        {u"identifier"_s, m_form->value(u"identifier"_s).toString().trimmed()},
-        {u"hourly_rate"_s, required(u"hourlyRate"_s)},
-        {u"payload_tons"_s, payload ? QJsonValue(*payload) : QJsonValue(QJsonValue::Null)},
-        {u"total_weight_tons"_s, required(u"totalWeightTons"_s)},
-        {u"maut_per_km"_s, required(u"mautPerKm"_s)},
+    return TruckConfigurationFormValues{
+        .name = m_form->value(u"name"_s).toString().trimmed(),
+        .identifier = m_form->value(u"identifier"_s).toString().trimmed(),
+        .hourlyRate = required(u"hourlyRate"_s),
+        .payloadTons = decimalFieldValue(m_form->value(u"payloadTons"_s).toString()),
+        .totalWeightTons = required(u"totalWeightTons"_s),
+        .mautPerKm = required(u"mautPerKm"_s),
     };
 }
 
@@ -106,9 +105,9 @@ void TruckConfigFormPage::save()
     if (std::holds_alternative<TruckConfigFormLoading>(m_cubit->state()) || !m_form->validate())
         return;
     if (m_truck)
-        launch(m_cubit->update(m_truck->id, body()));
+        launch(m_cubit->update(m_truck->id, values()));
     else
-        launch(m_cubit->create(body()));
+        launch(m_cubit->create(values()));
 }
 
 void TruckConfigFormPage::render()

@@ -1,7 +1,6 @@
 #pragma once
 #include "features/pricing/data/models/truck_configuration_model.h"
 
-#include <QJsonObject>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -23,8 +22,8 @@ public:
     bool isEditing() const { return m_truck.has_value(); }
     Form *form() const { return m_form; }
     BusyButton *saveButton() const { return m_save; }
-    // The record body of what the fields hold: all six keys, payload_tons null when empty.
-    QJsonObject body() const;
+    // What the fields hold: all six, no payload when its field is empty.
+    TruckConfigurationFormValues values() const;
 
 private:
     void save();

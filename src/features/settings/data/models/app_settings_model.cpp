@@ -37,7 +37,7 @@ AppSettingsModel AppSettingsModel::fromRecord(const pb::RecordModel &record)
 
 QJsonObject AppSettingsModel::toJson() const
 {
-    return {{u"scale_ip"_s, scaleIp}, {u"scale_port"_s, scalePort}};
+    return appSettingsFormBody({.scaleIp = scaleIp, .scalePort = scalePort});
 }
 
 std::optional<int> scalePortNumber(const QString &text)
@@ -52,10 +52,12 @@ int scalePortValue(const QString &text)
     return scalePortNumber(text).value_or(1234);
 }
 
-QJsonObject scaleSettingsValues(const QString &scaleIp, const QString &scalePort)
+QJsonObject appSettingsFormBody(const AppSettingsFormValues &values)
 {
-    AppSettingsModel settings;
-    settings.scaleIp = scaleIp.trimmed();
-    settings.scalePort = scalePortValue(scalePort);
-    return settings.toJson();
+    return {{u"scale_ip"_s, values.scaleIp}, {u"scale_port"_s, values.scalePort}};
+}
+
+AppSettingsFormValues scaleSettingsValues(const QString &scaleIp, const QString &scalePort)
+{
+    return {.scaleIp = scaleIp.trimmed(), .scalePort = scalePortValue(scalePort)};
 }

@@ -51,7 +51,7 @@ QCoro::Task<> SettingsCubit::loadSettings()
     }
 }
 
-QCoro::Task<> SettingsCubit::saveSettings(QJsonObject values)
+QCoro::Task<> SettingsCubit::saveSettings(AppSettingsFormValues values)
 {
     if (!m_settings || busy())
         co_return;
@@ -59,7 +59,7 @@ QCoro::Task<> SettingsCubit::saveSettings(QJsonObject values)
     const AppSettingsModel before = *m_settings;
     setState(SettingsSaving{before});
     try {
-        auto saved = co_await m_repository->updateSettings(before.id, std::move(values));
+        auto saved = co_await m_repository->updateSettings(before.id, appSettingsFormBody(values));
         m_settings = saved;
         setState(SettingsSaved{std::move(saved)});
     } catch (const std::exception &error) {

@@ -67,8 +67,7 @@ public:
     SettingsCubit(std::shared_ptr<AppSettingsRepository> repository, std::shared_ptr<ScaleService> scale);
 
     QCoro::Task<> loadSettings();
-    // values: record keys to values, sent as they are.
-    QCoro::Task<> saveSettings(QJsonObject values);
+    QCoro::Task<> saveSettings(AppSettingsFormValues values);
     // Reads the scale once at host (trimmed) and port; stores nothing.
     QCoro::Task<> testScaleConnection(QString host, int port);
 

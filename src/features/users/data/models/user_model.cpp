@@ -30,5 +30,10 @@ UserModel UserModel::fromRecord(const pb::RecordModel &record)
 
 QJsonObject UserModel::toJson() const
 {
-    return {{u"name"_s, name}, {u"email"_s, email}, {u"role"_s, wireString(role)}};
+    return userFormBody({.name = name, .email = email, .role = wireString(role)});
+}
+
+QJsonObject userFormBody(const UserFormValues &values)
+{
+    return {{u"name"_s, values.name}, {u"email"_s, values.email}, {u"role"_s, values.role}};
 }

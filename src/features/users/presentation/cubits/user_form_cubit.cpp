@@ -7,13 +7,14 @@ UserFormCubit::UserFormCubit(std::shared_ptr<UserRepository> repository)
 {
 }
 
-QCoro::Task<> UserFormCubit::createUser(QJsonObject data)
-{
-    return guardedRun<UserFormLoading, UserFormSuccess, UserFormError>(m_repository->create(std::move(data)));
-}
-
-QCoro::Task<> UserFormCubit::updateUser(QString id, QJsonObject data)
+QCoro::Task<> UserFormCubit::createUser(UserFormValues values)
 {
     return guardedRun<UserFormLoading, UserFormSuccess, UserFormError>(
-        m_repository->update(std::move(id), std::move(data)));
+        m_repository->create(userFormBody(values)));
+}
+
+QCoro::Task<> UserFormCubit::updateUser(QString id, UserFormValues values)
+{
+    return guardedRun<UserFormLoading, UserFormSuccess, UserFormError>(
+        m_repository->update(std::move(id), userFormBody(values)));
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/state/cubit.h"
+#include "features/users/data/models/user_model.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <memory>
 #include <variant>
@@ -33,8 +33,8 @@ class UserFormCubit : public Cubit<UserFormState>
 public:
     explicit UserFormCubit(std::shared_ptr<UserRepository> repository);
 
-    QCoro::Task<> createUser(QJsonObject data);
-    QCoro::Task<> updateUser(QString id, QJsonObject data);
+    QCoro::Task<> createUser(UserFormValues values);
+    QCoro::Task<> updateUser(QString id, UserFormValues values);
 
 private:
     std::shared_ptr<UserRepository> m_repository;

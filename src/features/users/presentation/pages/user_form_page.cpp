@@ -62,10 +62,10 @@ void UserFormPage::save()
 {
     if (!m_form->validate())
         return;
-    const QJsonObject values{
-        {u"name"_s, m_form->value(u"name"_s).toString().trimmed()},
-        {u"email"_s, m_form->value(u"email"_s).toString().trimmed()},
-        {u"role"_s, m_form->value(u"role"_s).toString()},
+    UserFormValues values{
+        .name = m_form->value(u"name"_s).toString().trimmed(),
+        .email = m_form->value(u"email"_s).toString().trimmed(),
+        .role = m_form->value(u"role"_s).toString(),
     };
     if (m_user)
         launch(m_cubit->updateUser(m_user->id, values));
