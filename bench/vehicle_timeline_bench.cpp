@@ -6,7 +6,7 @@
 #include "bench/bench_support.h"
 #include "core/theme/app_theme.h"
 #include "features/shared/presentation/week_timeline_view.h"
-#include "features/vehicles/presentation/cubits/vehicle_timeline_cubit.h"
+#include "features/tours/presentation/cubits/vehicle_timeline_cubit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

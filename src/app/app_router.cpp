@@ -6,6 +6,7 @@
 #include "core/state/launch.h"
 #include "core/widgets/app_scaffold.h"
 #include "features/auth/presentation/pages/login_page.h"
+#include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,13 +17,13 @@ AppRouter::~AppRouter() = default;
 std::optional<QString> AppRouter::redirect(const AuthState &auth, const RouteState &state)
 {
     const auto *signedIn = std::get_if<AuthAuthenticated>(&auth);
-    const bool atSignIn = state.location == u"/login"_s;
+    const bool atSignIn = state.location == paths::login.toString();
     if (!signedIn)
-        return atSignIn ? std::nullopt : std::optional(u"/login"_s);
+        return atSignIn ? std::nullopt : std::optional(paths::login.toString());
     if (atSignIn)
-        return u"/dashboard"_s;
+        return paths::dashboard.toString();
     if (isAdminOnlyPath(state.location) && signedIn->userRole() != u"admin"_s)
-        return u"/dashboard"_s;
+        return paths::dashboard.toString();
     return std::nullopt;
 }
 
@@ -63,14 +64,15 @@ Router &AppRouter::router()
 
     const std::shared_ptr<AuthCubit> auth = m_auth;
     RouterConfig config;
-    config.initialLocation = u"/dashboard"_s;
+    config.initialLocation = paths::dashboard.toString();
     config.refresh = auth.get();
     config.redirect = [auth](const RouteState &state) { return redirect(auth->state(), state); };
     // On the router's own scope, not the shell's: a scope closes the cubits it made when it goes, and
     // the shell goes at every sign-out while the sign-in state must live on.
     config.provide = [auth](ProviderScope &scope) { scope.provide<AuthCubit>([auth] { return auth; }); };
     config.routes = {
-        RouteDef{u"/login"_s, [auth](PageContext &) -> QWidget * { return new LoginPage(auth); }, {}},
+        RouteDef{
+            paths::login.toString(), [auth](PageContext &) -> QWidget * { return new LoginPage(auth); }, {}},
     };
     config.shellRoutes = shellRoutes();
     config.shellBuilder = [auth](ShellContext &context) -> QWidget * {

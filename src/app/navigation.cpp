@@ -1,5 +1,7 @@
 #include "app/navigation.h"
 
+#include "features/shared/routes/paths.h"
+
 using namespace Qt::StringLiterals;
 
 const QList<NavSection> &navigationSections()
@@ -7,34 +9,40 @@ const QList<NavSection> &navigationSections()
     using Place = NavSection::Place;
     // Prefixes are tried in this order: "/equipment-rentals" before "/equipment".
     static const QList<NavSection> sections{
-        {u"Karte"_s, u"map"_s, u"/dashboard"_s, {u"/dashboard"_s}, false, Place::Bar},
-        {u"Kunden"_s, u"people"_s, u"/clients"_s, {u"/clients"_s}, false, Place::Bar},
+        {u"Karte"_s, u"map"_s, paths::dashboard.toString(), {paths::dashboard.toString()}, false, Place::Bar},
+        {u"Kunden"_s, u"people"_s, paths::clients.list(), {paths::clients.list()}, false, Place::Bar},
         {u"Baustellen"_s,
          u"location_city"_s,
-         u"/construction-sites"_s,
-         {u"/construction-sites"_s},
+         paths::constructionSites.list(),
+         {paths::constructionSites.list()},
          false,
          Place::Bar},
         {u"Flotte"_s,
          u"local_shipping"_s,
-         u"/fleet"_s,
-         {u"/fleet"_s, u"/vehicles"_s, u"/equipment-rentals"_s, u"/equipment"_s},
+         paths::fleet.toString(),
+         {paths::fleet.toString(), paths::vehicles.list(), paths::equipmentRentals.list(),
+          paths::equipment.list()},
          false,
          Place::Drawer},
         {u"Container"_s,
          u"inventory_2"_s,
-         u"/containers"_s,
-         {u"/containers"_s, u"/bookings"_s},
+         paths::containers.list(),
+         {paths::containers.list(), paths::bookings.list()},
          false,
          Place::Bar},
-        {u"Touren"_s, u"route"_s, u"/tours"_s, {u"/tours"_s}, false, Place::Drawer},
-        {u"Aufträge"_s, u"description"_s, u"/orders"_s, {u"/orders"_s}, false, Place::Drawer},
-        {u"Waage"_s, u"scale"_s, u"/weighing"_s, {u"/weighing"_s}, false, Place::Drawer},
-        {u"Preise"_s, u"euro"_s, u"/pricing"_s, {u"/pricing"_s, u"/articles"_s}, false, Place::Drawer},
+        {u"Touren"_s, u"route"_s, paths::tours.list(), {paths::tours.list()}, false, Place::Drawer},
+        {u"Aufträge"_s, u"description"_s, paths::orders.list(), {paths::orders.list()}, false, Place::Drawer},
+        {u"Waage"_s, u"scale"_s, paths::weighing.list(), {paths::weighing.list()}, false, Place::Drawer},
+        {u"Preise"_s,
+         u"euro"_s,
+         paths::pricing.toString(),
+         {paths::pricing.toString(), paths::articles.list()},
+         false,
+         Place::Drawer},
         {u"Einstellungen"_s,
          u"settings"_s,
-         u"/settings"_s,
-         {u"/settings"_s, u"/users"_s},
+         paths::settings.toString(),
+         {paths::settings.toString(), paths::users.list()},
          true,
          Place::Drawer},
     };

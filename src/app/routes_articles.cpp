@@ -5,6 +5,7 @@
 #include "features/articles/data/repositories/article_repository.h"
 #include "features/articles/presentation/cubits/article_form_cubit.h"
 #include "features/articles/presentation/pages/article_form_page.h"
+#include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,10 +34,10 @@ RouteDef articleFormRoute(QString path, bool edit)
 
 RouteDef articleNewRoute()
 {
-    return articleFormRoute(u"/articles/new"_s, false);
+    return articleFormRoute(paths::articles.create(), false);
 }
 
 RouteDef articleEditRoute()
 {
-    return articleFormRoute(u"/articles/:id/edit"_s, true);
+    return articleFormRoute(paths::articles.editPattern(), true);
 }

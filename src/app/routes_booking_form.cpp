@@ -10,6 +10,7 @@
 #include "features/container_bookings/presentation/cubits/container_booking_form_cubit.h"
 #include "features/container_bookings/presentation/pages/container_booking_form_page.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/shared/routes/paths.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/vehicles/data/repositories/vehicle_repository.h"
 
@@ -48,10 +49,10 @@ RouteDef bookingFormRoute(QString path, bool edit)
 
 RouteDef bookingNewRoute()
 {
-    return bookingFormRoute(u"new"_s, false);
+    return bookingFormRoute(paths::segment::create.toString(), false);
 }
 
 RouteDef bookingEditRoute()
 {
-    return bookingFormRoute(u"edit"_s, true);
+    return bookingFormRoute(paths::segment::edit.toString(), true);
 }

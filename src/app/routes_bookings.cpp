@@ -9,6 +9,7 @@
 #include "features/container_bookings/presentation/pages/container_booking_detail_page.h"
 #include "features/container_bookings/presentation/pages/container_booking_list_page.h"
 #include "features/containers/data/repositories/container_repository.h"
+#include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,10 +45,10 @@ QWidget *bookingDetail(PageContext &context)
 
 RouteDef bookingsRoute()
 {
-    return RouteDef{u"/bookings"_s,
+    return RouteDef{paths::bookings.list(),
                     bookingList,
                     {
                         bookingNewRoute(),
-                        RouteDef{u":id"_s, bookingDetail, {bookingEditRoute()}},
+                        RouteDef{paths::segment::id.toString(), bookingDetail, {bookingEditRoute()}},
                     }};
 }

@@ -11,6 +11,7 @@
 #include "features/clients/presentation/pages/client_form_page.h"
 #include "features/clients/presentation/pages/client_list_page.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,7 +62,7 @@ QWidget *clientDetail(PageContext &context)
 RouteDef clientsRoute()
 {
     return RouteDef{
-        u"/clients"_s,
+        paths::clients.list(),
         [](PageContext &context) -> QWidget * {
             ProviderScope *scope = &context.scope();
             context.provide<ClientListCubit>(
@@ -70,7 +71,9 @@ RouteDef clientsRoute()
             return new ClientListPage(context.lookup<ClientListCubit>(), context.router());
         },
         {
-            clientFormRoute(u"new"_s, false),
-            RouteDef{u":id"_s, clientDetail, {clientFormRoute(u"edit"_s, true)}},
+            clientFormRoute(paths::segment::create.toString(), false),
+            RouteDef{paths::segment::id.toString(),
+                     clientDetail,
+                     {clientFormRoute(paths::segment::edit.toString(), true)}},
         }};
 }

@@ -10,6 +10,7 @@
 #include "features/construction_sites/presentation/pages/construction_site_detail_page.h"
 #include "features/construction_sites/presentation/pages/construction_site_form_page.h"
 #include "features/construction_sites/presentation/pages/construction_site_list_page.h"
+#include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,15 +57,15 @@ RouteDef siteFormRoute(QString path, bool edit)
 RouteDef constructionSitesRoute()
 {
     return RouteDef{
-        u"/construction-sites"_s,
+        paths::constructionSites.list(),
         [](PageContext &context) -> QWidget * {
             provideSiteList(context, true);
             return new ConstructionSiteListPage(context.lookup<ConstructionSiteListCubit>(), context.router(),
                                                 MapSettings::fromBuild());
         },
         {
-            siteFormRoute(u"new"_s, false),
-            RouteDef{u":id"_s,
+            siteFormRoute(paths::segment::create.toString(), false),
+            RouteDef{paths::segment::id.toString(),
                      [](PageContext &context) -> QWidget * {
                          provideSiteList(context, false);
                          ConstructionSiteModel site;
@@ -74,6 +75,6 @@ RouteDef constructionSitesRoute()
                                                                context.lookup<ConstructionSiteListCubit>(),
                                                                context.router(), MapSettings::fromBuild());
                      },
-                     {siteFormRoute(u"edit"_s, true)}},
+                     {siteFormRoute(paths::segment::edit.toString(), true)}},
         }};
 }

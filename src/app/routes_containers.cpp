@@ -12,6 +12,7 @@
 #include "features/containers/presentation/pages/container_detail_page.h"
 #include "features/containers/presentation/pages/container_form_page.h"
 #include "features/containers/presentation/pages/container_list_page.h"
+#include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +55,7 @@ QWidget *containerDetail(PageContext &context)
 
 RouteDef containersRoute()
 {
-    return RouteDef{u"/containers"_s,
+    return RouteDef{paths::containers.list(),
                     [](PageContext &context) -> QWidget * {
                         ProviderScope *scope = &context.scope();
                         context.provide<ContainerBookingListCubit>(
@@ -75,7 +76,9 @@ RouteDef containersRoute()
                             [scope] { return scope->lookup<ContainerListCubit>(); }, context.router());
                     },
                     {
-                        containerFormRoute(u"new"_s, false),
-                        RouteDef{u":id"_s, containerDetail, {containerFormRoute(u"edit"_s, true)}},
+                        containerFormRoute(paths::segment::create.toString(), false),
+                        RouteDef{paths::segment::id.toString(),
+                                 containerDetail,
+                                 {containerFormRoute(paths::segment::edit.toString(), true)}},
                     }};
 }

@@ -11,6 +11,7 @@
 #include "features/equipment/presentation/pages/equipment_detail_page.h"
 #include "features/equipment/presentation/pages/equipment_form_page.h"
 #include "features/equipment/presentation/pages/equipment_list_page.h"
+#include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,15 +54,15 @@ RouteDef equipmentFormRoute(QString path, bool edit)
 RouteDef equipmentRoute()
 {
     return RouteDef{
-        u"/equipment"_s,
+        paths::equipment.list(),
         [](PageContext &context) -> QWidget * {
             provideEquipmentList(context, true);
             return new EquipmentListPage(context.lookup<EquipmentListCubit>(), context.router(),
-                                         equipmentTimelines(&context.scope()), MapSettings::fromBuild());
+                                         equipmentTimelineViews(&context.scope()), MapSettings::fromBuild());
         },
         {
-            equipmentFormRoute(u"new"_s, false),
-            RouteDef{u":id"_s,
+            equipmentFormRoute(paths::segment::create.toString(), false),
+            RouteDef{paths::segment::id.toString(),
                      [](PageContext &context) -> QWidget * {
                          provideEquipmentList(context, false);
                          EquipmentModel item;
@@ -70,6 +71,6 @@ RouteDef equipmentRoute()
                          return new EquipmentDetailPage(std::move(item), context.lookup<EquipmentListCubit>(),
                                                         context.router());
                      },
-                     {equipmentFormRoute(u"edit"_s, true)}},
+                     {equipmentFormRoute(paths::segment::edit.toString(), true)}},
         }};
 }

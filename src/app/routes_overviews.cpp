@@ -12,6 +12,7 @@
 #include "features/equipment/presentation/cubits/equipment_list_cubit.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
 #include "features/fleet/presentation/pages/fleet_page.h"
+#include "features/shared/routes/paths.h"
 #include "features/vehicles/data/repositories/vehicle_repository.h"
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
 
@@ -19,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 RouteDef dashboardRoute()
 {
-    return RouteDef{u"/dashboard"_s,
+    return RouteDef{paths::dashboard.toString(),
                     [](PageContext &context) -> QWidget * {
                         ProviderScope *scope = &context.scope();
                         context.provide<DashboardCubit>(
@@ -39,7 +40,7 @@ RouteDef dashboardRoute()
 RouteDef fleetRoute()
 {
     return RouteDef{
-        u"/fleet"_s,
+        paths::fleet.toString(),
         [](PageContext &context) -> QWidget * {
             ProviderScope *scope = &context.scope();
             // each list is made, and starts loading, when its tab is first shown

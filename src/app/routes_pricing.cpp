@@ -15,6 +15,7 @@
 #include "features/pricing/presentation/pages/location_price_form_page.h"
 #include "features/pricing/presentation/pages/pricing_list_page.h"
 #include "features/pricing/presentation/pages/truck_config_form_page.h"
+#include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +49,7 @@ template <class Page, class Cubit, class Model> RouteDef formRoute(QString path,
 RouteDef pricingRoute()
 {
     return RouteDef{
-        u"/pricing"_s,
+        paths::pricing.toString(),
         [](PageContext &context) -> QWidget * {
             ProviderScope *scope = &context.scope();
             context.provide<PricingListCubit>(
@@ -68,16 +69,17 @@ RouteDef pricingRoute()
                                        reloadArticles);
         },
         {
-            formRoute<LocationPriceFormPage, LocationPriceFormCubit, LocationPriceModel>(u"locations/new"_s,
-                                                                                         false),
             formRoute<LocationPriceFormPage, LocationPriceFormCubit, LocationPriceModel>(
-                u"locations/:id/edit"_s, true),
-            formRoute<TruckConfigFormPage, TruckConfigFormCubit, TruckConfigurationModel>(u"trucks/new"_s,
-                                                                                          false),
+                paths::segment::createIn(paths::pricing_group::locations), false),
+            formRoute<LocationPriceFormPage, LocationPriceFormCubit, LocationPriceModel>(
+                paths::segment::editIn(paths::pricing_group::locations), true),
             formRoute<TruckConfigFormPage, TruckConfigFormCubit, TruckConfigurationModel>(
-                u"trucks/:id/edit"_s, true),
-            formRoute<BulkGoodsFormPage, BulkGoodsFormCubit, BulkGoodsPriceModel>(u"bulk-goods/new"_s, false),
-            formRoute<BulkGoodsFormPage, BulkGoodsFormCubit, BulkGoodsPriceModel>(u"bulk-goods/:id/edit"_s,
-                                                                                  true),
+                paths::segment::createIn(paths::pricing_group::trucks), false),
+            formRoute<TruckConfigFormPage, TruckConfigFormCubit, TruckConfigurationModel>(
+                paths::segment::editIn(paths::pricing_group::trucks), true),
+            formRoute<BulkGoodsFormPage, BulkGoodsFormCubit, BulkGoodsPriceModel>(
+                paths::segment::createIn(paths::pricing_group::bulkGoods), false),
+            formRoute<BulkGoodsFormPage, BulkGoodsFormCubit, BulkGoodsPriceModel>(
+                paths::segment::editIn(paths::pricing_group::bulkGoods), true),
         }};
 }

@@ -12,6 +12,7 @@
 #include "features/equipment_rentals/presentation/pages/equipment_rental_detail_page.h"
 #include "features/equipment_rentals/presentation/pages/equipment_rental_form_page.h"
 #include "features/equipment_rentals/presentation/pages/equipment_rental_list_page.h"
+#include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,14 +61,14 @@ RouteDef rentalFormRoute(QString path, bool edit)
 RouteDef equipmentRentalsRoute()
 {
     return RouteDef{
-        u"/equipment-rentals"_s,
+        paths::equipmentRentals.list(),
         [](PageContext &context) -> QWidget * {
             provideRentalList(context, true);
             return new EquipmentRentalListPage(context.lookup<EquipmentRentalListCubit>(), context.router());
         },
         {
-            rentalFormRoute(u"new"_s, false),
-            RouteDef{u":id"_s,
+            rentalFormRoute(paths::segment::create.toString(), false),
+            RouteDef{paths::segment::id.toString(),
                      [](PageContext &context) -> QWidget * {
                          provideRentalList(context, false);
                          EquipmentRentalModel rental;
@@ -79,6 +80,6 @@ RouteDef equipmentRentalsRoute()
                              scope.lookup<EquipmentRentalRepository>(), scope.lookup<EquipmentRepository>(),
                              context.router());
                      },
-                     {rentalFormRoute(u"edit"_s, true)}},
+                     {rentalFormRoute(paths::segment::edit.toString(), true)}},
         }};
 }

@@ -5,6 +5,7 @@
 #include "core/state/launch.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/shared/routes/paths.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/cubits/tour_form_cubit.h"
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
@@ -51,17 +52,19 @@ QWidget *tourDetail(PageContext &context)
 
 RouteDef toursRoute()
 {
-    return RouteDef{
-        u"/tours"_s,
-        [](PageContext &context) -> QWidget * {
-            ProviderScope *scope = &context.scope();
-            context.provide<TourListCubit>(
-                [scope] {
-                    return std::make_shared<TourListCubit>(scope->lookup<TourRepository>(),
-                                                           scope->lookup<ContainerRepository>());
-                },
-                [](TourListCubit &cubit) { launch(cubit.loadTours()); });
-            return new TourListPage(context.lookup<TourListCubit>(), context.router());
-        },
-        {tourFormRoute(u"new"_s, false), RouteDef{u":id"_s, tourDetail, {tourFormRoute(u"edit"_s, true)}}}};
+    return RouteDef{paths::tours.list(),
+                    [](PageContext &context) -> QWidget * {
+                        ProviderScope *scope = &context.scope();
+                        context.provide<TourListCubit>(
+                            [scope] {
+                                return std::make_shared<TourListCubit>(scope->lookup<TourRepository>(),
+                                                                       scope->lookup<ContainerRepository>());
+                            },
+                            [](TourListCubit &cubit) { launch(cubit.loadTours()); });
+                        return new TourListPage(context.lookup<TourListCubit>(), context.router());
+                    },
+                    {tourFormRoute(paths::segment::create.toString(), false),
+                     RouteDef{paths::segment::id.toString(),
+                              tourDetail,
+                              {tourFormRoute(paths::segment::edit.toString(), true)}}}};
 }

@@ -7,6 +7,7 @@
 #include "features/settings/data/repositories/app_settings_repository.h"
 #include "features/settings/presentation/cubits/settings_cubit.h"
 #include "features/settings/presentation/pages/settings_page.h"
+#include "features/shared/routes/paths.h"
 #include "features/users/data/repositories/user_repository.h"
 #include "features/users/presentation/cubits/user_form_cubit.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
@@ -51,20 +52,20 @@ RouteDef userFormRoute(QString path, bool edit)
 
 RouteDef usersRoute()
 {
-    return RouteDef{u"/users"_s,
+    return RouteDef{paths::users.list(),
                     [](PageContext &context) -> QWidget * {
                         provideUserList(context);
                         return new UserListPage(context.lookup<UserListCubit>(), context.router());
                     },
                     {
-                        userFormRoute(u"new"_s, false),
-                        userFormRoute(u":id/edit"_s, true),
+                        userFormRoute(paths::segment::create.toString(), false),
+                        userFormRoute(paths::segment::idEdit(), true),
                     }};
 }
 
 RouteDef settingsRoute()
 {
-    return RouteDef{u"/settings"_s,
+    return RouteDef{paths::settings.toString(),
                     [](PageContext &context) -> QWidget * {
                         provideUserList(context);
                         ProviderScope *scope = &context.scope();

@@ -6,6 +6,7 @@
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/shared/routes/paths.h"
 #include "features/vehicles/data/repositories/vehicle_repository.h"
 #include "features/vehicles/presentation/cubits/vehicle_form_cubit.h"
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
@@ -56,15 +57,15 @@ RouteDef vehicleFormRoute(QString path, bool edit)
 RouteDef vehiclesRoute()
 {
     return RouteDef{
-        u"/vehicles"_s,
+        paths::vehicles.list(),
         [](PageContext &context) -> QWidget * {
             provideVehicleList(context, true);
             return new VehicleListPage(context.lookup<VehicleListCubit>(), context.router(),
-                                       vehicleTimelines(&context.scope()), MapSettings::fromBuild());
+                                       vehicleTimelineViews(&context.scope()), MapSettings::fromBuild());
         },
         {
-            vehicleFormRoute(u"new"_s, false),
-            RouteDef{u":id"_s,
+            vehicleFormRoute(paths::segment::create.toString(), false),
+            RouteDef{paths::segment::id.toString(),
                      [](PageContext &context) -> QWidget * {
                          provideVehicleList(context, false);
                          VehicleModel vehicle;
@@ -73,6 +74,6 @@ RouteDef vehiclesRoute()
                          return new VehicleDetailPage(std::move(vehicle), context.lookup<VehicleListCubit>(),
                                                       context.router(), MapSettings::fromBuild());
                      },
-                     {vehicleFormRoute(u"edit"_s, true)}},
+                     {vehicleFormRoute(paths::segment::edit.toString(), true)}},
         }};
 }

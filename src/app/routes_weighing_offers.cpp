@@ -23,6 +23,7 @@
 #include "features/offers/presentation/pages/offer_list_page.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
+#include "features/shared/routes/paths.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/weighing/data/repositories/inventory_repository.h"
 #include "features/weighing/data/repositories/number_plate_repository.h"
@@ -33,6 +34,7 @@
 #include "features/weighing/presentation/pages/weighing_billing_page.h"
 #include "features/weighing/presentation/pages/weighing_flow_page.h"
 #include "features/weighing/presentation/pages/weighing_page.h"
+#include "features/weighing/services/weighing_receipt.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,7 +82,8 @@ RouteDef offerBuilderRoute(QString path, bool existing)
                         std::optional<QString> id;
                         if (existing)
                             id = context.state().params.value(u"id"_s);
-                        const bool copy = existing && context.state().query.value(u"copy"_s) == u"true"_s;
+                        const bool copy =
+                            existing && context.state().query.value(paths::copyQuery.toString()) == u"true"_s;
                         ProviderScope *scope = &context.scope();
                         context.provide<OfferBuilderCubit>(
                             [scope] {
@@ -98,7 +101,7 @@ RouteDef offerBuilderRoute(QString path, bool existing)
 // One state holder per detail page, closed with it; the partial invoice form works on the same one.
 RouteDef offerDetailRoute()
 {
-    return RouteDef{u":id"_s,
+    return RouteDef{paths::segment::id.toString(),
                     [](PageContext &context) -> QWidget * {
                         std::optional<OfferModel> offer;
                         if (const auto *payload = context.state().payloadAs<OfferModel>())
@@ -111,8 +114,10 @@ RouteDef offerDetailRoute()
                                 scope->lookup<InvoiceNinjaDocumentRepository>(),
                                 scope->lookup<InvoiceNinjaClientRepository>());
                         });
-                        return new OfferDetailPage(std::move(offer), id, context.lookup<OfferDetailCubit>(),
-                                                   context.lookup<OfferBuilderServices>(), context.router());
+                        return new OfferDetailPage(
+                            std::move(offer), id, context.lookup<OfferDetailCubit>(),
+                            context.lookup<OfferBuilderServices>(), context.router(),
+                            [](const OfferModel &receipt) { return WeighingReceipt::build(receipt); });
                     },
                     {}};
 }
@@ -121,7 +126,7 @@ RouteDef offerDetailRoute()
 RouteDef offerFormRoute()
 {
     return RouteDef{
-        u"new"_s,
+        paths::segment::create.toString(),
         [](PageContext &context) -> QWidget * {
             NewOrderPayload payload;
             if (const auto *given = context.state().payloadAs<NewOrderPayload>())
@@ -148,7 +153,7 @@ RouteDef offerFormRoute()
 RouteDef ordersRoute()
 {
     return RouteDef{
-        u"/orders"_s,
+        paths::orders.list(),
         [](PageContext &context) -> QWidget * {
             ProviderScope *scope = &context.scope();
             context.provide<OfferListCubit>(
@@ -158,8 +163,8 @@ RouteDef ordersRoute()
         },
         {
             // before :id, which would take the words for a record id
-            offerBuilderRoute(u"builder"_s, false),
-            offerBuilderRoute(u"builder/:id"_s, true),
+            offerBuilderRoute(paths::segment::builder.toString(), false),
+            offerBuilderRoute(paths::segment::join(paths::segment::builder, paths::segment::id), true),
             offerFormRoute(),
             offerDetailRoute(),
         }};
@@ -168,7 +173,7 @@ RouteDef ordersRoute()
 RouteDef weighingRoute()
 {
     return RouteDef{
-        u"/weighing"_s,
+        paths::weighing.list(),
         [](PageContext &context) -> QWidget * {
             ProviderScope *scope = &context.scope();
             // the two holders load on their own: the stock does not wait for the weighings
@@ -183,13 +188,14 @@ RouteDef weighingRoute()
         },
         {
             // before :id, which would take the word for a record id
-            RouteDef{u"billing"_s,
+            RouteDef{paths::segment::billing.toString(),
                      [](PageContext &context) -> QWidget * {
                          return new WeighingBillingPage(context.lookup<WeighingRepository>(),
                                                         context.router());
                      },
                      {}},
-            weighingVisitRoute(u"new"_s, false),
-            weighingVisitRoute(u":id"_s, true, {weighingVisitRoute(u"flow"_s, true)}),
+            weighingVisitRoute(paths::segment::create.toString(), false),
+            weighingVisitRoute(paths::segment::id.toString(), true,
+                               {weighingVisitRoute(paths::segment::flow.toString(), true)}),
         }};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A stored weighing receipt as the record server keeps it at checkout: one intake of rubble.
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 #include "core/services/abort_signal.h"
 #include "core/services/scale_service.h"
 #include "core/storage/secure_store.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 #include "features/weighing/domain/weighing_calculation.h"
 #include "features/weighing/services/weighing_receipt.h"
 

@@ -1,7 +1,7 @@
 #include "core/state/launch.h"
 #include "core/storage/secure_store.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 #include "support/recording_proxy.h"
 #include "support/signed_in_client.h"
 

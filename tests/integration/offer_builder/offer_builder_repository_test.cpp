@@ -1,6 +1,6 @@
 #include "features/offer_builder/data/offer_builder_repository.h"
 #include "features/offer_builder/domain/offer_document.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 #include "support/hanging_server.h"
 #include "support/recording_proxy.h"
 #include "support/signed_in_client.h"

@@ -1,4 +1,4 @@
-#include "features/clients/data/models/client_model.h"
+#include "features/shared/data/models/client_model.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

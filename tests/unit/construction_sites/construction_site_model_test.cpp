@@ -1,4 +1,4 @@
-#include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "features/offer_builder/domain/offer_document.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

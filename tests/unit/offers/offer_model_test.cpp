@@ -1,4 +1,4 @@
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 #include "features/shared/presentation/week_timeline.h"
-#include "features/vehicles/presentation/cubits/vehicle_timeline_cubit.h"
+#include "features/tours/presentation/cubits/vehicle_timeline_cubit.h"
 #include "support/time_zone.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/pdf/pdf_service.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 #include "features/weighing/services/weighing_receipt.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/pdf/pdf_fonts.h"
-#include "features/offers/data/models/line_item_model.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/line_item_model.h"
+#include "features/shared/data/models/offer_model.h"
 #include "features/weighing/services/weighing_receipt.h"
 #include "support/time_zone.h"
 #include "support/weighing_receipt_fixture.h"

@@ -1,7 +1,7 @@
 #include "features/offer_builder/data/offer_builder_repository.h"
 
 #include "core/pocketbase/filter.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "features/offer_builder/domain/offer_document.h"
 
 #include "core/utils/random_id.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // The content of a quotation written in the offer builder: an ordered list of rows (priced
 // positions, section headings, free texts), its JSON form (version 1), its totals and the check
 // that runs before the offer is issued. Values only: every change builds a new document.
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 #include <QJsonObject>
 #include <QList>

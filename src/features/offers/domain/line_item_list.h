@@ -1,7 +1,7 @@
 #pragma once
 // The edits of a document's line list. Each returns a new list; the given one stays as it was.
 #include "features/articles/data/models/article_model.h"
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 #include <QList>
 #include <optional>

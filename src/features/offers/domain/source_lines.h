@@ -3,9 +3,9 @@
 // has quantity 1, no description and 19 % unless said otherwise; amounts are net euros, unrounded.
 #include "features/container_bookings/data/models/container_booking_model.h"
 #include "features/equipment_rentals/data/models/equipment_rental_model.h"
-#include "features/offers/data/models/line_item_model.h"
 #include "features/pricing/data/models/location_price_model.h"
 #include "features/pricing/data/models/truck_configuration_model.h"
+#include "features/shared/data/models/line_item_model.h"
 #include "features/tours/domain/tour_pricing.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 // What the stock maps show of a list of items (containers, equipment): who is at the home yard,
 // and the items on each construction site, grouped by site.
-#include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QHash>
 #include <QList>

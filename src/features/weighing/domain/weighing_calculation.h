@@ -1,8 +1,8 @@
 #pragma once
 #include "core/constants/enums.h"
-#include "features/clients/data/models/client_model.h"
-#include "features/offers/data/models/line_item_model.h"
 #include "features/pricing/data/models/bulk_goods_price_model.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 // The "WIEGESCHEIN" of a weighing visit as a PDF: the receipt the record server stored at checkout
 // (an offer's weighing checkout), laid out for the driver and the scale operator to sign.
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QByteArray>
 #include <QString>

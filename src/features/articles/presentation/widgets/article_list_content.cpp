@@ -12,6 +12,7 @@
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/articles/presentation/cubits/article_list_cubit.h"
+#include "features/shared/routes/paths.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -158,12 +159,12 @@ void ArticleListContent::openArticle(int row)
     if (row < 0 || row >= m_visible.size())
         return;
     const ArticleModel article = m_visible.at(row);
-    openForm(u"/articles/%1/edit"_s.arg(article.id), &article);
+    openForm(paths::articles.edit(article.id), &article);
 }
 
 void ArticleListContent::openNew()
 {
-    openForm(u"/articles/new"_s, nullptr);
+    openForm(paths::articles.create(), nullptr);
 }
 
 void ArticleListContent::openForm(const QString &location, const ArticleModel *article)

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/state/cubit.h"
-#include "features/clients/data/models/client_model.h"
+#include "features/shared/data/models/client_model.h"
 
 #include <QList>
 #include <QString>

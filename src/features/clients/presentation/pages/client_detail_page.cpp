@@ -21,8 +21,9 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/clients/presentation/cubits/client_detail_cubit.h"
 #include "features/clients/presentation/cubits/client_list_cubit.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
 #include "features/construction_sites/presentation/site_status_color.h"
+#include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/routes/paths.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -348,7 +349,7 @@ void ClientDetailPage::openSite(int row)
     auto cubit = m_detail;
     Router *router = &m_router;
     const QString clientId = m_client.id;
-    m_router.push(u"/construction-sites/%1"_s.arg(site.id), site, [self, cubit, router, clientId](std::any) {
+    m_router.push(paths::constructionSites.detail(site.id), site, [self, cubit, router, clientId](std::any) {
         if (self && router->isShown(self))
             launch(cubit->loadConstructionSites(clientId));
     });
@@ -360,7 +361,7 @@ void ClientDetailPage::openNewSite()
     auto cubit = m_detail;
     Router *router = &m_router;
     const QString clientId = m_client.id;
-    m_router.push(u"/construction-sites/new"_s, {}, [self, cubit, router, clientId](std::any result) {
+    m_router.push(paths::constructionSites.create(), {}, [self, cubit, router, clientId](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         if (saved && *saved && self && router->isShown(self))
             launch(cubit->loadConstructionSites(clientId));
@@ -371,7 +372,7 @@ void ClientDetailPage::openEdit()
 {
     QPointer<ClientDetailPage> self(this);
     Router *router = &m_router;
-    m_router.push(u"/clients/%1/edit"_s.arg(m_client.id), m_client, [self, router](std::any result) {
+    m_router.push(paths::clients.edit(m_client.id), m_client, [self, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         // The page never reads the client again: after an edit it makes way for the list.
         if (saved && *saved && self && router->isShown(self) && router->topPage() == self)

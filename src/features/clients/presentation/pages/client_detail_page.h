@@ -1,5 +1,5 @@
 #pragma once
-#include "features/clients/data/models/client_model.h"
+#include "features/shared/data/models/client_model.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
-#include "features/clients/data/models/client_model.h"
 #include "features/clients/presentation/cubits/client_form_cubit.h"
+#include "features/shared/data/models/client_model.h"
 
 #include <QDate>
 #include <QWidget>

@@ -16,6 +16,7 @@
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/clients/presentation/widgets/client_map_tab.h"
+#include "features/shared/routes/paths.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -193,7 +194,7 @@ void ClientListPage::openNew()
     QPointer<ClientListPage> self(this);
     auto cubit = m_cubit;
     Router *router = &m_router;
-    m_router.push(u"/clients/new"_s, {}, [self, cubit, router](std::any result) {
+    m_router.push(paths::clients.create(), {}, [self, cubit, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         if (saved && *saved && self && router->isShown(self))
             launch(cubit->loadClients());
@@ -211,5 +212,5 @@ void ClientListPage::openClient(const ClientModel &client, bool reloadOnReturn)
             if (self && router->isShown(self))
                 launch(cubit->loadClients());
         };
-    m_router.push(u"/clients/%1"_s.arg(client.id), client, std::move(onResult));
+    m_router.push(paths::clients.detail(client.id), client, std::move(onResult));
 }

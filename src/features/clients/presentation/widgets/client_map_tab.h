@@ -1,6 +1,6 @@
 #pragma once
 #include "core/map/map_settings.h"
-#include "features/clients/data/models/client_model.h"
+#include "features/shared/data/models/client_model.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/pocketbase/repository_base.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -18,6 +18,7 @@
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
 #include "features/construction_sites/presentation/site_status_color.h"
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
+#include "features/shared/routes/paths.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -259,7 +260,7 @@ void ConstructionSiteDetailPage::openEdit()
         return;
     QPointer<ConstructionSiteDetailPage> self(this);
     Router *router = &m_router;
-    m_router.push(u"/construction-sites/%1/edit"_s.arg(m_site.id), m_site, [self, router](std::any result) {
+    m_router.push(paths::constructionSites.edit(m_site.id), m_site, [self, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         // The page never reads the site again: after a save it makes way for the page below.
         if (saved && *saved && self && router->isShown(self) && router->topPage() == self)
@@ -271,7 +272,7 @@ void ConstructionSiteDetailPage::openClient()
 {
     if (!m_site.client || m_deleting)
         return;
-    m_router.push(u"/clients/%1"_s.arg(m_site.client->id), *m_site.client);
+    m_router.push(paths::clients.detail(m_site.client->id), *m_site.client);
 }
 
 void ConstructionSiteDetailPage::askDelete()

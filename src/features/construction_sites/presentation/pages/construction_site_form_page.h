@@ -1,8 +1,8 @@
 #pragma once
 #include "core/map/map_settings.h"
 #include "core/pocketbase/record_model.h"
-#include "features/clients/data/models/client_model.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QList>
 #include <QWidget>

@@ -16,6 +16,7 @@
 #include "features/construction_sites/presentation/site_status_color.h"
 #include "features/construction_sites/presentation/widgets/site_map_panel.h"
 #include "features/construction_sites/presentation/widgets/site_timeline_view.h"
+#include "features/shared/routes/paths.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -130,7 +131,7 @@ void ConstructionSiteListPage::openNew()
     QPointer<ConstructionSiteListPage> self(this);
     auto cubit = m_cubit;
     Router *router = &m_router;
-    m_router.push(u"/construction-sites/new"_s, {}, [self, cubit, router](std::any result) {
+    m_router.push(paths::constructionSites.create(), {}, [self, cubit, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         if (saved && *saved && self && router->isShown(self))
             launch(cubit->loadSites());
@@ -139,7 +140,7 @@ void ConstructionSiteListPage::openNew()
 
 void ConstructionSiteListPage::openSite(const ConstructionSiteModel &site, bool reloadOnReturn)
 {
-    const QString location = u"/construction-sites/%1"_s.arg(site.id);
+    const QString location = paths::constructionSites.detail(site.id);
     if (!reloadOnReturn) {
         m_router.push(location, site);
         return;

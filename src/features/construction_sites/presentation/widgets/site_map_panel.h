@@ -1,7 +1,7 @@
 #pragma once
 #include "core/map/map_marker.h"
 #include "core/map/map_settings.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/pocketbase/record_fields.h"
 #include "core/utils/date_utils.h"
-#include "features/offers/data/models/linked_offers.h"
+#include "features/shared/data/models/linked_offers.h"
 
 #include <QJsonArray>
 #include <algorithm>

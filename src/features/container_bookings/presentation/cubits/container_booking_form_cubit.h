@@ -1,10 +1,10 @@
 #pragma once
 #include "core/state/cubit.h"
-#include "features/clients/data/models/client_model.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
 #include "features/container_bookings/data/models/container_booking_model.h"
 #include "features/container_bookings/domain/booking_tour_filing.h"
 #include "features/pricing/data/models/location_price_model.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 #include "features/tours/data/models/tour_model.h"
 #include "features/vehicles/data/models/vehicle_model.h"
 

@@ -19,7 +19,8 @@
 #include "features/container_bookings/presentation/booking_status_color.h"
 #include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 #include "features/container_bookings/presentation/widgets/accept_booking_dialog.h"
-#include "features/offers/data/models/new_order_payload.h"
+#include "features/shared/data/models/new_order_payload.h"
+#include "features/shared/routes/paths.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -305,7 +306,7 @@ void ContainerBookingDetailPage::openEdit()
 {
     QPointer<ContainerBookingDetailPage> self(this);
     Router *router = &m_router;
-    m_router.push(u"/bookings/%1/edit"_s.arg(m_booking.id), m_booking, [self, router](std::any result) {
+    m_router.push(paths::bookings.edit(m_booking.id), m_booking, [self, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         // The page never reads the booking again: after an edit it makes way for the list.
         if (saved && *saved && self && router->isShown(self) && router->topPage() == self)
@@ -315,13 +316,13 @@ void ContainerBookingDetailPage::openEdit()
 
 void ContainerBookingDetailPage::openOffer()
 {
-    m_router.push(u"/orders/new"_s,
+    m_router.push(paths::orders.create(),
                   NewOrderPayload{OfferSourceType::containerBooking, m_booking, std::nullopt});
 }
 
 void ContainerBookingDetailPage::openDocument(const OfferModel &offer)
 {
-    m_router.push(u"/orders/%1"_s.arg(offer.id), offer);
+    m_router.push(paths::orders.detail(offer.id), offer);
 }
 
 void ContainerBookingDetailPage::setBusy(bool busy)

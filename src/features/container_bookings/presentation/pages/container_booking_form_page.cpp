@@ -25,7 +25,8 @@
 #include "features/container_bookings/domain/booking_preview.h"
 #include "features/container_bookings/presentation/cubits/container_booking_form_cubit.h"
 #include "features/container_bookings/presentation/widgets/quick_entry_sheets.h"
-#include "features/offers/data/models/new_order_payload.h"
+#include "features/shared/data/models/new_order_payload.h"
+#include "features/shared/routes/paths.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -389,7 +390,7 @@ void ContainerBookingFormPage::render()
             payload.source = *saved;
             payload.documentType = action == SaveAction::saveAndQuotation ? DocumentType::quotation
                                                                           : DocumentType::orderConfirmation;
-            router.push(u"/orders/new"_s, payload);
+            router.push(paths::orders.create(), payload);
         }
         return;
     }

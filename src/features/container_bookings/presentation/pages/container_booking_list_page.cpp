@@ -11,6 +11,7 @@
 #include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 #include "features/container_bookings/presentation/widgets/booking_list_content.h"
 #include "features/container_bookings/presentation/widgets/booking_map_content.h"
+#include "features/shared/routes/paths.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -26,7 +27,7 @@ void openBookingFromMap(QWidget *page, Router &router, std::shared_ptr<Container
     Router *r = &router;
     // A map shows what the list shows; after an accept, decline or delete it would show a booking
     // that is no longer so.
-    router.push(u"/bookings/%1"_s.arg(booking.id), booking, [self, cubit, r](std::any result) {
+    router.push(paths::bookings.detail(booking.id), booking, [self, cubit, r](std::any result) {
         const bool *changed = std::any_cast<bool>(&result);
         if (changed && *changed && self && r->isShown(self))
             launch(cubit->loadBookings());
@@ -113,7 +114,7 @@ void ContainerBookingListPage::openNew()
     QPointer<ContainerBookingListPage> self(this);
     auto cubit = m_cubit;
     Router *router = &m_router;
-    m_router.push(u"/bookings/new"_s, {}, [self, cubit, router](std::any result) {
+    m_router.push(paths::bookings.create(), {}, [self, cubit, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         if (saved && *saved && self && router->isShown(self))
             launch(cubit->loadBookings());

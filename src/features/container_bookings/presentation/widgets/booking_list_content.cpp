@@ -11,6 +11,7 @@
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/search_field.h"
 #include "features/container_bookings/presentation/booking_status_color.h"
+#include "features/shared/routes/paths.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -203,7 +204,7 @@ void BookingListContent::open(const ContainerBookingModel &booking)
     auto cubit = m_cubit;
     Router *router = &m_router;
     // Whatever the detail page did (or back), the list is read again.
-    m_router.push(u"/bookings/%1"_s.arg(booking.id), booking, [self, cubit, router](std::any) {
+    m_router.push(paths::bookings.detail(booking.id), booking, [self, cubit, router](std::any) {
         if (self && router->isShown(self))
             launch(cubit->loadBookings());
     });

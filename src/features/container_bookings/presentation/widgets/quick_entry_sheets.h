@@ -3,8 +3,8 @@
 // form that saves through the client or site form cubit and hands the saved record back.
 #include "core/map/map_settings.h"
 #include "core/widgets/answer_once_dialog.h"
-#include "features/clients/data/models/client_model.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -18,6 +18,7 @@
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
 #include "features/containers/presentation/container_colors.h"
 #include "features/containers/presentation/cubits/container_list_cubit.h"
+#include "features/shared/routes/paths.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -178,7 +179,7 @@ void ContainerDetailPage::openEdit()
 {
     QPointer<ContainerDetailPage> self(this);
     Router *router = &m_router;
-    m_router.push(u"/containers/%1/edit"_s.arg(m_container.id), m_container, [self, router](std::any result) {
+    m_router.push(paths::containers.edit(m_container.id), m_container, [self, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         // The page never reads the container again: after an edit it makes way for the list.
         if (saved && *saved && self && router->isShown(self) && router->topPage() == self)
@@ -191,7 +192,7 @@ void ContainerDetailPage::openSite()
     if (m_container.isAtHomebase || !m_container.currentSite)
         return;
     const ConstructionSiteModel site = *m_container.currentSite;
-    m_router.push(u"/construction-sites/%1"_s.arg(site.id), site);
+    m_router.push(paths::constructionSites.detail(site.id), site);
 }
 
 void ContainerDetailPage::setBusy(bool busy)

@@ -17,6 +17,7 @@
 #include "features/containers/presentation/cubits/container_list_cubit.h"
 #include "features/containers/presentation/widgets/container_list_content.h"
 #include "features/containers/presentation/widgets/container_map_content.h"
+#include "features/shared/routes/paths.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -135,7 +136,7 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
                 auto cubit = m_containerCubit;
                 Router *shown = &m_router;
                 // Whatever the detail page did (or back), the stock is read again.
-                m_router.push(u"/containers/%1"_s.arg(container.id), container,
+                m_router.push(paths::containers.detail(container.id), container,
                               [self, cubit, shown](std::any) {
                                   if (self && cubit && shown->isShown(self))
                                       launch(cubit->loadContainers());
@@ -143,7 +144,7 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
             });
     connect(m_containerMap, &ContainerMapContent::siteTapped, this,
             [this](const ConstructionSiteModel &site) {
-                m_router.push(u"/construction-sites/%1"_s.arg(site.id), site);
+                m_router.push(paths::constructionSites.detail(site.id), site);
             });
 
     m_fab = new ExtendedFab(u"add"_s, u"Neue Buchung"_s, this);
@@ -261,7 +262,7 @@ void ContainerListPage::addNew()
     Router *router = &m_router;
     if (currentTab() == 0) {
         auto cubit = m_bookings;
-        m_router.push(u"/bookings/new"_s, {}, [self, cubit, router](std::any result) {
+        m_router.push(paths::bookings.create(), {}, [self, cubit, router](std::any result) {
             const bool *saved = std::any_cast<bool>(&result);
             if (saved && *saved && self && router->isShown(self))
                 launch(cubit->loadBookings());
@@ -269,7 +270,7 @@ void ContainerListPage::addNew()
         return;
     }
     auto cubit = m_containerCubit;
-    m_router.push(u"/containers/new"_s, {}, [self, cubit, router](std::any result) {
+    m_router.push(paths::containers.create(), {}, [self, cubit, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         if (saved && *saved && cubit && self && router->isShown(self))
             launch(cubit->loadContainers());

@@ -28,6 +28,7 @@ QList<ContainerModel> searchContainers(const QList<ContainerModel> &containers, 
 // The page at /containers: the bookings and the stock in two tabs ("Buchungen", "Container"), each
 // as a list or on the map; the stock can be searched. The stock's holder is made when its tab is
 // first shown. The add button makes a booking or a container, after the tab.
+// A composing page: the bookings tab is the container bookings feature's page.
 class ContainerListPage : public QWidget
 {
     Q_OBJECT

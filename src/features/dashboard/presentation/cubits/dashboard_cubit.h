@@ -1,7 +1,7 @@
 #pragma once
 #include "core/state/cubit.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
 #include "features/containers/data/models/container_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 #include "features/vehicles/data/models/vehicle_model.h"
 
 #include <QHash>

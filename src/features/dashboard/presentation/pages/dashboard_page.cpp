@@ -11,6 +11,7 @@
 #include "core/widgets/state_panel.h"
 #include "features/construction_sites/presentation/site_status_color.h"
 #include "features/shared/presentation/stock_map_view.h"
+#include "features/shared/routes/paths.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -187,14 +188,14 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &rout
             const QString siteId = id.mid(kSitePrefix.size());
             for (const auto &site : *state.sites.value)
                 if (site.id == siteId) {
-                    m_router.push(u"/construction-sites/"_s + site.id, site);
+                    m_router.push(paths::constructionSites.detail(site.id), site);
                     return;
                 }
         } else if (id.startsWith(kVehiclePrefix) && state.vehicles.value) {
             const QString vehicleId = id.mid(kVehiclePrefix.size());
             for (const auto &vehicle : *state.vehicles.value)
                 if (vehicle.id == vehicleId) {
-                    m_router.push(u"/vehicles/"_s + vehicle.id, vehicle);
+                    m_router.push(paths::vehicles.detail(vehicle.id), vehicle);
                     return;
                 }
         }

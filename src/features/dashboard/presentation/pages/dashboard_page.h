@@ -20,6 +20,7 @@ class StatePanel;
 // sites with the containers on each, the vehicles that have a position, and a legend whose boxes
 // hide and show sites and vehicles. A read that failed is named over the map with its own retry;
 // what the other reads brought stays on the map.
+// A composing page: it reads the sites', containers' and vehicles' features.
 class DashboardPage : public QWidget
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/pocketbase/record_model.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/pocketbase/repository_base.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
 #include "features/equipment/data/models/equipment_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QJsonObject>
 #include <QList>

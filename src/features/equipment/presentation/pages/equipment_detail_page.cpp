@@ -15,6 +15,7 @@
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
 #include "features/equipment/presentation/cubits/equipment_list_cubit.h"
 #include "features/equipment/presentation/widgets/equipment_list_content.h"
+#include "features/shared/routes/paths.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -243,14 +244,14 @@ void EquipmentDetailPage::openSite()
 {
     if (m_deleting || !m_item.currentSite)
         return;
-    m_router.push(u"/construction-sites/%1"_s.arg(m_item.currentSite->id), *m_item.currentSite);
+    m_router.push(paths::constructionSites.detail(m_item.currentSite->id), *m_item.currentSite);
 }
 
 void EquipmentDetailPage::openEdit()
 {
     if (m_deleting)
         return;
-    pushEditThenLeave(m_router, this, u"/equipment/%1/edit"_s.arg(m_item.id), m_item);
+    pushEditThenLeave(m_router, this, paths::equipment.edit(m_item.id), m_item);
 }
 
 void EquipmentDetailPage::askDelete()

@@ -1,6 +1,6 @@
 #pragma once
-#include "features/construction_sites/data/models/construction_site_model.h"
 #include "features/equipment/data/models/equipment_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QList>
 #include <QWidget>

@@ -13,9 +13,9 @@
 #include "features/equipment/presentation/cubits/equipment_list_cubit.h"
 #include "features/equipment/presentation/widgets/equipment_category_chips.h"
 #include "features/equipment/presentation/widgets/equipment_list_content.h"
-#include "features/equipment/presentation/widgets/equipment_timeline_view.h"
 #include "features/shared/presentation/timeline_host.h"
 #include "features/shared/presentation/week_timeline_view.h"
+#include "features/shared/routes/paths.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -65,7 +65,7 @@ EquipmentListPage::EquipmentListPage(std::shared_ptr<EquipmentListCubit> cubit, 
                                     [this](const ConstructionSiteModel &site) { openSite(site); });
     m_views->addWidget(m_map);
     m_timeline = new TimelineHost([makeTimeline = std::move(makeTimeline)]() -> QWidget * {
-        return makeTimeline ? makeEquipmentTimelineView(makeTimeline()) : nullptr;
+        return makeTimeline ? makeTimeline() : nullptr;
     });
     m_views->addWidget(m_timeline);
     bodyLayout->addWidget(m_views, 1);
@@ -103,18 +103,18 @@ void EquipmentListPage::reload()
 
 void EquipmentListPage::openNew()
 {
-    pushThenReload(m_router, this, u"/equipment/new"_s, {}, ReloadAfter::Save, [this] { reload(); });
+    pushThenReload(m_router, this, paths::equipment.create(), {}, ReloadAfter::Save, [this] { reload(); });
 }
 
 void EquipmentListPage::openItem(const EquipmentModel &item)
 {
-    pushThenReload(m_router, this, u"/equipment/%1"_s.arg(item.id), item, ReloadAfter::AnyReturn,
+    pushThenReload(m_router, this, paths::equipment.detail(item.id), item, ReloadAfter::AnyReturn,
                    [this] { reload(); });
 }
 
 void EquipmentListPage::openSite(const ConstructionSiteModel &site)
 {
-    m_router.push(u"/construction-sites/%1"_s.arg(site.id), site);
+    m_router.push(paths::constructionSites.detail(site.id), site);
 }
 
 void EquipmentListPage::showFiltered()

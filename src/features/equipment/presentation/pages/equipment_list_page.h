@@ -11,7 +11,6 @@
 class EquipmentCategoryChips;
 class EquipmentListContent;
 class EquipmentListCubit;
-class EquipmentTimelineCubit;
 class EquipmentMapContent;
 class FilterChip;
 class QStackedWidget;
@@ -27,9 +26,10 @@ class EquipmentListPage : public QWidget
 {
     Q_OBJECT
 public:
-    using TimelineFactory = std::function<std::shared_ptr<EquipmentTimelineCubit>()>;
+    // The timeline reads the rentals too, which lie above this feature: the route table makes it.
+    using TimelineFactory = std::function<QWidget *()>;
 
-    // makeTimeline gives a new state holder each time the timeline is shown.
+    // makeTimeline gives a new timeline (with a new state holder) each time it is shown.
     EquipmentListPage(std::shared_ptr<EquipmentListCubit> cubit, Router &router, TimelineFactory makeTimeline,
                       MapSettings mapSettings = MapSettings::fromBuild(), QWidget *parent = nullptr);
 

@@ -1,10 +1,10 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/pocketbase/record_model.h"
-#include "features/clients/data/models/client_model.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
 #include "features/equipment/data/models/equipment_model.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QDate>
 #include <QDateTime>

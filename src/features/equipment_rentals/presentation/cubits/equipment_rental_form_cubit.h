@@ -1,8 +1,8 @@
 #pragma once
 #include "core/state/cubit.h"
-#include "features/clients/data/models/client_model.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
 #include "features/equipment_rentals/data/models/equipment_rental_model.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 
 #include <QList>
 #include <QString>

@@ -20,7 +20,8 @@
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
 #include "features/equipment_rentals/presentation/widgets/approve_rental_dialog.h"
 #include "features/equipment_rentals/presentation/widgets/rental_list_content.h"
-#include "features/offers/data/models/new_order_payload.h"
+#include "features/shared/data/models/new_order_payload.h"
+#include "features/shared/routes/paths.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -399,7 +400,7 @@ void EquipmentRentalDetailPage::openOffer()
 {
     if (m_busy)
         return;
-    m_router.push(u"/orders/new"_s,
+    m_router.push(paths::orders.create(),
                   NewOrderPayload{OfferSourceType::equipmentRental, m_rental, std::nullopt});
 }
 
@@ -407,7 +408,7 @@ void EquipmentRentalDetailPage::openEdit()
 {
     if (m_busy)
         return;
-    pushEditThenLeave(m_router, this, u"/equipment-rentals/%1/edit"_s.arg(m_rental.id), m_rental);
+    pushEditThenLeave(m_router, this, paths::equipmentRentals.edit(m_rental.id), m_rental);
 }
 
 void EquipmentRentalDetailPage::openDocument(int row)
@@ -415,5 +416,5 @@ void EquipmentRentalDetailPage::openDocument(int row)
     if (m_busy || row < 0 || row >= m_rental.linkedOffers.size())
         return;
     const OfferModel &offer = m_rental.linkedOffers.at(row);
-    m_router.push(u"/orders/%1"_s.arg(offer.id), offer);
+    m_router.push(paths::orders.detail(offer.id), offer);
 }

@@ -8,6 +8,7 @@
 #include "core/widgets/state_panel.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
 #include "features/equipment_rentals/presentation/widgets/rental_list_content.h"
+#include "features/shared/routes/paths.h"
 
 #include <QVBoxLayout>
 
@@ -45,7 +46,8 @@ void EquipmentRentalListPage::reload()
 
 void EquipmentRentalListPage::openNew()
 {
-    pushThenReload(m_router, this, u"/equipment-rentals/new"_s, {}, ReloadAfter::Save, [this] { reload(); });
+    pushThenReload(m_router, this, paths::equipmentRentals.create(), {}, ReloadAfter::Save,
+                   [this] { reload(); });
 }
 
 void EquipmentRentalListPage::render()

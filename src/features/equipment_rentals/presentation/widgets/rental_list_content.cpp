@@ -10,6 +10,7 @@
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/search_field.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
+#include "features/shared/routes/paths.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -176,6 +177,6 @@ bool RentalListContent::showsEmpty() const
 
 void RentalListContent::open(const EquipmentRentalModel &rental)
 {
-    pushThenReload(m_router, this, u"/equipment-rentals/%1"_s.arg(rental.id), rental, ReloadAfter::AnyReturn,
+    pushThenReload(m_router, this, paths::equipmentRentals.detail(rental.id), rental, ReloadAfter::AnyReturn,
                    [cubit = m_cubit] { launch(cubit->loadRentals()); });
 }

@@ -8,12 +8,13 @@
 #include "core/widgets/extended_fab.h"
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/state_panel.h"
-#include "features/equipment/presentation/widgets/equipment_timeline_view.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
+#include "features/equipment_rentals/presentation/widgets/equipment_timeline_view.h"
 #include "features/equipment_rentals/presentation/widgets/rental_list_content.h"
 #include "features/fleet/presentation/pages/fleet_tabs.h"
 #include "features/shared/presentation/week_timeline_view.h"
-#include "features/vehicles/presentation/widgets/vehicle_timeline_view.h"
+#include "features/shared/routes/paths.h"
+#include "features/tours/presentation/widgets/vehicle_timeline_view.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -29,9 +30,9 @@ struct TabText {
     QString newLocation;
 };
 const TabText kTabs[] = {
-    {u"Neue Vermietung"_s, u"/equipment-rentals/new"_s},
-    {u"Neues Fahrzeug"_s, u"/vehicles/new"_s},
-    {u"Neues Gerät"_s, u"/equipment/new"_s},
+    {u"Neue Vermietung"_s, paths::equipmentRentals.create()},
+    {u"Neues Fahrzeug"_s, paths::vehicles.create()},
+    {u"Neues Gerät"_s, paths::equipment.create()},
 };
 
 } // namespace

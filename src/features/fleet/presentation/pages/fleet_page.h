@@ -31,6 +31,7 @@ struct FleetSources {
 
 // The page at /fleet: rentals, vehicles and equipment in three tabs; vehicles and equipment each
 // as a list, a map or a four-week timeline, the mode kept per tab while the page lives.
+// A composing page: it shows the rentals', vehicles' and equipment features' lists and timelines.
 class FleetPage : public QWidget
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "features/equipment/presentation/widgets/equipment_category_chips.h"
 #include "features/equipment/presentation/widgets/equipment_list_content.h"
 #include "features/shared/presentation/timeline_host.h"
+#include "features/shared/routes/paths.h"
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
 
@@ -111,11 +112,11 @@ FleetVehicleTab::FleetVehicleTab(std::shared_ptr<VehicleListCubit> cubit,
     : FleetListTab(std::move(makeTimeline), parent), m_cubit(std::move(cubit)), m_router(router)
 {
     m_list = new VehicleListContent([this](const VehicleModel &vehicle) {
-        pushThenReload(m_router, this, u"/vehicles/%1"_s.arg(vehicle.id), vehicle, ReloadAfter::AnyReturn,
+        pushThenReload(m_router, this, paths::vehicles.detail(vehicle.id), vehicle, ReloadAfter::AnyReturn,
                        [this] { reload(); });
     });
     m_map = new VehicleMapContent(std::move(settings), [this](const VehicleModel &vehicle) {
-        m_router.push(u"/vehicles/%1"_s.arg(vehicle.id), vehicle);
+        m_router.push(paths::vehicles.detail(vehicle.id), vehicle);
     });
     build(nullptr, m_list, m_map);
     connect(m_cubit.get(), &CubitBase::changed, this, &FleetVehicleTab::render);
@@ -150,11 +151,11 @@ FleetEquipmentTab::FleetEquipmentTab(std::shared_ptr<EquipmentListCubit> cubit,
 {
     m_chips = new EquipmentCategoryChips(m_cubit);
     m_list = new EquipmentListContent([this](const EquipmentModel &item) {
-        pushThenReload(m_router, this, u"/equipment/%1"_s.arg(item.id), item, ReloadAfter::AnyReturn,
+        pushThenReload(m_router, this, paths::equipment.detail(item.id), item, ReloadAfter::AnyReturn,
                        [this] { reload(); });
     });
     m_map = new EquipmentMapContent(std::move(settings), [this](const ConstructionSiteModel &site) {
-        m_router.push(u"/construction-sites/%1"_s.arg(site.id), site);
+        m_router.push(paths::constructionSites.detail(site.id), site);
     });
     build(m_chips, m_list, m_map);
     connect(m_cubit.get(), &CubitBase::changed, this, &FleetEquipmentTab::render);

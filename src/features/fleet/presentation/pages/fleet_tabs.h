@@ -25,7 +25,8 @@ enum class FleetViewMode { list = 0, map = 1, timeline = 2 };
 
 // A fleet tab over one list state holder: its four faces, the view-mode switch and the three
 // views. The timeline lives only while it is shown (the mode chosen and the tab in front), and
-// is made anew after each reload of the list.
+// is made anew after each reload of the list. Part of the composing fleet page: it shows the
+// vehicles' and equipment features' lists.
 class FleetListTab : public QWidget
 {
     Q_OBJECT

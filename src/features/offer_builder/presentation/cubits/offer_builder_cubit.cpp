@@ -4,7 +4,7 @@
 #include "core/pocketbase/filter.h"
 #include "core/state/launch.h"
 #include "core/storage/secure_store.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QDate>
 #include <QJsonArray>

@@ -8,6 +8,7 @@
 #include "core/widgets/search_field.h"
 #include "core/widgets/tap_frame.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+#include "features/shared/routes/paths.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -373,7 +374,7 @@ void OfferHeaderPanel::chooseClient()
             m_cubit->setHeader(u"construction_site"_s, QString());
             m_cubit->setHeader(u"client"_s, record.id());
         },
-        u"/clients/new"_s);
+        paths::clients.create());
 }
 
 void OfferHeaderPanel::chooseSite()
@@ -392,5 +393,5 @@ void OfferHeaderPanel::chooseSite()
             return r.getString(u"street"_s) + u" · "_s + r.getString(u"city"_s);
         },
         [this](const pb::RecordModel &record) { m_cubit->setHeader(u"construction_site"_s, record.id()); },
-        u"/construction-sites/new"_s);
+        paths::constructionSites.create());
 }

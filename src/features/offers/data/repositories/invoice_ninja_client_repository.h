@@ -1,7 +1,7 @@
 #pragma once
 #include "core/pocketbase/pb_client.h"
 #include "core/services/invoice_ninja_api_service.h"
-#include "features/clients/data/models/client_model.h"
+#include "features/shared/data/models/client_model.h"
 
 #include <QJsonObject>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/services/invoice_ninja_api_service.h"
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/pocketbase/filter.h"
 #include "core/pocketbase/repository_base.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/state/cubit.h"
-#include "features/offers/data/models/line_item_model.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/line_item_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QByteArray>
 #include <QDateTime>

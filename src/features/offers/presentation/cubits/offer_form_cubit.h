@@ -2,11 +2,11 @@
 #include "core/constants/enums.h"
 #include "core/state/cubit.h"
 #include "features/articles/data/models/article_model.h"
-#include "features/clients/data/models/client_model.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
 #include "features/container_bookings/data/models/container_booking_model.h"
 #include "features/equipment_rentals/data/models/equipment_rental_model.h"
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/models/line_item_model.h"
 #include "features/tours/data/models/tour_model.h"
 
 #include <QDate>

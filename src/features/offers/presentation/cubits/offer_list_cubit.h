@@ -1,7 +1,7 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/state/cubit.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QList>
 #include <QString>

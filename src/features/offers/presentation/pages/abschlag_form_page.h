@@ -1,5 +1,5 @@
 #pragma once
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QList>
 #include <QWidget>

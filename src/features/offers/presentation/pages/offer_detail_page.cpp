@@ -21,7 +21,7 @@
 #include "features/offers/presentation/cubits/offer_detail_cubit.h"
 #include "features/offers/presentation/pages/abschlag_form_page.h"
 #include "features/offers/presentation/widgets/offer_detail_parts.h"
-#include "features/weighing/services/weighing_receipt.h"
+#include "features/shared/routes/paths.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -57,9 +57,9 @@ QLabel *mutedText(const QString &text)
 OfferDetailPage::OfferDetailPage(std::optional<OfferModel> offer, QString id,
                                  std::shared_ptr<OfferDetailCubit> cubit,
                                  std::shared_ptr<OfferBuilderServices> services, Router &router,
-                                 QWidget *parent)
+                                 ReceiptPdf receiptPdf, QWidget *parent)
     : QWidget(parent), m_hasOffer(offer.has_value()), m_cubit(std::move(cubit)),
-      m_services(std::move(services)), m_router(router)
+      m_services(std::move(services)), m_router(router), m_receiptPdf(std::move(receiptPdf))
 {
     if (offer)
         m_offer = std::move(*offer);
@@ -439,7 +439,7 @@ void OfferDetailPage::openBuilder()
         return;
     const bool editable = m_offer.status == OfferStatus::draft && !hasNinjaId(m_offer);
     const QString location =
-        u"/orders/builder/%1"_s.arg(m_offer.id) + (editable ? QString() : u"?copy=true"_s);
+        (editable ? paths::orderBuilder(m_offer.id) : paths::orderBuilderCopy(m_offer.id));
     QPointer<OfferDetailPage> self(this);
     Router *router = &m_router;
     auto cubit = m_cubit;
@@ -463,7 +463,7 @@ void OfferDetailPage::printWeighingReceipt()
 {
     QByteArray pdf;
     try {
-        pdf = WeighingReceipt::build(m_offer);
+        pdf = m_receiptPdf(m_offer);
         PdfService::openPrintDialog(this, pdf, u"Wiegeschein.pdf"_s);
     } catch (const std::exception &error) {
         Notices::show(this,

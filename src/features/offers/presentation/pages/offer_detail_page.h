@@ -1,10 +1,12 @@
 #pragma once
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,9 +32,13 @@ class OfferDetailPage : public QWidget
 {
     Q_OBJECT
 public:
+    // The PDF of a weighing's receipt. The weighing feature lays it out and lies above this one,
+    // so the route table hands it in.
+    using ReceiptPdf = std::function<QByteArray(const OfferModel &offer)>;
+
     // Without a payload (opened by its address) the offer is read by its id first.
     OfferDetailPage(std::optional<OfferModel> offer, QString id, std::shared_ptr<OfferDetailCubit> cubit,
-                    std::shared_ptr<OfferBuilderServices> services, Router &router,
+                    std::shared_ptr<OfferBuilderServices> services, Router &router, ReceiptPdf receiptPdf,
                     QWidget *parent = nullptr);
     ~OfferDetailPage() override;
 
@@ -92,6 +98,7 @@ private:
     std::shared_ptr<OfferDetailCubit> m_cubit;
     std::shared_ptr<OfferBuilderServices> m_services;
     Router &m_router;
+    ReceiptPdf m_receiptPdf;
 
     AppBar *m_bar;
     QProgressBar *m_busyBar;

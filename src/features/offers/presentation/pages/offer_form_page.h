@@ -1,8 +1,8 @@
 #pragma once
 #include "core/constants/enums.h"
-#include "features/offers/data/models/line_item_model.h"
-#include "features/offers/data/models/new_order_payload.h"
 #include "features/offers/presentation/cubits/offer_form_cubit.h"
+#include "features/shared/data/models/line_item_model.h"
+#include "features/shared/data/models/new_order_payload.h"
 
 #include <QList>
 #include <QWidget>

@@ -9,6 +9,7 @@
 #include "features/offers/presentation/cubits/offer_list_cubit.h"
 #include "features/offers/presentation/widgets/offer_card.h"
 #include "features/offers/presentation/widgets/offer_list_content.h"
+#include "features/shared/routes/paths.h"
 
 #include <QVBoxLayout>
 
@@ -65,7 +66,7 @@ void OfferListPage::render()
 
 void OfferListPage::openNew()
 {
-    pushThenReload(m_router, this, u"/orders/builder"_s, {}, ReloadAfter::AnyReturn,
+    pushThenReload(m_router, this, paths::orderBuilder(), {}, ReloadAfter::AnyReturn,
                    [cubit = m_cubit] { launch(cubit->loadOffers()); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "features/articles/data/models/article_model.h"
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -4,6 +4,7 @@
 #include "core/theme/status_tints.h"
 #include "core/widgets/card_content.h"
 #include "features/offers/presentation/widgets/offer_detail_parts.h"
+#include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,8 +46,8 @@ QString offerAmountText(const OfferModel &offer)
 QString offerLocation(const OfferModel &offer)
 {
     if (offer.hasOfferDocument && offer.status == OfferStatus::draft)
-        return u"/orders/builder/"_s + offer.id;
-    return u"/orders/"_s + offer.id;
+        return paths::orderBuilder(offer.id);
+    return paths::orders.detail(offer.id);
 }
 
 CardSpec offerCard(const OfferModel &offer)

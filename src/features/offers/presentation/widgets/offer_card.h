@@ -1,6 +1,6 @@
 #pragma once
 #include "core/constants/enums.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QColor>
 #include <QString>

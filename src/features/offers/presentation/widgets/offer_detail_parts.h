@@ -1,7 +1,7 @@
 #pragma once
 // The pieces the offer detail page and the partial invoice form are made of.
 #include "core/constants/enums.h"
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 #include <QFrame>
 #include <QString>

@@ -11,6 +11,7 @@
 #include "core/widgets/state_panel.h"
 #include "features/pricing/presentation/cubits/pricing_list_cubit.h"
 #include "features/pricing/presentation/widgets/pricing_tabs.h"
+#include "features/shared/routes/paths.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -182,16 +183,16 @@ void PricingListPage::addNew()
     const auto reloadPrices = [cubit] { launch(cubit->load()); };
     switch (currentTab()) {
     case bulkGoodsTab:
-        openForm(u"/pricing/bulk-goods/new"_s, {}, reloadPrices);
+        openForm(paths::pricingCreate(paths::pricing_group::bulkGoods), {}, reloadPrices);
         break;
     case locationsTab:
-        openForm(u"/pricing/locations/new"_s, {}, reloadPrices);
+        openForm(paths::pricingCreate(paths::pricing_group::locations), {}, reloadPrices);
         break;
     case trucksTab:
-        openForm(u"/pricing/trucks/new"_s, {}, reloadPrices);
+        openForm(paths::pricingCreate(paths::pricing_group::trucks), {}, reloadPrices);
         break;
     case articlesTab:
-        openForm(u"/articles/new"_s, {}, m_reloadArticles);
+        openForm(paths::articles.create(), {}, m_reloadArticles);
         break;
     default:
         break;
@@ -201,19 +202,22 @@ void PricingListPage::addNew()
 void PricingListPage::editBulkGoodsPrice(const BulkGoodsPriceModel &price)
 {
     auto cubit = m_cubit;
-    openForm(u"/pricing/bulk-goods/%1/edit"_s.arg(price.id), price, [cubit] { launch(cubit->load()); });
+    openForm(paths::pricingEdit(paths::pricing_group::bulkGoods, price.id), price,
+             [cubit] { launch(cubit->load()); });
 }
 
 void PricingListPage::editLocationPrice(const LocationPriceModel &place)
 {
     auto cubit = m_cubit;
-    openForm(u"/pricing/locations/%1/edit"_s.arg(place.id), place, [cubit] { launch(cubit->load()); });
+    openForm(paths::pricingEdit(paths::pricing_group::locations, place.id), place,
+             [cubit] { launch(cubit->load()); });
 }
 
 void PricingListPage::editTruckConfig(const TruckConfigurationModel &truck)
 {
     auto cubit = m_cubit;
-    openForm(u"/pricing/trucks/%1/edit"_s.arg(truck.id), truck, [cubit] { launch(cubit->load()); });
+    openForm(paths::pricingEdit(paths::pricing_group::trucks, truck.id), truck,
+             [cubit] { launch(cubit->load()); });
 }
 
 void PricingListPage::confirmDeleteBulkGoods(const BulkGoodsPriceModel &price)

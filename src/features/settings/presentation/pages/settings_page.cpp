@@ -16,6 +16,7 @@
 #include "core/widgets/notices.h"
 #include "core/widgets/state_panel.h"
 #include "features/settings/presentation/cubits/settings_cubit.h"
+#include "features/shared/routes/paths.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
 #include "features/users/presentation/widgets/user_list_content.h"
 
@@ -216,7 +217,7 @@ void SettingsPage::openNewUser()
     QPointer<SettingsPage> self(this);
     auto cubit = m_users;
     Router *router = &m_router;
-    m_router.push(u"/users/new"_s, {}, [self, cubit, router](std::any result) {
+    m_router.push(paths::users.create(), {}, [self, cubit, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         if (saved && *saved && self && router->isShown(self))
             launch(cubit->loadUsers());

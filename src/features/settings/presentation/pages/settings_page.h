@@ -42,6 +42,7 @@ private:
 };
 
 // The page at /settings: the users tab and the scale tab.
+// A composing page: the users tab is the users feature's list.
 class SettingsPage : public QWidget
 {
     Q_OBJECT

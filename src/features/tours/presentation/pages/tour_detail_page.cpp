@@ -14,8 +14,9 @@
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
-#include "features/offers/data/models/new_order_payload.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/shared/data/models/new_order_payload.h"
+#include "features/shared/routes/paths.h"
 #include "features/tours/domain/pricing_calculator.h"
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
 #include "features/tours/presentation/widgets/tour_pricing_card.h"
@@ -92,7 +93,7 @@ TourDetailPage::TourDetailPage(TourModel tour, std::shared_ptr<TourListCubit> cu
     m_bar = new AppBar(title);
     m_bar->setBackAction([this] { m_router.pop(); });
     m_bar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] {
-        m_router.push(u"/orders/new"_s, NewOrderPayload{OfferSourceType::tours, m_tour, std::nullopt});
+        m_router.push(paths::orders.create(), NewOrderPayload{OfferSourceType::tours, m_tour, std::nullopt});
     });
     m_edit = m_bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
     m_delete = m_bar->addAction(u"delete"_s, u"Löschen"_s, [this] { launch(confirmAndDelete()); });
@@ -391,7 +392,7 @@ void TourDetailPage::openEdit()
 {
     QPointer<TourDetailPage> self(this);
     Router *router = &m_router;
-    m_router.push(u"/tours/%1/edit"_s.arg(m_tour.id), m_tour, [self, router](std::any result) {
+    m_router.push(paths::tours.edit(m_tour.id), m_tour, [self, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         // The page never reads the tour again: after an edit it makes way for the list.
         if (saved && *saved && self && router->isShown(self) && router->topPage() == self)

@@ -11,6 +11,7 @@
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
+#include "features/shared/routes/paths.h"
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
 
 #include <QLocale>
@@ -68,7 +69,7 @@ TourListPage::TourListPage(std::shared_ptr<TourListCubit> cubit, Router &router,
 
     auto *bar = new AppBar(u"Touren"_s);
     m_weighing = bar->addTextAction(u"scale"_s, u"Importauftrag an der Waage"_s,
-                                    [this] { m_router.push(u"/weighing/new"_s); });
+                                    [this] { m_router.push(paths::weighing.create()); });
     bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
     layout->addWidget(bar);
 
@@ -156,7 +157,7 @@ void TourListPage::openNew()
     QPointer<TourListPage> self(this);
     auto cubit = m_cubit;
     Router *router = &m_router;
-    m_router.push(u"/tours/new"_s, {}, [self, cubit, router](std::any result) {
+    m_router.push(paths::tours.create(), {}, [self, cubit, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         if (saved && *saved && self && router->isShown(self))
             launch(cubit->loadTours());
@@ -168,7 +169,7 @@ void TourListPage::openTour(const TourModel &tour)
     QPointer<TourListPage> self(this);
     auto cubit = m_cubit;
     Router *router = &m_router;
-    m_router.push(u"/tours/%1"_s.arg(tour.id), tour, [self, cubit, router](std::any) {
+    m_router.push(paths::tours.detail(tour.id), tour, [self, cubit, router](std::any) {
         if (self && router->isShown(self))
             launch(cubit->loadTours());
     });

@@ -6,6 +6,7 @@
 #include "core/widgets/extended_fab.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
+#include "features/shared/routes/paths.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
 #include "features/users/presentation/widgets/user_list_content.h"
 
@@ -64,7 +65,7 @@ void UserListPage::openNew()
     QPointer<UserListPage> self(this);
     auto cubit = m_cubit;
     Router *router = &m_router;
-    m_router.push(u"/users/new"_s, {}, [self, cubit, router](std::any result) {
+    m_router.push(paths::users.create(), {}, [self, cubit, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         if (saved && *saved && self && router->isShown(self))
             launch(cubit->loadUsers());

@@ -8,6 +8,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/empty_panel.h"
 #include "core/widgets/narrow_body.h"
+#include "features/shared/routes/paths.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
 
 #include <QPointer>
@@ -82,7 +83,7 @@ void UserListContent::openUser(int row)
     QPointer<UserListContent> self(this);
     auto cubit = m_cubit;
     Router *router = &m_router;
-    m_router.push(u"/users/%1/edit"_s.arg(user.id), user, [self, cubit, router](std::any result) {
+    m_router.push(paths::users.edit(user.id), user, [self, cubit, router](std::any result) {
         const bool *saved = std::any_cast<bool>(&result);
         if (saved && *saved && self && router->isShown(self))
             launch(cubit->loadUsers());

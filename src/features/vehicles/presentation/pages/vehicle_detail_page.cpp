@@ -14,6 +14,7 @@
 #include "core/widgets/notices.h"
 #include "core/widgets/record_navigation.h"
 #include "features/construction_sites/presentation/widgets/site_icon_chip.h"
+#include "features/shared/routes/paths.h"
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
 
@@ -286,7 +287,7 @@ void VehicleDetailPage::openEdit()
 {
     if (m_deleting)
         return;
-    pushEditThenLeave(m_router, this, u"/vehicles/%1/edit"_s.arg(m_vehicle.id), m_vehicle);
+    pushEditThenLeave(m_router, this, paths::vehicles.edit(m_vehicle.id), m_vehicle);
 }
 
 void VehicleDetailPage::askDelete()

@@ -11,10 +11,9 @@
 #include "core/widgets/state_panel.h"
 #include "features/shared/presentation/timeline_host.h"
 #include "features/shared/presentation/week_timeline_view.h"
+#include "features/shared/routes/paths.h"
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
-#include "features/vehicles/presentation/cubits/vehicle_timeline_cubit.h"
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
-#include "features/vehicles/presentation/widgets/vehicle_timeline_view.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -59,7 +58,7 @@ VehicleListPage::VehicleListPage(std::shared_ptr<VehicleListCubit> cubit, Router
                                   [this](const VehicleModel &vehicle) { openVehicle(vehicle, false); });
     m_views->addWidget(m_map);
     m_timeline = new TimelineHost([makeTimeline = std::move(makeTimeline)]() -> QWidget * {
-        return makeTimeline ? makeVehicleTimelineView(makeTimeline()) : nullptr;
+        return makeTimeline ? makeTimeline() : nullptr;
     });
     m_views->addWidget(m_timeline);
     bodyLayout->addWidget(m_views, 1);
@@ -92,12 +91,12 @@ void VehicleListPage::reload()
 
 void VehicleListPage::openNew()
 {
-    pushThenReload(m_router, this, u"/vehicles/new"_s, {}, ReloadAfter::Save, [this] { reload(); });
+    pushThenReload(m_router, this, paths::vehicles.create(), {}, ReloadAfter::Save, [this] { reload(); });
 }
 
 void VehicleListPage::openVehicle(const VehicleModel &vehicle, bool reloadOnReturn)
 {
-    const QString location = u"/vehicles/%1"_s.arg(vehicle.id);
+    const QString location = paths::vehicles.detail(vehicle.id);
     if (!reloadOnReturn) {
         m_router.push(location, vehicle);
         return;

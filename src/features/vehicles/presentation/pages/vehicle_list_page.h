@@ -14,7 +14,6 @@ class Router;
 class SearchField;
 class StatePanel;
 class TimelineHost;
-class VehicleTimelineCubit;
 class VehicleListContent;
 class VehicleListCubit;
 class VehicleMapContent;
@@ -25,9 +24,10 @@ class VehicleListPage : public QWidget
 {
     Q_OBJECT
 public:
-    using TimelineFactory = std::function<std::shared_ptr<VehicleTimelineCubit>()>;
+    // The timeline reads the tours too, which lie above this feature: the route table makes it.
+    using TimelineFactory = std::function<QWidget *()>;
 
-    // makeTimeline gives a new state holder each time the timeline is shown.
+    // makeTimeline gives a new timeline (with a new state holder) each time it is shown.
     VehicleListPage(std::shared_ptr<VehicleListCubit> cubit, Router &router, TimelineFactory makeTimeline,
                     MapSettings mapSettings = MapSettings::fromBuild(), QWidget *parent = nullptr);
 

@@ -1,7 +1,7 @@
 #include "features/weighing/data/repositories/weighing_repository.h"
 
 #include "core/pocketbase/filter.h"
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/line_item_model.h"
 #include "features/weighing/domain/weighing_calculation.h"
 
 #include <QJsonArray>

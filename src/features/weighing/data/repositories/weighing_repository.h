@@ -1,6 +1,6 @@
 #pragma once
 #include "core/pocketbase/repository_base.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 #include "features/weighing/data/models/weighing_record_model.h"
 #include "features/weighing/domain/weighing_inputs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/state/cubit.h"
-#include "features/offers/data/models/line_item_model.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/line_item_model.h"
+#include "features/shared/data/models/offer_model.h"
 #include "features/weighing/domain/weighing_inputs.h"
 #include "features/weighing/presentation/cubits/weighing_form_state.h"
 #include "features/weighing/presentation/cubits/weighing_payment_method.h"

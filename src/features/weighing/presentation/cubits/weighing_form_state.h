@@ -1,7 +1,7 @@
 #pragma once
-#include "features/clients/data/models/client_model.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
 #include "features/pricing/data/models/bulk_goods_price_model.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 #include "features/weighing/data/models/number_plate_model.h"
 #include "features/weighing/data/models/weighing_record_model.h"
 

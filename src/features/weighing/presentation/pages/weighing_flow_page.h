@@ -1,8 +1,8 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/pocketbase/record_model.h"
-#include "features/offers/data/models/line_item_model.h"
 #include "features/pricing/data/models/bulk_goods_price_model.h"
+#include "features/shared/data/models/line_item_model.h"
 #include "features/weighing/data/models/number_plate_model.h"
 #include "features/weighing/data/models/weighing_record_model.h"
 #include "features/weighing/domain/weighing_calculation.h"

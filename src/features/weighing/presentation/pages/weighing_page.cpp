@@ -9,6 +9,7 @@
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/state_panel.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/shared/routes/paths.h"
 #include "features/weighing/presentation/cubits/inventory_cubit.h"
 #include "features/weighing/presentation/cubits/weighing_list_cubit.h"
 #include "features/weighing/presentation/widgets/stock_movement_dialog.h"
@@ -100,18 +101,19 @@ void WeighingPage::reloadAll()
 
 void WeighingPage::addNew()
 {
-    pushThenReload(m_router, this, u"/weighing/new"_s, {}, ReloadAfter::AnyReturn, [this] { reloadAll(); });
+    pushThenReload(m_router, this, paths::weighing.create(), {}, ReloadAfter::AnyReturn,
+                   [this] { reloadAll(); });
 }
 
 void WeighingPage::open(const WeighingRecordModel &record)
 {
-    pushThenReload(m_router, this, u"/weighing/%1"_s.arg(record.id), record, ReloadAfter::AnyReturn,
+    pushThenReload(m_router, this, paths::weighing.detail(record.id), record, ReloadAfter::AnyReturn,
                    [this] { reloadAll(); });
 }
 
 void WeighingPage::openBilling()
 {
-    pushThenReload(m_router, this, u"/weighing/billing"_s, {}, ReloadAfter::AnyReturn,
+    pushThenReload(m_router, this, paths::weighingBilling(), {}, ReloadAfter::AnyReturn,
                    [cubit = m_weighingCubit] { launch(cubit->loadRecords()); });
 }
 

@@ -1,4 +1,4 @@
-#include "features/offers/data/models/linked_offers.h"
+#include "features/shared/data/models/linked_offers.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include "core/pocketbase/record_fields.h"
 #include "core/utils/date_utils.h"

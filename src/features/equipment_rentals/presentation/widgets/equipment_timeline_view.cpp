@@ -1,6 +1,6 @@
-#include "features/equipment/presentation/widgets/equipment_timeline_view.h"
+#include "features/equipment_rentals/presentation/widgets/equipment_timeline_view.h"
 
-#include "features/equipment/presentation/cubits/equipment_timeline_cubit.h"
+#include "features/equipment_rentals/presentation/cubits/equipment_timeline_cubit.h"
 #include "features/shared/presentation/week_timeline_binding.h"
 
 using namespace Qt::StringLiterals;

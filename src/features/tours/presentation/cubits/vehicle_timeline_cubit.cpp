@@ -1,4 +1,4 @@
-#include "features/vehicles/presentation/cubits/vehicle_timeline_cubit.h"
+#include "features/tours/presentation/cubits/vehicle_timeline_cubit.h"
 
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/vehicles/data/repositories/vehicle_repository.h"

@@ -2,7 +2,7 @@
 #include "core/constants/enums.h"
 #include "core/pocketbase/record_model.h"
 #include "core/pocketbase/related_models.h"
-#include "features/offers/data/models/offer_model.h"
+#include "features/shared/data/models/offer_model.h"
 
 #include <QList>
 

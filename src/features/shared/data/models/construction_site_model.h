@@ -1,8 +1,8 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/pocketbase/record_fields.h"
-#include "features/clients/data/models/client_model.h"
 #include "features/shared/data/models/address.h"
+#include "features/shared/data/models/client_model.h"
 
 #include <QDate>
 #include <QDateTime>

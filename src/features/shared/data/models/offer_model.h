@@ -1,9 +1,9 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/pocketbase/record_model.h"
-#include "features/clients/data/models/client_model.h"
-#include "features/construction_sites/data/models/construction_site_model.h"
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "features/clients/data/models/client_model.h"
+#include "features/shared/data/models/client_model.h"
 
 #include "core/utils/date_utils.h"
 

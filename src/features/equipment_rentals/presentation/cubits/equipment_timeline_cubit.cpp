@@ -1,4 +1,4 @@
-#include "features/equipment/presentation/cubits/equipment_timeline_cubit.h"
+#include "features/equipment_rentals/presentation/cubits/equipment_timeline_cubit.h"
 
 #include "features/equipment/data/repositories/equipment_repository.h"
 #include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"

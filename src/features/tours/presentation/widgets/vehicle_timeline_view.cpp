@@ -1,7 +1,7 @@
-#include "features/vehicles/presentation/widgets/vehicle_timeline_view.h"
+#include "features/tours/presentation/widgets/vehicle_timeline_view.h"
 
 #include "features/shared/presentation/week_timeline_binding.h"
-#include "features/vehicles/presentation/cubits/vehicle_timeline_cubit.h"
+#include "features/tours/presentation/cubits/vehicle_timeline_cubit.h"
 
 using namespace Qt::StringLiterals;
 

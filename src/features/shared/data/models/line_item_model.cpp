@@ -1,4 +1,4 @@
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 using namespace Qt::StringLiterals;
 
