@@ -17,6 +17,8 @@
 
 #include <QCoro/QCoroTask>
 
+class QNetworkAccessManager;
+
 namespace testsupport
 {
 
@@ -101,6 +103,9 @@ private:
 
 // Stops every private server still running (the test main calls it before the process ends).
 void stopPrivateServers();
+// The access manager of httpRequest() and the record helpers, for tests that send requests of
+// their own: it ends with endFixtureRequests(), so nothing of it is left for the leak check.
+QNetworkAccessManager *fixtureManager();
 // Ends the access manager of httpRequest() and the record helpers; the test main calls it once the
 // tests have run, before the application object goes.
 void endFixtureRequests();

@@ -157,7 +157,7 @@ struct Request {
 inline QList<testsupport::HttpResult> parallel(testsupport::TestServer &server,
                                                const QList<Request> &requests)
 {
-    static QNetworkAccessManager *nam = new QNetworkAccessManager(qApp);
+    QNetworkAccessManager *nam = testsupport::fixtureManager();
     QList<testsupport::HttpResult> results(requests.size());
     QList<QPointer<QNetworkReply>> replies;
     int pending = int(requests.size());

@@ -38,30 +38,6 @@ struct BusyFlag {
     BusyFlag &operator=(const BusyFlag &) = delete;
 };
 
-QString today()
-{
-    return QDate::currentDate().toString(Qt::ISODate);
-}
-
-// The date as the user gave it: no time-zone shift.
-QString dateOnly(const QDateTime &moment)
-{
-    return moment.date().toString(Qt::ISODate);
-}
-
-QJsonValue orNull(const std::optional<QString> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonArray linesJson(const QList<LineItemModel> &lines)
-{
-    QJsonArray array;
-    for (const auto &line : lines)
-        array.append(line.toJson());
-    return array;
-}
-
 double netOf(const QList<LineItemModel> &lines)
 {
     double sum = 0;
@@ -104,28 +80,27 @@ InvoiceNinjaDocumentInput inputOf(const OfferModel &offer, const QString &client
 }
 
 // The record of an invoice or delivery note made from the source; an invoice keeps its texts.
-QJsonObject derivedRecord(const OfferModel &source, DocumentType type, const QString &serviceId)
+OfferModel derivedRecord(const OfferModel &source, DocumentType type, const QString &serviceId)
 {
-    QJsonObject body{
-        {u"invoice_ninja_id"_s, serviceId},
-        {u"document_type"_s, wireString(type)},
-        {u"source_type"_s, wireString(source.sourceType)},
-        {u"source_id"_s, orNull(source.sourceId)},
-        {u"client"_s, source.client},
-        {u"construction_site"_s, orNull(source.constructionSite)},
-        {u"title"_s, orNull(source.title)},
-        {u"status"_s, wireString(OfferStatus::open)},
-        {u"voucher_date"_s, today()},
-        {u"total_net"_s, source.calculatedTotalNet()},
-        {u"total_gross"_s, source.calculatedTotalGross()},
-        {u"line_items_json"_s, linesJson(source.lineItems)},
-    };
+    OfferModel record;
+    record.invoiceNinjaId = serviceId;
+    record.documentType = type;
+    record.sourceType = source.sourceType;
+    record.sourceId = source.sourceId;
+    record.client = source.client;
+    record.constructionSite = source.constructionSite;
+    record.title = source.title;
+    record.status = OfferStatus::open;
+    record.voucherDate = QDateTime::currentDateTime();
+    record.totalNet = source.calculatedTotalNet();
+    record.totalGross = source.calculatedTotalGross();
+    record.lineItems = source.lineItems;
     if (type == DocumentType::invoice) {
-        body.insert(u"introduction"_s, orNull(source.introduction));
-        body.insert(u"remark"_s, orNull(source.remark));
-        body.insert(u"notes"_s, orNull(source.notes));
+        record.introduction = source.introduction;
+        record.remark = source.remark;
+        record.notes = source.notes;
     }
-    return body;
+    return record;
 }
 
 QString rateText(double rate)
@@ -294,7 +269,7 @@ QCoro::Task<> OfferDetailCubit::loadOffer(QString id)
 
 QCoro::Task<OfferDetailState> OfferDetailCubit::statusStep(QString id, OfferStatus status)
 {
-    const QJsonObject change{{u"status"_s, wireString(status)}};
+    const QJsonObject change = offerStatusChange(status);
     co_await m_offers->update(id, change);
     const auto state = co_await load(id);
     co_return state;
@@ -314,8 +289,7 @@ QCoro::Task<OfferDetailState> OfferDetailCubit::transferStep(OfferModel offer)
     input.idempotencyKey = keyFor(transferOperation, offer.id);
     const auto document = co_await m_documents->createDocument(offer.documentType, input);
     const QString serviceId = serviceIdOf(document);
-    const QJsonObject change{{u"invoice_ninja_id"_s, serviceId},
-                             {u"status"_s, wireString(OfferStatus::open)}};
+    const QJsonObject change = offerTransferChange(serviceId);
     co_await m_offers->update(offer.id, change);
     forgetKey(transferOperation, offer.id);
     const auto state = co_await load(offer.id);
@@ -336,9 +310,9 @@ QCoro::Task<OfferDetailState> OfferDetailCubit::convertStep(OfferModel offer)
     input.idempotencyKey = keyFor(convertOperation, offer.id);
     const auto document = co_await m_documents->createInvoice(input);
     const QString serviceId = serviceIdOf(document);
-    const QJsonObject body = derivedRecord(offer, DocumentType::invoice, serviceId);
+    const QJsonObject body = derivedRecord(offer, DocumentType::invoice, serviceId).toJson();
     co_await recordFor(serviceId, body);
-    const QJsonObject change{{u"status"_s, wireString(OfferStatus::invoiced)}};
+    const QJsonObject change = offerStatusChange(OfferStatus::invoiced);
     co_await m_offers->update(offer.id, change);
     forgetKey(convertOperation, offer.id);
     OfferDetailState done = OfferDetailSuccess{u"Rechnung erstellt"_s};
@@ -359,7 +333,7 @@ QCoro::Task<OfferDetailState> OfferDetailCubit::deliveryStep(OfferModel offer)
     input.idempotencyKey = keyFor(deliveryOperation, offer.id);
     const auto document = co_await m_documents->createDeliveryNote(input);
     const QString serviceId = serviceIdOf(document);
-    const QJsonObject body = derivedRecord(offer, DocumentType::deliveryNote, serviceId);
+    const QJsonObject body = derivedRecord(offer, DocumentType::deliveryNote, serviceId).toJson();
     co_await recordFor(serviceId, body);
     forgetKey(deliveryOperation, offer.id);
     OfferDetailState done = OfferDetailSuccess{u"Lieferschein erstellt"_s};
@@ -431,26 +405,24 @@ QCoro::Task<OfferModel> OfferDetailCubit::billingRecord(BillingRequest request)
             co_return *existing;
     }
 
-    QJsonObject body{
-        {u"invoice_ninja_id"_s, orNull(serviceId)},
-        {u"document_type"_s, wireString(DocumentType::invoice)},
-        {u"source_type"_s, wireString(parent.sourceType)},
-        {u"source_id"_s, orNull(parent.sourceId)},
-        {u"client"_s, parent.client},
-        {u"construction_site"_s, orNull(parent.constructionSite)},
-        {u"title"_s, title},
-        {u"status"_s, wireString(request.transfer ? OfferStatus::open : OfferStatus::draft)},
-        {u"voucher_date"_s, dateOnly(request.date)},
-        {u"total_net"_s, netOf(request.lines)},
-        {u"total_gross"_s, grossOf(request.lines)},
-        {u"line_items_json"_s, linesJson(request.lines)},
-        {u"parent_offer"_s, parent.id},
-        {u"notes"_s, orNull(request.notes)},
-    };
-    if (request.number)
-        body.insert(u"abschlag_number"_s, *request.number);
-    else
-        body.insert(u"is_schlussrechnung"_s, true);
+    OfferModel record;
+    record.invoiceNinjaId = serviceId;
+    record.documentType = DocumentType::invoice;
+    record.sourceType = parent.sourceType;
+    record.sourceId = parent.sourceId;
+    record.client = parent.client;
+    record.constructionSite = parent.constructionSite;
+    record.title = title;
+    record.status = request.transfer ? OfferStatus::open : OfferStatus::draft;
+    record.voucherDate = request.date; // its day as the user gave it, no time-zone shift
+    record.totalNet = netOf(request.lines);
+    record.totalGross = grossOf(request.lines);
+    record.lineItems = request.lines;
+    record.parentOffer = parent.id;
+    record.notes = request.notes;
+    record.abschlagNumber = request.number;
+    record.isSchlussrechnung = !request.number;
+    const QJsonObject body = record.toJson();
     const auto created = co_await m_offers->create(body);
     co_return created;
 }
@@ -487,7 +459,7 @@ QCoro::Task<OfferDetailState> OfferDetailCubit::finalStep(BillingRequest request
     keyFor(finalOperation, parentId); // marks the attempt as ours until it succeeds
     if (!finalExists)
         co_await billingRecord(std::move(request));
-    const QJsonObject change{{u"status"_s, wireString(OfferStatus::invoiced)}};
+    const QJsonObject change = offerStatusChange(OfferStatus::invoiced);
     co_await m_offers->update(parentId, change);
     forgetKey(finalOperation, parentId);
     OfferDetailState done = OfferDetailSuccess{u"Schlussrechnung erstellt"_s};

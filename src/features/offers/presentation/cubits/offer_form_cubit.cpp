@@ -12,6 +12,7 @@
 #include "features/offers/domain/line_item_list.h"
 #include "features/offers/domain/source_lines.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/shared/data/models/linked_offers.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/domain/pricing_calculator.h"
 
@@ -19,16 +20,6 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
-
-namespace
-{
-
-QJsonValue orNull(const std::optional<QString> &text)
-{
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-
-} // namespace
 
 OfferFormCubit::OfferFormCubit(
     std::shared_ptr<OfferRepository> offers, std::shared_ptr<ClientRepository> clients,
@@ -109,26 +100,24 @@ QList<LineItemModel> OfferFormCubit::generateFromRental(const EquipmentRentalMod
     return source_lines::fromRental(rental);
 }
 
-QJsonObject OfferFormCubit::recordBody(const OfferFormInput &input)
+OfferModel OfferFormCubit::recordOf(const OfferFormInput &input)
 {
-    QJsonArray lines;
-    for (const auto &line : input.lines)
-        lines.append(line.toJson());
-    return QJsonObject{
-        {u"document_type"_s, wireString(input.documentType)},
-        {u"source_type"_s, wireString(input.sourceType)},
-        {u"source_id"_s, input.source ? QJsonValue(input.source->id) : QJsonValue(QJsonValue::Null)},
-        {u"client"_s, input.clientId},
-        {u"construction_site"_s, orNull(input.constructionSiteId)},
-        {u"title"_s, orNull(input.title)},
-        {u"introduction"_s, orNull(input.introduction)},
-        {u"remark"_s, orNull(input.remark)},
-        {u"voucher_date"_s, input.voucherDate.toString(Qt::ISODate)},
-        {u"total_net"_s, line_items::netSum(input.lines)},
-        {u"total_gross"_s, line_items::grossSum(input.lines)},
-        {u"line_items_json"_s, lines},
-        {u"notes"_s, orNull(input.notes)},
-    };
+    OfferModel record;
+    record.documentType = input.documentType;
+    record.sourceType = input.sourceType;
+    if (input.source)
+        record.sourceId = input.source->id;
+    record.client = input.clientId;
+    record.constructionSite = input.constructionSiteId;
+    record.title = input.title;
+    record.introduction = input.introduction;
+    record.remark = input.remark;
+    record.voucherDate = input.voucherDate.startOfDay();
+    record.totalNet = line_items::netSum(input.lines);
+    record.totalGross = line_items::grossSum(input.lines);
+    record.lineItems = input.lines;
+    record.notes = input.notes;
+    return record;
 }
 
 QCoro::Task<> OfferFormCubit::saveDraft(OfferFormInput input)
@@ -155,15 +144,16 @@ QCoro::Task<> OfferFormCubit::save(OfferFormInput input, bool sync)
     }
     try {
         if (m_createdOfferId.isEmpty()) {
-            QJsonObject body = recordBody(input);
+            OfferModel record = recordOf(input);
             if (sync) {
                 if (m_serviceDocumentId.isEmpty()) {
                     auto documentId = co_await createInService(input);
                     m_serviceDocumentId = documentId;
                 }
-                body.insert(u"invoice_ninja_id"_s, m_serviceDocumentId);
+                record.invoiceNinjaId = m_serviceDocumentId;
             }
-            body.insert(u"status"_s, sync ? u"open"_s : u"draft"_s);
+            record.status = sync ? OfferStatus::open : OfferStatus::draft;
+            const QJsonObject body = record.toJson();
             auto created = co_await m_offers->create(body);
             m_createdOfferId = created.id;
         }
@@ -197,8 +187,7 @@ QCoro::Task<QString> OfferFormCubit::createInService(const OfferFormInput &input
 
 QCoro::Task<> OfferFormCubit::linkToSource(OfferFormSource source, QString offerId)
 {
-    // Appending keeps the links other documents made; the server keeps each id once.
-    const QJsonObject body{{u"linked_offers+"_s, offerId}};
+    const QJsonObject body = linkOfferChange(offerId);
     switch (source.type) {
     case OfferSourceType::containerBooking:
         co_await m_bookings->update(source.id, body);

@@ -116,8 +116,8 @@ public:
     QCoro::Task<> saveDraft(OfferFormInput input);
     QCoro::Task<> saveAndSync(OfferFormInput input);
 
-    // The record body both saves write (status and invoicing id aside).
-    static QJsonObject recordBody(const OfferFormInput &input);
+    // The record both saves write (status and invoicing id aside).
+    static OfferModel recordOf(const OfferFormInput &input);
 
 private:
     QCoro::Task<> save(OfferFormInput input, bool sync);

@@ -31,3 +31,8 @@ bool hasDocumentOf(const QList<OfferModel> &offers, DocumentType type)
     return std::any_of(offers.cbegin(), offers.cend(),
                        [type](const OfferModel &offer) { return offer.documentType == type; });
 }
+
+QJsonObject linkOfferChange(const QString &offerId)
+{
+    return {{u"linked_offers+"_s, offerId}};
+}

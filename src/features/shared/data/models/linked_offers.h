@@ -4,6 +4,7 @@
 #include "core/pocketbase/related_models.h"
 #include "features/shared/data/models/offer_model.h"
 
+#include <QJsonObject>
 #include <QList>
 
 // The documents a booking or a rental links to (its expanded linked_offers). They are shown,
@@ -13,3 +14,7 @@
 QList<OfferModel> linkedOffersOf(const pb::RecordModel &record, pb::RelatedModels *related = nullptr);
 
 bool hasDocumentOf(const QList<OfferModel> &offers, DocumentType type);
+
+// The change that adds a document to a booking's or rental's links; appending keeps the links
+// other documents made, and the server keeps each id once.
+QJsonObject linkOfferChange(const QString &offerId);

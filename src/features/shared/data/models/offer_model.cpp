@@ -180,6 +180,16 @@ QJsonObject OfferModel::toJson() const
     return json;
 }
 
+QJsonObject offerStatusChange(OfferStatus status)
+{
+    return {{u"status"_s, wireString(status)}};
+}
+
+QJsonObject offerTransferChange(const QString &invoiceNinjaId)
+{
+    return {{u"invoice_ninja_id"_s, invoiceNinjaId}, {u"status"_s, wireString(OfferStatus::open)}};
+}
+
 double OfferModel::calculatedTotalNet() const
 {
     if (weighingCheckout || hasOfferDocument)

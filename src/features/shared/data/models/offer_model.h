@@ -74,6 +74,11 @@ struct OfferModel {
     bool operator==(const OfferModel &) const = default;
 };
 
+// The change that moves a document to another status.
+QJsonObject offerStatusChange(OfferStatus status);
+// The change that records the invoicing service's document of an offer and opens it.
+QJsonObject offerTransferChange(const QString &invoiceNinjaId);
+
 // The lines of a stored line_items_json value: missing, null, an empty text or any non-array
 // give none; a non-empty text must decode to an array. Every element must be a valid line.
 QList<LineItemModel> readLineItems(const QJsonValue &stored);

@@ -21,12 +21,12 @@ QCoro::Task<> InventoryCubit::loadInventory()
     return guardedRun<InventoryLoading, InventoryLoaded, InventoryError>(readAll());
 }
 
-QCoro::Task<std::optional<QString>> InventoryCubit::addTransaction(QJsonObject body)
+QCoro::Task<std::optional<QString>> InventoryCubit::addTransaction(ManualStockMovement movement)
 {
     const auto self = shared_from_this();
     std::optional<QString> refusal;
     try {
-        const auto created = co_await m_repository->create(std::move(body));
+        const auto created = co_await m_repository->create(movement.toJson());
         Q_UNUSED(created);
     } catch (const std::exception &) {
         refusal = refusalText(std::current_exception());

@@ -1,9 +1,9 @@
 #pragma once
 #include "core/state/cubit.h"
 #include "features/weighing/data/models/inventory_transaction_model.h"
+#include "features/weighing/data/models/manual_stock_movement.h"
 #include "features/weighing/data/repositories/inventory_repository.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -42,7 +42,7 @@ public:
     // Books one manual movement and, once it is stored, reads the stock again. None when it was
     // stored; otherwise the text to show, and the state stays as it was (the shown stock is
     // still true).
-    QCoro::Task<std::optional<QString>> addTransaction(QJsonObject body);
+    QCoro::Task<std::optional<QString>> addTransaction(ManualStockMovement movement);
 
 private:
     QCoro::Task<InventoryLoaded> readAll() const;

@@ -136,7 +136,7 @@ QCoro::Task<> StockMovementDialog::save()
     m_error->hide();
     setBusy(true);
     const auto cubit = m_cubit;
-    const auto refusal = co_await cubit->addTransaction(movement.toJson());
+    const auto refusal = co_await cubit->addTransaction(movement);
     if (!self)
         co_return;
     setBusy(false);
