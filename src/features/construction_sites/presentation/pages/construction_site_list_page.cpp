@@ -4,6 +4,7 @@
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
@@ -13,7 +14,6 @@
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
-#include "features/construction_sites/presentation/site_status_color.h"
 #include "features/construction_sites/presentation/widgets/site_map_panel.h"
 #include "features/construction_sites/presentation/widgets/site_timeline_view.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/map/map_view.h"
 #include "core/theme/app_theme.h"
-#include "features/construction_sites/presentation/site_status_color.h"
+#include "core/theme/status_colors.h"
 
 #include <QApplication>
 #include <QFrame>
