@@ -1,6 +1,7 @@
 #include "features/tours/presentation/pages/tour_detail_page.h"
 
 #include "core/config/installation_settings.h"
+#include "core/map/map_legend.h"
 #include "core/map/map_view.h"
 #include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
@@ -25,7 +26,6 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -44,31 +44,6 @@ const QColor doneGreen(0xFF4CAF50);
 const QColor openOrange(0xFFFF9800);
 const QColor plannedBlue(0xFF2196F3);
 const QColor homePink(0xFFE91E63);
-
-// A legend's round dot as the stop markers show it: a number or a symbol in white on the colour.
-QPixmap legendDot(const QColor &color, const QString &text, const QString &icon, qreal ratio)
-{
-    constexpr int side = 16;
-    QPixmap dot(QSize(side, side) * ratio);
-    dot.setDevicePixelRatio(ratio);
-    dot.fill(Qt::transparent);
-    QPainter painter(&dot);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, 0, side, side));
-    if (!icon.isEmpty())
-        painter.drawPixmap(2, 2, Icons::pixmap(icon, Qt::white, side - 4, IconStyle::Filled, ratio));
-    if (!text.isEmpty()) {
-        QFont font = painter.font();
-        font.setPixelSize(10);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, text);
-    }
-    return dot;
-}
 
 QColor statusColor(TourStatus status)
 {
@@ -292,8 +267,8 @@ QWidget *TourDetailPage::buildMap()
     };
     const qreal ratio = devicePixelRatioF();
     entry(Icons::pixmap(u"home"_s, homePink, 16, IconStyle::Filled, ratio), u"Homebase (Start)"_s);
-    entry(legendDot(openOrange, u"1"_s, {}, ratio), u"Offen"_s);
-    entry(legendDot(doneGreen, {}, u"check"_s, ratio), u"Erledigt"_s);
+    entry(legendDot(openOrange, 16, u"1"_s), u"Offen"_s);
+    entry(legendDot(doneGreen, 16, {}, u"check"_s), u"Erledigt"_s);
     entries->addWidget(new Divider);
     QLabel *hint = entry(
         Icons::pixmap(u"touch_app"_s, AppTheme::scheme().onSurfaceVariant, 16, IconStyle::Outlined, ratio),
