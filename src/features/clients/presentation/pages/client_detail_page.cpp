@@ -7,6 +7,7 @@
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/app_bar.h"
@@ -21,7 +22,6 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/clients/presentation/cubits/client_detail_cubit.h"
 #include "features/clients/presentation/cubits/client_list_cubit.h"
-#include "features/construction_sites/presentation/site_status_color.h"
 #include "features/shared/data/models/construction_site_model.h"
 #include "features/shared/routes/paths.h"
 

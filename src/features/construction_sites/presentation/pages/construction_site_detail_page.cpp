@@ -6,6 +6,7 @@
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/confirm_dialog.h"
@@ -14,10 +15,9 @@
 #include "core/widgets/info_row.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/site_icon_chip.h"
 #include "core/widgets/tap_frame.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
-#include "features/construction_sites/presentation/site_status_color.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
 #include "features/shared/routes/paths.h"
 
 #include <QFrame>

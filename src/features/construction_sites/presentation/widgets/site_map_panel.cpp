@@ -1,8 +1,9 @@
 #include "features/construction_sites/presentation/widgets/site_map_panel.h"
 
+#include "core/map/map_legend.h"
 #include "core/map/map_view.h"
 #include "core/theme/app_theme.h"
-#include "features/construction_sites/presentation/site_status_color.h"
+#include "core/theme/status_colors.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -18,20 +19,6 @@ namespace
 
 const QString kHomeId = u"__home__"_s;
 
-QPixmap statusDot(const QColor &color)
-{
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(14, 14) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, 0, 14, 14));
-    return pixmap;
-}
-
 QWidget *legendItem(const QString &label, ConstructionSiteStatus status)
 {
     auto *row = new QWidget;
@@ -40,7 +27,7 @@ QWidget *legendItem(const QString &label, ConstructionSiteStatus status)
     line->setSpacing(8);
     auto *dot = new QLabel;
     dot->setFixedSize(14, 14);
-    dot->setPixmap(statusDot(siteStatusColor(status)));
+    dot->setPixmap(legendDot(siteStatusColor(status), 14));
     line->addWidget(dot);
     auto *text = new QLabel(label);
     text->setProperty("textStyle", u"bodySmall"_s);

@@ -2,6 +2,7 @@
 
 #include "core/router/router.h"
 #include "core/state/launch.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/card_content.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
@@ -10,7 +11,7 @@
 #include "core/widgets/filter_chip.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/search_field.h"
-#include "features/container_bookings/presentation/booking_status_color.h"
+#include "features/shared/presentation/offer_chips.h"
 #include "features/shared/routes/paths.h"
 
 #include <QPointer>
@@ -58,12 +59,11 @@ CardSpec bookingCard(const ContainerBookingModel &booking)
     card.subtitles = {booking.requestedContainerDescription(),
                       dateText(booking.startDate) + u" - "_s + dateText(booking.endDate),
                       booking.fullAddress()};
-    if (booking.hasQuotation())
-        card.chips.append(CardChip{u"AG"_s, QColor(0xFFBBDEFB), QColor(0xFF0D47A1)});
-    if (booking.hasInvoice())
-        card.chips.append(CardChip{u"RE"_s, QColor(0xFFC8E6C9), QColor(0xFF1B5E20)});
+    card.subtitleIcons = {QString(), u"calendar_today"_s, u"place"_s};
+    card.chips = offerChips(booking.hasQuotation(), booking.hasInvoice());
     card.trailingText = displayName(booking.status);
     card.trailingColor = color;
+    card.trailingPill = true;
     return card;
 }
 
@@ -89,8 +89,10 @@ BookingListContent::BookingListContent(std::shared_ptr<ContainerBookingListCubit
     auto *chips = new ChipRow;
     for (int i = 0; i < 4; ++i) {
         m_chips[i] = new FilterChip(QString());
-        chips->addChip(m_chips[i]);
         const auto filter = kChipFilters[i];
+        if (filter)
+            m_chips[i]->setSelectedColor(bookingStatusTint(*filter));
+        chips->addChip(m_chips[i]);
         // a tap on the chosen chip chooses it again: one chip always stays selected
         connect(m_chips[i], &QPushButton::clicked, this, [this, filter, i] {
             m_chips[i]->setChecked(true);

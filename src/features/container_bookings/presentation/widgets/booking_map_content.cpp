@@ -2,7 +2,7 @@
 
 #include "core/map/map_legend.h"
 #include "core/map/map_view.h"
-#include "features/container_bookings/presentation/booking_status_color.h"
+#include "core/theme/status_colors.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -12,7 +12,7 @@
 #include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/record_navigation.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
+#include "core/widgets/site_icon_chip.h"
 #include "features/equipment/presentation/cubits/equipment_list_cubit.h"
 #include "features/equipment/presentation/widgets/equipment_list_content.h"
 #include "features/shared/routes/paths.h"

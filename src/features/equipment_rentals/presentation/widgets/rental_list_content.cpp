@@ -10,6 +10,7 @@
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/search_field.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
+#include "features/shared/presentation/offer_chips.h"
 #include "features/shared/routes/paths.h"
 
 #include <QFrame>
@@ -36,6 +37,8 @@ QString chipLabel(const EquipmentRentalListLoaded &loaded, std::optional<RentalS
     return u"%1 (%2)"_s.arg(displayName(*status)).arg(loaded.countOf(*status));
 }
 
+} // namespace
+
 CardSpec rentalCard(const EquipmentRentalModel &rental)
 {
     const auto shades = rentalStatusShades(rental.status);
@@ -44,32 +47,12 @@ CardSpec rentalCard(const EquipmentRentalModel &rental)
     card.avatarTint = shades.dark;
     card.title = rental.client ? rental.client->displayName() : u"Unbekannt"_s;
     card.subtitles = {displayName(rental.requestedCategory), rentalPeriodText(rental), rental.fullAddress()};
-    if (rental.hasQuotation())
-        card.chips.append(CardChip{u"AG"_s, QColor::fromRgba(0xFFE3F2FD), QColor::fromRgba(0xFF1565C0)});
-    if (rental.hasInvoice())
-        card.chips.append(CardChip{u"RE"_s, QColor::fromRgba(0xFFE8F5E9), QColor::fromRgba(0xFF2E7D32)});
+    card.subtitleIcons = {QString(), u"calendar_today"_s, u"place"_s};
+    card.chips = offerChips(rental.hasQuotation(), rental.hasInvoice());
     card.trailingText = displayName(rental.status);
     card.trailingColor = shades.dark;
+    card.trailingPill = true;
     return card;
-}
-
-} // namespace
-
-RentalStatusShades rentalStatusShades(RentalStatus status)
-{
-    switch (status) {
-    case RentalStatus::pending:
-        return {QColor::fromRgba(0xFFE65100), QColor::fromRgba(0xFFFFF3E0)};
-    case RentalStatus::approved:
-        return {QColor::fromRgba(0xFF1565C0), QColor::fromRgba(0xFFE3F2FD)};
-    case RentalStatus::rejected:
-        return {QColor::fromRgba(0xFFC62828), QColor::fromRgba(0xFFFFEBEE)};
-    case RentalStatus::active:
-        return {QColor::fromRgba(0xFF2E7D32), QColor::fromRgba(0xFFE8F5E9)};
-    case RentalStatus::completed:
-        break;
-    }
-    return {QColor::fromRgba(0xFF616161), QColor::fromRgba(0xFFEEEEEE)};
 }
 
 QString rentalPeriodText(const EquipmentRentalModel &rental)
@@ -99,6 +82,8 @@ RentalListContent::RentalListContent(std::shared_ptr<EquipmentRentalListCubit> c
     chipLine->setSpacing(8);
     for (const auto &status : kChipStatuses) {
         auto *chip = new FilterChip(status ? displayName(*status) : u"Alle"_s);
+        if (status)
+            chip->setSelectedColor(rentalStatusTint(*status));
         // Choosing the chosen chip again keeps it chosen; only "Alle" clears the choice.
         connect(chip, &QPushButton::clicked, this, [this, chip, status] {
             chip->setChecked(true);

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/constants/enums.h"
+#include "core/theme/status_colors.h"
+#include "core/widgets/card_content.h"
 #include "features/equipment_rentals/data/models/equipment_rental_model.h"
 
 #include <QColor>
@@ -17,12 +19,8 @@ class QStackedWidget;
 class Router;
 class SearchField;
 
-// The status colour of a rental: a dark shade for text and symbol, a pale one behind them.
-struct RentalStatusShades {
-    QColor dark;
-    QColor light;
-};
-RentalStatusShades rentalStatusShades(RentalStatus status);
+// The card of one rental.
+CardSpec rentalCard(const EquipmentRentalModel &rental);
 // "01.05.2024 - 03.05.2024".
 QString rentalPeriodText(const EquipmentRentalModel &rental);
 

@@ -13,7 +13,7 @@
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/record_navigation.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
+#include "core/widgets/site_icon_chip.h"
 #include "features/shared/routes/paths.h"
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
