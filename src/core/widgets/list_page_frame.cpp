@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 ListPageFrame::ListPageFrame(QWidget *page, Options options, std::function<void()> onRefresh,
                              std::function<void()> onAdd)
-    : QObject(page), m_onRefresh(std::move(onRefresh))
+    : QObject(page), m_page(page), m_addLabel(options.addLabel), m_onAdd(std::move(onAdd)),
+      m_onRefresh(std::move(onRefresh))
 {
     page->setAccessibleName(options.title);
     m_layout = new QVBoxLayout(page);
@@ -33,11 +34,14 @@ ListPageFrame::ListPageFrame(QWidget *page, Options options, std::function<void(
     if (!options.tabsName.isEmpty())
         m_tabs->setAccessibleName(options.tabsName);
     m_layout->addWidget(m_bar);
+}
 
-    m_fab = new ExtendedFab(u"add"_s, options.addLabel, page);
-    connect(m_fab, &QPushButton::clicked, this, [onAdd = std::move(onAdd)] {
-        if (onAdd)
-            onAdd();
+void ListPageFrame::addFab()
+{
+    m_fab = new ExtendedFab(u"add"_s, m_addLabel, m_page);
+    connect(m_fab, &QPushButton::clicked, this, [this] {
+        if (m_onAdd)
+            m_onAdd();
     });
 }
 
@@ -65,12 +69,14 @@ StatePanel *ListPageFrame::setFacedBody(const QList<QWidget *> &above)
             m_onRefresh();
     });
     m_layout->addWidget(m_panel, 1);
+    addFab();
     return m_panel;
 }
 
 void ListPageFrame::setPlainBody()
 {
     m_layout->addWidget(m_views, 1);
+    addFab();
 }
 
 QWidget *searchRow(QWidget *field)

@@ -36,6 +36,7 @@ public:
 
     AppBar *bar() const { return m_bar; }
     QTabBar *tabs() const { return m_tabs; }
+    // Null until the body is set: the button comes last in the keyboard's order.
     ExtendedFab *addButton() const { return m_fab; }
     QStackedWidget *views() const { return m_views; }
     // Null unless the body was set with setFacedBody.
@@ -51,10 +52,15 @@ public:
     void setPlainBody();
 
 private:
+    void addFab();
+
+    QWidget *m_page;
+    QString m_addLabel;
+    std::function<void()> m_onAdd;
     QVBoxLayout *m_layout;
     AppBar *m_bar;
     QTabBar *m_tabs;
-    ExtendedFab *m_fab;
+    ExtendedFab *m_fab = nullptr;
     QStackedWidget *m_views = nullptr;
     StatePanel *m_panel = nullptr;
     std::function<void()> m_onRefresh;

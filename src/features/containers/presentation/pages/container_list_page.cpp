@@ -69,7 +69,6 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
          u"Neue Buchung"_s},
         [this] { reload(); }, [this] { addNew(); });
     m_bar = frame->bar();
-    m_fab = frame->addButton();
 
     // Bookings: the toggle over the list or the map.
     auto *bookingsBody = new QWidget;
@@ -112,6 +111,7 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
 
     m_tabs = frame->setViews({m_bookingsPanel, m_containersPanel});
     frame->setPlainBody();
+    m_fab = frame->addButton();
 
     connect(frame->tabs(), &QTabBar::currentChanged, this, &ContainerListPage::showTab);
     connect(m_bookingsToggle, &ViewModeToggle::chosen, this, &ContainerListPage::showBookingsMode);

@@ -47,7 +47,6 @@ FleetPage::FleetPage(FleetSources sources, Router &router, MapSettings mapSettin
          kTabs[0].addLabel},
         [this] { refresh(); }, [this] { addNew(); });
     m_tabs = frame->tabs();
-    m_fab = frame->addButton();
 
     // the rentals are the first tab: they load with the page
     m_rentalCubit = m_sources.rentals();
@@ -58,6 +57,7 @@ FleetPage::FleetPage(FleetSources sources, Router &router, MapSettings mapSettin
     // the vehicle and equipment tabs come at their first showing
     m_bodies = frame->setViews({m_rentalPanel, new QWidget, new QWidget});
     frame->setPlainBody();
+    m_fab = frame->addButton();
 
     connect(m_tabs, &QTabBar::currentChanged, this, &FleetPage::showTab);
     showTab(m_tabs->currentIndex());
