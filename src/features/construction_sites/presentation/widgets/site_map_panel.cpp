@@ -2,6 +2,7 @@
 
 #include "core/map/map_legend.h"
 #include "core/map/map_view.h"
+#include "core/map/page_maps.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/status_colors.h"
 
@@ -38,31 +39,12 @@ QWidget *legendItem(const QString &label, ConstructionSiteStatus status)
 
 } // namespace
 
-MapMarker homeBaseMarker(GeoPoint home)
-{
-    MapMarker marker = MapMarker::tag(home, u"Homebase"_s, u"home"_s, QColor::fromRgba(0xFFE91E63),
-                                      MapMarker::homeTagBox, 28);
-    marker.id = kHomeId;
-    marker.tappable = false;
-    return marker;
-}
-
 SiteMapPanel::SiteMapPanel(MapSettings settings, OpenHandler onOpen, QWidget *parent)
     : QWidget(parent), m_settings(std::move(settings)), m_onOpen(std::move(onOpen))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_map = new MapView(m_settings);
-    m_map->setZoomLimits(5, 18);
-    m_map->setCamera(m_settings.home, 12);
-    layout->addWidget(m_map);
+    m_map = addListMap(this, m_settings);
 
-    auto *legend = new QFrame;
-    legend->setProperty("card", true);
-    legend->setAccessibleName(u"Legende"_s);
-    auto *column = new QVBoxLayout(legend);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(4);
+    const auto [legend, column] = makeMapCard(u"Legende"_s);
     auto *heading = new QLabel(u"Legende"_s);
     QFont bold = heading->font();
     bold.setBold(true);
@@ -73,15 +55,10 @@ SiteMapPanel::SiteMapPanel(MapSettings settings, OpenHandler onOpen, QWidget *pa
     column->addWidget(legendItem(u"Pausiert"_s, ConstructionSiteStatus::pausiert));
     column->addWidget(legendItem(u"Abgeschlossen"_s, ConstructionSiteStatus::abgeschlossen));
     m_legend = legend;
-    m_map->addOverlay(legend, Qt::AlignTop | Qt::AlignLeft, QMargins(16, 16, 16, 16));
-
-    connect(m_map, &MapView::markerTapped, this, [this](int, const QString &id) {
-        for (const auto &site : std::as_const(m_sites))
-            if (site.id == id) {
-                if (m_onOpen)
-                    m_onOpen(site);
-                return;
-            }
+    addMapLegend(m_map, legend);
+    onRecordTapped(m_map, this, &m_sites, [this](const ConstructionSiteModel &site) {
+        if (m_onOpen)
+            m_onOpen(site);
     });
     setSites({});
 }
@@ -89,7 +66,7 @@ SiteMapPanel::SiteMapPanel(MapSettings settings, OpenHandler onOpen, QWidget *pa
 void SiteMapPanel::setSites(QList<ConstructionSiteModel> sites)
 {
     m_sites = std::move(sites);
-    QList<MapMarker> markers{homeBaseMarker(m_settings.home)};
+    QList<MapMarker> markers{homeBaseMarker(m_settings.home, kHomeId)};
     for (const auto &site : std::as_const(m_sites)) {
         MapMarker marker =
             MapMarker::tag(GeoPoint{site.latitude, site.longitude}, site.nickname, u"location_city"_s,

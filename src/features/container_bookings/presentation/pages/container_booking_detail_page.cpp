@@ -1,6 +1,6 @@
 #include "features/container_bookings/presentation/pages/container_booking_detail_page.h"
 
-#include "core/map/map_view.h"
+#include "core/map/page_maps.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
@@ -229,15 +229,8 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
     address->addText(b.fullAddress());
     // A booking saved without a position shows no map: a pin at 0/0 would point at the sea.
     if (b.hasPosition()) {
-        const GeoPoint where{b.latitude, b.longitude};
-        m_map = new MapView(std::move(mapSettings));
-        m_map->setFixedHeight(200);
-        m_map->setGesturesEnabled(false);
-        m_map->setCamera(where, 15);
-        MapMarker marker = MapMarker::pin(where, u"location_on"_s, statusColor, 40);
-        marker.id = b.id;
-        marker.tappable = false;
-        m_map->setMarkers({marker});
+        m_map =
+            detailMap(std::move(mapSettings), {b.latitude, b.longitude}, u"location_on"_s, statusColor, b.id);
         address->body()->addWidget(m_map);
     } else {
         address->body()->addWidget(mutedText(u"Keine Position hinterlegt"_s));
