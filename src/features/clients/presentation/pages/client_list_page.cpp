@@ -157,11 +157,13 @@ void ClientListPage::showFiltered()
     }
 
     m_shown = shownClients(loaded->clients, m_filter, m_query);
-    QList<CardListModel::Row> rows;
-    rows.reserve(m_shown.size());
+    QList<QVariant> ids;
+    ids.reserve(m_shown.size());
     for (const auto &client : std::as_const(m_shown))
-        rows.append(clientRow(client));
-    m_list->cardModel()->setRows(std::move(rows));
+        ids.append(client.id);
+    // the cards are made as the list lays them out: the first screenful does not wait for the rest
+    m_list->cardModel()->setLazyRows(std::move(ids),
+                                     [this](int row) { return clientRow(m_shown.at(row)).card; });
     m_listFaces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty)
                                                     : m_listFaces->widget(0));
     // The map is redrawn when it is on screen; thousands of tags per keystroke would be wasted.

@@ -146,11 +146,9 @@ void OfferListContent::setLoaded(const OfferListLoaded &loaded)
                             loaded.offers.size() == m_loaded.offers.size() &&
                             m_cards.size() == loaded.offers.size();
     m_loaded = loaded;
-    if (!sameOffers) {
+    if (!sameOffers) { // made as the list asks for them
         m_cards.clear();
-        m_cards.reserve(loaded.offers.size());
-        for (const auto &offer : loaded.offers)
-            m_cards.append(offerCard(offer));
+        m_cards.resize(loaded.offers.size());
     }
     syncChips();
     showFiltered();
@@ -187,11 +185,16 @@ void OfferListContent::syncChips()
 void OfferListContent::showFiltered()
 {
     m_shown = shownOfferIndexes(m_loaded, m_query, m_inbox, m_userId);
-    QList<CardListModel::Row> rows;
-    rows.reserve(m_shown.size());
+    QList<QVariant> ids;
+    ids.reserve(m_shown.size());
     for (const qsizetype index : std::as_const(m_shown))
-        rows.append({m_loaded.offers.at(index).id, m_cards.at(index)});
-    m_list->cardModel()->setRows(std::move(rows));
+        ids.append(m_loaded.offers.at(index).id);
+    m_list->cardModel()->setLazyRows(std::move(ids), [this](int row) {
+        auto &card = m_cards[m_shown.at(row)];
+        if (!card)
+            card = offerCard(m_loaded.offers.at(m_shown.at(row)));
+        return *card;
+    });
     m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class CardListView;
 class EmptyPanel;
@@ -50,7 +51,7 @@ private:
     std::shared_ptr<OfferListCubit> m_cubit;
     QString m_userId;
     OfferListLoaded m_loaded;
-    QList<CardSpec> m_cards; // per loaded offer, made once per load
+    QList<std::optional<CardSpec>> m_cards; // per loaded offer, made once per load when first shown
     QString m_query;
     OfferInbox m_inbox = OfferInbox::all;
     QList<qsizetype> m_shown; // places in m_loaded.offers, in list order
