@@ -16,6 +16,7 @@
 
 #include <QStackedWidget>
 #include <QTabBar>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -119,11 +120,15 @@ void ClientListPage::showFiltered()
     }
 
     m_shown = shownClients(loaded->clients, m_filter, m_query);
-    QList<CardListModel::Row> rows;
-    rows.reserve(m_shown.size());
+    QList<QVariant> ids;
+    ids.reserve(m_shown.size());
     for (const auto &client : std::as_const(m_shown))
-        rows.append(clientRow(client));
-    m_cards->showRows(std::move(rows));
+        ids.append(client.id);
+    QList<qsizetype> places(m_shown.size());
+    std::iota(places.begin(), places.end(), qsizetype(0));
+    // the cards are made as the list lays them out: the first screenful does not wait for the rest
+    m_cards->setRecords(m_shown, [this](qsizetype place) { return clientRow(m_shown.at(place)).card; });
+    m_cards->showPlaces(std::move(places), std::move(ids));
     // The map is redrawn when it is on screen; thousands of tags per keystroke would be wasted.
     if (m_tabs->currentWidget() == m_map) {
         m_map->setClients(m_shown);
