@@ -9,11 +9,11 @@
 // The receipt a checkout stored: on each weighing of the visit (receipt_snapshot) and on the
 // visit's delivery note (weighing_checkout). Read leniently: a missing or mistyped key is none.
 struct WeighingReceiptSnapshot {
-    std::optional<QString> receiptNumber; // as stored, also when empty
-    QString paymentStatus;                // "unbilled" for one taken on account
-    std::optional<QString> clientEmail;
-    std::optional<QString> createdAt; // as stored
-    QStringList recordIds;            // the weighings it covers; the non-empty ids only
+    std::optional<QString> receiptNumber{}; // as stored, also when empty
+    QString paymentStatus{};                // "unbilled" for one taken on account
+    std::optional<QString> clientEmail{};
+    std::optional<QString> createdAt{}; // as stored
+    QStringList recordIds{};            // the weighings it covers; the non-empty ids only
 
     static WeighingReceiptSnapshot fromJson(const QJsonObject &map);
     bool awaitsBilling() const { return paymentStatus == QLatin1String("unbilled"); }

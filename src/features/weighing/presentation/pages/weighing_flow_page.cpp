@@ -109,10 +109,6 @@ WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
     scroll->setWidget(new NarrowBody(column, 920));
     m_faces->addWidget(scroll);
 
-    connect(m_mail, &ReceiptMail::sendingChanged, this, [this] {
-        if (m_step)
-            m_step->refresh();
-    });
     connect(m_cubit.get(), &CubitBase::changed, this, &WeighingFlowPage::onState);
     // A ready state that came before the screen listened is not missed.
     const auto &state = m_cubit->state();
