@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 // One figure of a benchmark, with its goal: value op goal must hold, op one of "<=", "<", ">=", ">".
@@ -127,4 +128,32 @@ inline std::shared_ptr<pb::AuthStore> signedInStore(testsupport::PrivateServer &
     store->save(auth.value(QStringLiteral("token")).toString(),
                 pb::RecordModel(auth.value(QStringLiteral("record")).toObject()));
     return store;
+}
+
+// The record count of a list benchmark: BRANTEL_BENCH_RECORDS when set (scripts/bench --large), else
+// the given one, so the same run shows how the cost grows with the list.
+inline int benchRecords(int fallback)
+{
+    const int records = qEnvironmentVariableIntValue("BRANTEL_BENCH_RECORDS");
+    return records > 0 ? records : fallback;
+}
+
+// The process's largest resident memory so far, in MiB.
+inline double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The figures of a list's growth: the milliseconds of the raw read and of the opening, and the peak
+// memory, each per 1,000 records.
+inline std::vector<BenchFigure> perThousand(int records, double rawMs, double openMs)
+{
+    const double thousands = records / 1000.0;
+    std::printf("  per 1,000 of %d records: raw %.2f ms, open %.2f ms, peak memory %.2f MiB (%.1f MiB)\n",
+                records, rawMs / thousands, openMs / thousands, peakMiB() / thousands, peakMiB());
+    return {{"records", double(records), "", 0},
+            {"open_ms_per_1k", openMs / thousands, "", 0},
+            {"peak_MiB_per_1k", peakMiB() / thousands, "", 0}};
 }

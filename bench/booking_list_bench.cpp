@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-constexpr int kBookings = 5000;
+const int kBookings = benchRecords(5000);
 constexpr int kRelated = 50; // clients, sites, containers, offers; a fifth as many vehicles
 constexpr int kRounds = 5;
 
@@ -154,6 +154,10 @@ int main(int argc, char **argv)
     std::printf("  ratio open / raw:                      %8.3f\n", openMs / rawMs);
     std::printf("  one search keystroke (filter, model, repaint): median %.3f ms, slowest %.3f ms\n", keyMs,
                 worstMs);
-    printResultLine({{"open/raw", openMs / rawMs, "<=", 1.15}, {"keystroke_max_ms", worstMs, "<", 16}});
+    std::vector<BenchFigure> figures{{"open/raw", openMs / rawMs, "<=", 1.15},
+                                     {"keystroke_max_ms", worstMs, "<", 16}};
+    for (auto &figure : perThousand(kBookings, rawMs, openMs))
+        figures.push_back(std::move(figure));
+    printResultLine(figures);
     return 0;
 }

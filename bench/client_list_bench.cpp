@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-constexpr int kClients = 5000;
+const int kClients = benchRecords(5000);
 constexpr int kRounds = 7;
 
 } // namespace
@@ -110,6 +110,10 @@ int main(int argc, char **argv)
     std::printf("  ratio open / raw:                    %8.3f\n", openMs / rawMs);
     std::printf("  one search keystroke (filter, model, repaint): median %.3f ms, slowest %.3f ms\n", keyMs,
                 worstMs);
-    printResultLine({{"open/raw", openMs / rawMs, "<=", 1.15}, {"keystroke_max_ms", worstMs, "<", 16}});
+    std::vector<BenchFigure> figures{{"open/raw", openMs / rawMs, "<=", 1.15},
+                                     {"keystroke_max_ms", worstMs, "<", 16}};
+    for (auto &figure : perThousand(kClients, rawMs, openMs))
+        figures.push_back(std::move(figure));
+    printResultLine(figures);
     return 0;
 }

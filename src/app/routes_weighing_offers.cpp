@@ -29,6 +29,7 @@
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/data/repositories/weighing_repository.h"
 #include "features/weighing/presentation/cubits/inventory_cubit.h"
+#include "features/weighing/presentation/cubits/weighing_billing_cubit.h"
 #include "features/weighing/presentation/cubits/weighing_form_cubit.h"
 #include "features/weighing/presentation/cubits/weighing_list_cubit.h"
 #include "features/weighing/presentation/pages/weighing_billing_page.h"
@@ -190,7 +191,14 @@ RouteDef weighingRoute()
             // before :id, which would take the word for a record id
             RouteDef{paths::segment::billing.toString(),
                      [](PageContext &context) -> QWidget * {
-                         return new WeighingBillingPage(context.lookup<WeighingRepository>(),
+                         ProviderScope *scope = &context.scope();
+                         context.provide<WeighingBillingCubit>(
+                             [scope] {
+                                 return std::make_shared<WeighingBillingCubit>(
+                                     scope->lookup<WeighingRepository>());
+                             },
+                             [](WeighingBillingCubit &cubit) { launch(cubit.load()); });
+                         return new WeighingBillingPage(context.lookup<WeighingBillingCubit>(),
                                                         context.router());
                      },
                      {}},

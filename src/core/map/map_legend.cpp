@@ -2,8 +2,10 @@
 
 #include "core/theme/icons.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 
 using namespace Qt::StringLiterals;
 
@@ -40,4 +42,28 @@ void MapLegend::setLineVisible(QLabel *line, bool visible)
     if (QLayoutItem *symbol = m_grid->itemAtPosition(row, 0); symbol && symbol->widget())
         symbol->widget()->setVisible(visible);
     line->setVisible(visible);
+}
+
+QPixmap legendDot(const QColor &color, int side, const QString &text, const QString &icon)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap dot(QSize(side, side) * ratio);
+    dot.setDevicePixelRatio(ratio);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    if (!icon.isEmpty())
+        painter.drawPixmap(2, 2, Icons::pixmap(icon, Qt::white, side - 4, IconStyle::Filled, ratio));
+    if (!text.isEmpty()) {
+        QFont font = painter.font();
+        font.setPixelSize(qMax(8, side * 5 / 8));
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, text);
+    }
+    return dot;
 }

@@ -1,10 +1,15 @@
 #pragma once
 #include <QFrame>
+#include <QPixmap>
 #include <QString>
 
 class QColor;
 class QGridLayout;
 class QLabel;
+
+// A legend's round dot of side pixels in the colour, with a white number or symbol on it when
+// given, as the markers it explains show them.
+QPixmap legendDot(const QColor &color, int side, const QString &text = {}, const QString &icon = {});
 
 // The card a map shows over its top-left corner: "Legende" in bold, then one line per entry, a
 // small filled icon before its text. The map places it with MapView::addOverlay.

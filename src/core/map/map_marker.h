@@ -38,6 +38,7 @@ struct MapMarker {
     static constexpr QSizeF pinBox{40, 40};
     static constexpr QSizeF largePinBox{50, 50};
     static constexpr QSizeF homeTagBox{80, 50};
+    static constexpr QSizeF tourHomeBox{80, 60}; // "Start" above a larger home symbol
     static constexpr QSizeF vehicleBox{100, 60};
     static constexpr QSizeF siteBox{120, 60};
     static constexpr QSizeF stopBox{140, 80};

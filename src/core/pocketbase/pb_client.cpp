@@ -103,6 +103,8 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
     // what it answered with is the last one, so a list that grew meanwhile is read on to its end.
     options.skipTotal = false;
     auto first = co_await listPage(client, collection, 1, batch, options);
+    // the first page gave the count: the server need not count the table again for each page after it
+    options.skipTotal = true;
     const auto isLast = [batch](const ListResult &page, qsizetype count) {
         const int answered = page.perPage > 0 ? page.perPage : batch;
         return count == 0 || count < answered;
@@ -128,7 +130,6 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
         co_return;
     }
 
-    options.skipTotal = true;
     try {
         for (;;) {
             while (int(onTheirWay.size()) < parallelPages && next <= knownPages)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/pocketbase/page_reader.h"
 #include "core/pocketbase/pb_client.h"
+#include "core/pocketbase/related_models.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -19,15 +20,21 @@ template <class Model> QList<Model> modelsOf(const QList<RecordModel> &records)
 }
 
 // A full list read into models page by page: each page is made into models while the pages
-// after it are still on their way, so that the models are ready when the last page is.
+// after it are still on their way, so that the models are ready when the last page is. A model
+// that reads expanded relations through RelatedModels reads each related record once per list.
 template <class Model>
 QCoro::Task<QList<Model>> fullListOf(PbClient &client, QString collection, QueryOptions options)
 {
     QList<Model> models;
-    std::function<void(QList<RecordModel> &&)> take = [&models](QList<RecordModel> &&page) {
+    RelatedModels related;
+    std::function<void(QList<RecordModel> &&)> take = [&models, &related](QList<RecordModel> &&page) {
         models.reserve(models.size() + page.size());
-        for (const auto &record : page)
-            models.append(Model::fromRecord(record));
+        for (const auto &record : page) {
+            if constexpr (requires { Model::fromRecord(record, &related); })
+                models.append(Model::fromRecord(record, &related));
+            else
+                models.append(Model::fromRecord(record));
+        }
     };
     co_await forEachPage(client, std::move(collection), std::move(options), std::move(take));
     co_return models;

@@ -61,7 +61,14 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
         return card(index.row()).title;
     case Qt::AccessibleDescriptionRole: {
         const CardSpec &shown = card(index.row());
-        QStringList parts = shown.subtitles;
+        QStringList parts;
+        for (const auto &tag : shown.titleTags)
+            parts.append(tag.text);
+        for (qsizetype line = 0; line < shown.subtitles.size(); ++line) {
+            for (const auto &tag : shown.subtitleTags.value(line))
+                parts.append(tag.text);
+            parts.append(shown.subtitles.at(line));
+        }
         for (const auto &chip : shown.chips)
             parts.append(chip.text);
         if (!shown.trailingText.isEmpty())

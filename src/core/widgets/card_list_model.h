@@ -32,8 +32,8 @@ public:
     QVariant id(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    // Display and accessible text: the title; accessible description: the subtitle lines, the
-    // chips and the trailing text, one after another.
+    // Display and accessible text: the title; accessible description: the title's tags, the
+    // subtitle lines (each after its tags), the chips and the trailing text, one after another.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:

@@ -29,9 +29,23 @@ void FilterChip::keyPressEvent(QKeyEvent *event)
     QPushButton::keyPressEvent(event);
 }
 
+void FilterChip::setSelectedColor(const QColor &color)
+{
+    m_selected = color;
+    // the widget's own sheet wins over the theme's rule for checked chips
+    setStyleSheet(
+        color.isValid()
+            ? QStringLiteral("QPushButton:checked { background: %1; border: 1px solid %1; color: %2; }")
+                  .arg(color.name(QColor::HexArgb), AppTheme::scheme().onSurface.name())
+            : QString());
+    showCheck(isChecked());
+}
+
 void FilterChip::showCheck(bool checked)
 {
-    setIcon(checked ? Icons::icon(QStringLiteral("check"), AppTheme::scheme().onSecondaryContainer, 18)
+    const auto &c = AppTheme::scheme();
+    setIcon(checked ? Icons::icon(QStringLiteral("check"),
+                                  m_selected.isValid() ? c.onSurface : c.onSecondaryContainer, 18)
                     : QIcon());
 }
 

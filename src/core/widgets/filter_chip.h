@@ -11,11 +11,17 @@ class FilterChip : public QPushButton
 public:
     explicit FilterChip(const QString &text, QWidget *parent = nullptr);
 
+    // Checked, the chip shows this colour (a status's own) with the scheme's onSurface text on it
+    // instead of the theme's; invalid: the theme's again.
+    void setSelectedColor(const QColor &color);
+    QColor selectedColor() const { return m_selected; }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showCheck(bool checked);
+    QColor m_selected;
 };
 
 // A plain outlined label chip.

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -43,6 +44,58 @@ TEST_P(PbClientFullList, ArrivesWholeAndInOrderAcrossCappedPages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PbClientFullList, ::testing::Values(1201, 5000));
+
+// Records added while the pages travel and sorted after the counted ones are read on to the end:
+// a full page past the count asks for one more. Only the first page has the server count the table.
+TEST(PbClient, AFullListThatGrowsWhileItsPagesTravelComesWholeAndInOrder)
+{
+    auto &server = TestServer::shared();
+    RecordingProxy proxy(QUrl(server.url()));
+    SignedInClient pb(QStringLiteral("dispatcher"), server, proxy.url());
+    const auto prefix = unique(QStringLiteral("grow"));
+    const auto bodies = [&prefix](int from, int to) {
+        QList<QJsonObject> list;
+        for (int i = from; i <= to; ++i)
+            list.append({{QStringLiteral("name"), QStringLiteral("%1-%2").arg(prefix).arg(i)},
+                         {QStringLiteral("sort_order"), i}});
+        return list;
+    };
+    server.createRecords(QStringLiteral("articles"), bodies(1, 1000)); // two full pages of 500
+    const auto pageOf = [](const RecordedRequest &request) {
+        return QUrlQuery(QUrl(QString::fromUtf8(request.path)))
+            .queryItemValue(QStringLiteral("page"))
+            .toInt();
+    };
+    proxy.holdWhen([&pageOf](const RecordedRequest &request) { return pageOf(request) == 2; });
+
+    pb::QueryOptions options;
+    options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
+    options.sort = QStringLiteral("sort_order");
+    std::optional<QList<pb::RecordModel>> list;
+    std::exception_ptr error;
+    auto running =
+        detail::capture(pb->collection(QStringLiteral("articles")).getFullList(options), &list, &error);
+    ASSERT_TRUE(waitFor([&] { return proxy.heldCount() == 1; }));
+    server.createRecords(QStringLiteral("articles"), bodies(1001, 1700));
+    proxy.holdWhen({});
+    proxy.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return running.isReady(); }));
+    if (error)
+        std::rethrow_exception(error);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 1700);
+    for (int i = 0; i < list->size(); ++i)
+        ASSERT_EQ(list->at(i).getInt(QStringLiteral("sort_order")), i + 1) << "at " << i;
+
+    QList<int> pages;
+    for (const auto &request : proxy.requests()) {
+        pages.append(pageOf(request));
+        const bool counted =
+            !QUrlQuery(QUrl(QString::fromUtf8(request.path))).hasQueryItem(QStringLiteral("skipTotal"));
+        EXPECT_EQ(counted, pageOf(request) == 1) << request.path.constData();
+    }
+    EXPECT_EQ(pages, (QList<int>{1, 2, 3, 4}));
+}
 
 // A client that goes while its requests are on their way ends each of them with an abort.
 TEST(PbClient, DroppingTheClientAbortsWhatIsOnItsWay)

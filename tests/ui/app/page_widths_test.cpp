@@ -18,7 +18,9 @@
 #include "support/route_fixture.h"
 #include "support/test_server.h"
 #include "support/wait.h"
+#include "ui/weighing/weighing_yard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QJsonDocument>
@@ -37,6 +39,41 @@ namespace
 // Starts with "Ab" so that lists sorted by name show it first.
 const QString longText =
     u"Abbruch- und Entsorgungsbetrieb mit einer sehr langen Bezeichnung, die auf schmalen Fenstern umbrechen muss"_s;
+
+// Two weighings of the long client under ids the walk opens: one waiting for its checkout, one with
+// its receipt.
+void addLongWeighings(TestServer &server, const QString &client)
+{
+    weighingtest::Yard yard;
+    yard.worker = servertest::signInAs(server, u"worker"_s).token;
+    yard.client = client;
+    yard.price = server
+                     .createRecord(u"bulk_goods_prices"_s, {{u"name"_s, longText},
+                                                            {u"direction"_s, u"intake"_s},
+                                                            {u"customer_type"_s, u"business"_s},
+                                                            {u"unit"_s, u"pro Tonne"_s},
+                                                            {u"price"_s, 12.5},
+                                                            {u"tax_rate"_s, 19}})
+                     .value(u"id"_s)
+                     .toString();
+    for (const QString &id : {u"widthcheckout01"_s, u"widthreceipt001"_s}) {
+        const auto created = servertest::call(
+            server, "POST", servertest::records(u"weighing_records"_s),
+            QJsonObject{{u"id"_s, id},
+                        {u"number_plate"_s, u"L-AB 1234"_s},
+                        {u"plate_key"_s, u"LAB1234"_s},
+                        {u"client"_s, client},
+                        {u"construction_site_text"_s, longText},
+                        {u"weight_in"_s, 24.56},
+                        {u"weight_in_time"_s, weighingtest::utc(QDateTime::currentDateTime())},
+                        {u"status"_s, u"weighed_in"_s}},
+            yard.worker);
+        ASSERT_EQ(created.status, 200) << created.body.toStdString();
+        const QJsonObject completed = weighingtest::complete(server, yard, created.object());
+        if (id == u"widthreceipt001"_s)
+            weighingtest::receiptOnAccount(server, yard, completed);
+    }
+}
 
 // Records whose values are longer than any the demo data has.
 void addLongRecords(TestServer &server)
@@ -108,12 +145,14 @@ void addLongRecords(TestServer &server)
                              {u"container"_s, u"democontainer01"_s},
                              {u"order_index"_s, i},
                              {u"completed"_s, i == 0}});
+    addLongWeighings(server, client.value(u"id"_s).toString());
 }
 
 // The location's page and, for a list, the detail page its first card opens.
 struct Stop {
     QString location;
     bool openFirstCard = false;
+    QString press = {}; // a button the page shows pressed first (another face of the same page)
 };
 
 QString fileName(const QString &location, int tab, int width)
@@ -218,7 +257,19 @@ TEST_P(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
         window.resize(1280, 800);
         router.go(stop.location);
         ASSERT_FALSE(router.showsError()) << stop.location.toStdString();
-        lookAtTabs(stop.location);
+        if (!stop.press.isEmpty()) {
+            waitIdle(session.pb());
+            QAbstractButton *pressed = nullptr;
+            ASSERT_TRUE(waitFor([&] {
+                for (auto *button : router.topPage()->findChildren<QAbstractButton *>())
+                    if (button->isVisibleTo(&window) && button->text() == stop.press)
+                        pressed = button;
+                return pressed != nullptr;
+            })) << stop.press.toStdString();
+            pressed->click();
+            settle();
+        }
+        lookAtTabs(stop.press.isEmpty() ? stop.location : stop.location + u"/pressed"_s);
         if (!stop.openFirstCard)
             continue;
         window.resize(1280, 800);
@@ -261,5 +312,12 @@ INSTANTIATE_TEST_SUITE_P(
               {u"/pricing/trucks/new"_s},
               {u"/pricing/bulk-goods/new"_s},
               {u"/articles/new"_s}}},
-        Walk{"Weighing", {{u"/weighing"_s}, {u"/weighing/billing"_s}}}),
+        Walk{"Weighing", {{u"/weighing"_s}, {u"/weighing/billing"_s}}},
+        // the visit's steps: weigh-in, quantity, weigh-out, checkout, receipt
+        Walk{"WeighingVisit",
+             {{u"/weighing/new"_s},
+              {u"/weighing/new"_s, false, u"Menge ohne Waage"_s},
+              {u"/weighing/demoweighing001"_s},
+              {u"/weighing/widthcheckout01"_s},
+              {u"/weighing/widthreceipt001"_s}}}),
     [](const ::testing::TestParamInfo<Walk> &test) { return std::string(test.param.name); });

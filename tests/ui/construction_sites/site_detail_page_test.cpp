@@ -1,7 +1,7 @@
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/site_icon_chip.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
 #include "features/construction_sites/presentation/pages/construction_site_detail_page.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
 #include "ui/construction_sites/sites_route_fixture.h"
 
 #include "core/map/map_view.h"

@@ -1,4 +1,5 @@
 #include "core/map/map_view.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/filter_chip.h"
@@ -51,6 +52,10 @@ TEST(ContainerBookingListPageTest, ChipCountsStayWhileFilteringAndSearching)
     const QStringList counts = chipTexts(list);
     ASSERT_TRUE(counts.at(0).startsWith(u"Alle ("_s));
     EXPECT_EQ(checkedChip(list), 0);
+    // chosen, a status chip shows its status's light colour; "Alle" the theme's
+    const QColor selected[] = {QColor(), StatusTints::warning, StatusTints::success, StatusTints::error};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(list->chip(i)->selectedColor(), selected[i]) << i;
 
     list->chip(3)->click(); // "Abgelehnt"
     ASSERT_TRUE(waitFor([&] { return checkedChip(list) == 3; }));

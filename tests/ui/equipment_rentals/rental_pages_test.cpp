@@ -2,6 +2,7 @@
 #include "core/pocketbase/pb_client.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/confirm_dialog.h"
@@ -562,6 +563,14 @@ TEST(EquipmentRentalListPage, AChipNarrowsTheSearchWhileTheCountsStayAndAReloadC
     EXPECT_EQ(names, (QStringList{u"Alle"_s, u"Ausstehend"_s, u"Genehmigt"_s, u"Aktiv"_s, u"Abgeschlossen"_s,
                                   u"Abgelehnt"_s}));
     EXPECT_TRUE(chips.at(0)->isChecked());
+    const QColor selected[] = {QColor(),
+                               StatusTints::warning,
+                               StatusTints::info,
+                               StatusTints::success,
+                               StatusTints::neutral,
+                               StatusTints::error};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(chips.at(i)->selectedColor(), selected[i]) << i;
 
     content->searchField()->setText(tag.toUpper()); // any case
     ASSERT_EQ(content->shownRentals().size(), 2);

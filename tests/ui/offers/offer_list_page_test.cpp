@@ -1,7 +1,7 @@
 #include "app/placeholder_page.h"
 #include "app/routes.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/status_tints.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/empty_panel.h"

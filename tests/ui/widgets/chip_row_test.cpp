@@ -1,7 +1,9 @@
+#include "core/theme/app_theme.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/filter_chip.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -80,3 +82,31 @@ TEST(FilterChip, KeysAndScreenReaderActionsActAsAClick)
 }
 
 } // namespace
+
+// A chip given a status colour fills with it once chosen, and only then; one without keeps the
+// theme's colour for the chosen face.
+TEST(FilterChip, AChosenChipShowsItsOwnColour)
+{
+    AppTheme::apply(*qApp);
+    const QColor orange(0xFF, 0xE0, 0xB2);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *own = new FilterChip(QStringLiteral("Ausstehend (3)"));
+    own->setSelectedColor(orange);
+    auto *plain = new FilterChip(QStringLiteral("Alle (9)"));
+    layout->addWidget(own);
+    layout->addWidget(plain);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // a point inside the rounded border, left of the tick and the text
+    const auto fillOf = [](FilterChip *chip) {
+        return chip->grab().toImage().pixelColor(QPoint(4, chip->height() / 2)).rgb();
+    };
+    EXPECT_NE(fillOf(own), orange.rgb());
+    own->setChecked(true);
+    plain->setChecked(true);
+    EXPECT_EQ(fillOf(own), orange.rgb());
+    EXPECT_EQ(fillOf(plain), AppTheme::scheme().secondaryContainer.rgb());
+    own->setSelectedColor(QColor());
+    EXPECT_EQ(fillOf(own), AppTheme::scheme().secondaryContainer.rgb());
+}

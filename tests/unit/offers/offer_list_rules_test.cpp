@@ -1,5 +1,5 @@
 #include "core/theme/app_theme.h"
-#include "core/theme/status_tints.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/card_content.h"
 #include "features/offers/presentation/cubits/offer_list_cubit.h"
 #include "features/offers/presentation/widgets/offer_card.h"

@@ -1,4 +1,5 @@
-#include "features/weighing/presentation/pages/weighing_flow_page.h"
+#include "features/weighing/domain/weighing_calculation.h"
+#include "features/weighing/domain/weighing_visit_rules.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>

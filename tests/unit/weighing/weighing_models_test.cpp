@@ -1,5 +1,6 @@
 #include "features/weighing/data/models/inventory_transaction_model.h"
 #include "features/weighing/data/models/number_plate_model.h"
+#include "features/weighing/data/models/weighing_receipt_snapshot.h"
 #include "features/weighing/data/models/weighing_record_model.h"
 #include "features/weighing/data/repositories/inventory_repository.h"
 #include "support/time_zone.h"
@@ -144,6 +145,42 @@ TEST(WeighingRecordModelTest, OrderAndReceiptNumbers)
         EXPECT_EQ(model.receiptNumber(), QString::fromUtf8(c.receipt));
     }
     EXPECT_EQ(weighing(R"({"receipt_snapshot":"x"})").receiptSnapshot, std::nullopt);
+}
+
+TEST(WeighingReceiptSnapshotTest, ReadsOnlyValuesOfTheirTypeAndKeepsEmptyNumbers)
+{
+    const struct {
+        const char *name;
+        QByteArray stored;
+        WeighingReceiptSnapshot read;
+    } cases[] = {
+        {"nothing stored", "{}", {}},
+        {"every value",
+         R"({"receipt_number":"WS-A1","payment_status":"unbilled","client_email":"k@x.de",
+             "created_at":"2026-03-29T08:00:00Z","record_ids":["a1","b2"]})",
+         {u"WS-A1"_s, u"unbilled"_s, u"k@x.de"_s, u"2026-03-29T08:00:00Z"_s, {u"a1"_s, u"b2"_s}}},
+        {"an empty number is still the stored one", R"({"receipt_number":""})", {.receiptNumber = QString()}},
+        {"values of another type are none",
+         R"({"receipt_number":7,"client_email":null,"created_at":false,"record_ids":"a1"})",
+         {}},
+        {"only non-empty string ids", R"({"record_ids":["",3,"c3",null]})", {.recordIds = {u"c3"_s}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WeighingReceiptSnapshot::fromJson(object(c.stored)), c.read) << c.name;
+}
+
+TEST(WeighingReceiptSnapshotTest, ARecordAndADeliveryNoteWithoutReceiptHaveNone)
+{
+    EXPECT_EQ(weighing("{}").receipt(), std::nullopt);
+    EXPECT_TRUE(weighing(R"({"receipt_snapshot":{}})").receipt().has_value())
+        << "a record's empty receipt is still its receipt";
+    OfferModel note;
+    EXPECT_EQ(receiptOf(note), std::nullopt);
+    note.weighingCheckout = QJsonObject{};
+    EXPECT_EQ(receiptOf(note), std::nullopt) << "an empty checkout is no receipt to send";
+    note.weighingCheckout = object(R"({"payment_status":"paid"})");
+    ASSERT_TRUE(receiptOf(note));
+    EXPECT_FALSE(receiptOf(note)->awaitsBilling());
 }
 
 TEST(WeighingRecordModelTest, WeighInTimeIsNoneWithoutAReadableTime)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -46,4 +47,14 @@ struct QuantityInput {
 struct WeighingCorrection {
     std::variant<WeighInInput, WeighOutInput, QuantityInput> values;
     QString reason;
+};
+
+// The receipt as a PDF to one address. One request id per receipt shown and address: the server
+// answers a repeat with what it did the first time.
+struct ReceiptEmail {
+    QString to;
+    QByteArray pdf;
+    QString requestId;
+    std::optional<QString> receiptNumber; // as the receipt stores them
+    std::optional<QString> receiptCreatedAt;
 };

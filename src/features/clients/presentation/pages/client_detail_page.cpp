@@ -1,18 +1,20 @@
 #include "features/clients/presentation/pages/client_detail_page.h"
 
 #include "core/map/map_settings.h"
-#include "core/map/map_view.h"
+#include "core/map/page_maps.h"
 #include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/detail_page_frame.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/heading.h"
 #include "core/widgets/info_row.h"
@@ -21,7 +23,6 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/clients/presentation/cubits/client_detail_cubit.h"
 #include "features/clients/presentation/cubits/client_list_cubit.h"
-#include "features/construction_sites/presentation/site_status_color.h"
 #include "features/shared/data/models/construction_site_model.h"
 #include "features/shared/routes/paths.h"
 
@@ -132,40 +133,19 @@ ClientDetailPage::ClientDetailPage(ClientModel client, std::shared_ptr<ClientDet
       m_listSource(std::move(listCubit)), m_router(router)
 {
     setAccessibleName(m_client.displayName());
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout *layout = pageColumn(this);
     m_bar = new AppBar(m_client.displayName());
     m_bar->setBackAction([this] { m_router.pop(); });
     m_edit = m_bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
     m_delete = m_bar->addAction(u"delete"_s, u"Löschen"_s, [this] { askDelete(); });
     layout->addWidget(m_bar);
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 16);
-    column->setSpacing(0);
-
-    const GeoPoint position{m_client.latitude, m_client.longitude};
-    m_map = new MapView(MapSettings::fromBuild());
-    m_map->setFixedHeight(200);
-    m_map->setCamera(position, 15);
-    m_map->setGesturesEnabled(false);
-    MapMarker marker = MapMarker::pin(position, m_client.isCompany ? u"business"_s : u"person_pin"_s,
-                                      AppTheme::scheme().primary, 40, MapMarker::pinBox);
-    marker.id = m_client.id;
-    marker.tappable = false;
-    m_map->setMarkers({marker});
-    column->addWidget(m_map);
-
+    m_map = detailMap(MapSettings::fromBuild(), {m_client.latitude, m_client.longitude},
+                      m_client.isCompany ? u"business"_s : u"person_pin"_s, AppTheme::scheme().primary,
+                      m_client.id);
+    QVBoxLayout *column = addScrollingDetail(layout, m_map, QMargins(0, 0, 0, 16), 0);
     buildSections(column);
     column->addStretch();
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(content));
-    layout->addWidget(scroll, 1);
 
     connect(m_detail.get(), &CubitBase::changed, this, &ClientDetailPage::renderSites);
     renderSites();

@@ -4,24 +4,19 @@
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
-#include "core/theme/icons.h"
-#include "core/widgets/app_bar.h"
 #include "core/widgets/card_list_model.h"
-#include "core/widgets/card_list_view.h"
 #include "core/widgets/chip_row.h"
-#include "core/widgets/empty_panel.h"
-#include "core/widgets/extended_fab.h"
 #include "core/widgets/filter_chip.h"
-#include "core/widgets/narrow_body.h"
-#include "core/widgets/search_field.h"
+#include "core/widgets/filtered_card_list.h"
+#include "core/widgets/list_page_frame.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/state_panel.h"
 #include "features/clients/presentation/widgets/client_map_tab.h"
 #include "features/shared/routes/paths.h"
 
-#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QVBoxLayout>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -46,31 +41,15 @@ CardListModel::Row clientRow(const ClientModel &client)
 ClientListPage::ClientListPage(std::shared_ptr<ClientListCubit> cubit, Router &router, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
 {
-    setAccessibleName(u"Kunden"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *frame = new ListPageFrame(
+        this,
+        {u"Kunden"_s, {{u"list"_s, u"Liste"_s}, {u"map"_s, u"Karte"_s}}, 20, u"Ansicht"_s, u"Neuer Kunde"_s},
+        [this] { reload(); }, [this] { openNew(); });
+    m_bar = frame->bar();
 
-    m_bar = new AppBar(u"Kunden"_s);
-    m_bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
-    QTabBar *tabBar = m_bar->tabBar();
-    const QColor tabIcon = AppTheme::scheme().onSurfaceVariant;
-    tabBar->addTab(Icons::icon(u"list"_s, tabIcon, 20), u"Liste"_s);
-    tabBar->addTab(Icons::icon(u"map"_s, tabIcon, 20), u"Karte"_s);
-    tabBar->setAccessibleName(u"Ansicht"_s);
-    layout->addWidget(m_bar);
-
-    auto *body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
-
-    auto *top = new QWidget;
-    auto *topLayout = new QVBoxLayout(top);
-    topLayout->setContentsMargins(16, 16, 16, 8);
-    topLayout->setSpacing(8);
-    m_search = new SearchField(u"Kunden suchen..."_s);
-    topLayout->addWidget(m_search);
+    m_cards = new FilteredCardList({u"Kunden suchen..."_s, {}, u"people"_s, u"Keine Kunden vorhanden"_s});
+    m_search = m_cards->searchField();
+    m_list = m_cards->listView();
     auto *chips = new ChipRow;
     for (int i = 0; i < 3; ++i) {
         m_chips[i] = new FilterChip(QString());
@@ -78,44 +57,27 @@ ClientListPage::ClientListPage(std::shared_ptr<ClientListCubit> cubit, Router &r
         const ClientFilter filter = kFilters[i];
         connect(m_chips[i], &QPushButton::clicked, this, [this, filter] { setFilter(filter); });
     }
-    topLayout->addWidget(chips);
-    bodyLayout->addWidget(top);
-
-    m_tabs = new QStackedWidget;
-    m_listFaces = new QStackedWidget;
-    m_list = new CardListView;
-    m_listFaces->addWidget(new NarrowBody(m_list));
-    m_empty = new EmptyPanel(u"people"_s, u"Keine Kunden vorhanden"_s);
-    m_listFaces->addWidget(m_empty);
-    m_tabs->addWidget(m_listFaces);
+    m_cards->addToTop(chips);
     m_map = new ClientMapTab(MapSettings::fromBuild());
-    m_tabs->addWidget(m_map);
-    bodyLayout->addWidget(m_tabs, 1);
+    m_tabs = frame->setViews({m_cards, m_map});
+    m_panel = frame->setFacedBody({m_cards->takeTop()});
 
-    m_panel = new StatePanel(body);
-    m_panel->setOnRetry([this] { reload(); });
-    layout->addWidget(m_panel, 1);
-
-    connect(tabBar, &QTabBar::currentChanged, this, [this](int index) {
-        m_tabs->setCurrentIndex(index);
+    connect(frame->tabs(), &QTabBar::currentChanged, this, [this](int index) {
         if (index == 1 && m_mapStale) {
             m_map->setClients(m_shown);
             m_mapStale = false;
         }
     });
-    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
+    connect(m_cards, &FilteredCardList::queryChanged, this, [this](const QString &query) {
         m_query = query;
         showFiltered();
     });
-    connect(m_list, &CardListView::tapped, this, [this](int row) {
+    connect(m_cards, &FilteredCardList::tapped, this, [this](int row) {
         if (row >= 0 && row < m_shown.size())
             openClient(m_shown.at(row), true);
     });
     connect(m_map, &ClientMapTab::clientTapped, this,
             [this](const ClientModel &client) { openClient(client, false); });
-
-    auto *fab = new ExtendedFab(u"add"_s, u"Neuer Kunde"_s, this);
-    connect(fab, &QPushButton::clicked, this, &ClientListPage::openNew);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &ClientListPage::render);
     render();
@@ -128,7 +90,7 @@ FilterChip *ClientListPage::chip(ClientFilter filter) const
 
 bool ClientListPage::listShowsEmpty() const
 {
-    return m_listFaces->currentWidget() == m_empty;
+    return m_cards->showsEmpty();
 }
 
 void ClientListPage::reload()
@@ -158,13 +120,15 @@ void ClientListPage::showFiltered()
     }
 
     m_shown = shownClients(loaded->clients, m_filter, m_query);
-    QList<CardListModel::Row> rows;
-    rows.reserve(m_shown.size());
+    QList<QVariant> ids;
+    ids.reserve(m_shown.size());
     for (const auto &client : std::as_const(m_shown))
-        rows.append(clientRow(client));
-    m_list->cardModel()->setRows(std::move(rows));
-    m_listFaces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty)
-                                                    : m_listFaces->widget(0));
+        ids.append(client.id);
+    QList<qsizetype> places(m_shown.size());
+    std::iota(places.begin(), places.end(), qsizetype(0));
+    // the cards are made as the list lays them out: the first screenful does not wait for the rest
+    m_cards->setRecords(m_shown, [this](qsizetype place) { return clientRow(m_shown.at(place)).card; });
+    m_cards->showPlaces(std::move(places), std::move(ids));
     // The map is redrawn when it is on screen; thousands of tags per keystroke would be wasted.
     if (m_tabs->currentWidget() == m_map) {
         m_map->setClients(m_shown);
@@ -191,26 +155,15 @@ void ClientListPage::render()
 
 void ClientListPage::openNew()
 {
-    QPointer<ClientListPage> self(this);
-    auto cubit = m_cubit;
-    Router *router = &m_router;
-    m_router.push(paths::clients.create(), {}, [self, cubit, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        if (saved && *saved && self && router->isShown(self))
-            launch(cubit->loadClients());
-    });
+    pushThenReload(m_router, this, paths::clients.create(), {}, ReloadAfter::Save, [this] { reload(); });
 }
 
 void ClientListPage::openClient(const ClientModel &client, bool reloadOnReturn)
 {
-    QPointer<ClientListPage> self(this);
-    auto cubit = m_cubit;
-    Router *router = &m_router;
-    Router::ResultHandler onResult;
-    if (reloadOnReturn)
-        onResult = [self, cubit, router](std::any) {
-            if (self && router->isShown(self))
-                launch(cubit->loadClients());
-        };
-    m_router.push(paths::clients.detail(client.id), client, std::move(onResult));
+    const QString location = paths::clients.detail(client.id);
+    if (!reloadOnReturn) {
+        m_router.push(location, client);
+        return;
+    }
+    pushThenReload(m_router, this, location, client, ReloadAfter::AnyReturn, [this] { reload(); });
 }

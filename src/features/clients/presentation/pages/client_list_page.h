@@ -10,8 +10,8 @@
 class AppBar;
 class CardListView;
 class ClientMapTab;
-class EmptyPanel;
 class FilterChip;
+class FilteredCardList;
 class QStackedWidget;
 class Router;
 class SearchField;
@@ -49,9 +49,8 @@ private:
     SearchField *m_search;
     FilterChip *m_chips[3];
     QStackedWidget *m_tabs;
-    QStackedWidget *m_listFaces;
+    FilteredCardList *m_cards;
     CardListView *m_list;
-    EmptyPanel *m_empty;
     ClientMapTab *m_map;
     ClientFilter m_filter = ClientFilter::all;
     QString m_query;

@@ -2,38 +2,27 @@
 
 #include "core/map/map_legend.h"
 #include "core/map/map_view.h"
+#include "core/map/page_maps.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 ClientMapTab::ClientMapTab(MapSettings settings, QWidget *parent)
     : QWidget(parent), m_settings(std::move(settings))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_map = new MapView(m_settings);
-    m_map->setZoomLimits(5, 18);
-    m_map->setCamera(m_settings.home, 12);
+    m_map = addListMap(this, m_settings);
     m_map->setGesturesEnabled(true);
-    layout->addWidget(m_map);
 
     auto *legend = new MapLegend;
     m_companies = legend->addLine(u"business"_s, companyColor);
     m_private = legend->addLine(u"person_pin"_s, privateColor);
     m_total = legend->addLine(u"people"_s, AppTheme::scheme().onSurfaceVariant);
-    m_map->addOverlay(legend, Qt::AlignLeft | Qt::AlignTop, QMargins(16, 16, 16, 16));
-
-    connect(m_map, &MapView::markerTapped, this, [this](int, const QString &id) {
-        for (const auto &client : std::as_const(m_clients))
-            if (client.id == id) {
-                Q_EMIT clientTapped(client);
-                return;
-            }
-    });
+    addMapLegend(m_map, legend);
+    onRecordTapped(m_map, this, &m_clients,
+                   [this](const ClientModel &client) { Q_EMIT clientTapped(client); });
     setClients({});
 }
 
@@ -42,11 +31,7 @@ void ClientMapTab::setClients(const QList<ClientModel> &clients)
     m_clients = clients;
     QList<MapMarker> markers;
     markers.reserve(clients.size() + 1);
-    MapMarker home =
-        MapMarker::tag(m_settings.home, u"Homebase"_s, u"home"_s, homeColor, MapMarker::homeTagBox, 28);
-    home.id = u"home"_s;
-    home.tappable = false;
-    markers.append(home);
+    markers.append(homeBaseMarker(m_settings.home, u"home"_s));
     int companies = 0;
     for (const auto &client : clients) {
         if (client.isCompany)

@@ -1,23 +1,25 @@
 #include "features/construction_sites/presentation/pages/construction_site_detail_page.h"
 
 #include "core/map/map_view.h"
+#include "core/map/page_maps.h"
 #include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/detail_page_frame.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/heading.h"
 #include "core/widgets/info_row.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/site_icon_chip.h"
 #include "core/widgets/tap_frame.h"
 #include "features/construction_sites/presentation/cubits/construction_site_list_cubit.h"
-#include "features/construction_sites/presentation/site_status_color.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
 #include "features/shared/routes/paths.h"
 
 #include <QFrame>
@@ -74,47 +76,17 @@ ConstructionSiteDetailPage::ConstructionSiteDetailPage(ConstructionSiteModel sit
     : QWidget(parent), m_site(std::move(site)), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(m_site.nickname);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(m_site.nickname);
-    bar->setBackAction([this] {
-        if (!m_deleting)
-            m_router.pop();
-    });
-    m_edit = bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
-    m_delete = bar->addAction(u"delete"_s, u"Löschen"_s, [this] { askDelete(); });
-    layout->addWidget(bar);
+    QVBoxLayout *layout = pageColumn(this);
+    const DetailBar bar = addDetailBar(
+        layout, m_site.nickname, m_router, &m_deleting, [this] { openEdit(); }, [this] { askDelete(); });
+    m_edit = bar.edit;
+    m_delete = bar.remove;
 
-    auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    const GeoPoint where{m_site.latitude, m_site.longitude};
-    m_map = new MapView(std::move(mapSettings));
-    m_map->setFixedHeight(200);
-    m_map->setGesturesEnabled(false);
-    m_map->setCamera(where, 15);
-    MapMarker marker = MapMarker::pin(where, u"location_city"_s, siteStatusColor(m_site.status), 40);
-    marker.id = m_site.id;
-    marker.tappable = false;
-    m_map->setMarkers({marker});
-    column->addWidget(m_map);
-
-    auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(16, 16, 16, 16);
-    contentColumn->setSpacing(8);
-    buildContent(contentColumn);
-    contentColumn->addStretch();
-    column->addWidget(content, 1);
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(inner));
-    layout->addWidget(scroll, 1);
+    m_map = detailMap(std::move(mapSettings), {m_site.latitude, m_site.longitude}, u"location_city"_s,
+                      siteStatusColor(m_site.status), m_site.id);
+    QVBoxLayout *column = addScrollingDetail(layout, m_map);
+    buildContent(column);
+    column->addStretch();
 }
 
 void ConstructionSiteDetailPage::buildContent(QVBoxLayout *column)

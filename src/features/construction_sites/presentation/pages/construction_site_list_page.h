@@ -9,8 +9,7 @@
 
 class CardListView;
 class ConstructionSiteListCubit;
-class EmptyPanel;
-class QStackedWidget;
+class FilteredCardList;
 class QTabBar;
 class Router;
 class SearchField;
@@ -28,9 +27,9 @@ public:
                              MapSettings mapSettings = MapSettings::fromBuild(), QWidget *parent = nullptr);
 
     StatePanel *panel() const { return m_panel; }
-    SearchField *searchField() const { return m_search; }
+    SearchField *searchField() const;
     QTabBar *tabs() const { return m_tabs; }
-    CardListView *listView() const { return m_list; }
+    CardListView *listView() const;
     SiteMapPanel *mapPanel() const { return m_map; }
     SiteTimelineView *timeline() const { return m_timeline; }
     // The sites the search keeps, as all three views show them.
@@ -48,14 +47,9 @@ private:
     std::shared_ptr<ConstructionSiteListCubit> m_cubit;
     Router &m_router;
     QList<ConstructionSiteModel> m_shown;
-    QString m_query;
     StatePanel *m_panel;
-    SearchField *m_search;
     QTabBar *m_tabs;
-    QStackedWidget *m_views;
-    QStackedWidget *m_listFaces;
-    CardListView *m_list;
-    EmptyPanel *m_listEmpty;
+    FilteredCardList *m_list;
     SiteMapPanel *m_map;
     SiteTimelineView *m_timeline;
 };

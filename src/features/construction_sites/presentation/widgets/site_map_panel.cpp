@@ -1,8 +1,10 @@
 #include "features/construction_sites/presentation/widgets/site_map_panel.h"
 
+#include "core/map/map_legend.h"
 #include "core/map/map_view.h"
+#include "core/map/page_maps.h"
 #include "core/theme/app_theme.h"
-#include "features/construction_sites/presentation/site_status_color.h"
+#include "core/theme/status_colors.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -18,20 +20,6 @@ namespace
 
 const QString kHomeId = u"__home__"_s;
 
-QPixmap statusDot(const QColor &color)
-{
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(14, 14) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, 0, 14, 14));
-    return pixmap;
-}
-
 QWidget *legendItem(const QString &label, ConstructionSiteStatus status)
 {
     auto *row = new QWidget;
@@ -40,7 +28,7 @@ QWidget *legendItem(const QString &label, ConstructionSiteStatus status)
     line->setSpacing(8);
     auto *dot = new QLabel;
     dot->setFixedSize(14, 14);
-    dot->setPixmap(statusDot(siteStatusColor(status)));
+    dot->setPixmap(legendDot(siteStatusColor(status), 14));
     line->addWidget(dot);
     auto *text = new QLabel(label);
     text->setProperty("textStyle", u"bodySmall"_s);
@@ -51,31 +39,12 @@ QWidget *legendItem(const QString &label, ConstructionSiteStatus status)
 
 } // namespace
 
-MapMarker homeBaseMarker(GeoPoint home)
-{
-    MapMarker marker = MapMarker::tag(home, u"Homebase"_s, u"home"_s, QColor::fromRgba(0xFFE91E63),
-                                      MapMarker::homeTagBox, 28);
-    marker.id = kHomeId;
-    marker.tappable = false;
-    return marker;
-}
-
 SiteMapPanel::SiteMapPanel(MapSettings settings, OpenHandler onOpen, QWidget *parent)
     : QWidget(parent), m_settings(std::move(settings)), m_onOpen(std::move(onOpen))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_map = new MapView(m_settings);
-    m_map->setZoomLimits(5, 18);
-    m_map->setCamera(m_settings.home, 12);
-    layout->addWidget(m_map);
+    m_map = addListMap(this, m_settings);
 
-    auto *legend = new QFrame;
-    legend->setProperty("card", true);
-    legend->setAccessibleName(u"Legende"_s);
-    auto *column = new QVBoxLayout(legend);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(4);
+    const auto [legend, column] = makeMapCard(u"Legende"_s);
     auto *heading = new QLabel(u"Legende"_s);
     QFont bold = heading->font();
     bold.setBold(true);
@@ -86,15 +55,10 @@ SiteMapPanel::SiteMapPanel(MapSettings settings, OpenHandler onOpen, QWidget *pa
     column->addWidget(legendItem(u"Pausiert"_s, ConstructionSiteStatus::pausiert));
     column->addWidget(legendItem(u"Abgeschlossen"_s, ConstructionSiteStatus::abgeschlossen));
     m_legend = legend;
-    m_map->addOverlay(legend, Qt::AlignTop | Qt::AlignLeft, QMargins(16, 16, 16, 16));
-
-    connect(m_map, &MapView::markerTapped, this, [this](int, const QString &id) {
-        for (const auto &site : std::as_const(m_sites))
-            if (site.id == id) {
-                if (m_onOpen)
-                    m_onOpen(site);
-                return;
-            }
+    addMapLegend(m_map, legend);
+    onRecordTapped(m_map, this, &m_sites, [this](const ConstructionSiteModel &site) {
+        if (m_onOpen)
+            m_onOpen(site);
     });
     setSites({});
 }
@@ -102,7 +66,7 @@ SiteMapPanel::SiteMapPanel(MapSettings settings, OpenHandler onOpen, QWidget *pa
 void SiteMapPanel::setSites(QList<ConstructionSiteModel> sites)
 {
     m_sites = std::move(sites);
-    QList<MapMarker> markers{homeBaseMarker(m_settings.home)};
+    QList<MapMarker> markers{homeBaseMarker(m_settings.home, kHomeId)};
     for (const auto &site : std::as_const(m_sites)) {
         MapMarker marker =
             MapMarker::tag(GeoPoint{site.latitude, site.longitude}, site.nickname, u"location_city"_s,

@@ -29,6 +29,3 @@ private:
     MapView *m_map;
     QWidget *m_legend;
 };
-
-// The home yard's marker: "Homebase" in white on pink above a pink home icon.
-MapMarker homeBaseMarker(GeoPoint home);

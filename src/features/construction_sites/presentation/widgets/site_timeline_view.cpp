@@ -1,8 +1,8 @@
 #include "features/construction_sites/presentation/widgets/site_timeline_view.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/empty_panel.h"
-#include "features/construction_sites/presentation/site_status_color.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

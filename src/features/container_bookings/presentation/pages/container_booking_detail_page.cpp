@@ -1,11 +1,12 @@
 #include "features/container_bookings/presentation/pages/container_booking_detail_page.h"
 
-#include "core/map/map_view.h"
+#include "core/map/page_maps.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/button_role.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/confirm_dialog.h"
@@ -14,9 +15,8 @@
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/section_card.h"
+#include "core/widgets/site_icon_chip.h"
 #include "core/widgets/tap_frame.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
-#include "features/container_bookings/presentation/booking_status_color.h"
 #include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 #include "features/container_bookings/presentation/widgets/accept_booking_dialog.h"
 #include "features/shared/data/models/new_order_payload.h"
@@ -229,15 +229,8 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
     address->addText(b.fullAddress());
     // A booking saved without a position shows no map: a pin at 0/0 would point at the sea.
     if (b.hasPosition()) {
-        const GeoPoint where{b.latitude, b.longitude};
-        m_map = new MapView(std::move(mapSettings));
-        m_map->setFixedHeight(200);
-        m_map->setGesturesEnabled(false);
-        m_map->setCamera(where, 15);
-        MapMarker marker = MapMarker::pin(where, u"location_on"_s, statusColor, 40);
-        marker.id = b.id;
-        marker.tappable = false;
-        m_map->setMarkers({marker});
+        m_map =
+            detailMap(std::move(mapSettings), {b.latitude, b.longitude}, u"location_on"_s, statusColor, b.id);
         address->body()->addWidget(m_map);
     } else {
         address->body()->addWidget(mutedText(u"Keine Position hinterlegt"_s));

@@ -3,10 +3,9 @@
 #include "core/map/map_settings.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
-#include "core/widgets/extended_fab.h"
+#include "core/widgets/list_page_frame.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/state_panel.h"
 #include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 #include "features/container_bookings/presentation/widgets/booking_list_content.h"
@@ -16,7 +15,6 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -38,35 +36,24 @@ ContainerBookingListPage::ContainerBookingListPage(std::shared_ptr<ContainerBook
                                                    Router &router, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
 {
-    setAccessibleName(u"Buchungen"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_bar = new AppBar(u"Buchungen"_s);
-    m_bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
-    QTabBar *tabBar = m_bar->tabBar();
-    const QColor tabIcon = AppTheme::scheme().onSurfaceVariant;
-    tabBar->addTab(Icons::icon(u"list"_s, tabIcon, 20), u"Liste"_s);
-    tabBar->addTab(Icons::icon(u"map"_s, tabIcon, 20), u"Karte"_s);
-    tabBar->setAccessibleName(u"Ansicht"_s);
-    layout->addWidget(m_bar);
-
-    m_tabs = new QStackedWidget;
+    auto *frame = new ListPageFrame(
+        this,
+        {u"Buchungen"_s,
+         {{u"list"_s, u"Liste"_s}, {u"map"_s, u"Karte"_s}},
+         20,
+         u"Ansicht"_s,
+         u"Neue Buchung"_s},
+        [this] { reload(); }, [this] { openNew(); });
+    m_bar = frame->bar();
     m_list = new BookingListContent(m_cubit, m_router);
-    m_tabs->addWidget(m_list);
     m_map = new BookingMapContent(MapSettings::fromBuild());
-    m_tabs->addWidget(m_map);
-    m_panel = new StatePanel(m_tabs);
-    m_panel->setOnRetry([this] { reload(); });
-    layout->addWidget(m_panel, 1);
+    m_tabs = frame->setViews({m_list, m_map});
+    m_panel = frame->setFacedBody({});
 
-    connect(tabBar, &QTabBar::currentChanged, this, &ContainerBookingListPage::showTab);
+    connect(frame->tabs(), &QTabBar::currentChanged, this, &ContainerBookingListPage::showTab);
     connect(m_map, &BookingMapContent::bookingTapped, this, [this](const ContainerBookingModel &booking) {
         openBookingFromMap(this, m_router, m_cubit, booking);
     });
-
-    auto *fab = new ExtendedFab(u"add"_s, u"Neue Buchung"_s, this);
-    connect(fab, &QPushButton::clicked, this, &ContainerBookingListPage::openNew);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &ContainerBookingListPage::render);
     render();
@@ -111,12 +98,5 @@ void ContainerBookingListPage::render()
 
 void ContainerBookingListPage::openNew()
 {
-    QPointer<ContainerBookingListPage> self(this);
-    auto cubit = m_cubit;
-    Router *router = &m_router;
-    m_router.push(paths::bookings.create(), {}, [self, cubit, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        if (saved && *saved && self && router->isShown(self))
-            launch(cubit->loadBookings());
-    });
+    pushThenReload(m_router, this, paths::bookings.create(), {}, ReloadAfter::Save, [this] { reload(); });
 }

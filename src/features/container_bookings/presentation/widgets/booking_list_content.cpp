@@ -2,20 +2,16 @@
 
 #include "core/router/router.h"
 #include "core/state/launch.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/card_content.h"
-#include "core/widgets/card_list_model.h"
-#include "core/widgets/card_list_view.h"
 #include "core/widgets/chip_row.h"
-#include "core/widgets/empty_panel.h"
 #include "core/widgets/filter_chip.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/search_field.h"
-#include "features/container_bookings/presentation/booking_status_color.h"
+#include "features/shared/presentation/offer_chips.h"
 #include "features/shared/routes/paths.h"
 
 #include <QPointer>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -58,12 +54,11 @@ CardSpec bookingCard(const ContainerBookingModel &booking)
     card.subtitles = {booking.requestedContainerDescription(),
                       dateText(booking.startDate) + u" - "_s + dateText(booking.endDate),
                       booking.fullAddress()};
-    if (booking.hasQuotation())
-        card.chips.append(CardChip{u"AG"_s, QColor(0xFFBBDEFB), QColor(0xFF0D47A1)});
-    if (booking.hasInvoice())
-        card.chips.append(CardChip{u"RE"_s, QColor(0xFFC8E6C9), QColor(0xFF1B5E20)});
+    card.subtitleIcons = {QString(), u"calendar_today"_s, u"place"_s};
+    card.chips = offerChips(booking.hasQuotation(), booking.hasInvoice());
     card.trailingText = displayName(booking.status);
     card.trailingColor = color;
+    card.trailingPill = true;
     return card;
 }
 
@@ -74,78 +69,40 @@ bool bookingMatchesSearch(const ContainerBookingModel &booking, const QString &q
 
 BookingListContent::BookingListContent(std::shared_ptr<ContainerBookingListCubit> cubit, Router &router,
                                        QWidget *parent)
-    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
+    : FilteredCardList({u"Buchungen suchen..."_s, u"Buchungen"_s, u"event"_s, u"Keine Buchungen vorhanden"_s},
+                       parent),
+      m_cubit(std::move(cubit)), m_router(router)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *top = new QWidget;
-    auto *topLayout = new QVBoxLayout(top);
-    topLayout->setContentsMargins(16, 16, 16, 8);
-    topLayout->setSpacing(8);
-    m_search = new SearchField(u"Buchungen suchen..."_s);
-    topLayout->addWidget(m_search);
     auto *chips = new ChipRow;
     for (int i = 0; i < 4; ++i) {
         m_chips[i] = new FilterChip(QString());
-        chips->addChip(m_chips[i]);
         const auto filter = kChipFilters[i];
+        if (filter)
+            m_chips[i]->setSelectedColor(bookingStatusTint(*filter));
+        chips->addChip(m_chips[i]);
         // a tap on the chosen chip chooses it again: one chip always stays selected
         connect(m_chips[i], &QPushButton::clicked, this, [this, filter, i] {
             m_chips[i]->setChecked(true);
             m_cubit->filterByStatus(filter);
         });
     }
-    topLayout->addWidget(chips);
-    layout->addWidget(top);
+    addToTop(chips);
 
-    m_faces = new QStackedWidget;
-    m_list = new CardListView;
-    m_list->setAccessibleName(u"Buchungen"_s);
-    m_faces->addWidget(new NarrowBody(m_list));
-    m_empty = new EmptyPanel(u"event"_s, u"Keine Buchungen vorhanden"_s);
-    m_faces->addWidget(m_empty);
-    layout->addWidget(m_faces, 1);
-
-    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
-        m_query = query;
-        showFiltered();
-    });
-    connect(m_list, &CardListView::tapped, this, [this](int row) {
-        if (row >= 0 && row < m_shown.size())
-            open(m_loaded.bookings.at(m_shown.at(row)));
+    connect(this, &FilteredCardList::queryChanged, this, &BookingListContent::showFiltered);
+    connect(this, &FilteredCardList::tapped, this, [this](int row) {
+        if (row >= 0 && row < shownPlaces().size())
+            open(m_loaded.bookings.at(shownPlaces().at(row)));
     });
     showFiltered();
 }
 
 void BookingListContent::setLoaded(const ContainerBookingListLoaded &loaded)
 {
-    // A filter change hands the same list again: the cards made for it still hold.
-    const bool sameBookings = loaded.bookings.constData() == m_loaded.bookings.constData() &&
-                              loaded.bookings.size() == m_loaded.bookings.size() &&
-                              m_cards.size() == loaded.bookings.size();
     m_loaded = loaded;
-    if (!sameBookings) {
-        m_cards.clear();
-        m_cards.resize(loaded.bookings.size());
+    // A filter change hands the same list again: the cards and keys made for it still hold.
+    if (!setRecords(m_loaded.bookings, [this](qsizetype i) { return bookingCard(m_loaded.bookings.at(i)); }))
         m_keys.clear();
-    }
     showFiltered();
-}
-
-const CardSpec &BookingListContent::cardOf(qsizetype booking)
-{
-    auto &card = m_cards[booking];
-    if (!card)
-        card = bookingCard(m_loaded.bookings.at(booking));
-    return *card;
-}
-
-void BookingListContent::clearSearch()
-{
-    m_search->clear();
-    m_query.clear();
 }
 
 void BookingListContent::showFiltered()
@@ -160,7 +117,7 @@ void BookingListContent::showFiltered()
         m_chips[i]->setChecked(kChipFilters[i] == m_loaded.statusFilter);
     }
 
-    const QString lowerQuery = m_query.toLower();
+    const QString lowerQuery = query().toLower();
     if (!lowerQuery.isEmpty() && m_keys.size() != m_loaded.bookings.size()) {
         m_keys.clear();
         m_keys.reserve(m_loaded.bookings.size());
@@ -178,24 +135,16 @@ void BookingListContent::showFiltered()
         shown.append(i);
         ids.append(booking.id);
     }
-    m_shown = std::move(shown);
-    // the cards of the shown bookings are made as the list asks for them
-    m_list->cardModel()->setLazyRows(std::move(ids), [this](int row) { return cardOf(m_shown.at(row)); });
-    m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_faces->widget(0));
+    showPlaces(std::move(shown), std::move(ids));
 }
 
 QList<ContainerBookingModel> BookingListContent::shownBookings() const
 {
     QList<ContainerBookingModel> shown;
-    shown.reserve(m_shown.size());
-    for (const qsizetype index : m_shown)
+    shown.reserve(shownPlaces().size());
+    for (const qsizetype index : shownPlaces())
         shown.append(m_loaded.bookings.at(index));
     return shown;
-}
-
-bool BookingListContent::showsEmpty() const
-{
-    return m_faces->currentWidget() == m_empty;
 }
 
 void BookingListContent::open(const ContainerBookingModel &booking)

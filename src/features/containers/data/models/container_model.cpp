@@ -1,11 +1,12 @@
 #include "features/containers/data/models/container_model.h"
 
 #include "core/pocketbase/record_fields.h"
+#include "core/pocketbase/related_models.h"
 #include "core/utils/date_utils.h"
 
 using namespace Qt::StringLiterals;
 
-ContainerModel ContainerModel::fromRecord(const pb::RecordModel &record)
+ContainerModel ContainerModel::fromRecord(const pb::RecordModel &record, pb::RelatedModels *related)
 {
     ContainerModel c;
     c.id = record.id();
@@ -15,7 +16,7 @@ ContainerModel ContainerModel::fromRecord(const pb::RecordModel &record)
     c.ownership = fromString<ContainerOwnership>(record.getString(u"ownership"_s));
     c.currentSiteId = record.getString(u"current_site"_s);
     if (const auto site = record.expandedOne(u"current_site"_s))
-        c.currentSite = ConstructionSiteModel::fromRecord(*site);
+        c.currentSite = pb::readRelated<ConstructionSiteModel>(*site, related);
     c.isAtHomebase = record.getBool(u"is_at_homebase"_s);
     c.created = safeParseDate(record.created());
     c.updated = safeParseDate(record.updated());

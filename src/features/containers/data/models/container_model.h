@@ -8,6 +8,11 @@
 #include <QString>
 #include <optional>
 
+namespace pb
+{
+class RelatedModels;
+}
+
 // One skip or roll-off container of the stock: a record of containers. It stands at the home
 // yard (is_at_homebase, no site) or on one site; a record holding neither is shown as having no
 // known place. The site is there only when the read expanded it. Compared by all fields in
@@ -24,7 +29,8 @@ struct ContainerModel {
     QDateTime created;
     QDateTime updated;
 
-    static ContainerModel fromRecord(const pb::RecordModel &record);
+    // related: the expanded site read once per list instead of once per container.
+    static ContainerModel fromRecord(const pb::RecordModel &record, pb::RelatedModels *related = nullptr);
     // The writable keys as the container form sends them; no waste type as the empty text.
     QJsonObject toJson() const;
 

@@ -15,8 +15,8 @@ QCoro::Task<QList<ContainerModel>> ContainerRepository::getAll() const
     pb::QueryOptions options;
     options.sort = u"identifier"_s;
     options.expand = u"current_site"_s;
-    const auto records = co_await pb().collection(containersCollection).getFullList(options);
-    co_return pb::modelsOf<ContainerModel>(records);
+    auto containers = co_await pb::fullListOf<ContainerModel>(pb(), containersCollection, options);
+    co_return containers;
 }
 
 QCoro::Task<QList<ContainerModel>> ContainerRepository::getAtHomebase() const

@@ -4,6 +4,7 @@
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/card_content.h"
 #include "core/widgets/card_list_model.h"
@@ -15,8 +16,7 @@
 #include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
-#include "features/containers/presentation/container_colors.h"
+#include "core/widgets/site_icon_chip.h"
 #include "features/containers/presentation/cubits/container_list_cubit.h"
 #include "features/shared/routes/paths.h"
 
@@ -93,7 +93,7 @@ ContainerDetailPage::ContainerDetailPage(ContainerModel container, std::shared_p
     column->setSpacing(0);
 
     const ContainerCategory category = containerCategory(c.containerType);
-    const CategoryColors colors = categoryColors(category);
+    const StatusShades colors = categoryColors(category);
     auto *symbol = new QLabel;
     symbol->setProperty("detailSymbol", true);
     symbol->setPixmap(Icons::pixmap(u"inventory_2"_s, colors.dark, 48, IconStyle::Filled));

@@ -4,6 +4,7 @@
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
@@ -14,8 +15,7 @@
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/heading.h"
 #include "core/widgets/notices.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
-#include "features/containers/presentation/container_colors.h"
+#include "core/widgets/site_icon_chip.h"
 #include "features/containers/presentation/cubits/container_form_cubit.h"
 
 #include <QComboBox>
@@ -214,7 +214,7 @@ void ContainerFormPage::showTypeChips()
         return;
     const ContainerStructureType type = fromString<ContainerStructureType>(wire);
     const ContainerCategory category = containerCategory(type);
-    const CategoryColors colors = categoryColors(category);
+    const StatusShades colors = categoryColors(category);
     const QColor neutral = AppTheme::scheme().onSurfaceVariant;
     QColor tint = neutral;
     tint.setAlphaF(0.12);

@@ -3,10 +3,9 @@
 #include "core/map/map_settings.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/extended_fab.h"
+#include "core/widgets/list_page_frame.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "core/widgets/view_mode_toggle.h"
@@ -62,18 +61,15 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
     : QWidget(parent), m_bookings(std::move(bookings)), m_containerSource(std::move(containers)),
       m_router(router)
 {
-    setAccessibleName(u"Container"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_bar = new AppBar(u"Container"_s);
-    m_bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
-    QTabBar *tabBar = m_bar->tabBar();
-    const QColor tabIcon = AppTheme::scheme().onSurfaceVariant;
-    tabBar->addTab(Icons::icon(u"event"_s, tabIcon, 20), u"Buchungen"_s);
-    tabBar->addTab(Icons::icon(u"inventory_2"_s, tabIcon, 20), u"Container"_s);
-    tabBar->setAccessibleName(u"Bereich"_s);
-    layout->addWidget(m_bar);
+    auto *frame = new ListPageFrame(
+        this,
+        {u"Container"_s,
+         {{u"event"_s, u"Buchungen"_s}, {u"inventory_2"_s, u"Container"_s}},
+         20,
+         u"Bereich"_s,
+         u"Neue Buchung"_s},
+        [this] { reload(); }, [this] { addNew(); });
+    m_bar = frame->bar();
 
     // Bookings: the toggle over the list or the map.
     auto *bookingsBody = new QWidget;
@@ -114,12 +110,11 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
             launch(m_containerCubit->loadContainers());
     });
 
-    m_tabs = new QStackedWidget;
-    m_tabs->addWidget(m_bookingsPanel);
-    m_tabs->addWidget(m_containersPanel);
-    layout->addWidget(m_tabs, 1);
+    m_tabs = frame->setViews({m_bookingsPanel, m_containersPanel});
+    frame->setPlainBody();
+    m_fab = frame->addButton();
 
-    connect(tabBar, &QTabBar::currentChanged, this, &ContainerListPage::showTab);
+    connect(frame->tabs(), &QTabBar::currentChanged, this, &ContainerListPage::showTab);
     connect(m_bookingsToggle, &ViewModeToggle::chosen, this, &ContainerListPage::showBookingsMode);
     connect(m_containersToggle, &ViewModeToggle::chosen, this, &ContainerListPage::showContainersMode);
     connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
@@ -146,9 +141,6 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
             [this](const ConstructionSiteModel &site) {
                 m_router.push(paths::constructionSites.detail(site.id), site);
             });
-
-    m_fab = new ExtendedFab(u"add"_s, u"Neue Buchung"_s, this);
-    connect(m_fab, &QPushButton::clicked, this, &ContainerListPage::addNew);
 
     connect(m_bookings.get(), &CubitBase::changed, this, &ContainerListPage::renderBookings);
     renderBookings();

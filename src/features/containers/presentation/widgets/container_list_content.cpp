@@ -1,11 +1,11 @@
 #include "features/containers/presentation/widgets/container_list_content.h"
 
+#include "core/theme/status_colors.h"
 #include "core/widgets/card_content.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/empty_panel.h"
 #include "core/widgets/narrow_body.h"
-#include "features/containers/presentation/container_colors.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -14,18 +14,14 @@ using namespace Qt::StringLiterals;
 
 CardSpec containerCard(const ContainerModel &container)
 {
-    const CategoryColors colors = categoryColors(containerCategory(container.containerType));
+    const StatusShades colors = categoryColors(containerCategory(container.containerType));
     CardSpec card;
     card.avatarIcon = u"inventory_2"_s;
     card.avatarTint = Qt::white;
     card.avatarFill = container.isAtHomebase ? containerHomeBlue : containerAwayOrange;
     card.title = container.identifier;
-    card.chips = {CardChip{displayName(container.containerType), colors.light, colors.dark}};
-    if (container.ownership == ContainerOwnership::customer) {
-        QColor tint = customerPurple;
-        tint.setAlphaF(0.15);
-        card.chips.append(CardChip{u"Kunde"_s, tint, customerPurple});
-    }
+    if (container.ownership == ContainerOwnership::customer)
+        card.titleTags = {CardChip{u"Kunde"_s, tinted(customerPurple, 0.15), customerPurple}};
     QString details = container.volumeDisplay();
     if (container.wasteType)
         details += u" · "_s + displayName(*container.wasteType);
@@ -33,6 +29,8 @@ CardSpec containerCard(const ContainerModel &container)
     if (!container.isAtHomebase)
         place = container.currentSite ? container.currentSite->nickname : u"Unbekannt"_s;
     card.subtitles = {details, place};
+    card.subtitleTags = {{CardChip{displayName(container.containerType), colors.light, colors.dark}}};
+    card.subtitleIcons = {QString(), container.isAtHomebase ? u"home"_s : u"location_city"_s};
     card.trailingIcon = u"chevron_right"_s;
     return card;
 }

@@ -7,9 +7,10 @@
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/state_panel.h"
-#include "features/construction_sites/presentation/site_status_color.h"
+#include "features/dashboard/presentation/widgets/dashboard_markers.h"
 #include "features/shared/presentation/stock_map_view.h"
 #include "features/shared/routes/paths.h"
 
@@ -29,7 +30,6 @@ namespace
 
 const QColor kVehicleBlue = QColor::fromRgba(0xFF2196F3);
 const QColor kSiteGreen = QColor::fromRgba(0xFF4CAF50);
-const QString kContainerIcon = u"inventory_2"_s;
 const QString kSitePrefix = u"site:"_s;
 const QString kVehiclePrefix = u"vehicle:"_s;
 
@@ -126,6 +126,8 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &rout
     statuses->setContentsMargins(28, 0, 0, 0);
     statuses->setHorizontalSpacing(6);
     statuses->setVerticalSpacing(2);
+    // the dots keep their own width and the labels stand right beside them
+    statuses->setColumnStretch(1, 1);
     const ConstructionSiteStatus shown[] = {ConstructionSiteStatus::aktiv, ConstructionSiteStatus::geplant,
                                             ConstructionSiteStatus::pausiert};
     for (const auto status : shown) {
@@ -229,7 +231,7 @@ void DashboardPage::showMarkers()
     QList<MapMarker> markers;
     const QString home =
         state.homebaseCount.value ? QString::number(*state.homebaseCount.value) : QStringLiteral("–");
-    markers.append(stockHomeMarker(m_settings.home, home, kContainerIcon));
+    markers.append(DashboardMarkers::home(m_settings.home, home));
     if (m_showSites) {
         const auto counts = state.containerCountsBySite();
         appendPlacedMarkers(
@@ -238,17 +240,15 @@ void DashboardPage::showMarkers()
                 return GeoPoint{site.latitude, site.longitude};
             },
             [&counts](const ConstructionSiteModel &site, GeoPoint) {
-                MapMarker marker = stockSiteMarker(site, counts.value(site.id), kContainerIcon,
-                                                   siteStatusColor(site.status));
+                MapMarker marker =
+                    DashboardMarkers::site(site, counts.value(site.id), siteStatusColor(site.status));
                 marker.id = kSitePrefix + site.id;
                 return marker;
             });
     }
     if (m_showVehicles) {
         for (const auto &vehicle : state.vehiclesWithLocation()) {
-            MapMarker marker = MapMarker::tag(GeoPoint{vehicle.latitude, vehicle.longitude}, vehicle.nickname,
-                                              u"local_shipping"_s, kVehicleBlue, MapMarker::vehicleBox, 24,
-                                              vehicle.assignedUserName.value_or(QString()));
+            MapMarker marker = DashboardMarkers::vehicle(vehicle);
             marker.id = kVehiclePrefix + vehicle.id;
             markers.append(std::move(marker));
         }

@@ -8,11 +8,12 @@
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/chip_row.h"
+#include "core/widgets/detail_page_frame.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/record_navigation.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
+#include "core/widgets/site_icon_chip.h"
 #include "features/equipment/presentation/cubits/equipment_list_cubit.h"
 #include "features/equipment/presentation/widgets/equipment_list_content.h"
 #include "features/shared/routes/paths.h"
@@ -56,30 +57,15 @@ EquipmentDetailPage::EquipmentDetailPage(EquipmentModel item, std::shared_ptr<Eq
     : QWidget(parent), m_item(std::move(item)), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(m_item.identifier);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(m_item.identifier);
-    bar->setBackAction([this] {
-        if (!m_deleting)
-            m_router.pop();
-    });
-    m_edit = bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
-    m_delete = bar->addAction(u"delete"_s, u"Löschen"_s, [this] { askDelete(); });
-    layout->addWidget(bar);
+    QVBoxLayout *layout = pageColumn(this);
+    const DetailBar bar = addDetailBar(
+        layout, m_item.identifier, m_router, &m_deleting, [this] { openEdit(); }, [this] { askDelete(); });
+    m_edit = bar.edit;
+    m_delete = bar.remove;
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    QVBoxLayout *column = addScrollingDetail(layout, nullptr);
     buildContent(column);
     column->addStretch();
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(content));
-    layout->addWidget(scroll, 1);
 }
 
 void EquipmentDetailPage::buildContent(QVBoxLayout *column)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/map/map_settings.h"
 #include "features/equipment/data/models/equipment_model.h"
+#include "features/shared/presentation/timeline_list_page.h"
 
 #include <QList>
 #include <QString>
@@ -13,16 +14,11 @@ class EquipmentListContent;
 class EquipmentListCubit;
 class EquipmentMapContent;
 class FilterChip;
-class QStackedWidget;
-class QTabBar;
 class Router;
-class SearchField;
-class StatePanel;
-class TimelineHost;
 
 // The page at /equipment: the category chips and the search over the loaded items, as cards and
 // on the stock map, and the four-week timeline of all equipment.
-class EquipmentListPage : public QWidget
+class EquipmentListPage : public TimelineListPage
 {
     Q_OBJECT
 public:
@@ -33,34 +29,23 @@ public:
     EquipmentListPage(std::shared_ptr<EquipmentListCubit> cubit, Router &router, TimelineFactory makeTimeline,
                       MapSettings mapSettings = MapSettings::fromBuild(), QWidget *parent = nullptr);
 
-    StatePanel *panel() const { return m_panel; }
-    SearchField *searchField() const { return m_search; }
-    QTabBar *tabs() const { return m_tabs; }
     EquipmentListContent *listContent() const { return m_list; }
     EquipmentMapContent *mapContent() const { return m_map; }
-    TimelineHost *timelineHost() const { return m_timeline; }
     const QList<EquipmentModel> &shownEquipment() const { return m_shown; }
     // "Alle (n)" first, then one per category that has items.
     QList<FilterChip *> categoryChips() const;
 
 private:
     void render();
-    void showFiltered();
-    void reload();
-    void openNew();
+    void showFiltered() override;
+    void reload() override;
+    void openNew() override;
     void openItem(const EquipmentModel &item);
     void openSite(const ConstructionSiteModel &site);
 
     std::shared_ptr<EquipmentListCubit> m_cubit;
-    Router &m_router;
     QList<EquipmentModel> m_shown;
-    QString m_query;
-    StatePanel *m_panel;
-    SearchField *m_search;
     EquipmentCategoryChips *m_chips;
-    QTabBar *m_tabs;
-    QStackedWidget *m_views;
     EquipmentListContent *m_list;
     EquipmentMapContent *m_map;
-    TimelineHost *m_timeline;
 };

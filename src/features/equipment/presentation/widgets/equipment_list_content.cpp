@@ -10,45 +10,23 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
-const QColor kLightGreen = QColor::fromRgba(0xFFE8F5E9);
-const QColor kBlue = QColor::fromRgba(0xFF1565C0);
-const QColor kLightBlue = QColor::fromRgba(0xFFE3F2FD);
-
 CardSpec equipmentCard(const EquipmentModel &item)
 {
     const auto shades = equipmentStatusShades(item.status);
+    const auto rentable = equipmentStatusShades(EquipmentStatus::verfuegbar);
+    const auto category = equipmentStatusShades(EquipmentStatus::imEinsatz);
     CardSpec card;
     card.avatarIcon = kEquipmentIcon;
     card.avatarTint = shades.dark;
     card.title = item.identifier;
-    card.subtitles = {item.name, equipmentPlaceText(item)};
-    card.chips = {CardChip{displayName(item.category), kLightBlue, kBlue},
-                  CardChip{displayName(item.status), shades.light, shades.dark}};
     if (item.isRentable)
-        card.chips.append(CardChip{u"Vermietbar"_s, kLightGreen, kGreen});
+        card.titleTags = {CardChip{u"Vermietbar"_s, rentable.light, rentable.dark}};
+    card.subtitles = {item.name, equipmentPlaceText(item)};
+    card.subtitleTags = {{CardChip{displayName(item.category), category.light, category.dark}},
+                         {CardChip{displayName(item.status), shades.light, shades.dark}}};
+    card.subtitleIcons = {QString(), item.isAtHomebase ? u"home"_s : u"place"_s};
     card.trailingIcon = u"chevron_right"_s;
     return card;
-}
-
-} // namespace
-
-EquipmentStatusShades equipmentStatusShades(EquipmentStatus status)
-{
-    switch (status) {
-    case EquipmentStatus::verfuegbar:
-        return {kGreen, kLightGreen};
-    case EquipmentStatus::imEinsatz:
-        return {kBlue, kLightBlue};
-    case EquipmentStatus::vermietet:
-        return {QColor::fromRgba(0xFFE65100), QColor::fromRgba(0xFFFFF3E0)};
-    case EquipmentStatus::inWartung:
-        break;
-    }
-    return {QColor::fromRgba(0xFF616161), QColor::fromRgba(0xFFEEEEEE)};
 }
 
 QString equipmentPlaceText(const EquipmentModel &item)

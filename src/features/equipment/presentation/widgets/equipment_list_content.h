@@ -1,5 +1,7 @@
 #pragma once
 #include "core/map/map_settings.h"
+#include "core/theme/status_colors.h"
+#include "core/widgets/card_content.h"
 #include "features/equipment/data/models/equipment_model.h"
 #include "features/shared/presentation/stock_map_view.h"
 
@@ -16,12 +18,8 @@ class QStackedWidget;
 // The symbol of one piece of equipment.
 inline const QString kEquipmentIcon = QStringLiteral("construction");
 
-// The status colour: a dark shade for text and symbol, a pale one behind them.
-struct EquipmentStatusShades {
-    QColor dark;
-    QColor light;
-};
-EquipmentStatusShades equipmentStatusShades(EquipmentStatus status);
+// The card of one item.
+CardSpec equipmentCard(const EquipmentModel &item);
 // Where the item stands, as text: the home yard, the expanded site's nickname, or "Unbekannt".
 QString equipmentPlaceText(const EquipmentModel &item);
 

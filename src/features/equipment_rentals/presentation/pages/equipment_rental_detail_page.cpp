@@ -2,7 +2,7 @@
 
 #include "core/map/map_marker.h"
 #include "core/map/map_settings.h"
-#include "core/map/map_view.h"
+#include "core/map/page_maps.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
@@ -240,16 +240,8 @@ void EquipmentRentalDetailPage::buildSections(QVBoxLayout *column)
     delivery->addWidget(text(r.fullAddress()));
     // Without a position there is nothing to centre on and no marker to set.
     if (r.latitude != 0 || r.longitude != 0) {
-        const GeoPoint where{r.latitude, r.longitude};
-        m_map = new MapView(MapSettings::fromBuild());
-        m_map->setFixedHeight(200);
-        m_map->setGesturesEnabled(false);
-        m_map->setCamera(where, 15);
-        MapMarker marker =
-            MapMarker::pin(where, u"place"_s, rentalStatusShades(r.status).dark, 40, MapMarker::pinBox);
-        marker.id = r.id;
-        marker.tappable = false;
-        m_map->setMarkers({marker});
+        m_map = detailMap(MapSettings::fromBuild(), {r.latitude, r.longitude}, u"place"_s,
+                          rentalStatusShades(r.status).dark, r.id);
         delivery->addSpacing(8);
         delivery->addWidget(m_map);
     } else {

@@ -3,20 +3,11 @@
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/widgets/card_list_model.h"
-#include "core/widgets/card_list_view.h"
-#include "core/widgets/empty_panel.h"
 #include "core/widgets/filter_chip.h"
-#include "core/widgets/narrow_body.h"
 #include "core/widgets/record_navigation.h"
-#include "core/widgets/search_field.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
+#include "features/shared/presentation/offer_chips.h"
 #include "features/shared/routes/paths.h"
-
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +27,8 @@ QString chipLabel(const EquipmentRentalListLoaded &loaded, std::optional<RentalS
     return u"%1 (%2)"_s.arg(displayName(*status)).arg(loaded.countOf(*status));
 }
 
+} // namespace
+
 CardSpec rentalCard(const EquipmentRentalModel &rental)
 {
     const auto shades = rentalStatusShades(rental.status);
@@ -44,32 +37,12 @@ CardSpec rentalCard(const EquipmentRentalModel &rental)
     card.avatarTint = shades.dark;
     card.title = rental.client ? rental.client->displayName() : u"Unbekannt"_s;
     card.subtitles = {displayName(rental.requestedCategory), rentalPeriodText(rental), rental.fullAddress()};
-    if (rental.hasQuotation())
-        card.chips.append(CardChip{u"AG"_s, QColor::fromRgba(0xFFE3F2FD), QColor::fromRgba(0xFF1565C0)});
-    if (rental.hasInvoice())
-        card.chips.append(CardChip{u"RE"_s, QColor::fromRgba(0xFFE8F5E9), QColor::fromRgba(0xFF2E7D32)});
+    card.subtitleIcons = {QString(), u"calendar_today"_s, u"place"_s};
+    card.chips = offerChips(rental.hasQuotation(), rental.hasInvoice());
     card.trailingText = displayName(rental.status);
     card.trailingColor = shades.dark;
+    card.trailingPill = true;
     return card;
-}
-
-} // namespace
-
-RentalStatusShades rentalStatusShades(RentalStatus status)
-{
-    switch (status) {
-    case RentalStatus::pending:
-        return {QColor::fromRgba(0xFFE65100), QColor::fromRgba(0xFFFFF3E0)};
-    case RentalStatus::approved:
-        return {QColor::fromRgba(0xFF1565C0), QColor::fromRgba(0xFFE3F2FD)};
-    case RentalStatus::rejected:
-        return {QColor::fromRgba(0xFFC62828), QColor::fromRgba(0xFFFFEBEE)};
-    case RentalStatus::active:
-        return {QColor::fromRgba(0xFF2E7D32), QColor::fromRgba(0xFFE8F5E9)};
-    case RentalStatus::completed:
-        break;
-    }
-    return {QColor::fromRgba(0xFF616161), QColor::fromRgba(0xFFEEEEEE)};
 }
 
 QString rentalPeriodText(const EquipmentRentalModel &rental)
@@ -79,60 +52,29 @@ QString rentalPeriodText(const EquipmentRentalModel &rental)
 
 RentalListContent::RentalListContent(std::shared_ptr<EquipmentRentalListCubit> cubit, Router &router,
                                      QWidget *parent)
-    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
+    : FilteredCardList({u"Vermietungen suchen..."_s, u"Vermietungen"_s, u"description"_s,
+                        u"Keine Vermietungen vorhanden"_s},
+                       parent),
+      m_cubit(std::move(cubit)), m_router(router)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *searchRow = new QWidget;
-    auto *searchLayout = new QVBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 16, 16, 8);
-    m_search = new SearchField(u"Vermietungen suchen..."_s);
-    searchLayout->addWidget(m_search);
-    layout->addWidget(searchRow);
-
-    // One line of chips that scrolls sideways when the window is narrow.
-    auto *chipStrip = new QWidget;
-    auto *chipLine = new QHBoxLayout(chipStrip);
-    chipLine->setContentsMargins(16, 0, 16, 0);
-    chipLine->setSpacing(8);
     for (const auto &status : kChipStatuses) {
         auto *chip = new FilterChip(status ? displayName(*status) : u"Alle"_s);
+        if (status)
+            chip->setSelectedColor(rentalStatusTint(*status));
         // Choosing the chosen chip again keeps it chosen; only "Alle" clears the choice.
         connect(chip, &QPushButton::clicked, this, [this, chip, status] {
             chip->setChecked(true);
             m_cubit->filterByStatus(status);
         });
-        chipLine->addWidget(chip);
         m_chips.append(chip);
     }
-    chipLine->addStretch();
-    auto *chipScroll = new QScrollArea;
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipScroll->setWidget(chipStrip);
-    chipScroll->setFixedHeight(FilterChip(u"Alle"_s).sizeHint().height() + 24);
-    layout->addWidget(chipScroll);
+    addChipStrip(m_chips);
 
-    m_faces = new QStackedWidget;
-    m_list = new CardListView;
-    m_list->setAccessibleName(u"Vermietungen"_s);
-    m_faces->addWidget(new NarrowBody(m_list));
-    m_empty = new EmptyPanel(u"description"_s, u"Keine Vermietungen vorhanden"_s);
-    m_faces->addWidget(m_empty);
-    layout->addWidget(m_faces, 1);
-
-    connect(m_list, &CardListView::tapped, this, [this](int row) {
+    connect(this, &FilteredCardList::tapped, this, [this](int row) {
         if (row >= 0 && row < m_shown.size())
             open(m_shown.at(row));
     });
-    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
-        m_query = query;
-        showFiltered();
-    });
+    connect(this, &FilteredCardList::queryChanged, this, &RentalListContent::showFiltered);
     connect(m_cubit.get(), &CubitBase::changed, this, &RentalListContent::render);
     render();
 }
@@ -141,7 +83,7 @@ void RentalListContent::render()
 {
     const auto &state = m_cubit->state();
     if (std::holds_alternative<EquipmentRentalListLoading>(state)) {
-        m_search->clear(); // a reload starts with an empty search
+        clearSearch(); // a reload starts with an empty search
         return;
     }
     const auto *loaded = std::get_if<EquipmentRentalListLoaded>(&state);
@@ -161,18 +103,12 @@ void RentalListContent::showFiltered()
     const auto *loaded = std::get_if<EquipmentRentalListLoaded>(&m_cubit->state());
     if (!loaded)
         return;
-    m_shown = searchRentals(loaded->filteredRentals(), m_query);
+    m_shown = searchRentals(loaded->filteredRentals(), query());
     QList<CardListModel::Row> rows;
     rows.reserve(m_shown.size());
     for (const auto &rental : std::as_const(m_shown))
         rows.append({rental.id, rentalCard(rental)});
-    m_list->cardModel()->setRows(std::move(rows));
-    m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_faces->widget(0));
-}
-
-bool RentalListContent::showsEmpty() const
-{
-    return m_faces->currentWidget() == m_empty;
+    showRows(std::move(rows));
 }
 
 void RentalListContent::open(const EquipmentRentalModel &rental)

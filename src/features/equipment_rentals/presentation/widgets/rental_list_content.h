@@ -1,5 +1,8 @@
 #pragma once
 #include "core/constants/enums.h"
+#include "core/theme/status_colors.h"
+#include "core/widgets/card_content.h"
+#include "core/widgets/filtered_card_list.h"
 #include "features/equipment_rentals/data/models/equipment_rental_model.h"
 
 #include <QColor>
@@ -8,40 +11,28 @@
 #include <QWidget>
 #include <memory>
 
-class CardListView;
-class EmptyPanel;
 class EquipmentRentalListCubit;
 class FilterChip;
-class QHBoxLayout;
-class QStackedWidget;
 class Router;
-class SearchField;
 
-// The status colour of a rental: a dark shade for text and symbol, a pale one behind them.
-struct RentalStatusShades {
-    QColor dark;
-    QColor light;
-};
-RentalStatusShades rentalStatusShades(RentalStatus status);
+// The card of one rental.
+CardSpec rentalCard(const EquipmentRentalModel &rental);
 // "01.05.2024 - 03.05.2024".
 QString rentalPeriodText(const EquipmentRentalModel &rental);
 
 // The loaded rentals of its list holder: a search field, one chip per status with its count and
 // the cards. A reload empties the search; choosing a chip keeps it. A tap opens the rental and,
 // once that page has closed, reloads the holder. The host shows the holder's other faces.
-class RentalListContent : public QWidget
+class RentalListContent : public FilteredCardList
 {
     Q_OBJECT
 public:
     RentalListContent(std::shared_ptr<EquipmentRentalListCubit> cubit, Router &router,
                       QWidget *parent = nullptr);
 
-    SearchField *searchField() const { return m_search; }
     // "Alle", "Ausstehend", "Genehmigt", "Aktiv", "Abgeschlossen", "Abgelehnt", each with its count.
     QList<FilterChip *> statusChips() const { return m_chips; }
-    CardListView *listView() const { return m_list; }
     const QList<EquipmentRentalModel> &shownRentals() const { return m_shown; }
-    bool showsEmpty() const;
 
 private:
     void render();
@@ -51,10 +42,5 @@ private:
     std::shared_ptr<EquipmentRentalListCubit> m_cubit;
     Router &m_router;
     QList<EquipmentRentalModel> m_shown;
-    QString m_query;
-    SearchField *m_search;
     QList<FilterChip *> m_chips;
-    QStackedWidget *m_faces;
-    CardListView *m_list;
-    EmptyPanel *m_empty;
 };

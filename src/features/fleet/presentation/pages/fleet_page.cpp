@@ -2,10 +2,8 @@
 
 #include "core/router/router.h"
 #include "core/state/launch.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/icons.h"
-#include "core/widgets/app_bar.h"
 #include "core/widgets/extended_fab.h"
+#include "core/widgets/list_page_frame.h"
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/state_panel.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
@@ -18,7 +16,6 @@
 
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -40,33 +37,29 @@ const TabText kTabs[] = {
 FleetPage::FleetPage(FleetSources sources, Router &router, MapSettings mapSettings, QWidget *parent)
     : QWidget(parent), m_sources(std::move(sources)), m_router(router), m_settings(std::move(mapSettings))
 {
-    setAccessibleName(u"Flotte"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(u"Flotte"_s);
-    bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { refresh(); });
-    m_tabs = bar->tabBar();
-    const QColor tabIcon = AppTheme::scheme().onSurfaceVariant;
-    m_tabs->addTab(Icons::icon(u"assignment"_s, tabIcon), u"Vermietung"_s);
-    m_tabs->addTab(Icons::icon(u"local_shipping"_s, tabIcon), u"Fahrzeuge"_s);
-    m_tabs->addTab(Icons::icon(u"build"_s, tabIcon), u"Geräte"_s);
-    layout->addWidget(bar);
+    auto *frame = new ListPageFrame(
+        this,
+        {u"Flotte"_s,
+         {{u"assignment"_s, u"Vermietung"_s},
+          {u"local_shipping"_s, u"Fahrzeuge"_s},
+          {u"build"_s, u"Geräte"_s}},
+         24,
+         {},
+         kTabs[0].addLabel},
+        [this] { refresh(); }, [this] { addNew(); });
+    m_tabs = frame->tabs();
 
-    m_bodies = new QStackedWidget;
     // the rentals are the first tab: they load with the page
     m_rentalCubit = m_sources.rentals();
     m_rentalPanel = new StatePanel(new RentalListContent(m_rentalCubit, m_router));
     m_rentalPanel->setOnRetry([this] { reloadRentals(); });
     connect(m_rentalCubit.get(), &CubitBase::changed, this, &FleetPage::renderRentals);
     renderRentals();
-    m_bodies->addWidget(m_rentalPanel);
-    m_bodies->addWidget(new QWidget); // the vehicle and equipment tabs come at their first showing
-    m_bodies->addWidget(new QWidget);
-    layout->addWidget(m_bodies, 1);
+    // the vehicle and equipment tabs come at their first showing
+    m_bodies = frame->setViews({m_rentalPanel, new QWidget, new QWidget});
+    frame->setPlainBody();
+    m_fab = frame->addButton();
 
-    m_fab = new ExtendedFab(u"add"_s, kTabs[0].addLabel, this);
-    connect(m_fab, &QPushButton::clicked, this, &FleetPage::addNew);
     connect(m_tabs, &QTabBar::currentChanged, this, &FleetPage::showTab);
     showTab(m_tabs->currentIndex());
 }

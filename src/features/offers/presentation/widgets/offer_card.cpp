@@ -1,7 +1,7 @@
 #include "features/offers/presentation/widgets/offer_card.h"
 
 #include "core/theme/app_theme.h"
-#include "core/theme/status_tints.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/card_content.h"
 #include "features/offers/presentation/widgets/offer_detail_parts.h"
 #include "features/shared/routes/paths.h"

@@ -1,16 +1,10 @@
 #include "features/offers/presentation/widgets/offer_list_content.h"
 
 #include "core/widgets/card_content.h"
-#include "core/widgets/card_list_model.h"
-#include "core/widgets/card_list_view.h"
 #include "core/widgets/chip_row.h"
-#include "core/widgets/empty_panel.h"
 #include "core/widgets/filter_chip.h"
-#include "core/widgets/search_field.h"
 #include "features/offers/presentation/widgets/offer_card.h"
 
-#include <QStackedWidget>
-#include <QVBoxLayout>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -64,18 +58,11 @@ QList<FilterChip *> filterChips(ChipLine *line, QWidget *owner, std::function<st
 } // namespace
 
 OfferListContent::OfferListContent(std::shared_ptr<OfferListCubit> cubit, QString userId, QWidget *parent)
-    : QWidget(parent), m_cubit(std::move(cubit)), m_userId(std::move(userId))
+    : FilteredCardList({u"Aufträge suchen..."_s, u"Angebote"_s, u"description"_s,
+                        u"Keine Angebote vorhanden"_s, false, kFabClearance},
+                       parent),
+      m_cubit(std::move(cubit)), m_userId(std::move(userId))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *top = new QWidget;
-    auto *topLayout = new QVBoxLayout(top);
-    topLayout->setContentsMargins(16, 16, 16, 8);
-    topLayout->setSpacing(8);
-    m_search = new SearchField(u"Aufträge suchen..."_s);
-    topLayout->addWidget(m_search);
 
     auto *typeLine = new ChipLine;
     typeLine->setAccessibleName(u"Dokumenttyp"_s);
@@ -87,7 +74,7 @@ OfferListContent::OfferListContent(std::shared_ptr<OfferListCubit> cubit, QStrin
         },
         [this](std::optional<DocumentType> type) { m_cubit->filterByDocumentType(type); },
         [this] { syncChips(); });
-    topLayout->addWidget(typeLine);
+    addToTop(typeLine);
 
     auto *statusLine = new ChipLine;
     statusLine->setAccessibleName(u"Status"_s);
@@ -99,7 +86,7 @@ OfferListContent::OfferListContent(std::shared_ptr<OfferListCubit> cubit, QStrin
         },
         [this](std::optional<OfferStatus> status) { m_cubit->filterByStatus(status); },
         [this] { syncChips(); });
-    topLayout->addWidget(statusLine);
+    addToTop(statusLine);
 
     auto *inboxLine = new ChipLine;
     inboxLine->setAccessibleName(u"Eingang"_s);
@@ -115,25 +102,12 @@ OfferListContent::OfferListContent(std::shared_ptr<OfferListCubit> cubit, QStrin
         });
         m_inboxChips.append(chip);
     }
-    topLayout->addWidget(inboxLine);
-    layout->addWidget(top);
+    addToTop(inboxLine);
 
-    m_faces = new QStackedWidget;
-    m_list = new CardListView;
-    m_list->setAccessibleName(u"Angebote"_s);
-    m_list->setBottomSpace(kFabClearance);
-    m_faces->addWidget(m_list);
-    m_empty = new EmptyPanel(u"description"_s, u"Keine Angebote vorhanden"_s);
-    m_faces->addWidget(m_empty);
-    layout->addWidget(m_faces, 1);
-
-    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
-        m_query = query;
-        showFiltered();
-    });
-    connect(m_list, &CardListView::tapped, this, [this](int row) {
-        if (row >= 0 && row < m_shown.size())
-            Q_EMIT offerTapped(m_loaded.offers.at(m_shown.at(row)));
+    connect(this, &FilteredCardList::queryChanged, this, &OfferListContent::showFiltered);
+    connect(this, &FilteredCardList::tapped, this, [this](int row) {
+        if (row >= 0 && row < shownPlaces().size())
+            Q_EMIT offerTapped(m_loaded.offers.at(shownPlaces().at(row)));
     });
     syncChips();
     showFiltered();
@@ -141,25 +115,16 @@ OfferListContent::OfferListContent(std::shared_ptr<OfferListCubit> cubit, QStrin
 
 void OfferListContent::setLoaded(const OfferListLoaded &loaded)
 {
-    // A filter change hands the same list again: the cards made for it still hold.
-    const bool sameOffers = loaded.offers.constData() == m_loaded.offers.constData() &&
-                            loaded.offers.size() == m_loaded.offers.size() &&
-                            m_cards.size() == loaded.offers.size();
     m_loaded = loaded;
-    if (!sameOffers) {
-        m_cards.clear();
-        m_cards.reserve(loaded.offers.size());
-        for (const auto &offer : loaded.offers)
-            m_cards.append(offerCard(offer));
-    }
+    // a filter change hands the same list again: the cards made for it still hold
+    setRecords(m_loaded.offers, [this](qsizetype i) { return offerCard(m_loaded.offers.at(i)); });
     syncChips();
     showFiltered();
 }
 
 void OfferListContent::reset()
 {
-    m_search->clear();
-    m_query.clear();
+    clearSearch();
     m_inbox = OfferInbox::all;
     syncChips();
 }
@@ -186,25 +151,19 @@ void OfferListContent::syncChips()
 
 void OfferListContent::showFiltered()
 {
-    m_shown = shownOfferIndexes(m_loaded, m_query, m_inbox, m_userId);
-    QList<CardListModel::Row> rows;
-    rows.reserve(m_shown.size());
-    for (const qsizetype index : std::as_const(m_shown))
-        rows.append({m_loaded.offers.at(index).id, m_cards.at(index)});
-    m_list->cardModel()->setRows(std::move(rows));
-    m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
+    QList<qsizetype> shown = shownOfferIndexes(m_loaded, query(), m_inbox, m_userId);
+    QList<QVariant> ids;
+    ids.reserve(shown.size());
+    for (const qsizetype index : std::as_const(shown))
+        ids.append(m_loaded.offers.at(index).id);
+    showPlaces(std::move(shown), std::move(ids));
 }
 
 QList<OfferModel> OfferListContent::shownOffers() const
 {
     QList<OfferModel> shown;
-    shown.reserve(m_shown.size());
-    for (const qsizetype index : m_shown)
+    shown.reserve(shownPlaces().size());
+    for (const qsizetype index : shownPlaces())
         shown.append(m_loaded.offers.at(index));
     return shown;
-}
-
-bool OfferListContent::showsEmpty() const
-{
-    return m_faces->currentWidget() == m_empty;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/constants/enums.h"
+#include "core/widgets/filtered_card_list.h"
 #include "features/offers/presentation/cubits/offer_list_cubit.h"
 #include "features/shared/data/models/offer_model.h"
 
@@ -8,17 +9,12 @@
 #include <QWidget>
 #include <memory>
 
-class CardListView;
-class EmptyPanel;
 class FilterChip;
-class QStackedWidget;
-class SearchField;
-struct CardSpec;
 
 // The offers of a loaded list under the search field and three chip lines: document type and
 // status (the holder's filters) and the inbox (kept here with the search text). A tap asks the
 // page to open the offer.
-class OfferListContent : public QWidget
+class OfferListContent : public FilteredCardList
 {
     Q_OBJECT
 public:
@@ -29,8 +25,6 @@ public:
     // Back to an empty search and the inbox "Alle", as a fresh list starts.
     void reset();
 
-    SearchField *searchField() const { return m_search; }
-    CardListView *listView() const { return m_list; }
     // "Alle", then one per document type / status in their declared order.
     const QList<FilterChip *> &documentTypeChips() const { return m_typeChips; }
     const QList<FilterChip *> &statusChips() const { return m_statusChips; }
@@ -38,7 +32,6 @@ public:
     const QList<FilterChip *> &inboxChips() const { return m_inboxChips; }
     OfferInbox inbox() const { return m_inbox; }
     QList<OfferModel> shownOffers() const;
-    bool showsEmpty() const;
 
 Q_SIGNALS:
     void offerTapped(const OfferModel &offer);
@@ -50,15 +43,8 @@ private:
     std::shared_ptr<OfferListCubit> m_cubit;
     QString m_userId;
     OfferListLoaded m_loaded;
-    QList<CardSpec> m_cards; // per loaded offer, made once per load
-    QString m_query;
     OfferInbox m_inbox = OfferInbox::all;
-    QList<qsizetype> m_shown; // places in m_loaded.offers, in list order
-    SearchField *m_search;
     QList<FilterChip *> m_typeChips;
     QList<FilterChip *> m_statusChips;
     QList<FilterChip *> m_inboxChips;
-    QStackedWidget *m_faces;
-    CardListView *m_list;
-    EmptyPanel *m_empty;
 };

@@ -1,6 +1,7 @@
 #include "features/shared/data/models/offer_model.h"
 
 #include "core/pocketbase/record_fields.h"
+#include "core/pocketbase/related_models.h"
 #include "core/utils/date_utils.h"
 
 #include <QJsonArray>
@@ -63,7 +64,7 @@ QList<LineItemModel> readLineItems(const QJsonValue &stored)
     return lines;
 }
 
-OfferModel OfferModel::fromRecord(const pb::RecordModel &r)
+OfferModel OfferModel::fromRecord(const pb::RecordModel &r, pb::RelatedModels *related)
 {
     OfferModel o;
     o.id = r.getString(u"id"_s);
@@ -74,10 +75,10 @@ OfferModel OfferModel::fromRecord(const pb::RecordModel &r)
     o.sourceId = optionalText(r, u"source_id"_s);
     o.client = r.getString(u"client"_s);
     if (const auto client = r.expandedOne(u"client"_s))
-        o.expandedClient = ClientModel::fromRecord(*client);
+        o.expandedClient = pb::readRelated<ClientModel>(*client, related);
     o.constructionSite = optionalText(r, u"construction_site"_s);
     if (const auto site = r.expandedOne(u"construction_site"_s))
-        o.expandedConstructionSite = ConstructionSiteModel::fromRecord(*site);
+        o.expandedConstructionSite = pb::readRelated<ConstructionSiteModel>(*site, related);
     o.title = optionalText(r, u"title"_s);
     o.introduction = optionalText(r, u"introduction"_s);
     o.remark = optionalText(r, u"remark"_s);

@@ -10,6 +10,11 @@
 #include <QList>
 #include <QString>
 #include <optional>
+
+namespace pb
+{
+class RelatedModels;
+}
 #include <stdexcept>
 
 // A value whose text does not have the required form (an unreadable date, stored JSON that
@@ -59,7 +64,8 @@ struct OfferModel {
     QDateTime updated;
 
     // Throws when line_items_json holds text that is no JSON array, or a line that cannot be read.
-    static OfferModel fromRecord(const pb::RecordModel &record);
+    // related: the expanded client and site read once per list instead of once per offer.
+    static OfferModel fromRecord(const pb::RecordModel &record, pb::RelatedModels *related = nullptr);
     // The in-memory delivery note of a finished weighing; id is the weighing record's id.
     // Throws JsonTypeError for a missing or mistyped key, FormatError for a created_at that is
     // no ISO-8601 date-time.

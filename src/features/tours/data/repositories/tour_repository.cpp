@@ -19,13 +19,9 @@ bool isNotFound(const pb::ClientException &error)
 }
 
 // The tours in their order, each with its stops out of one list sorted by order_index.
-QList<TourModel> joined(const QList<pb::RecordModel> &tours, const QList<pb::RecordModel> &steps)
+QList<TourModel> joined(const QList<pb::RecordModel> &tours,
+                        const QHash<QString, QList<TourStepModel>> &byTour)
 {
-    QHash<QString, QList<TourStepModel>> byTour;
-    for (const auto &record : steps) {
-        auto step = TourStepModel::fromRecord(record);
-        byTour[step.tourId].append(std::move(step));
-    }
     QList<TourModel> result;
     result.reserve(tours.size());
     for (const auto &record : tours)
@@ -75,8 +71,16 @@ QCoro::Task<QList<TourModel>> TourRepository::toursWithSteps(QString tourFilter,
     stepOptions.filter = stepFilter;
     stepOptions.sort = u"order_index"_s;
     stepOptions.expand = stepExpand;
-    const auto steps = co_await pb().collection(stepsCollection).getFullList(stepOptions);
-    co_return joined(tours, steps);
+    // each page of stops is read into models while the pages after it travel
+    QHash<QString, QList<TourStepModel>> byTour;
+    std::function<void(QList<pb::RecordModel> &&)> take = [&byTour](QList<pb::RecordModel> &&page) {
+        for (const auto &record : page) {
+            auto step = TourStepModel::fromRecord(record);
+            byTour[step.tourId].append(std::move(step));
+        }
+    };
+    co_await pb::forEachPage(pb(), stepsCollection, stepOptions, std::move(take));
+    co_return joined(tours, byTour);
 }
 
 QCoro::Task<QList<TourModel>> TourRepository::getAll() const

@@ -1,6 +1,7 @@
 #include "features/tours/presentation/pages/tour_detail_page.h"
 
 #include "core/config/installation_settings.h"
+#include "core/map/map_legend.h"
 #include "core/map/map_view.h"
 #include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
@@ -9,11 +10,12 @@
 #include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/divider.h"
 #include "core/widgets/empty_panel.h"
 #include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
+#include "core/widgets/site_icon_chip.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/shared/data/models/new_order_payload.h"
 #include "features/shared/routes/paths.h"
@@ -253,20 +255,26 @@ QWidget *TourDetailPage::buildMap()
     entries->setContentsMargins(12, 8, 12, 8);
     entries->setSpacing(4);
     entries->addWidget(heading(u"Route"_s, HeadingWeight::Bold));
-    auto entry = [&](const QString &icon, const QColor &color, const QString &text) {
+    auto entry = [&](const QPixmap &symbolPixmap, const QString &text) {
         auto *row = new QHBoxLayout;
+        row->setSpacing(8);
         auto *symbol = new QLabel;
-        symbol->setPixmap(Icons::pixmap(icon, color, 16));
+        symbol->setPixmap(symbolPixmap);
         row->addWidget(symbol);
-        row->addWidget(new QLabel(text), 1);
+        auto *label = new QLabel(text);
+        row->addWidget(label, 1);
         entries->addLayout(row);
+        return label;
     };
-    entry(u"home"_s, homePink, u"Homebase (Start)"_s);
-    entry(u"circle"_s, openOrange, u"Offen"_s);
-    entry(u"check_circle"_s, doneGreen, u"Erledigt"_s);
-    auto *hint = new QLabel(u"Tap → Google Maps"_s);
+    const qreal ratio = devicePixelRatioF();
+    entry(Icons::pixmap(u"home"_s, homePink, 16, IconStyle::Filled, ratio), u"Homebase (Start)"_s);
+    entry(legendDot(openOrange, 16, u"1"_s), u"Offen"_s);
+    entry(legendDot(doneGreen, 16, {}, u"check"_s), u"Erledigt"_s);
+    entries->addWidget(new Divider);
+    QLabel *hint = entry(
+        Icons::pixmap(u"touch_app"_s, AppTheme::scheme().onSurfaceVariant, 16, IconStyle::Outlined, ratio),
+        u"Tap → Google Maps"_s);
     hint->setProperty("textStyle", u"labelSmall"_s);
-    entries->addWidget(hint);
     m_map->addOverlay(legend, Qt::AlignTop | Qt::AlignLeft, QMargins(16, 16, 16, 16));
     connect(m_map, &MapView::markerTapped, this, [this](int index, const QString &) {
         const QUrl link = routeLinkOf(index);
@@ -283,7 +291,7 @@ void TourDetailPage::showMarkers()
         return;
     QList<MapMarker> markers;
     MapMarker home =
-        MapMarker::tag(m_mapSettings.home, u"Start"_s, u"home"_s, homePink, MapMarker::homeTagBox, 32);
+        MapMarker::tag(m_mapSettings.home, u"Start"_s, u"home"_s, homePink, MapMarker::tourHomeBox, 32);
     home.tappable = false;
     markers.append(home);
     for (int n = 0; n < m_mapStops.size(); ++n) {

@@ -126,11 +126,13 @@ void TourListPage::showFiltered()
     if (!loaded)
         return;
     m_shown = filterTours(loaded->tours, m_query);
-    QList<CardListModel::Row> rows;
-    rows.reserve(m_shown.size());
+    QList<QVariant> ids;
+    ids.reserve(m_shown.size());
     for (const auto &tour : std::as_const(m_shown))
-        rows.append(tourRow(tour));
-    m_list->cardModel()->setRows(std::move(rows));
+        ids.append(tour.id);
+    // the cards are made as the list lays them out: the first screenful does not wait for the rest
+    m_list->cardModel()->setLazyRows(std::move(ids),
+                                     [this](int row) { return tourRow(m_shown.at(row)).card; });
     m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_noMatch) : m_list);
 }
 

@@ -1,19 +1,21 @@
 #include "features/vehicles/presentation/pages/vehicle_detail_page.h"
 
 #include "core/map/map_view.h"
+#include "core/map/page_maps.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
+#include "core/widgets/detail_page_frame.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/heading.h"
 #include "core/widgets/info_row.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/record_navigation.h"
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
+#include "core/widgets/site_icon_chip.h"
 #include "features/shared/routes/paths.h"
 #include "features/vehicles/presentation/cubits/vehicle_list_cubit.h"
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
@@ -88,50 +90,19 @@ VehicleDetailPage::VehicleDetailPage(VehicleModel vehicle, std::shared_ptr<Vehic
     : QWidget(parent), m_vehicle(std::move(vehicle)), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(m_vehicle.nickname);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(m_vehicle.nickname);
-    bar->setBackAction([this] {
-        if (!m_deleting)
-            m_router.pop();
-    });
-    m_edit = bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
-    m_delete = bar->addAction(u"delete"_s, u"Löschen"_s, [this] { askDelete(); });
-    layout->addWidget(bar);
-
-    auto *inner = new QWidget;
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *layout = pageColumn(this);
+    const DetailBar bar = addDetailBar(
+        layout, m_vehicle.nickname, m_router, &m_deleting, [this] { openEdit(); }, [this] { askDelete(); });
+    m_edit = bar.edit;
+    m_delete = bar.remove;
 
     // Without a position there is nothing to centre a map on: the page starts with the badges.
-    if (m_vehicle.hasPosition()) {
-        const GeoPoint where{m_vehicle.latitude, m_vehicle.longitude};
-        m_map = new MapView(std::move(mapSettings));
-        m_map->setFixedHeight(200);
-        m_map->setGesturesEnabled(false);
-        m_map->setCamera(where, 15);
-        MapMarker marker = MapMarker::pin(where, vehicleIcon(m_vehicle.type), kVehicleBlue, 40);
-        marker.id = m_vehicle.id;
-        marker.tappable = false;
-        m_map->setMarkers({marker});
-        column->addWidget(m_map);
-    }
-
-    auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(16, 16, 16, 16);
-    contentColumn->setSpacing(8);
-    buildContent(contentColumn);
-    contentColumn->addStretch();
-    column->addWidget(content, 1);
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(inner));
-    layout->addWidget(scroll, 1);
+    if (m_vehicle.hasPosition())
+        m_map = detailMap(std::move(mapSettings), {m_vehicle.latitude, m_vehicle.longitude},
+                          vehicleIcon(m_vehicle.type), kVehicleBlue, m_vehicle.id);
+    QVBoxLayout *column = addScrollingDetail(layout, m_map);
+    buildContent(column);
+    column->addStretch();
 }
 
 void VehicleDetailPage::buildContent(QVBoxLayout *column)

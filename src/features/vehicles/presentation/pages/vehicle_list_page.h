@@ -1,5 +1,6 @@
 #pragma once
 #include "core/map/map_settings.h"
+#include "features/shared/presentation/timeline_list_page.h"
 #include "features/vehicles/data/models/vehicle_model.h"
 
 #include <QList>
@@ -8,19 +9,14 @@
 #include <functional>
 #include <memory>
 
-class QStackedWidget;
-class QTabBar;
 class Router;
-class SearchField;
-class StatePanel;
-class TimelineHost;
 class VehicleListContent;
 class VehicleListCubit;
 class VehicleMapContent;
 
 // The page at /vehicles: the vehicles that the search keeps, as cards and on a map, and the
 // four-week timeline of all vehicles.
-class VehicleListPage : public QWidget
+class VehicleListPage : public TimelineListPage
 {
     Q_OBJECT
 public:
@@ -31,31 +27,20 @@ public:
     VehicleListPage(std::shared_ptr<VehicleListCubit> cubit, Router &router, TimelineFactory makeTimeline,
                     MapSettings mapSettings = MapSettings::fromBuild(), QWidget *parent = nullptr);
 
-    StatePanel *panel() const { return m_panel; }
-    SearchField *searchField() const { return m_search; }
-    QTabBar *tabs() const { return m_tabs; }
     VehicleListContent *listContent() const { return m_list; }
     VehicleMapContent *mapContent() const { return m_map; }
-    TimelineHost *timelineHost() const { return m_timeline; }
     const QList<VehicleModel> &shownVehicles() const { return m_shown; }
 
 private:
     void render();
-    void showFiltered();
-    void reload();
-    void openNew();
+    void showFiltered() override;
+    void reload() override;
+    void openNew() override;
     // From a card the list is read again on return; from the map it is not.
     void openVehicle(const VehicleModel &vehicle, bool reloadOnReturn);
 
     std::shared_ptr<VehicleListCubit> m_cubit;
-    Router &m_router;
     QList<VehicleModel> m_shown;
-    QString m_query;
-    StatePanel *m_panel;
-    SearchField *m_search;
-    QTabBar *m_tabs;
-    QStackedWidget *m_views;
     VehicleListContent *m_list;
     VehicleMapContent *m_map;
-    TimelineHost *m_timeline;
 };

@@ -1,6 +1,6 @@
 #include "features/vehicles/presentation/widgets/vehicle_list_content.h"
 
-#include "core/map/map_view.h"
+#include "core/map/page_maps.h"
 #include "core/map/placed_markers.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
@@ -8,7 +8,6 @@
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/empty_panel.h"
 #include "core/widgets/narrow_body.h"
-#include "features/construction_sites/presentation/widgets/site_map_panel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -111,34 +110,19 @@ bool VehicleListContent::showsEmpty() const
 VehicleMapContent::VehicleMapContent(MapSettings settings, OpenHandler onOpen, QWidget *parent)
     : QWidget(parent), m_settings(std::move(settings)), m_onOpen(std::move(onOpen))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_map = new MapView(m_settings);
-    m_map->setZoomLimits(5, 18);
-    m_map->setCamera(m_settings.home, 12);
-    layout->addWidget(m_map);
+    m_map = addListMap(this, m_settings);
 
-    auto *counters = new QFrame;
-    counters->setProperty("card", true);
-    counters->setAccessibleName(u"Fahrzeuge mit und ohne GPS"_s);
-    auto *column = new QVBoxLayout(counters);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(4);
+    const auto [counters, column] = makeMapCard(u"Fahrzeuge mit und ohne GPS"_s);
     m_withGps = new QLabel;
     m_withGps->setProperty("textStyle", u"bodySmall"_s);
     m_withoutGps = new QLabel;
     m_withoutGps->setProperty("textStyle", u"bodySmall"_s);
     column->addWidget(counterRow(u"local_shipping"_s, kVehicleBlue, m_withGps));
     column->addWidget(counterRow(u"gps_off"_s, AppTheme::scheme().onSurfaceVariant, m_withoutGps));
-    m_map->addOverlay(counters, Qt::AlignTop | Qt::AlignLeft, QMargins(16, 16, 16, 16));
-
-    connect(m_map, &MapView::markerTapped, this, [this](int, const QString &id) {
-        for (const auto &vehicle : std::as_const(m_vehicles))
-            if (vehicle.id == id) {
-                if (m_onOpen)
-                    m_onOpen(vehicle);
-                return;
-            }
+    addMapLegend(m_map, counters);
+    onRecordTapped(m_map, this, &m_vehicles, [this](const VehicleModel &vehicle) {
+        if (m_onOpen)
+            m_onOpen(vehicle);
     });
     setVehicles({});
 }
@@ -146,7 +130,7 @@ VehicleMapContent::VehicleMapContent(MapSettings settings, OpenHandler onOpen, Q
 void VehicleMapContent::setVehicles(QList<VehicleModel> vehicles)
 {
     m_vehicles = std::move(vehicles);
-    QList<MapMarker> markers{homeBaseMarker(m_settings.home)};
+    QList<MapMarker> markers{homeBaseMarker(m_settings.home, u"__home__"_s)};
     const int placed = appendPlacedMarkers(
         markers, m_vehicles,
         [](const VehicleModel &vehicle) {

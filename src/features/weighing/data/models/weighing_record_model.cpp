@@ -95,14 +95,18 @@ QString WeighingRecordModel::orderNumber() const
     return u"A-"_s + weighingSession.value_or(id).toUpper();
 }
 
+std::optional<WeighingReceiptSnapshot> WeighingRecordModel::receipt() const
+{
+    return receiptSnapshot ? std::optional(WeighingReceiptSnapshot::fromJson(*receiptSnapshot))
+                           : std::nullopt;
+}
+
 QString WeighingRecordModel::receiptNumber() const
 {
-    if (receiptSnapshot) {
-        const QJsonValue number = receiptSnapshot->value(u"receipt_number"_s);
-        // a receipt without a usable number is still this record's receipt
-        if (number.isString() && !number.toString().isEmpty())
-            return number.toString();
-    }
+    const auto stored = receipt();
+    // a receipt without a usable number is still this record's receipt
+    if (stored && stored->receiptNumber && !stored->receiptNumber->isEmpty())
+        return *stored->receiptNumber;
     return u"WS-"_s + id.toUpper();
 }
 
@@ -114,8 +118,8 @@ QString WeighingRecordModel::clientDisplay() const
 bool WeighingRecordModel::awaitsCollectiveBilling() const
 {
     // a receipt paid in cash or by card is "billed" at once; only one taken on account waits
-    return receiptSnapshot && status != WeighingStatus::invoiced &&
-           receiptSnapshot->value(u"payment_status"_s).toString() == u"unbilled"_s;
+    const auto stored = receipt();
+    return stored && status != WeighingStatus::invoiced && stored->awaitsBilling();
 }
 
 bool WeighingRecordModel::isQuantity() const

@@ -5,6 +5,7 @@
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
 #include "features/shared/data/models/line_item_model.h"
+#include "features/weighing/data/models/weighing_receipt_snapshot.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -55,6 +56,8 @@ struct WeighingRecordModel {
 
     // "A-" and the session id (or the record id without session) in upper case.
     QString orderNumber() const;
+    // The stored receipt, read from receiptSnapshot.
+    std::optional<WeighingReceiptSnapshot> receipt() const;
     // The receipt's own number, else "WS-" and the record id in upper case.
     QString receiptNumber() const;
     // The expanded client's display name, or "-".

@@ -306,17 +306,24 @@ QCoro::Task<QString> WeighingRepository::bill(QStringList recordIds, QString key
     co_return offerId.toString();
 }
 
-QCoro::Task<> WeighingRepository::emailReceipt(QString id, QJsonObject body) const
+QCoro::Task<> WeighingRepository::emailReceipt(QString id, ReceiptEmail email) const
 {
     requireRouteId(id);
+    QJsonObject body{{u"to"_s, email.to},
+                     {u"pdf"_s, QString::fromLatin1(email.pdf.toBase64())},
+                     {u"request_id"_s, email.requestId}};
+    if (email.receiptNumber)
+        body.insert(u"receipt_number"_s, *email.receiptNumber);
+    if (email.receiptCreatedAt)
+        body.insert(u"receipt_created_at"_s, *email.receiptCreatedAt);
     co_await pb().send(routeBase + id + u"/email"_s, post(std::move(body)));
 }
 
-QCoro::Task<QList<pb::RecordModel>> WeighingRepository::getTransportOrders() const
+QCoro::Task<QList<TransportOrderModel>> WeighingRepository::getTransportOrders() const
 {
     pb::QueryOptions options;
     options.sort = u"planned_at,external_number"_s;
     options.skipTotal = true;
     auto records = co_await pb().collection(u"legacy_transport_orders"_s).getFullList(options);
-    co_return records;
+    co_return pb::modelsOf<TransportOrderModel>(records);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/pocketbase/repository_base.h"
 #include "features/shared/data/models/offer_model.h"
+#include "features/weighing/data/models/transport_order_model.h"
 #include "features/weighing/data/models/weighing_record_model.h"
 #include "features/weighing/domain/weighing_inputs.h"
 
@@ -59,8 +60,9 @@ public:
                                         std::optional<double> cashReceived) const;
     // One offer draft from the records; the same key answers the same offer. Ids are sent sorted.
     QCoro::Task<QString> bill(QStringList recordIds, QString key) const;
-    QCoro::Task<> emailReceipt(QString id, QJsonObject body) const;
-    QCoro::Task<QList<pb::RecordModel>> getTransportOrders() const;
+    QCoro::Task<> emailReceipt(QString id, ReceiptEmail email) const;
+    // By planned time, then number.
+    QCoro::Task<QList<TransportOrderModel>> getTransportOrders() const;
 
 private:
     QCoro::Task<QList<WeighingRecordModel>> list(pb::QueryOptions options) const;

@@ -6,16 +6,15 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 #include "core/utils/number_format.h"
-#include "core/utils/random_id.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/check_row_delegate.h"
 #include "core/widgets/date_range_dialog.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
-#include "features/weighing/data/repositories/weighing_repository.h"
+#include "features/weighing/domain/collective_billing.h"
+#include "features/weighing/presentation/cubits/weighing_billing_cubit.h"
 
 #include <QComboBox>
-#include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -27,85 +26,6 @@
 #include <exception>
 
 using namespace Qt::StringLiterals;
-
-namespace billing
-{
-
-QStringList receiptRecordIds(const WeighingRecordModel &record)
-{
-    QStringList ids;
-    if (record.receiptSnapshot)
-        for (const auto &value : record.receiptSnapshot->value(u"record_ids"_s).toArray())
-            if (value.isString() && !value.toString().isEmpty())
-                ids.append(value.toString());
-    if (ids.isEmpty())
-        ids.append(record.id);
-    return ids;
-}
-
-QList<ClientEntry> clientsOf(const QList<WeighingRecordModel> &records)
-{
-    QList<ClientEntry> entries;
-    for (const auto &record : records) {
-        if (!record.client)
-            continue;
-        const QString label = record.expandedClient ? record.expandedClient->displayName() : u"-"_s;
-        const auto known = std::find_if(entries.begin(), entries.end(),
-                                        [&record](const ClientEntry &e) { return e.id == *record.client; });
-        if (known == entries.end())
-            entries.append({*record.client, label});
-        else
-            known->label = label; // the last receipt's name
-    }
-    return entries;
-}
-
-QList<WeighingRecordModel> visibleReceipts(const QList<WeighingRecordModel> &records,
-                                           const std::optional<QString> &client, QDate first, QDate last)
-{
-    QList<WeighingRecordModel> shown;
-    for (const auto &record : records) {
-        if (record.client != client || !record.weightInTime)
-            continue;
-        const QDate day = record.weightInTime->toLocalTime().date();
-        if (day >= first && day <= last)
-            shown.append(record);
-    }
-    return shown;
-}
-
-QSet<QString> tick(QSet<QString> selection, const QList<WeighingRecordModel> &records,
-                   const WeighingRecordModel &receipt, const std::optional<QString> &client)
-{
-    for (const QString &id : receiptRecordIds(receipt)) {
-        const bool billable = std::any_of(records.begin(), records.end(), [&](const WeighingRecordModel &r) {
-            return r.id == id && r.client == client;
-        });
-        if (billable)
-            selection.insert(id);
-    }
-    return selection;
-}
-
-QSet<QString> untick(QSet<QString> selection, const WeighingRecordModel &receipt)
-{
-    for (const QString &id : receiptRecordIds(receipt))
-        selection.remove(id);
-    return selection;
-}
-
-double estimatedGross(const QList<WeighingRecordModel> &records, const QSet<QString> &selection)
-{
-    double sum = 0;
-    for (const auto &record : records)
-        if (selection.contains(record.id) && record.priceSnapshot) {
-            const auto &line = *record.priceSnapshot;
-            sum += line.quantity * line.unitPriceNet * (1 + line.taxRate / 100);
-        }
-    return sum;
-}
-
-} // namespace billing
 
 namespace
 {
@@ -130,14 +50,11 @@ QString receiptSubtitle(const WeighingRecordModel &record)
 
 } // namespace
 
-WeighingBillingPage::WeighingBillingPage(std::shared_ptr<WeighingRepository> repository, Router &router,
+WeighingBillingPage::WeighingBillingPage(std::shared_ptr<WeighingBillingCubit> cubit, Router &router,
                                          QWidget *parent)
-    : QWidget(parent), m_repository(std::move(repository)), m_router(router)
+    : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(u"Sammelabrechnung"_s);
-    const QDate today = QDate::currentDate();
-    m_first = today.addDays(-7);
-    m_last = today;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -167,6 +84,7 @@ WeighingBillingPage::WeighingBillingPage(std::shared_ptr<WeighingRepository> rep
     connect(m_client, &QComboBox::activated, this, [this](int index) {
         const QString id = m_client->itemData(index).toString();
         chooseClient(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        render(); // a refused choice shows the held one again
     });
 
     m_period = new QPushButton;
@@ -174,8 +92,9 @@ WeighingBillingPage::WeighingBillingPage(std::shared_ptr<WeighingRepository> rep
     m_period->setIcon(Icons::icon(u"date_range"_s, AppTheme::scheme().primary, 20));
     connect(m_period, &QPushButton::clicked, this, [this] {
         QPointer<WeighingBillingPage> self(this);
-        DateRangeDialog::ask(this, {m_first, m_last}, kFirstPickable, QDate::currentDate().addDays(1),
-                             [self](DateRangeDialog::Range range) {
+        const auto &choice = m_cubit->choice();
+        DateRangeDialog::ask(this, {choice.first, choice.last}, kFirstPickable,
+                             QDate::currentDate().addDays(1), [self](DateRangeDialog::Range range) {
                                  if (self)
                                      self->setPeriod(range.first, range.second);
                              });
@@ -226,9 +145,12 @@ WeighingBillingPage::WeighingBillingPage(std::shared_ptr<WeighingRepository> rep
     column->addWidget(m_bill);
 
     layout->addWidget(new NarrowBody(body), 1);
-    setBusy(true);
+    connect(m_cubit.get(), &CubitBase::changed, this, [this] {
+        if (std::holds_alternative<WeighingBillingBilled>(m_cubit->state()) && m_router.isShown(this))
+            Notices::show(this, u"Sammelrechnungsentwurf unter Aufträge gespeichert."_s);
+        render();
+    });
     render();
-    launch(load());
 }
 
 bool WeighingBillingPage::showsNoReceipts() const
@@ -236,143 +158,62 @@ bool WeighingBillingPage::showsNoReceipts() const
     return m_faces->currentWidget() == m_empty;
 }
 
-void WeighingBillingPage::setBusy(bool busy)
+bool WeighingBillingPage::isBusy() const
 {
-    m_busy = busy;
-    m_client->setEnabled(!busy);
-    m_period->setEnabled(!busy);
-    m_list->setEnabled(!busy);
-    m_progress->setVisible(busy);
-    m_bill->setEnabled(!busy && !m_selection.isEmpty());
+    return m_cubit->busy();
 }
 
-void WeighingBillingPage::showError(const QString &text)
+const QSet<QString> &WeighingBillingPage::selection() const
 {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    return m_cubit->choice().selection;
 }
 
-QCoro::Task<> WeighingBillingPage::load()
+std::optional<QString> WeighingBillingPage::billingKey() const
 {
-    QPointer<WeighingBillingPage> self(this); // the page may close while the server answers
-    const auto repository = m_repository;
-    setBusy(true);
-    try {
-        auto records = co_await repository->getBillable();
-        if (!self)
-            co_return;
-        std::reverse(records.begin(), records.end()); // newest first: the latest receipt's client leads
-        m_records = std::move(records);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        showError(QString::fromUtf8(error.what()));
-    }
-    setBusy(false);
-    render();
+    return m_cubit->choice().key;
 }
 
 void WeighingBillingPage::chooseClient(const std::optional<QString> &client)
 {
-    if (m_busy)
-        return;
-    m_clientId = client;
-    m_selection.clear();
-    m_key.reset();
-    render();
+    m_cubit->chooseClient(client);
 }
 
 void WeighingBillingPage::setPeriod(QDate first, QDate last)
 {
-    if (m_busy || !first.isValid() || !last.isValid())
-        return;
-    m_first = std::min(first, last);
-    m_last = std::max(first, last);
-    m_selection.clear();
-    m_key.reset();
-    render();
+    m_cubit->setPeriod(first, last);
 }
 
 void WeighingBillingPage::setTicked(const QString &recordId, bool ticked)
 {
-    if (m_busy)
-        return;
-    const auto receipt = std::find_if(m_records.cbegin(), m_records.cend(),
-                                      [&recordId](const WeighingRecordModel &r) { return r.id == recordId; });
-    if (receipt == m_records.cend())
-        return;
-    changeSelection(ticked ? billing::tick(m_selection, m_records, *receipt, m_clientId)
-                           : billing::untick(m_selection, *receipt));
-}
-
-void WeighingBillingPage::changeSelection(QSet<QString> selection)
-{
-    if (selection != m_selection)
-        m_key.reset(); // another selection is another billing
-    m_selection = std::move(selection);
-    render();
+    m_cubit->setTicked(recordId, ticked);
+    render(); // a refused tick takes its box back
 }
 
 void WeighingBillingPage::bill()
 {
-    if (m_busy || m_selection.isEmpty())
-        return;
-    launch(sendBill());
-}
-
-QCoro::Task<> WeighingBillingPage::sendBill()
-{
-    QPointer<WeighingBillingPage> self(this);
-    const auto repository = m_repository;
-    setBusy(true);
-    showError(QString());
-    if (!m_key)
-        m_key = randomRecordId();
-    const QString key = *m_key;
-    QStringList ids(m_selection.cbegin(), m_selection.cend());
-    std::sort(ids.begin(), ids.end());
-    bool billed = false;
-    try {
-        const QString offerId = co_await repository->bill(ids, key);
-        Q_UNUSED(offerId);
-        billed = true;
-    } catch (const std::exception &) {
-        if (!self)
-            co_return;
-        showError(u"Abrechnung nicht bestätigt. Auswahl beibehalten und erneut prüfen: "_s +
-                  refusalText(std::current_exception()));
-    }
-    if (!self)
-        co_return;
-    if (!billed) {
-        setBusy(false);
-        render();
-        co_return;
-    }
-    if (m_router.isShown(this))
-        Notices::show(this, u"Sammelrechnungsentwurf unter Aufträge gespeichert."_s);
-    m_selection.clear();
-    m_key.reset();
-    co_await load();
+    launch(m_cubit->bill());
 }
 
 void WeighingBillingPage::render()
 {
+    const auto &choice = m_cubit->choice();
+    const bool busy = m_cubit->busy();
     m_rendering = true;
-    m_period->setText(m_first.toString(u"dd.MM.yyyy"_s) + u" – "_s + m_last.toString(u"dd.MM.yyyy"_s));
+    m_period->setText(choice.first.toString(u"dd.MM.yyyy"_s) + u" – "_s +
+                      choice.last.toString(u"dd.MM.yyyy"_s));
     m_period->setAccessibleName(u"Zeitraum "_s + m_period->text());
 
-    const auto clients = billing::clientsOf(m_records);
+    const auto clients = billing::clientsOf(choice.records);
     m_client->clear();
     int chosen = -1;
     for (const auto &entry : clients) {
-        if (m_clientId && entry.id == *m_clientId)
+        if (choice.clientId && entry.id == *choice.clientId)
             chosen = m_client->count();
         m_client->addItem(entry.label, entry.id);
     }
     m_client->setCurrentIndex(chosen);
 
-    auto shown = billing::visibleReceipts(m_records, m_clientId, m_first, m_last);
+    auto shown = m_cubit->shown();
     if (shown != m_shown || m_list->count() != shown.size()) {
         m_shown = std::move(shown);
         m_list->clear();
@@ -387,16 +228,18 @@ void WeighingBillingPage::render()
     // the same rows keep their items, so a tick does not delete the item it came from and the
     // keyboard stays on its row
     for (int row = 0; row < m_list->count(); ++row)
-        m_list->item(row)->setCheckState(m_selection.contains(m_shown.at(row).id) ? Qt::Checked
-                                                                                  : Qt::Unchecked);
+        m_list->item(row)->setCheckState(choice.selection.contains(m_shown.at(row).id) ? Qt::Checked
+                                                                                       : Qt::Unchecked);
     m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_list);
     m_rendering = false;
-    renderSummary();
-    setBusy(m_busy);
-}
-
-void WeighingBillingPage::renderSummary()
-{
-    m_summary->setText(QString::number(m_selection.size()) + u" Positionen · ca. "_s +
-                       formatCurrencyDe(billing::estimatedGross(m_records, m_selection)) + u" brutto"_s);
+    m_summary->setText(QString::number(choice.selection.size()) + u" Positionen · ca. "_s +
+                       formatCurrencyDe(billing::estimatedGross(choice.records, choice.selection)) +
+                       u" brutto"_s);
+    m_error->setText(choice.error);
+    m_error->setVisible(!choice.error.isEmpty());
+    m_client->setEnabled(!busy);
+    m_period->setEnabled(!busy);
+    m_list->setEnabled(!busy);
+    m_progress->setVisible(busy);
+    m_bill->setEnabled(!busy && !choice.selection.isEmpty());
 }

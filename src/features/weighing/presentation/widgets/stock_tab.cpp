@@ -28,6 +28,7 @@ void signLook(CardSpec &card, double amount)
     const bool gain = amount >= 0;
     card.avatarIcon = gain ? u"arrow_downward"_s : u"arrow_upward"_s;
     card.avatarTint = gain ? kIn : kOut;
+    card.avatarFill = Qt::transparent; // the arrow alone, on no circle
     card.trailingColor = card.avatarTint;
 }
 

@@ -7,19 +7,13 @@
 #include "core/widgets/calendar_popup.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
-#include "core/widgets/empty_panel.h"
 #include "core/widgets/filter_chip.h"
-#include "core/widgets/narrow_body.h"
-#include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/weighing/presentation/cubits/weighing_list_cubit.h"
 #include "features/weighing/presentation/widgets/weighing_card.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,24 +39,11 @@ const QDate kFirstPickable(2020, 1, 1);
 
 WeighingListTab::WeighingListTab(std::shared_ptr<WeighingListCubit> cubit,
                                  std::function<void(const WeighingRecordModel &)> onOpen, QWidget *parent)
-    : QWidget(parent), m_cubit(std::move(cubit)), m_onOpen(std::move(onOpen))
+    : FilteredCardList({u"Wiegungen suchen..."_s, u"Wiegungen"_s, u"scale"_s, u"Keine Wiegungen vorhanden"_s,
+                        true, 0, true},
+                       parent),
+      m_cubit(std::move(cubit)), m_onOpen(std::move(onOpen))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *searchRow = new QWidget;
-    auto *searchLayout = new QVBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 16, 16, 8);
-    m_search = new SearchField(u"Wiegungen suchen..."_s);
-    searchLayout->addWidget(m_search);
-    layout->addWidget(searchRow);
-
-    // One line of chips that scrolls sideways when the window is narrow.
-    auto *chipStrip = new QWidget;
-    auto *chipLine = new QHBoxLayout(chipStrip);
-    chipLine->setContentsMargins(16, 0, 16, 0);
-    chipLine->setSpacing(8);
     for (const Chip &chip : kChips) {
         auto *button = new FilterChip(chip.label);
         button->setAccessibleName(chip.label);
@@ -73,18 +54,9 @@ WeighingListTab::WeighingListTab(std::shared_ptr<WeighingListCubit> cubit,
             launch(m_cubit->setQuery(query));
             render();
         });
-        chipLine->addWidget(button);
         m_chips.append(button);
     }
-    chipLine->addStretch();
-    auto *chipScroll = new QScrollArea;
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipScroll->setWidget(chipStrip);
-    chipScroll->setFixedHeight(FilterChip(u"Alle"_s).sizeHint().height() + 24);
-    layout->addWidget(chipScroll);
+    addChipStrip(m_chips);
 
     m_dayRow = new QWidget;
     auto *dayLine = new QHBoxLayout(m_dayRow);
@@ -100,29 +72,18 @@ WeighingListTab::WeighingListTab(std::shared_ptr<WeighingListCubit> cubit,
     dayLine->addWidget(m_dayButton);
     dayLine->addWidget(m_next);
     dayLine->addStretch();
-    layout->addWidget(m_dayRow);
+    addBelowTop(m_dayRow);
     connect(m_previous, &QToolButton::clicked, this, [this] { moveDay(-1); });
     connect(m_next, &QToolButton::clicked, this, [this] { moveDay(1); });
     connect(m_dayButton, &QPushButton::clicked, this, &WeighingListTab::openPicker);
 
-    m_faces = new QStackedWidget;
-    m_list = new CardListView;
-    m_list->setAccessibleName(u"Wiegungen"_s);
-    m_faces->addWidget(new NarrowBody(m_list));
-    m_empty = new EmptyPanel(u"scale"_s, u"Keine Wiegungen vorhanden"_s);
-    m_faces->addWidget(m_empty);
-    m_panel = new StatePanel(m_faces);
-    m_panel->setOnRetry([this] { launch(m_cubit->loadRecords()); });
-    layout->addWidget(m_panel, 1);
+    panel()->setOnRetry([this] { launch(m_cubit->loadRecords()); });
 
-    connect(m_list, &CardListView::tapped, this, [this](int row) {
+    connect(this, &FilteredCardList::tapped, this, [this](int row) {
         if (row >= 0 && row < m_shown.size() && m_onOpen)
             m_onOpen(m_shown.at(row));
     });
-    connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
-        m_query = query;
-        showFiltered();
-    });
+    connect(this, &FilteredCardList::queryChanged, this, &WeighingListTab::showFiltered);
     connect(m_cubit.get(), &CubitBase::changed, this, &WeighingListTab::render);
     render();
 }
@@ -166,15 +127,15 @@ void WeighingListTab::render()
 
     const auto &state = m_cubit->state();
     if (std::holds_alternative<WeighingListLoading>(state))
-        m_panel->showLoading();
+        panel()->showLoading();
     else if (const auto *error = std::get_if<WeighingListError>(&state))
-        m_panel->showError(error->message);
+        panel()->showError(error->message);
     else if (std::holds_alternative<WeighingListLoaded>(state)) {
-        m_panel->showContent();
+        panel()->showContent();
         showFiltered();
     } else {
-        m_list->cardModel()->setRows({}); // nothing asked yet
-        m_panel->showContent();
+        listView()->cardModel()->setRows({}); // nothing asked yet
+        panel()->showContent();
     }
 }
 
@@ -183,16 +144,10 @@ void WeighingListTab::showFiltered()
     const auto *loaded = std::get_if<WeighingListLoaded>(&m_cubit->state());
     if (!loaded)
         return;
-    m_shown = searchWeighings(loaded->records, m_query);
+    m_shown = searchWeighings(loaded->records, query());
     QList<CardListModel::Row> rows;
     rows.reserve(m_shown.size());
     for (const auto &record : std::as_const(m_shown))
         rows.append({record.id, weighingCard(record)});
-    m_list->cardModel()->setRows(std::move(rows));
-    m_faces->setCurrentWidget(m_shown.isEmpty() ? static_cast<QWidget *>(m_empty) : m_faces->widget(0));
-}
-
-bool WeighingListTab::showsEmpty() const
-{
-    return m_faces->currentWidget() == m_empty;
+    showRows(std::move(rows));
 }

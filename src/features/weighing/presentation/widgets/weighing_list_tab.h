@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/filtered_card_list.h"
 #include "features/weighing/data/models/weighing_record_model.h"
 
 #include <QDate>
@@ -8,37 +9,28 @@
 #include <functional>
 #include <memory>
 
-class CardListView;
-class EmptyPanel;
 class FilterChip;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
-class SearchField;
-class StatePanel;
 class WeighingListCubit;
 
 // The "Wiegungen" tab: the search, the status chips, the day selector (not for the yard list) and
 // the weighing cards of the holder's query. A tap hands the record to onOpen.
-class WeighingListTab : public QWidget
+class WeighingListTab : public FilteredCardList
 {
     Q_OBJECT
 public:
     WeighingListTab(std::shared_ptr<WeighingListCubit> cubit,
                     std::function<void(const WeighingRecordModel &)> onOpen, QWidget *parent = nullptr);
 
-    SearchField *searchField() const { return m_search; }
     // "Eingewogen – Hofliste", "Alle", "Abgeschlossen", "Abgerechnet".
     QList<FilterChip *> statusChips() const { return m_chips; }
     QWidget *daySelector() const { return m_dayRow; }
     QToolButton *previousDayButton() const { return m_previous; }
     QToolButton *nextDayButton() const { return m_next; }
     QPushButton *dayButton() const { return m_dayButton; }
-    StatePanel *panel() const { return m_panel; }
-    CardListView *listView() const { return m_list; }
     const QList<WeighingRecordModel> &shownRecords() const { return m_shown; }
-    bool showsEmpty() const;
     // The day the tab shows (when not on the yard list).
     QDate selectedDay() const;
     // As the date picker does when a date is chosen.
@@ -53,15 +45,9 @@ private:
     std::shared_ptr<WeighingListCubit> m_cubit;
     std::function<void(const WeighingRecordModel &)> m_onOpen;
     QList<WeighingRecordModel> m_shown;
-    QString m_query;
-    SearchField *m_search;
     QList<FilterChip *> m_chips;
     QWidget *m_dayRow;
     QToolButton *m_previous;
     QToolButton *m_next;
     QPushButton *m_dayButton;
-    StatePanel *m_panel;
-    QStackedWidget *m_faces;
-    CardListView *m_list;
-    EmptyPanel *m_empty;
 };

@@ -1,4 +1,4 @@
-#include "features/construction_sites/presentation/widgets/site_icon_chip.h"
+#include "core/widgets/site_icon_chip.h"
 
 #include "core/theme/icons.h"
 

@@ -1,0 +1,146 @@
+#include "features/dashboard/presentation/widgets/dashboard_markers.h"
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace DashboardMarkers
+{
+namespace
+{
+constexpr qreal kPadX = 8;
+constexpr qreal kBadgeGap = 6;
+constexpr qreal kBadgePadX = 5;
+constexpr qreal kCityIcon = 28;
+
+QFont nameFont()
+{
+    return AppFonts::text(12, QFont::Medium);
+}
+
+QFont badgeFont()
+{
+    return AppFonts::text(10, QFont::Medium);
+}
+
+// A box with the dashboard's shadow: black at 20 %, 2 down, blurred over about 4 pixels.
+void drawShadowedBox(QPainter &painter, const QRectF &box, const QColor &color, qreal radius)
+{
+    painter.setPen(Qt::NoPen);
+    for (int i = 1; i <= 4; ++i) {
+        painter.setBrush(QColor(0, 0, 0, 13));
+        painter.drawRoundedRect(box.translated(0, 2).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0),
+                                radius + i / 2.0, radius + i / 2.0);
+    }
+    painter.setBrush(color);
+    painter.drawRoundedRect(box, radius, radius);
+}
+} // namespace
+
+SiteLayout siteLayout(const QString &nickname, const QString &count)
+{
+    const QFontMetricsF nameMetrics(nameFont());
+    const QFontMetricsF badgeMetrics(badgeFont());
+    const qreal boxHeight = std::ceil(nameMetrics.height()) + 8;
+    const qreal badgeWidth =
+        count.isEmpty() ? 0 : std::ceil(badgeMetrics.horizontalAdvance(count)) + 2 * kBadgePadX;
+    const qreal badgeRoom = count.isEmpty() ? 0 : kBadgeGap + badgeWidth;
+    const qreal maxName = siteBox.width() - 2 * kPadX - badgeRoom;
+    SiteLayout layout;
+    layout.name = nameMetrics.elidedText(nickname, Qt::ElideRight, maxName);
+    const qreal nameWidth = std::ceil(nameMetrics.horizontalAdvance(layout.name));
+    const qreal boxWidth = qMin(siteBox.width(), nameWidth + 2 * kPadX + badgeRoom);
+    layout.box = QRectF((siteBox.width() - boxWidth) / 2, 0, boxWidth, boxHeight);
+    layout.nameLine = QRectF(layout.box.left() + kPadX, 0, nameWidth, boxHeight);
+    if (!count.isEmpty()) {
+        const qreal badgeHeight = std::ceil(badgeMetrics.height()) + 2;
+        layout.badge = QRectF(layout.nameLine.right() + kBadgeGap, (boxHeight - badgeHeight) / 2, badgeWidth,
+                              badgeHeight);
+    }
+    layout.icon = QRectF((siteBox.width() - kCityIcon) / 2, boxHeight, kCityIcon, kCityIcon);
+    return layout;
+}
+
+MapMarker home(GeoPoint position, const QString &count)
+{
+    MapMarker marker;
+    marker.id = u"home"_s;
+    marker.position = position;
+    marker.size = homeBox;
+    marker.tappable = false;
+    marker.detail = count;
+    marker.cacheKey = u"dashboard home|%1"_s.arg(count);
+    marker.paint = [count](QPainter &painter, const QRectF &box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont bold = AppFonts::text(14, QFont::Bold);
+        const qreal textWidth = std::ceil(QFontMetricsF(bold).horizontalAdvance(count));
+        constexpr qreal icon = 16, gap = 4, pad = 10, height = 28;
+        const qreal width = qMin(box.width(), pad + icon + gap + textWidth + pad);
+        const QRectF pill(box.center().x() - width / 2, box.top(), width, height);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(StatusColors::pink);
+        painter.drawRoundedRect(pill, 8, 8);
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        painter.drawPixmap(QPointF(pill.left() + pad, pill.center().y() - icon / 2),
+                           Icons::pixmap(u"home"_s, Qt::white, int(icon), IconStyle::Filled, ratio));
+        painter.setFont(bold);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(pill.left() + pad + icon + gap, pill.top(), textWidth + 1, height),
+                         Qt::AlignVCenter | Qt::AlignLeft, count);
+        painter.drawPixmap(QPointF(box.center().x() - 16, pill.bottom()),
+                           Icons::pixmap(u"location_on"_s, StatusColors::pink, 32, IconStyle::Filled, ratio));
+    };
+    return marker;
+}
+
+MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color)
+{
+    MapMarker marker;
+    marker.id = site.id;
+    marker.position = GeoPoint{site.latitude, site.longitude};
+    marker.size = siteBox;
+    marker.color = color;
+    marker.label = site.nickname;
+    marker.detail = count > 0 ? QString::number(count) : QString();
+    // each site's marker differs by its texts: drawn once, then only blitted while panning
+    marker.cacheKey = u"dashboard site|%1|%2|%3"_s.arg(marker.label, marker.detail, color.name());
+    const SiteLayout layout = siteLayout(marker.label, marker.detail);
+    const QString number = marker.detail;
+    marker.paint = [layout, number, color](QPainter &painter, const QRectF &box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF at = box.topLeft();
+        drawShadowedBox(painter, layout.box.translated(at), color, 6);
+        painter.setFont(nameFont());
+        painter.setPen(Qt::white);
+        painter.drawText(layout.nameLine.translated(at), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
+                         layout.name);
+        if (!number.isEmpty()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(tinted(Qt::white, 0.24));
+            painter.drawRoundedRect(layout.badge.translated(at), 4, 4);
+            painter.setFont(badgeFont());
+            painter.setPen(Qt::white);
+            painter.drawText(layout.badge.translated(at), Qt::AlignCenter, number);
+        }
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        painter.drawPixmap(
+            layout.icon.topLeft() + at,
+            Icons::pixmap(u"location_city"_s, color, int(kCityIcon), IconStyle::Filled, ratio));
+    };
+    return marker;
+}
+
+MapMarker vehicle(const VehicleModel &vehicle)
+{
+    MapMarker marker =
+        MapMarker::tag(GeoPoint{vehicle.latitude, vehicle.longitude}, vehicle.nickname, u"local_shipping"_s,
+                       StatusColors::blue, vehicleBox, 24, vehicle.assignedUserName.value_or(QString()));
+    return marker;
+}
+} // namespace DashboardMarkers

@@ -1,0 +1,31 @@
+#pragma once
+// The dashboard's own markers: the home yard's pill with its container count, a site's box with its
+// count in a badge beside the name, a vehicle's box. Their sizes are the dashboard's, not the
+// stock map's.
+#include "core/map/map_marker.h"
+#include "features/shared/data/models/construction_site_model.h"
+#include "features/vehicles/data/models/vehicle_model.h"
+
+#include <QSizeF>
+
+namespace DashboardMarkers
+{
+inline constexpr QSizeF homeBox{120, 60};
+inline constexpr QSizeF siteBox{120, 60};
+inline constexpr QSizeF vehicleBox{100, 50};
+
+// Where a site marker's parts go, relative to the top left of its box.
+struct SiteLayout {
+    QString name; // elided to the room left beside the badge
+    QRectF box;
+    QRectF nameLine;
+    QRectF badge; // empty without containers
+    QRectF icon;
+};
+SiteLayout siteLayout(const QString &nickname, const QString &count);
+
+MapMarker home(GeoPoint position, const QString &count);
+// count 0 shows no badge
+MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color);
+MapMarker vehicle(const VehicleModel &vehicle);
+} // namespace DashboardMarkers

@@ -1,0 +1,17 @@
+#pragma once
+// The chips of a record's linked documents on its list card: "AG" for a quotation, "RE" for an
+// invoice; the booking and the rental lists draw them alike.
+#include "core/theme/status_colors.h"
+#include "core/widgets/card_content.h"
+
+inline QList<CardChip> offerChips(bool hasQuotation, bool hasInvoice)
+{
+    QList<CardChip> chips;
+    if (hasQuotation)
+        chips.append(CardChip{QStringLiteral("AG"), StatusTints::info, QColor(0xFF0D47A1),
+                              QStringLiteral("description")});
+    if (hasInvoice)
+        chips.append(CardChip{QStringLiteral("RE"), StatusTints::success, QColor(0xFF1B5E20),
+                              QStringLiteral("receipt")});
+    return chips;
+}

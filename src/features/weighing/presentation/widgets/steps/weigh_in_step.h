@@ -1,0 +1,28 @@
+#pragma once
+#include "features/weighing/data/models/transport_order_model.h"
+#include "features/weighing/presentation/widgets/steps/visit_step.h"
+
+#include <QPointer>
+#include <memory>
+
+class QStringListModel;
+class WeighingRepository;
+
+// "1. Fahrzeug bei Einfahrt wiegen": plate (with the registered plates offered), client, site,
+// the first weight from the scale or typed, a remark; for a fresh visit also the switch to a
+// quantity and the takeover of an imported transport order. Also the correction of a weigh-in.
+class WeighInStep : public VisitStep
+{
+    Q_OBJECT
+public:
+    WeighInStep(const VisitStepContext &context, std::shared_ptr<WeighingRepository> weighings,
+                QWidget *parent = nullptr);
+
+private:
+    void onTextEdited(Text text) override;
+    void takeOrder(const TransportOrderModel &order);
+    void save();
+
+    std::shared_ptr<WeighingRepository> m_weighings;
+    QPointer<QStringListModel> m_plateModel;
+};
