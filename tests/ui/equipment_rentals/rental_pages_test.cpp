@@ -19,10 +19,10 @@
 #include "features/equipment_rentals/presentation/widgets/rental_list_content.h"
 #include "support/page_helpers.h"
 #include "support/recording_proxy.h"
+#include "support/screenshots.h"
 #include "ui/equipment_rentals/rentals_route_fixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QRadioButton>
@@ -119,20 +119,7 @@ ConfirmDialog *shownQuestion()
 // With BRANTEL_SCREENSHOT_DIR set: the window at 1280 and 600 wide, and the dialog beside it.
 void shoot(RentalsRoute &f, const QString &name, QWidget *dialog = nullptr)
 {
-    const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    const QSize before = f.window.size();
-    for (const int width : {1280, 600}) {
-        f.window.resize(width, 800);
-        settle();
-        f.window.grab().save(dir + u"/rental_%1_%2.png"_s.arg(name).arg(width));
-        if (dialog)
-            dialog->grab().save(dir + u"/rental_%1_dialog_%2.png"_s.arg(name).arg(width));
-    }
-    f.window.resize(before);
-    settle();
+    testsupport::shoot(f.window, u"rental_"_s + name, dialog);
 }
 
 QStringList choiceNames(const ApproveRentalDialog *dialog)

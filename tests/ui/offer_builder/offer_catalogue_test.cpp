@@ -16,11 +16,11 @@
 #include "features/offer_builder/presentation/pages/offer_catalogue_review.h"
 #include "features/offer_builder/presentation/widgets/offer_catalogue.h"
 #include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
+#include "support/screenshots.h"
 #include "support/signed_in_client.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,11 +38,6 @@ using namespace testsupport;
 
 namespace
 {
-
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
 
 QJsonObject block(const QString &text, const QString &category, bool reviewed = true, bool active = true,
                   int order = 1)
@@ -104,19 +99,7 @@ struct Desk {
     }
     void shoot(const QString &name, QWidget *dialog = nullptr)
     {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            settle();
-            window.grab().save(dir + u"/catalogue_%1_%2.png"_s.arg(name).arg(width));
-            if (dialog)
-                dialog->grab().save(dir + u"/catalogue_%1_dialog_%2.png"_s.arg(name).arg(width));
-        }
-        window.resize(1280, 800);
-        settle();
+        testsupport::shoot(window, u"catalogue_"_s + name, dialog);
     }
 };
 

@@ -7,11 +7,11 @@
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 #include "features/offer_builder/presentation/widgets/offer_entry_dialog.h"
 #include "features/offer_builder/presentation/widgets/offer_row_list.h"
+#include "support/screenshots.h"
 #include "support/signed_in_client.h"
 #include "support/wait.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -106,19 +106,7 @@ struct Rows {
 
     void shoot(const QString &name, QWidget *dialog = nullptr)
     {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            settle();
-            window.grab().save(dir + u"/offer_rows_%1_%2.png"_s.arg(name).arg(width));
-            if (dialog)
-                dialog->grab().save(dir + u"/offer_rows_%1_dialog_%2.png"_s.arg(name).arg(width));
-        }
-        window.resize(1280, 800);
-        settle();
+        testsupport::shoot(window, u"offer_rows_"_s + name, dialog);
     }
 
     SignedInClient user;
