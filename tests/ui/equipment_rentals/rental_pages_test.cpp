@@ -104,18 +104,6 @@ double shareOf(QWidget *widget, const QColor &colour)
     return image.isNull() ? 0 : double(count) / double(image.width() * image.height());
 }
 
-ConfirmDialog *shownQuestion()
-{
-    ConfirmDialog *shown = nullptr;
-    waitFor([&shown] {
-        for (QWidget *widget : QApplication::allWidgets())
-            if (auto *dialog = qobject_cast<ConfirmDialog *>(widget); dialog && dialog->isVisible())
-                shown = dialog;
-        return shown != nullptr;
-    });
-    return shown;
-}
-
 // With BRANTEL_SCREENSHOT_DIR set: the window at 1280 and 600 wide, and the dialog beside it.
 void shoot(RentalsRoute &f, const QString &name, QWidget *dialog = nullptr)
 {
@@ -181,7 +169,7 @@ TEST(EquipmentRentalDetailPage, ApprovingAndActivatingAreGreenAndRejectingIsRed)
     shoot(f, u"pending"_s);
 
     reject->click();
-    ConfirmDialog *question = shownQuestion();
+    ConfirmDialog *question = shownDialog<ConfirmDialog>();
     ASSERT_TRUE(question);
     EXPECT_EQ(question->title(), u"Ablehnen"_s);
     EXPECT_GT(shareOf(question->confirmButton(), c.error), 0.5);
@@ -208,7 +196,7 @@ TEST(EquipmentRentalDetailPage, ApprovingAndActivatingAreGreenAndRejectingIsRed)
     settle();
     EXPECT_GT(shareOf(page->statusButtons().at(0), c.success), 0.5);
     page->statusButtons().at(0)->click();
-    question = shownQuestion();
+    question = shownDialog<ConfirmDialog>();
     ASSERT_TRUE(question);
     EXPECT_EQ(question->title(), u"Aktivieren"_s);
     EXPECT_GT(shareOf(question->confirmButton(), c.success), 0.5);

@@ -14,6 +14,7 @@
 #include "features/offer_builder/presentation/widgets/offer_header_panel.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "support/orders_route.h"
+#include "support/page_helpers.h"
 #include "support/route_fixture.h"
 #include "support/screenshots.h"
 
@@ -133,18 +134,6 @@ QStringList menuEntries(OfferBuilderPage *page)
         if (action->isVisible())
             entries.append(action->text());
     return entries;
-}
-
-template <class D> D *shownDialog(QWidget *root)
-{
-    D *found = nullptr;
-    waitFor([&] {
-        for (auto *dialog : root->findChildren<D *>())
-            if (dialog->isVisible())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
 }
 
 QAction *menuEntry(OfferBuilderPage *page, const QString &text)
