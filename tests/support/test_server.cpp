@@ -39,6 +39,8 @@ QNetworkAccessManager *&fixtureManagerSlot()
     return manager;
 }
 
+} // namespace
+
 QNetworkAccessManager *fixtureManager()
 {
     auto *&manager = fixtureManagerSlot();
@@ -46,7 +48,6 @@ QNetworkAccessManager *fixtureManager()
         manager = new QNetworkAccessManager;
     return manager;
 }
-} // namespace
 
 void endFixtureRequests()
 {

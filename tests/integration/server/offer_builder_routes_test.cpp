@@ -152,7 +152,7 @@ struct Reply {
 // A request whose reply is read as bytes, with its content type.
 Reply rawRequest(const QByteArray &method, const QUrl &url, const QByteArray &body, const QString &token)
 {
-    static QNetworkAccessManager *nam = new QNetworkAccessManager(qApp);
+    QNetworkAccessManager *nam = testsupport::fixtureManager();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (!token.isEmpty())

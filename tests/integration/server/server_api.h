@@ -17,6 +17,13 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+namespace testsupport
+{
+// The access manager of httpRequest() (test_server.cpp), for these tests' own raw requests: one of
+// qApp's would end only with the application, its connections then left behind for the leak check.
+QNetworkAccessManager *fixtureManager();
+} // namespace testsupport
+
 namespace servertest
 {
 
@@ -154,7 +161,7 @@ struct Request {
 inline QList<testsupport::HttpResult> parallel(testsupport::TestServer &server,
                                                const QList<Request> &requests)
 {
-    static QNetworkAccessManager *nam = new QNetworkAccessManager(qApp);
+    QNetworkAccessManager *nam = testsupport::fixtureManager();
     QList<testsupport::HttpResult> results(requests.size());
     QList<QPointer<QNetworkReply>> replies;
     int pending = int(requests.size());
