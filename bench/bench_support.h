@@ -1,7 +1,9 @@
 #pragma once
 // What the benchmarks share: the result line that scripts/bench reads, the median and percentiles of a
 // run's rounds, a watch for the first paint of a card list that has rows, the opening of a list page up to
-// that paint, the cost of typing into its search, and a client signed in to a private record server.
+// that paint, the cost of typing into its search, the rounds of a list benchmark, the wait for a map's
+// tiles, and a client signed in to a private record server.
+#include "core/map/map_view.h"
 #include "core/pocketbase/pb_client.h"
 #include "core/router/router.h"
 #include "core/router/router_view.h"
@@ -15,10 +17,12 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QObject>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -116,6 +120,71 @@ inline std::vector<double> keystrokeMs(QLineEdit *search, CardListView *list, co
     }
     search->clear();
     return keys;
+}
+
+// A list page as the rounds of a list benchmark drive it: where to type, and the list that repaints.
+struct ListUnderTest {
+    QLineEdit *search = nullptr;
+    CardListView *list = nullptr;
+};
+
+// The medians of the rounds, in milliseconds: the raw read, the opening, a keystroke, the slowest one.
+struct ListRoundsMs {
+    double raw = 0, open = 0, keystroke = 0, worstKey = 0;
+};
+
+// Rounds 1..rounds after a warm-up round 0, each: the raw full list of the collection (which must hold
+// `expected` records), the page of config opened in a fresh window to its first painted cards, and
+// `word` typed letter by letter into its search. `shows` may refuse what the opened page shows. None
+// (with the reason on stderr) when a round went wrong.
+inline std::optional<ListRoundsMs> timeListRounds(pb::PbClient &client, const QString &collection,
+                                                  const pb::QueryOptions &options, qsizetype expected,
+                                                  const RouterConfig &config, int rounds,
+                                                  const std::function<ListUnderTest(Router &)> &find,
+                                                  const QString &word,
+                                                  const std::function<bool()> &shows = {})
+{
+    std::vector<double> raw, open, keystroke, worstKey;
+    QElapsedTimer timer;
+    for (int round = 0; round <= rounds; ++round) { // round 0 warms up
+        timer.start();
+        const auto records = QCoro::waitFor(client.collection(collection).getFullList(options));
+        const double rawMs = timer.nsecsElapsed() / 1e6;
+        if (records.size() != expected) {
+            std::fprintf(stderr, "incomplete list: %lld\n", static_cast<long long>(records.size()));
+            return std::nullopt;
+        }
+
+        QMainWindow window;
+        window.resize(1000, 900);
+        window.show();
+        ListUnderTest page;
+        const OpenedList opened = openUntilFirstCards(window, config, [&page, &find](Router &router) {
+            page = find(router);
+            return page.list;
+        });
+        if (shows && !shows())
+            return std::nullopt;
+
+        const std::vector<double> keys = keystrokeMs(page.search, page.list, word);
+        if (round > 0) {
+            raw.push_back(rawMs);
+            open.push_back(opened.ms);
+            keystroke.push_back(median(keys));
+            worstKey.push_back(*std::max_element(keys.begin(), keys.end()));
+        }
+    }
+    return ListRoundsMs{median(raw), median(open), median(keystroke), median(worstKey)};
+}
+
+// Until the map has every tile it asked for, ten seconds at the most (a slow tile server leaves gaps,
+// not a hang).
+inline void waitForTiles(MapView &view)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!view.pendingTileUrls().isEmpty() && clock.elapsed() < 10000)
+        QTest::qWait(5);
 }
 
 // The session of a new user of the role on the server, for a PbClient of the benchmark's own.

@@ -107,46 +107,27 @@ int main(int argc, char **argv)
     registry.registerLazy<ContainerRepository>(
         [&client] { return std::make_shared<ContainerRepository>(client); });
 
-    std::vector<double> raw, open, keystroke, worstKey;
-    QElapsedTimer timer;
-    for (int round = 0; round <= kRounds; ++round) { // round 0 warms up
-        pb::QueryOptions options;
-        options.sort = u"-created"_s;
-        options.skipTotal = true;
-        options.expand = u"client,construction_site,assigned_container,vehicle,linked_offers"_s;
-        timer.start();
-        const auto records = QCoro::waitFor(client.collection(u"container_bookings"_s).getFullList(options));
-        const double rawMs = timer.nsecsElapsed() / 1e6;
-        if (records.size() != kBookings) {
-            std::fprintf(stderr, "incomplete list: %lld\n", static_cast<long long>(records.size()));
-            return 1;
-        }
-
-        QMainWindow window;
-        window.resize(1000, 900);
-        window.show();
-        RouterConfig config;
-        config.initialLocation = u"/bookings"_s;
-        config.shellRoutes = {bookingsRoute()};
-        config.registry = &registry;
-        BookingListContent *list = nullptr;
-        const OpenedList opened = openUntilFirstCards(window, std::move(config), [&list](Router &router) {
-            list = qobject_cast<ContainerBookingListPage *>(router.pages().value(0))->listContent();
-            return list->listView();
-        });
-        const double openMs = opened.ms;
-
-        // Typing "kunde 12" letter by letter: each keystroke filters all 5,000 and repaints.
-        const std::vector<double> keys = keystrokeMs(list->searchField(), list->listView(), u"kunde 12"_s);
-        if (round > 0) {
-            raw.push_back(rawMs);
-            open.push_back(openMs);
-            keystroke.push_back(median(keys));
-            worstKey.push_back(*std::max_element(keys.begin(), keys.end()));
-        }
-    }
-    const double rawMs = median(raw), openMs = median(open), keyMs = median(keystroke),
-                 worstMs = median(worstKey);
+    pb::QueryOptions options;
+    options.sort = u"-created"_s;
+    options.skipTotal = true;
+    options.expand = u"client,construction_site,assigned_container,vehicle,linked_offers"_s;
+    RouterConfig config;
+    config.initialLocation = u"/bookings"_s;
+    config.shellRoutes = {bookingsRoute()};
+    config.registry = &registry;
+    // Typing "kunde 12" letter by letter: each keystroke filters all 5,000 and repaints.
+    const auto rounds = timeListRounds(
+        client, u"container_bookings"_s, options, kBookings, config, kRounds,
+        [](Router &router) {
+            BookingListContent *list =
+                qobject_cast<ContainerBookingListPage *>(router.pages().value(0))->listContent();
+            return ListUnderTest{list->searchField(), list->listView()};
+        },
+        u"kunde 12"_s);
+    if (!rounds)
+        return 1;
+    const double rawMs = rounds->raw, openMs = rounds->open, keyMs = rounds->keystroke,
+                 worstMs = rounds->worstKey;
     std::printf("booking list of %d bookings with five expansions, median of %d rounds, %s\n", kBookings,
                 kRounds, qPrintable(QGuiApplication::platformName()));
     std::printf("  raw full list (getFullList, expanded): %8.2f ms\n", rawMs);

@@ -65,44 +65,24 @@ int main(int argc, char **argv)
     ServiceRegistry registry;
     registry.registerLazy<ClientRepository>([&client] { return std::make_shared<ClientRepository>(client); });
 
-    std::vector<double> raw, open, keystroke, worstKey;
-    QElapsedTimer timer;
-    for (int round = 0; round <= kRounds; ++round) { // round 0 warms up
-        pb::QueryOptions options;
-        options.sort = u"-created"_s;
-        timer.start();
-        const auto records = QCoro::waitFor(client.collection(u"clients"_s).getFullList(options));
-        const double rawMs = timer.nsecsElapsed() / 1e6;
-        if (records.size() != kClients) {
-            std::fprintf(stderr, "incomplete list: %lld\n", static_cast<long long>(records.size()));
-            return 1;
-        }
-
-        QMainWindow window;
-        window.resize(1000, 900);
-        window.show();
-        RouterConfig config;
-        config.initialLocation = u"/clients"_s;
-        config.shellRoutes = {clientsRoute()};
-        config.registry = &registry;
-        ClientListPage *page = nullptr;
-        const OpenedList opened = openUntilFirstCards(window, std::move(config), [&page](Router &router) {
-            page = qobject_cast<ClientListPage *>(router.pages().value(0));
-            return page->listView();
-        });
-        const double openMs = opened.ms;
-
-        // Typing "Kunde 12" letter by letter, then taking it back.
-        const std::vector<double> keys = keystrokeMs(page->searchField(), page->listView(), u"kunde 12"_s);
-        if (round > 0) {
-            raw.push_back(rawMs);
-            open.push_back(openMs);
-            keystroke.push_back(median(keys));
-            worstKey.push_back(*std::max_element(keys.begin(), keys.end()));
-        }
-    }
-    const double rawMs = median(raw), openMs = median(open), keyMs = median(keystroke),
-                 worstMs = median(worstKey);
+    pb::QueryOptions options;
+    options.sort = u"-created"_s;
+    RouterConfig config;
+    config.initialLocation = u"/clients"_s;
+    config.shellRoutes = {clientsRoute()};
+    config.registry = &registry;
+    // Typing "Kunde 12" letter by letter, then taking it back.
+    const auto rounds = timeListRounds(
+        client, u"clients"_s, options, kClients, config, kRounds,
+        [](Router &router) {
+            auto *page = qobject_cast<ClientListPage *>(router.pages().value(0));
+            return ListUnderTest{page->searchField(), page->listView()};
+        },
+        u"kunde 12"_s);
+    if (!rounds)
+        return 1;
+    const double rawMs = rounds->raw, openMs = rounds->open, keyMs = rounds->keystroke,
+                 worstMs = rounds->worstKey;
     std::printf("client list of %d clients, median of %d rounds, %s\n", kClients, kRounds,
                 qPrintable(QGuiApplication::platformName()));
     std::printf("  raw full list (getFullList):        %8.2f ms\n", rawMs);

@@ -41,14 +41,6 @@ QList<MapMarker> markers()
     return list;
 }
 
-void waitForTiles(MapView &view)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!view.pendingTileUrls().isEmpty() && clock.elapsed() < 10000)
-        QTest::qWait(5);
-}
-
 struct ZoomFigures {
     double firstMs, p95Ms;
 };

@@ -110,50 +110,34 @@ int main(int argc, char **argv)
     ServiceRegistry registry;
     registry.registerLazy<OfferRepository>([&client] { return std::make_shared<OfferRepository>(client); });
 
-    std::vector<double> raw, open, keystroke, worstKey;
-    for (int round = 0; round <= kRounds; ++round) { // round 0 warms up
-        // the repository's requests alone: the same pages, sort and expansions, no models
-        pb::QueryOptions options;
-        options.sort = u"-voucher_date"_s;
-        options.skipTotal = true;
-        options.expand = u"client,construction_site"_s;
-        timer.start();
-        const auto records = QCoro::waitFor(client.collection(u"offers"_s).getFullList(options));
-        const double rawMs = timer.nsecsElapsed() / 1e6;
-        if (records.size() != kOffers) {
-            std::fprintf(stderr, "incomplete list: %lld\n", static_cast<long long>(records.size()));
-            return 1;
-        }
-
-        QMainWindow window;
-        window.resize(1000, 900);
-        window.show();
-        RouterConfig config;
-        config.initialLocation = u"/orders"_s;
-        config.shellRoutes = {ordersRoute()};
-        config.registry = &registry;
-        OfferListContent *list = nullptr;
-        const OpenedList opened = openUntilFirstCards(window, std::move(config), [&list](Router &router) {
+    // the repository's requests alone: the same pages, sort and expansions, no models
+    pb::QueryOptions options;
+    options.sort = u"-voucher_date"_s;
+    options.skipTotal = true;
+    options.expand = u"client,construction_site"_s;
+    RouterConfig config;
+    config.initialLocation = u"/orders"_s;
+    config.shellRoutes = {ordersRoute()};
+    config.registry = &registry;
+    OfferListContent *list = nullptr;
+    // Typing "kunde 12" letter by letter: each keystroke filters all 5,000 and repaints.
+    const auto rounds = timeListRounds(
+        client, u"offers"_s, options, kOffers, config, kRounds,
+        [&list](Router &router) {
             list = qobject_cast<OfferListPage *>(router.pages().value(0))->listContent();
-            return list->listView();
-        });
-        const double openMs = opened.ms;
-        if (list->shownOffers().size() != kOffers) {
+            return ListUnderTest{list->searchField(), list->listView()};
+        },
+        u"kunde 12"_s,
+        [&list] {
+            if (list->shownOffers().size() == kOffers)
+                return true;
             std::fprintf(stderr, "list shows %lld\n", static_cast<long long>(list->shownOffers().size()));
-            return 1;
-        }
-
-        // Typing "kunde 12" letter by letter: each keystroke filters all 5,000 and repaints.
-        const std::vector<double> keys = keystrokeMs(list->searchField(), list->listView(), u"kunde 12"_s);
-        if (round > 0) {
-            raw.push_back(rawMs);
-            open.push_back(openMs);
-            keystroke.push_back(median(keys));
-            worstKey.push_back(*std::max_element(keys.begin(), keys.end()));
-        }
-    }
-    const double rawMs = median(raw), openMs = median(open), keyMs = median(keystroke),
-                 worstMs = median(worstKey);
+            return false;
+        });
+    if (!rounds)
+        return 1;
+    const double rawMs = rounds->raw, openMs = rounds->open, keyMs = rounds->keystroke,
+                 worstMs = rounds->worstKey;
     std::printf("offer list of %d offers with client and site expanded, median of %d rounds, %s\n", kOffers,
                 kRounds, qPrintable(QGuiApplication::platformName()));
     std::printf("  raw full list (getFullList, expanded): %8.2f ms\n", rawMs);

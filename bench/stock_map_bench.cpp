@@ -56,14 +56,6 @@ QList<ContainerModel> stock()
     return list;
 }
 
-void waitForTiles(MapView &view)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!view.pendingTileUrls().isEmpty() && clock.elapsed() < 10000)
-        QTest::qWait(5);
-}
-
 struct Figures {
     double median, p99, slowest;
 };

@@ -13,16 +13,26 @@
 namespace testsupport
 {
 
+// The shown dialog of that kind below root (anywhere when root is null), once one shows; null when
+// none did.
+template <class Dialog> Dialog *shownDialog(QWidget *root = nullptr)
+{
+    Dialog *found = nullptr;
+    waitFor([root, &found] {
+        const QList<QWidget *> widgets = root ? root->findChildren<QWidget *>() : QApplication::allWidgets();
+        for (QWidget *widget : widgets)
+            if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible())
+                found = dialog;
+        return found != nullptr;
+    });
+    return found;
+}
+
 // Waits for the open "Wirklich …?" dialog and answers it; false when none opened.
 inline bool answerDialog(bool confirm)
 {
-    ConfirmDialog *dialog = nullptr;
-    if (!waitFor([&dialog] {
-            for (QWidget *w : QApplication::allWidgets())
-                if (auto *d = qobject_cast<ConfirmDialog *>(w); d && d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }))
+    ConfirmDialog *dialog = shownDialog<ConfirmDialog>();
+    if (!dialog)
         return false;
     (confirm ? dialog->confirmButton() : dialog->cancelButton())->click();
     return true;

@@ -42,6 +42,12 @@ struct TestUser {
     QString role;
 };
 
+// The id of a record as the server answered it.
+inline QString idOf(const QJsonObject &record)
+{
+    return record.value(QStringLiteral("id")).toString();
+}
+
 class TestServer
 {
 public:

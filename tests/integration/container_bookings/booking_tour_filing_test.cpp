@@ -12,11 +12,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 // The office's repositories against the real server, and one filing over them.
 struct Office {
     TestServer &server = TestServer::shared();

@@ -16,11 +16,6 @@ namespace
 
 const QString bookingExpand = u"client,construction_site,assigned_container,vehicle,linked_offers"_s;
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 QString containerAtYard(TestServer &server, const QString &identifier)
 {
     return idOf(server.createRecord(u"containers"_s, QJsonObject{{u"identifier"_s, identifier},

@@ -35,11 +35,6 @@ QStringList orderOf(const QList<pb::RecordModel> &records, const QStringList &wa
     return found;
 }
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 QList<pb::RecordModel> favouritesOf(TestServer &server, const QString &userId)
 {
     const auto reply =

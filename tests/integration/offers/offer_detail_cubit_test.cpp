@@ -7,6 +7,7 @@
 #include "features/offers/data/repositories/invoice_ninja_document_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "features/offers/presentation/cubits/offer_detail_cubit.h"
+#include "support/line_items.h"
 #include "support/recording_proxy.h"
 #include "support/signed_in_client.h"
 
@@ -19,19 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-LineItemModel line(const QString &name, double quantity, double price, double rate = 19)
-{
-    return LineItemModel{name, std::nullopt, quantity, u"Stk"_s, price, rate};
-}
-
-QJsonArray linesJson(const QList<LineItemModel> &lines)
-{
-    QJsonArray array;
-    for (const auto &l : lines)
-        array.append(l.toJson());
-    return array;
-}
 
 // One office user whose state holder talks to the server through a recording proxy.
 struct Desk {

@@ -47,10 +47,7 @@ inline testsupport::HttpResult call(testsupport::TestServer &server, const QByte
     return testsupport::httpRequest(method, QUrl(server.url() + path), payload, headers);
 }
 
-inline QString idOf(const QJsonObject &record)
-{
-    return record.value(QStringLiteral("id")).toString();
-}
+using testsupport::idOf;
 
 // The "message" of an error reply.
 inline QString messageOf(const testsupport::HttpResult &answer)

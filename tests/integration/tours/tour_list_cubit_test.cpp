@@ -13,11 +13,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 struct Fixture {
     TestServer &server = TestServer::shared();
     RecordingProxy proxy{QUrl(server.url())};

@@ -14,11 +14,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 QString recordNamed(const QString &collection, const QString &key, const QString &name)
 {
     return idOf(TestServer::shared().createRecord(collection, QJsonObject{{key, name}}));

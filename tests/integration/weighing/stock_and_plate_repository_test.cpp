@@ -15,11 +15,6 @@ using namespace testsupport;
 namespace
 {
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 // The rows of these materials, in the order the repository gave them.
 QList<InventoryItem> rowsOf(const QList<InventoryItem> &rows, const QStringList &materials)
 {

@@ -11,9 +11,17 @@
 #include "core/storage/secure_store.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/card_list_view.h"
+#include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/search_field.h"
 #include "core/widgets/segmented_button.h"
 #include "features/auth/data/repositories/auth_repository.h"
 #include "features/auth/presentation/cubits/auth_cubit.h"
+#include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+#include "features/offer_builder/presentation/pages/offer_builder_page.h"
+#include "features/offer_builder/presentation/widgets/offer_header_panel.h"
+#include "features/offers/presentation/pages/offer_form_page.h"
+#include "features/offers/presentation/widgets/line_item_editor.h"
 #include "support/page_helpers.h"
 #include "support/route_fixture.h"
 #include "support/test_server.h"
@@ -22,11 +30,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -128,6 +143,31 @@ void addLongRecords(TestServer &server)
                          {u"status"_s, u"pending"_s},
                          {u"notes"_s, longText},
                          {u"admin_notes"_s, longText}});
+    // the latest voucher date, so that it is the offer list's first card; totals as the lines give them
+    const QJsonArray lines{QJsonObject{{u"name"_s, longText},
+                                       {u"description"_s, longText},
+                                       {u"quantity"_s, 3},
+                                       {u"unitName"_s, u"Stunde"_s},
+                                       {u"unitPriceNet"_s, 100},
+                                       {u"taxRate"_s, 19}},
+                           QJsonObject{{u"name"_s, u"Containerstellung Abrollcontainer 40 m³ mit Deckel"_s},
+                                       {u"quantity"_s, 1},
+                                       {u"unitName"_s, u"Stk"_s},
+                                       {u"unitPriceNet"_s, 50},
+                                       {u"taxRate"_s, 19}}};
+    server.createRecord(u"offers"_s, {{u"document_type"_s, u"quotation"_s},
+                                      {u"source_type"_s, u"manual"_s},
+                                      {u"client"_s, client.value(u"id"_s)},
+                                      {u"construction_site"_s, u"demosite0000001"_s},
+                                      {u"status"_s, u"open"_s},
+                                      {u"voucher_date"_s, u"2030-06-01"_s},
+                                      {u"title"_s, longText},
+                                      {u"introduction"_s, longText},
+                                      {u"remark"_s, longText},
+                                      {u"notes"_s, longText},
+                                      {u"line_items_json"_s, lines},
+                                      {u"total_net"_s, 350},
+                                      {u"total_gross"_s, 416.5}});
     server.createRecord(u"vehicles"_s, {{u"type"_s, u"absetzer"_s},
                                         {u"nickname"_s, longText},
                                         {u"number_plate"_s, u"L-AB 1234"_s},
@@ -153,7 +193,73 @@ struct Stop {
     QString location;
     bool openFirstCard = false;
     QString press = {}; // a button the page shows pressed first (another face of the same page)
+    // For a page of several views (the steps of a wizard): moves it on to the next, false when there is none.
+    std::function<bool(QWidget *page)> next = {};
 };
+
+// The wizard's next step, its lines and details filled with long values on the way in.
+bool nextWizardStep(QWidget *top)
+{
+    auto *page = qobject_cast<OfferFormPage *>(top);
+    if (!page || page->currentStep() == 3)
+        return false;
+    page->nextButton()->click();
+    settle();
+    if (page->currentStep() == 1 && page->lines().isEmpty()) {
+        page->editor()->freeLineButton()->click();
+        settle();
+        page->editor()->cards().value(0)->nameField()->setValue(longText);
+        page->editor()->cards().value(0)->quantityField()->setValue(u"12,5"_s);
+        page->editor()->cards().value(0)->priceField()->setValue(u"1234,56"_s);
+    }
+    if (page->currentStep() == 2) {
+        for (const DropdownItem &item : page->clientField()->items())
+            if (item.label.contains(longText))
+                page->clientField()->setValue(item.value);
+        page->titleField()->setValue(longText);
+    }
+    settle();
+    return true;
+}
+
+// The builder's header opened with the long client picked and a long text in each field but the date, then a
+// section and two rows; written before the walk moves on.
+bool fillBuilder(QWidget *top)
+{
+    auto *page = qobject_cast<OfferBuilderPage *>(top);
+    if (!page || page->headerPanel()->detailsOpen())
+        return false;
+    OfferHeaderPanel *header = page->headerPanel();
+    header->chooseClient();
+    if (RecordPickSheet *sheet = header->openSheet()) {
+        sheet->searchField()->setText(u"Abbruch- und Entsorgungsbetrieb"_s);
+        for (int row = 0; row < sheet->list()->count(); ++row)
+            if (sheet->list()->item(row)->data(Qt::AccessibleTextRole).toString() == longText)
+                sheet->pick(row);
+    }
+    header->detailsToggle()->click();
+    for (QPlainTextEdit *field : header->findChildren<QPlainTextEdit *>())
+        if (!QDate::fromString(field->toPlainText(), Qt::ISODate).isValid()) // the date stays a date
+            field->setPlainText(longText);
+    OfferBuilderCubit &editor = page->editor();
+    OfferEntry section;
+    section.id = newOfferRowId();
+    section.kind = offer_kind::section;
+    section.text = longText;
+    editor.add(section);
+    for (const double price : {1234.56, 98765.43}) {
+        OfferEntry row;
+        row.id = newOfferRowId();
+        row.kind = offer_kind::position;
+        row.text = longText;
+        row.unit = u"Stunde"_s;
+        row.quantity = 12.5;
+        row.price = price;
+        editor.add(row);
+    }
+    EXPECT_TRUE(waitFor([&editor] { return !editor.isDirty() && !editor.isSaving(); }));
+    return true;
+}
 
 QString fileName(const QString &location, int tab, int width)
 {
@@ -270,6 +376,13 @@ TEST_P(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
             settle();
         }
         lookAtTabs(stop.press.isEmpty() ? stop.location : stop.location + u"/pressed"_s);
+        for (int step = 1; stop.next; ++step) {
+            window.resize(1280, 800);
+            waitIdle(session.pb());
+            if (!stop.next(router.topPage()))
+                break;
+            lookAtTabs(u"%1/step%2"_s.arg(stop.location).arg(step));
+        }
         if (!stop.openFirstCard)
             continue;
         window.resize(1280, 800);
@@ -319,5 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
               {u"/weighing/new"_s, false, u"Menge ohne Waage"_s},
               {u"/weighing/demoweighing001"_s},
               {u"/weighing/widthcheckout01"_s},
-              {u"/weighing/widthreceipt001"_s}}}),
+              {u"/weighing/widthreceipt001"_s}}},
+        Walk{"Offers", {{u"/orders"_s, true}, {u"/orders/new"_s, false, {}, nextWizardStep}}},
+        Walk{"OfferBuilder", {{u"/orders/builder"_s, false, {}, fillBuilder}}}),
     [](const ::testing::TestParamInfo<Walk> &test) { return std::string(test.param.name); });

@@ -29,11 +29,6 @@ using namespace testsupport;
 namespace
 {
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 struct BookingProxy {
     explicit BookingProxy(TestServer &on) : proxy(QUrl(on.url())) {}
     RecordingProxy proxy;

@@ -19,11 +19,6 @@ using namespace testsupport;
 namespace
 {
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 QString yardContainer(const QString &identifier, const QString &type = u"m7"_s,
                       const QString &waste = u"schutt"_s)
 {

@@ -20,10 +20,10 @@
 #include "features/equipment_rentals/presentation/widgets/rental_list_content.h"
 #include "support/page_helpers.h"
 #include "support/recording_proxy.h"
+#include "support/screenshots.h"
 #include "ui/equipment_rentals/rentals_route_fixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QRadioButton>
@@ -105,35 +105,10 @@ double shareOf(QWidget *widget, const QColor &colour)
     return image.isNull() ? 0 : double(count) / double(image.width() * image.height());
 }
 
-ConfirmDialog *shownQuestion()
-{
-    ConfirmDialog *shown = nullptr;
-    waitFor([&shown] {
-        for (QWidget *widget : QApplication::allWidgets())
-            if (auto *dialog = qobject_cast<ConfirmDialog *>(widget); dialog && dialog->isVisible())
-                shown = dialog;
-        return shown != nullptr;
-    });
-    return shown;
-}
-
 // With BRANTEL_SCREENSHOT_DIR set: the window at 1280 and 600 wide, and the dialog beside it.
 void shoot(RentalsRoute &f, const QString &name, QWidget *dialog = nullptr)
 {
-    const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    const QSize before = f.window.size();
-    for (const int width : {1280, 600}) {
-        f.window.resize(width, 800);
-        settle();
-        f.window.grab().save(dir + u"/rental_%1_%2.png"_s.arg(name).arg(width));
-        if (dialog)
-            dialog->grab().save(dir + u"/rental_%1_dialog_%2.png"_s.arg(name).arg(width));
-    }
-    f.window.resize(before);
-    settle();
+    testsupport::shoot(f.window, u"rental_"_s + name, dialog);
 }
 
 QStringList choiceNames(const ApproveRentalDialog *dialog)
@@ -195,7 +170,7 @@ TEST(EquipmentRentalDetailPage, ApprovingAndActivatingAreGreenAndRejectingIsRed)
     shoot(f, u"pending"_s);
 
     reject->click();
-    ConfirmDialog *question = shownQuestion();
+    ConfirmDialog *question = shownDialog<ConfirmDialog>();
     ASSERT_TRUE(question);
     EXPECT_EQ(question->title(), u"Ablehnen"_s);
     EXPECT_GT(shareOf(question->confirmButton(), c.error), 0.5);
@@ -222,7 +197,7 @@ TEST(EquipmentRentalDetailPage, ApprovingAndActivatingAreGreenAndRejectingIsRed)
     settle();
     EXPECT_GT(shareOf(page->statusButtons().at(0), c.success), 0.5);
     page->statusButtons().at(0)->click();
-    question = shownQuestion();
+    question = shownDialog<ConfirmDialog>();
     ASSERT_TRUE(question);
     EXPECT_EQ(question->title(), u"Aktivieren"_s);
     EXPECT_GT(shareOf(question->confirmButton(), c.success), 0.5);

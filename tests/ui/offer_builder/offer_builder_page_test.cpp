@@ -1,7 +1,5 @@
 // The quotation editor driven as office staff drive it, against the test server: the header
 // typed in, the autosave, a refused save, finalising and the PDF, an issued offer read-only.
-#include "app/placeholder_page.h"
-#include "app/routes.h"
 #include "core/pdf/pdf_preview.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
@@ -15,10 +13,12 @@
 #include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
 #include "features/offer_builder/presentation/widgets/offer_header_panel.h"
 #include "features/offers/data/repositories/offer_repository.h"
+#include "support/orders_route.h"
+#include "support/page_helpers.h"
 #include "support/route_fixture.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -36,13 +36,7 @@ namespace
 {
 
 struct Builder : RouteFixture<OfferBuilderPage, OfferBuilderServices, OfferRepository> {
-    explicit Builder(const QString &role = u"dispatcher"_s)
-        : RouteFixture({.initialLocation = u"/start"_s,
-                        // a blank start: the offer list would read every offer of the shared server
-                        .shellRoutes = {placeholderRoute(u"/start"_s, u"Start"_s), ordersRoute()},
-                        .role = role,
-                        .windowSize = {1280, 800},
-                        .awaitList = false})
+    explicit Builder(const QString &role = u"dispatcher"_s) : RouteFixture(ordersRouteOptions(role))
     {
         if (!qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR").isEmpty()) {
             AppTheme::prepare();
@@ -106,19 +100,7 @@ struct Builder : RouteFixture<OfferBuilderPage, OfferBuilderServices, OfferRepos
 
     void shoot(const QString &name, QWidget *dialog = nullptr)
     {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            settle();
-            window.grab().save(dir + u"/offer_builder_%1_%2.png"_s.arg(name).arg(width));
-            if (dialog)
-                dialog->grab().save(dir + u"/offer_builder_%1_dialog_%2.png"_s.arg(name).arg(width));
-        }
-        window.resize(1280, 800);
-        settle();
+        testsupport::shoot(window, u"offer_builder_"_s + name, dialog);
     }
 
     QString clientName;
@@ -152,18 +134,6 @@ QStringList menuEntries(OfferBuilderPage *page)
         if (action->isVisible())
             entries.append(action->text());
     return entries;
-}
-
-template <class D> D *shownDialog(QWidget *root)
-{
-    D *found = nullptr;
-    waitFor([&] {
-        for (auto *dialog : root->findChildren<D *>())
-            if (dialog->isVisible())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
 }
 
 QAction *menuEntry(OfferBuilderPage *page, const QString &text)

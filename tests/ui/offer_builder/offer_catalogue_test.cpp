@@ -16,11 +16,12 @@
 #include "features/offer_builder/presentation/pages/offer_catalogue_review.h"
 #include "features/offer_builder/presentation/widgets/offer_catalogue.h"
 #include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
+#include "support/page_helpers.h"
+#include "support/screenshots.h"
 #include "support/signed_in_client.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,11 +39,6 @@ using namespace testsupport;
 
 namespace
 {
-
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
 
 QJsonObject block(const QString &text, const QString &category, bool reviewed = true, bool active = true,
                   int order = 1)
@@ -104,19 +100,7 @@ struct Desk {
     }
     void shoot(const QString &name, QWidget *dialog = nullptr)
     {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            settle();
-            window.grab().save(dir + u"/catalogue_%1_%2.png"_s.arg(name).arg(width));
-            if (dialog)
-                dialog->grab().save(dir + u"/catalogue_%1_dialog_%2.png"_s.arg(name).arg(width));
-        }
-        window.resize(1280, 800);
-        settle();
+        testsupport::shoot(window, u"catalogue_"_s + name, dialog);
     }
 };
 
@@ -208,18 +192,6 @@ struct Runner {
         ++runner->ended;
     }
 };
-
-template <class D> D *openDialog(QWidget *root)
-{
-    D *found = nullptr;
-    waitFor([&] {
-        for (auto *dialog : root->findChildren<D *>())
-            if (dialog->isVisible())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
 
 TEST(OfferCataloguePanel, SearchesFiltersAndSwitchesTabs)
 {
@@ -457,7 +429,7 @@ TEST(OfferCatalogueReview, ReleasesCorrectsAndDeactivatesBlocks)
     EXPECT_EQ(review->list()->cardModel()->card(0).subtitles, QStringList{u"Import · Prüfung offen"_s});
 
     review->list()->tapRow(0);
-    auto *dialog = openDialog<OfferBlockDialog>(review);
+    auto *dialog = shownDialog<OfferBlockDialog>(review);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(visibleLabel(dialog, u"Preis prüfen"_s));
     EXPECT_TRUE(visibleLabel(dialog, u"Quelle: preise.xlsx · Blatt1 · Zeile 17"_s));
@@ -499,7 +471,7 @@ TEST(OfferCatalogueReview, ReleasesCorrectsAndDeactivatesBlocks)
 
     // deactivated: out of the panel, still on the review page
     review->list()->tapRow(0);
-    dialog = openDialog<OfferBlockDialog>(review);
+    dialog = shownDialog<OfferBlockDialog>(review);
     ASSERT_TRUE(dialog && dialog->deactivateButton());
     dialog->deactivateButton()->click();
     ASSERT_TRUE(waitFor([&] { return !review->findChild<OfferBlockDialog *>(); }, 10000));
@@ -509,7 +481,7 @@ TEST(OfferCatalogueReview, ReleasesCorrectsAndDeactivatesBlocks)
 
     // a new block turned into a plain text keeps the defaults
     toolButton(review->appBar(), u"Neuer Baustein"_s)->click();
-    dialog = openDialog<OfferBlockDialog>(review);
+    dialog = shownDialog<OfferBlockDialog>(review);
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->deactivateButton());
     choose(dialog->kindField(), u"Text ohne Preis"_s);
@@ -534,7 +506,7 @@ TEST(OfferCatalogueReview, ReleasesCorrectsAndDeactivatesBlocks)
         std::find_if(listed.begin(), listed.end(), [&](const auto &b) { return b.id() == importedId; });
     ASSERT_NE(at, listed.end());
     review->list()->tapRow(int(at - listed.begin()));
-    dialog = openDialog<OfferBlockDialog>(review);
+    dialog = shownDialog<OfferBlockDialog>(review);
     ASSERT_TRUE(dialog);
     dialog->releaseButton()->click();
     ASSERT_TRUE(waitFor([&] { return !dialog->errorText().isEmpty() && !dialog->isSaving(); }, 10000));
@@ -562,7 +534,7 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
 
     // without a client the draft cannot be saved, so it is not handed over
     openHandOff(&desk.window, desk.cubit, runner.run());
-    auto *dialog = openDialog<OfferHandOffDialog>(&desk.window);
+    auto *dialog = shownDialog<OfferHandOffDialog>(&desk.window);
     ASSERT_TRUE(dialog);
     setText(dialog->noteField(), u"Erster Versuch"_s);
     dialog->handOffButton()->click();
@@ -572,7 +544,7 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
 
     desk.cubit->setHeader(u"client"_s, client);
     openHandOff(&desk.window, desk.cubit, runner.run());
-    dialog = openDialog<OfferHandOffDialog>(&desk.window);
+    dialog = shownDialog<OfferHandOffDialog>(&desk.window);
     ASSERT_TRUE(dialog);
     QStringList offered = choices(dialog->colleagueField());
     EXPECT_EQ(offered.size(), 3) << offered.join(u", "_s).toStdString();
@@ -592,7 +564,7 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
     EXPECT_TRUE(waitFor([&desk] { return !desk.cubit->isSaving(); }));
 
     openHandOff(&desk.window, desk.cubit, runner.run());
-    dialog = openDialog<OfferHandOffDialog>(&desk.window);
+    dialog = shownDialog<OfferHandOffDialog>(&desk.window);
     choose(dialog->colleagueField(), admin.name);
     setText(dialog->noteField(), u"Bitte Preise prüfen"_s);
     dialog->handOffButton()->click();
@@ -606,7 +578,7 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
 
     // the shared inbox stores no assignee
     openHandOff(&desk.window, desk.cubit, runner.run());
-    dialog = openDialog<OfferHandOffDialog>(&desk.window);
+    dialog = shownDialog<OfferHandOffDialog>(&desk.window);
     EXPECT_EQ(dialog->colleagueField()->comboBox()->currentText(), admin.name);
     choose(dialog->colleagueField(), u"Gemeinsamer Eingang"_s);
     dialog->handOffButton()->click();
@@ -648,7 +620,7 @@ TEST(OfferSaveTemplate, KeepsTheWholeOfferOrOneSection)
     Runner runner;
 
     openSaveTemplate(&desk.window, desk.cubit, runner.run());
-    auto *dialog = openDialog<OfferTemplateDialog>(&desk.window);
+    auto *dialog = shownDialog<OfferTemplateDialog>(&desk.window);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(choices(dialog->contentField()).size(), 4);
     EXPECT_EQ(dialog->contentField()->comboBox()->currentText(), u"Gesamtes Angebot"_s);
@@ -672,7 +644,7 @@ TEST(OfferSaveTemplate, KeepsTheWholeOfferOrOneSection)
         const QString name = unique(u"Vorlage"_s);
         openSaveTemplate(&desk.window, desk.cubit, runner.run(),
                          c.section ? std::optional<QString>(rows[*c.section].id) : std::nullopt);
-        dialog = openDialog<OfferTemplateDialog>(&desk.window);
+        dialog = shownDialog<OfferTemplateDialog>(&desk.window);
         ASSERT_TRUE(dialog);
         setText(dialog->nameField(), u"  "_s + name + u" "_s);
         dialog->saveButton()->click();

@@ -7,11 +7,12 @@
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 #include "features/offer_builder/presentation/widgets/offer_entry_dialog.h"
 #include "features/offer_builder/presentation/widgets/offer_row_list.h"
+#include "support/page_helpers.h"
+#include "support/screenshots.h"
 #include "support/signed_in_client.h"
 #include "support/wait.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -106,19 +107,7 @@ struct Rows {
 
     void shoot(const QString &name, QWidget *dialog = nullptr)
     {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            settle();
-            window.grab().save(dir + u"/offer_rows_%1_%2.png"_s.arg(name).arg(width));
-            if (dialog)
-                dialog->grab().save(dir + u"/offer_rows_%1_dialog_%2.png"_s.arg(name).arg(width));
-        }
-        window.resize(1280, 800);
-        settle();
+        testsupport::shoot(window, u"offer_rows_"_s + name, dialog);
     }
 
     SignedInClient user;
@@ -128,18 +117,6 @@ struct Rows {
     QWidget window;
     OfferRowList *list = nullptr;
 };
-
-template <class D> D *openDialog()
-{
-    D *found = nullptr;
-    waitFor([&found] {
-        for (QWidget *widget : QApplication::allWidgets())
-            if (auto *dialog = qobject_cast<D *>(widget); dialog && dialog->isVisible())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
 
 template <class D> bool dialogGone()
 {
@@ -220,7 +197,7 @@ TEST(OfferRowsTest, EmptyOfferPromptsForTheCatalogueAndNewRowsJoinOnlyWhenSaved)
 
     // A new position opens blank with its defaults; cancelling leaves the offer as it was.
     buttonOf(rows.list, u"Freie Position"_s)->click();
-    auto *dialog = openDialog<OfferEntryDialog>();
+    auto *dialog = shownDialog<OfferEntryDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), u"Position bearbeiten"_s);
     EXPECT_EQ(dialog->quantityField()->text(), u"1,0"_s);
@@ -236,7 +213,7 @@ TEST(OfferRowsTest, EmptyOfferPromptsForTheCatalogueAndNewRowsJoinOnlyWhenSaved)
 
     // A section shows only its wording, which must not be blank.
     buttonOf(rows.list, u"Abschnitt"_s)->click();
-    dialog = openDialog<OfferEntryDialog>();
+    dialog = shownDialog<OfferEntryDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), u"Abschnitt"_s);
     EXPECT_EQ(dialog->quantityField(), nullptr);
@@ -280,7 +257,7 @@ TEST(OfferRowsTest, MenuOffersOnlyTheMovesThatFitAndRemovesAtOnce)
     EXPECT_EQ(rows.card(0), kept) << "the other rows keep their cards";
 
     pick(rows.card(0), u"Bearbeiten"_s);
-    auto *dialog = openDialog<OfferEntryDialog>();
+    auto *dialog = shownDialog<OfferEntryDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->textField()->text(), u"Drei"_s);
 }
@@ -492,7 +469,7 @@ TEST(OfferRowsTest, EntryDialogChecksItsFields)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.text.toStdString());
         rows.list->edit(original.id);
-        auto *dialog = openDialog<OfferEntryDialog>();
+        auto *dialog = shownDialog<OfferEntryDialog>();
         ASSERT_TRUE(dialog);
         TextFormField *field = nullptr;
         for (auto *candidate : dialog->findChildren<TextFormField *>())
@@ -512,7 +489,7 @@ TEST(OfferRowsTest, EntryDialogChecksItsFields)
 
     // A closed costing panel is not checked.
     rows.list->edit(original.id);
-    auto *dialog = openDialog<OfferEntryDialog>();
+    auto *dialog = shownDialog<OfferEntryDialog>();
     ASSERT_TRUE(dialog);
     setText(dialog->unitCostField(), u"-5"_s);
     dialog->acceptButton()->click();
@@ -528,7 +505,7 @@ TEST(OfferRowsTest, EntryDialogKeepsTheCostingAndThePrice)
 
     // Cancelling after edits changes neither the row nor its costing.
     rows.list->edit(original.id);
-    auto *dialog = openDialog<OfferEntryDialog>();
+    auto *dialog = shownDialog<OfferEntryDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->unitCostField()->text(), u"50,0"_s);
     EXPECT_EQ(dialog->markupField()->text(), u"10,0"_s);
@@ -542,7 +519,7 @@ TEST(OfferRowsTest, EntryDialogKeepsTheCostingAndThePrice)
 
     // Cost and markup make the price; both and the on-request mark are kept.
     rows.list->edit(original.id);
-    dialog = openDialog<OfferEntryDialog>();
+    dialog = shownDialog<OfferEntryDialog>();
     ASSERT_TRUE(dialog);
     dialog->costingPanel()->setExpanded(true);
     setText(dialog->unitCostField(), u"10"_s);
@@ -573,7 +550,7 @@ TEST(OfferRowsTest, EntryDialogKeepsTheCostingAndThePrice)
     // An empty unit cost removes the costing; a cleared price leaves the row unpriced. A markup left
     // empty in the closed panel reads as 0.
     rows.list->edit(original.id);
-    dialog = openDialog<OfferEntryDialog>();
+    dialog = shownDialog<OfferEntryDialog>();
     ASSERT_TRUE(dialog);
     setText(dialog->unitCostField(), QString());
     setText(dialog->priceField(), u"  "_s);
@@ -586,7 +563,7 @@ TEST(OfferRowsTest, EntryDialogKeepsTheCostingAndThePrice)
     EXPECT_EQ(rows.card(0)->priceLabel()->text(), u"Stk × Preis fehlt"_s);
 
     rows.list->edit(original.id);
-    dialog = openDialog<OfferEntryDialog>();
+    dialog = shownDialog<OfferEntryDialog>();
     ASSERT_TRUE(dialog);
     setText(dialog->unitCostField(), u"4"_s);
     setText(dialog->markupField(), QString());
@@ -620,10 +597,10 @@ TEST(OfferRowsTest, MeasurementDialogComputesTheQuantity)
         entry.unit = c.unit;
         rows.holder({entry});
         rows.list->edit(entry.id);
-        auto *dialog = openDialog<OfferEntryDialog>();
+        auto *dialog = shownDialog<OfferEntryDialog>();
         ASSERT_TRUE(dialog);
         dialog->measureButton()->click();
-        auto *measure = openDialog<MeasurementDialog>();
+        auto *measure = shownDialog<MeasurementDialog>();
         ASSERT_TRUE(measure);
         EXPECT_EQ(measure->isVolume(), c.volume) << "the mode follows the unit";
         EXPECT_EQ(measure->lineCount(), 1);
@@ -651,7 +628,7 @@ TEST(OfferRowsTest, MeasurementDialogComputesTheQuantity)
 
         // A quantity typed over the measured one drops the measurements.
         rows.list->edit(entry.id);
-        dialog = openDialog<OfferEntryDialog>();
+        dialog = shownDialog<OfferEntryDialog>();
         ASSERT_TRUE(dialog);
         setText(dialog->quantityField(), u"2"_s);
         dialog->acceptButton()->click();
@@ -756,7 +733,7 @@ TEST(OfferRowsTest, TapOnTheTextOpensTheRow)
     rows.holder({section(u"Abbruch"_s)});
     QLabel *text = rows.card(0)->textLabel();
     QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
-    auto *dialog = openDialog<OfferEntryDialog>();
+    auto *dialog = shownDialog<OfferEntryDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowTitle(), u"Abschnitt"_s);
     EXPECT_FALSE(dialog->isNew());

@@ -2,10 +2,11 @@
 #include "core/widgets/drag_grip.h"
 #include "core/widgets/form/text_form_field.h"
 #include "features/offers/presentation/widgets/line_item_editor.h"
+#include "support/line_items.h"
+#include "support/screenshots.h"
 #include "support/wait.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,31 +60,13 @@ struct Host {
     }
     LineItemCard *card(int i) const { return editor->cards().at(i); }
 
-    void shoot(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            settle();
-            window.grab().save(dir + u"/line_item_editor_%1_%2.png"_s.arg(name).arg(width));
-        }
-        window.resize(1280, 800);
-        settle();
-    }
+    void shoot(const QString &name) { testsupport::shoot(window, u"line_item_editor_"_s + name); }
 
     QWidget window;
     LineItemEditor *editor = nullptr;
     QList<LineItemModel> lines;
     int changes = 0;
 };
-
-LineItemModel line(const QString &name, double quantity, const QString &unit, double price, double rate = 19)
-{
-    return LineItemModel{name, std::nullopt, quantity, unit, price, rate};
-}
 
 // Types into the field as a user does: clears it, then the keys.
 void type(TextFormField *field, const QString &text)
@@ -149,7 +132,7 @@ TEST(LineItemEditorTest, EmptyEditorAndANewFreeLine)
 TEST(LineItemEditorTest, TypedNumbersTakeCommaOrPointAndUnreadableTextChangesNothing)
 {
     Host host;
-    host.give({line(u"Bagger"_s, 2, u"Stunde"_s, 100)});
+    host.give({line(u"Bagger"_s, 2, 100, 19, u"Stunde"_s)});
     EXPECT_EQ(host.editor->netLabel()->text(), u"200.00 €"_s);
     EXPECT_EQ(host.editor->grossLabel()->text(), u"238.00 €"_s);
 
@@ -173,14 +156,15 @@ TEST(LineItemEditorTest, TypedNumbersTakeCommaOrPointAndUnreadableTextChangesNot
 
     type(host.card(0)->nameField(), u"Minibagger"_s);
     type(host.card(0)->unitField(), u"h"_s);
-    EXPECT_EQ(host.lines.first(), line(u"Minibagger"_s, 2.5, u"h"_s, 13.25));
+    EXPECT_EQ(host.lines.first(), line(u"Minibagger"_s, 2.5, 13.25, 19, u"h"_s));
     EXPECT_EQ(host.card(0)->quantityField()->text(), u"2.5"_s) << "typed text stays";
 }
 
 TEST(LineItemEditorTest, CardsShowTheirLineAfterDeleteAndMove)
 {
     Host host;
-    host.give({line(u"A"_s, 1, u"Stk"_s, 10), line(u"B"_s, 2.5, u"m³"_s, 20), line(u"C"_s, 3, u"t"_s, 30)});
+    host.give({line(u"A"_s, 1, 10, 19, u"Stk"_s), line(u"B"_s, 2.5, 20, 19, u"m³"_s),
+               line(u"C"_s, 3, 30, 19, u"t"_s)});
 
     host.card(0)->deleteButton()->click();
     ASSERT_EQ(host.editor->cards().size(), 2);
@@ -201,7 +185,8 @@ TEST(LineItemEditorTest, CardsShowTheirLineAfterDeleteAndMove)
     EXPECT_EQ(names(host.lines), (QStringList{u"B"_s, u"C"_s}));
 
     // Dragging: the first behind the last, then the last back to the front.
-    host.give({line(u"A"_s, 1, u"Stk"_s, 10), line(u"B"_s, 2, u"Stk"_s, 20), line(u"C"_s, 3, u"Stk"_s, 30)});
+    host.give({line(u"A"_s, 1, 10, 19, u"Stk"_s), line(u"B"_s, 2, 20, 19, u"Stk"_s),
+               line(u"C"_s, 3, 30, 19, u"Stk"_s)});
     drag(host.card(0), host.card(2), host.card(2)->height() / 2 + 2);
     EXPECT_EQ(names(host.lines), (QStringList{u"B"_s, u"C"_s, u"A"_s}));
     drag(host.card(2), host.card(0), -host.card(0)->height() / 2 - 2);

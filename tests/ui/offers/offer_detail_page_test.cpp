@@ -2,8 +2,6 @@
 // against the test server: the actions each document offers, the weighing receipt's one button,
 // the partial invoice section with its amounts, partial and final invoices saved as draft and with
 // transfer, and the actions held while an operation runs.
-#include "app/placeholder_page.h"
-#include "app/routes.h"
 #include "core/services/invoice_ninja_api_service.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
@@ -23,13 +21,15 @@
 #include "features/offers/presentation/pages/offer_detail_page.h"
 #include "features/offers/presentation/widgets/line_item_editor.h"
 #include "features/offers/presentation/widgets/offer_detail_parts.h"
+#include "support/line_items.h"
+#include "support/orders_route.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
+#include "support/screenshots.h"
 #include "support/weighing_receipt_fixture.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,29 +46,10 @@ using namespace testsupport;
 namespace
 {
 
-QJsonArray linesJson(const QList<LineItemModel> &lines)
-{
-    QJsonArray array;
-    for (const auto &line : lines)
-        array.append(line.toJson());
-    return array;
-}
-
-LineItemModel line(const QString &name, double quantity, double price, double tax = 19)
-{
-    return LineItemModel{name, std::nullopt, quantity, u"Stk"_s, price, tax};
-}
-
 struct Detail
     : RouteFixture<QWidget, OfferRepository, ClientRepository, InvoiceNinjaApiService, OfferBuilderServices> {
     explicit Detail(const QString &role = u"dispatcher"_s, QUrl clientUrl = {})
-        : RouteFixture({.initialLocation = u"/start"_s,
-                        // a blank start: the offer list would read every offer of the shared server
-                        .shellRoutes = {placeholderRoute(u"/start"_s, u"Start"_s), ordersRoute()},
-                        .role = role,
-                        .windowSize = {1280, 800},
-                        .clientUrl = std::move(clientUrl),
-                        .awaitList = false})
+        : RouteFixture(ordersRouteOptions(role, std::move(clientUrl)))
     {
         pb::PbClient *client = user.client.get();
         ServiceRegistry *services = &registry;
@@ -152,20 +133,7 @@ struct Detail
     }
     AbschlagFormPage *form(OfferDetailPage *page) { return page->abschlagForm(); }
 
-    void shoot(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            settle();
-            window.grab().save(dir + u"/offer_detail_%1_%2.png"_s.arg(name).arg(width));
-        }
-        window.resize(1280, 800);
-        settle();
-    }
+    void shoot(const QString &name) { testsupport::shoot(window, u"offer_detail_"_s + name); }
 
     QString clientName;
     QString clientId;

@@ -1,5 +1,3 @@
-#include "app/placeholder_page.h"
-#include "app/routes.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
@@ -9,12 +7,13 @@
 #include "features/offers/presentation/pages/offer_form_page.h"
 #include "features/offers/presentation/widgets/line_item_editor.h"
 #include "support/offer_wizard_services.h"
+#include "support/orders_route.h"
 #include "support/page_helpers.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
+#include "support/screenshots.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QToolButton>
@@ -31,13 +30,7 @@ using Base = RouteFixture<QWidget, OfferRepository>;
 
 // The orders routes with the wizard's repositories, at /orders; the wizard is pushed on top.
 struct Wizard : Base {
-    explicit Wizard(QUrl url = {})
-        : Base(RouteOptions{.initialLocation = u"/start"_s,
-                            // a blank start: the offer list would read every offer of the shared server
-                            .shellRoutes = {placeholderRoute(u"/start"_s, u"Start"_s), ordersRoute()},
-                            .windowSize = {1280, 800},
-                            .clientUrl = url,
-                            .awaitList = false})
+    explicit Wizard(QUrl url = {}) : Base(ordersRouteOptions(u"dispatcher"_s, url))
     {
         static const bool themed = [] {
             AppTheme::apply(*qApp);
@@ -62,18 +55,9 @@ struct Wizard : Base {
 
     void shoot(const QString &name)
     {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            settle();
-            window.grab().save(dir + u"/offer_form_%1_%2.png"_s.arg(name).arg(width));
+        testsupport::shoot(window, u"offer_form_"_s + name, nullptr, [this, &name](int width) {
             EXPECT_EQ(cutLabels(&window), QStringList()) << name.toStdString() << " at " << width;
-        }
-        window.resize(1280, 800);
-        settle();
+        });
     }
 };
 

@@ -15,8 +15,8 @@
 #include "support/page_helpers.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
+#include "support/screenshots.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QScrollBar>
 #include <QToolButton>
@@ -27,11 +27,6 @@ using namespace testsupport;
 
 namespace
 {
-
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
 
 // What the pages above the list were opened with: the route's pattern and the payload.
 struct Opened {
@@ -125,20 +120,7 @@ struct OffersRoute : OffersProxy, RouteFixture<OfferListPage, OfferRepository> {
         clickRefresh();
         EXPECT_TRUE(waitLoaded());
     }
-    void shoot(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            settle();
-            window.grab().save(dir + u"/offers_%1_%2.png"_s.arg(name).arg(width));
-        }
-        window.resize(1000, 800);
-        settle();
-    }
+    void shoot(const QString &name) { testsupport::shoot(window, u"offers_"_s + name); }
 };
 
 // Four documents of the tag, newest voucher date first: a builder draft, an untitled paid

@@ -29,11 +29,6 @@ struct DashboardRoute
     }
 };
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 QString createSite(const QString &nickname, double latitude, double longitude,
                    const QString &status = u"aktiv"_s)
 {

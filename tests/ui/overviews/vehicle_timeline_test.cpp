@@ -19,11 +19,6 @@ using namespace testsupport;
 namespace
 {
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 QString createTour(const QString &vehicle, QDate day, const QString &status = u"geplant"_s)
 {
     return idOf(TestServer::shared().createRecord(

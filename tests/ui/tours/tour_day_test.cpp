@@ -24,11 +24,6 @@ using namespace testsupport;
 namespace
 {
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 bool offers(DropdownFormField *field, const QString &id)
 {
     const auto items = field->items();

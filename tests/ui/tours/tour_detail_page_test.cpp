@@ -32,11 +32,6 @@ struct TourDetailRoute : ToursRecordingRoute {
     }
 };
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 } // namespace
 
 TEST(TourDetailPageTest, ATickOffShowsAtOnceAndASecondClickMovesNothingMore)

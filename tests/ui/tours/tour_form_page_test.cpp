@@ -31,11 +31,6 @@ using namespace testsupport;
 namespace
 {
 
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
-
 QList<pb::RecordModel> stored(const QString &collection, const QString &filter, const QString &sort = {})
 {
     QUrlQuery query;

@@ -16,6 +16,7 @@
 #include "integration/server/server_api.h"
 #include "support/drawn_text.h"
 #include "support/fake_scale.h"
+#include "support/screenshots.h"
 #include "weighing_route_fixture.h"
 
 #include <QApplication>
@@ -35,11 +36,6 @@ using namespace testsupport;
 
 namespace
 {
-
-QString idOf(const QJsonObject &record)
-{
-    return record.value(u"id"_s).toString();
-}
 
 // One station: a cash client with a registered plate, a weight price and a volume price.
 struct Station {
@@ -101,19 +97,7 @@ struct FlowRoute : RouteFixture<WeighingPage, WeighingRepository, InventoryRepos
     }
     void shoot(const QString &name, QWidget *dialog = nullptr)
     {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            settle();
-            window.grab().save(dir + u"/flow_%1_%2.png"_s.arg(name).arg(width));
-            if (dialog)
-                dialog->grab().save(dir + u"/flow_%1_dialog_%2.png"_s.arg(name).arg(width));
-        }
-        window.resize(1280, 800);
-        settle();
+        testsupport::shoot(window, u"flow_"_s + name, dialog);
     }
 };
 

@@ -7,8 +7,7 @@
 #include "features/weighing/data/repositories/weighing_repository.h"
 #include "features/weighing/presentation/pages/weighing_page.h"
 #include "support/route_fixture.h"
-
-#include <QDir>
+#include "support/screenshots.h"
 
 struct WeighingRoute
     : testsupport::RouteFixture<WeighingPage, WeighingRepository, InventoryRepository, PricingRepository> {
@@ -23,19 +22,6 @@ struct WeighingRoute
     // wide as PNG files, to look at as the operator would.
     void shoot(const QString &name, QWidget *dialog = nullptr)
     {
-        const QString dir = qEnvironmentVariable("BRANTEL_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        const QSize before = window.size();
-        for (const int width : {1280, 600}) {
-            window.resize(width, 800);
-            testsupport::settle();
-            window.grab().save(dir + QStringLiteral("/weighing_%1_%2.png").arg(name).arg(width));
-            if (dialog)
-                dialog->grab().save(dir + QStringLiteral("/weighing_%1_dialog_%2.png").arg(name).arg(width));
-        }
-        window.resize(before);
-        testsupport::settle();
+        testsupport::shoot(window, QStringLiteral("weighing_") + name, dialog);
     }
 };

@@ -25,10 +25,7 @@ struct Yard {
     QString price; // "Bauschutt …", 12.50 €/t intake, 19 %
 };
 
-inline QString idOf(const QJsonObject &record)
-{
-    return record.value(QStringLiteral("id")).toString();
-}
+using testsupport::idOf;
 
 inline Yard openYard(testsupport::TestServer &server)
 {

@@ -5,6 +5,7 @@
 #include "core/widgets/form/switch_form_field.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/progress_spinner.h"
+#include "support/drawn_text.h"
 #include "widget_helpers.h"
 
 #include <QApplication>
@@ -259,6 +260,34 @@ TEST(Form, DropdownShowsNoRecordIdBeforeItsItemsArrive)
     client->setItems({{"a1", "Anders GmbH"}, {"k3m9x2p0q1w8e7r", "Berger KG"}});
     EXPECT_EQ(client->comboBox()->currentText(), "Berger KG");
     EXPECT_EQ(client->value(), "k3m9x2p0q1w8e7r");
+}
+
+// A choice longer than the box ends in "…" inside it; one that fits is drawn whole.
+TEST(Form, DropdownShortensAChoiceLongerThanItsBox)
+{
+    const QString name = "Abbruch- und Entsorgungsbetrieb mit einer sehr langen Bezeichnung, die auf "
+                         "schmalen Fenstern umbrechen muss";
+    for (const auto &[width, whole] : {std::pair{1600, true}, std::pair{360, false}}) {
+        SCOPED_TRACE(width);
+        FormWindow w({{"client", "c1"}});
+        auto *client = w.form->add(new DropdownFormField("client", {{"c1", name}}, {.label = "Kunde"}));
+        w.window.resize(width, 400);
+        w.show();
+        settle();
+        QComboBox *combo = client->comboBox();
+        QStringList shown;
+        for (const auto &run : testsupport::drawnTextRuns(combo)) {
+            shown.append(run.text);
+            EXPECT_LE(run.box.right(), combo->width()) << run.text.toStdString();
+        }
+        ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+        if (whole) {
+            EXPECT_EQ(shown.first(), name);
+        } else {
+            EXPECT_TRUE(shown.first().endsWith(QChar(0x2026))) << shown.first().toStdString();
+            EXPECT_TRUE(name.startsWith(shown.first().chopped(1))) << shown.first().toStdString();
+        }
+    }
 }
 
 TEST(Form, DateFieldMayBeEmptyAndShowsTheGermanDate)

@@ -4,19 +4,16 @@
 #include "features/offers/data/repositories/invoice_ninja_client_repository.h"
 #include "features/offers/data/repositories/invoice_ninja_document_repository.h"
 #include "features/offers/presentation/cubits/offer_detail_cubit.h"
+#include "support/line_items.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using testsupport::line;
 
 namespace
 {
-
-LineItemModel line(const QString &name, double quantity, double price, double rate = 19)
-{
-    return LineItemModel{name, std::nullopt, quantity, u"Stk"_s, price, rate};
-}
 
 OfferModel partial(int number, QList<LineItemModel> lines)
 {

@@ -6,7 +6,42 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
+
+namespace
+{
+
+// Qt draws a choice longer than the box cut off mid-letter; a long client name ends in "…" instead.
+class ElidingComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+            option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+            option.currentText = placeholderText();
+        }
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const int iconRoom = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+        // the label is drawn one pixel in from each side of the field
+        option.currentText =
+            fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - iconRoom - 2);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
+} // namespace
 
 DropdownFormField::DropdownFormField(const QString &key, QList<DropdownItem> items, const Options &options,
                                      QWidget *parent)
@@ -22,7 +57,7 @@ DropdownFormField::DropdownFormField(const QString &key, QList<DropdownItem> ite
         icon->setPixmap(Icons::pixmap(options.prefixIcon, iconColor, 24));
         layout->addWidget(icon);
     }
-    m_combo = new QComboBox(row);
+    m_combo = new ElidingComboBox(row);
     m_combo->setAccessibleName(options.label.isEmpty() ? options.hint : options.label);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     layout->addWidget(m_combo, 1);
