@@ -1,7 +1,7 @@
 #pragma once
 // Offer lines as the tests write them: a name, an amount, a net price, and the tax rate and unit
 // most lines have.
-#include "features/offers/data/models/line_item_model.h"
+#include "features/shared/data/models/line_item_model.h"
 
 #include <QJsonArray>
 #include <QList>
