@@ -59,9 +59,18 @@ for attempt in $(seq 1 20); do
     --origins "https://no-web-origin.invalid" --hooksWatch=false --dev=false >"$state/server.log" 2>&1 &
   pid=$!
   for _ in $(seq 1 100); do
-    if curl -fs "http://127.0.0.1:$port/api/health" >/dev/null 2>&1; then
+    # the administrator's file is written just before our server listens
+    if [ -f "$state/pb_data/admin-password" ] && curl -fs "http://127.0.0.1:$port/api/health" >/dev/null 2>&1; then
       admin_email=$(sed -n 's/^E-Mail: //p' "$state/pb_data/admin-password")
       admin_password=$(sed -n 's/^Passwort: //p' "$state/pb_data/admin-password")
+      # The port was free when chosen, but a server started beside this one may have taken it
+      # first: then ours could not listen and the health answer was the other's. Only our own
+      # administrator signs in to ours.
+      if ! printf '{"identity":"%s","password":"%s"}' "$admin_email" "$admin_password" |
+           curl -fs -o /dev/null -H 'Content-Type: application/json' --data-binary @- \
+             "http://127.0.0.1:$port/api/admins/auth-with-password"; then
+        break
+      fi
       {
         echo "PB_URL=http://127.0.0.1:$port"
         echo "PB_PID=$pid"

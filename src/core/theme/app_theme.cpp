@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/status_colors.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -107,6 +108,19 @@ QPushButton[variant="success"]:pressed { background: %10; }
              css(blend(c.primaryContainer, c.onPrimaryContainer, 0.12)),
              css(blend(c.success, c.onSuccess, 0.08)))
         .arg(css(blend(c.success, c.onSuccess, 0.12)));
+}
+
+// A chosen status chip fills with its status's light tint (FilterChip::setSelectedColor sets the
+// tint property to the colour's name): one rule per tint of the table.
+QString statusChipTints(const ColorScheme &c)
+{
+    QString rules;
+    for (const QColor &tint : {StatusTints::info, StatusTints::success, StatusTints::error,
+                               StatusTints::warning, StatusTints::successStrong, StatusTints::neutral})
+        rules += QStringLiteral("QPushButton[chip=\"true\"][tint=\"%1\"]:checked { background: %1; "
+                                "border-color: %1; color: %2; }\n")
+                     .arg(tint.name(), css(c.onSurface));
+    return rules;
 }
 
 const char *const kSheet = R"(
@@ -352,8 +366,8 @@ AppTheme AppTheme::lightTheme()
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabledText);
 
-    theme.styleSheet =
-        fill(QString::fromUtf8(kSheet), c) + stateColors(c) + fill(QString::fromUtf8(kPageSheet), c);
+    theme.styleSheet = fill(QString::fromUtf8(kSheet), c) + stateColors(c) + statusChipTints(c) +
+                       fill(QString::fromUtf8(kPageSheet), c);
     return theme;
 }
 

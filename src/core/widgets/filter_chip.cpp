@@ -6,6 +6,7 @@
 #include "core/widgets/literal_text.h"
 
 #include <QKeyEvent>
+#include <QStyle>
 
 FilterChip::FilterChip(const QString &text, QWidget *parent) : QPushButton(withoutMnemonic(text), parent)
 {
@@ -32,12 +33,10 @@ void FilterChip::keyPressEvent(QKeyEvent *event)
 void FilterChip::setSelectedColor(const QColor &color)
 {
     m_selected = color;
-    // the widget's own sheet wins over the theme's rule for checked chips
-    setStyleSheet(
-        color.isValid()
-            ? QStringLiteral("QPushButton:checked { background: %1; border: 1px solid %1; color: %2; }")
-                  .arg(color.name(QColor::HexArgb), AppTheme::scheme().onSurface.name())
-            : QString());
+    // the theme has a rule for each status tint, found by the colour's name
+    setProperty("tint", color.isValid() ? color.name() : QString());
+    style()->unpolish(this);
+    style()->polish(this);
     showCheck(isChecked());
 }
 

@@ -11,8 +11,8 @@ class FilterChip : public QPushButton
 public:
     explicit FilterChip(const QString &text, QWidget *parent = nullptr);
 
-    // Checked, the chip shows this colour (a status's own) with the scheme's onSurface text on it
-    // instead of the theme's; invalid: the theme's again.
+    // Checked, the chip shows this status tint (one of StatusTints) with the scheme's onSurface text
+    // on it instead of the theme's colour; invalid: the theme's again.
     void setSelectedColor(const QColor &color);
     QColor selectedColor() const { return m_selected; }
 
