@@ -18,10 +18,4 @@ template <class Model> Model seed(TestServer &server, const QString &collection,
     return Model::fromRecord(pb::RecordModel(server.createRecord(collection, body)));
 }
 
-// The same for many records at once (requests in parallel); the answers are not read back.
-inline void seedMany(TestServer &server, const QString &collection, const QList<QJsonObject> &bodies)
-{
-    server.createRecords(collection, bodies);
-}
-
 } // namespace testsupport
