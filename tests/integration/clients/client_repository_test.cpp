@@ -1,5 +1,6 @@
 #include "features/clients/data/repositories/client_repository.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/shared/data/models/offer_model.h"
 #include "support/recording_proxy.h"
 #include "support/signed_in_client.h"
 
@@ -91,7 +92,7 @@ TEST(ClientRepository, DeleteIsRefusedWhileRecordsPointToTheClient)
     const auto referenced = await(clients.create(clientBody(unique(u"Mit Baustelle"_s))));
     const auto site =
         await(sites.create(QJsonObject{{u"nickname"_s, u"Baugrube"_s}, {u"client"_s, referenced.id}}));
-    server.createRecord(u"offers"_s, QJsonObject{{u"client"_s, referenced.id}, {u"title"_s, u"Angebot"_s}});
+    server.createRecord(u"offers"_s, offerBody({.client = referenced.id, .title = u"Angebot"_s}));
 
     QString message;
     EXPECT_EQ(statusOf([&] { await(clients.remove(referenced.id)); }, &message), 400);

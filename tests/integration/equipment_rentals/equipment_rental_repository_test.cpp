@@ -99,7 +99,7 @@ TEST(EquipmentRentalRepository, WalksARentalThroughItsLifeWithEverythingExpanded
     EXPECT_FALSE(created.equipment.has_value());
 
     const auto offer =
-        server.createRecord(u"offers"_s, QJsonObject{{u"document_type"_s, u"invoice"_s}, {u"title"_s, tag}});
+        server.createRecord(u"offers"_s, offerBody({.documentType = DocumentType::invoice, .title = tag}));
     server.admin("PATCH", u"/api/collections/equipment_rentals/records/"_s + created.id,
                  QJsonObject{{u"linked_offers"_s, QJsonArray{offer.value(u"id"_s)}}});
 

@@ -9,10 +9,12 @@
 #include "features/offers/presentation/cubits/offer_detail_cubit.h"
 #include "support/line_items.h"
 #include "support/recording_proxy.h"
+#include "support/seed.h"
 #include "support/signed_in_client.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -32,11 +34,13 @@ struct Desk {
         std::make_shared<OfferDetailCubit>(offers, std::make_shared<ClientRepository>(client),
                                            std::make_shared<InvoiceNinjaDocumentRepository>(api),
                                            std::make_shared<InvoiceNinjaClientRepository>(api, client));
-    QString clientId =
-        TestServer::shared()
-            .createRecord(u"clients"_s, {{u"name"_s, u"Eva  Bauer"_s}, {u"city"_s, u"Leipzig"_s}})
-            .value(u"id"_s)
-            .toString();
+    ClientFormValues clientValues = [] {
+        ClientFormValues values;
+        values.name = u"Eva  Bauer"_s;
+        values.city = u"Leipzig"_s;
+        return values;
+    }();
+    QString clientId = idOf(TestServer::shared().createRecord(u"clients"_s, clientFormBody(clientValues)));
 
     ~Desk()
     {
@@ -44,20 +48,21 @@ struct Desk {
         waitFor([this] { return client.pendingRequests() == 0; }, 15000);
     }
 
-    OfferModel offer(const QString &type, const QString &status, const QJsonObject &more = {})
+    // A document of the desk's client made from one booking; `adjust` changes its values first.
+    OfferModel offer(DocumentType type, OfferStatus status,
+                     const std::function<void(OfferValues &)> &adjust = nullptr)
     {
-        QJsonObject body{{u"client"_s, clientId},
-                         {u"document_type"_s, type},
-                         {u"status"_s, status},
-                         {u"source_type"_s, u"containerBooking"_s},
-                         {u"source_id"_s, u"booking0000001"_s},
-                         {u"title"_s, unique(u"Auftrag"_s)},
-                         {u"voucher_date"_s, u"2026-12-01"_s},
-                         {u"line_items_json"_s,
-                          linesJson({line(u"Container 7 m³"_s, 2, 100), line(u"Kies"_s, 1, 50, 7)})}};
-        for (auto it = more.begin(); it != more.end(); ++it)
-            body.insert(it.key(), it.value());
-        const QString id = TestServer::shared().createRecord(u"offers"_s, body).value(u"id"_s).toString();
+        OfferValues values{.documentType = type,
+                           .sourceType = OfferSourceType::containerBooking,
+                           .sourceId = u"booking0000001"_s,
+                           .client = clientId,
+                           .title = unique(u"Auftrag"_s),
+                           .status = status,
+                           .voucherDate = QDate(2026, 12, 1),
+                           .lineItems = {line(u"Container 7 m³"_s, 2, 100), line(u"Kies"_s, 1, 50, 7)}};
+        if (adjust)
+            adjust(values);
+        const QString id = idOf(TestServer::shared().createRecord(u"offers"_s, offerBody(values)));
         return await(offers->getById(id));
     }
 
@@ -76,6 +81,18 @@ struct Desk {
             "GET", u"/api/collections/%1/records?perPage=200&filter=%2"_s.arg(
                        collection, QString::fromUtf8(QUrl::toPercentEncoding(filter))));
         return answer.object().value(u"items"_s).toArray();
+    }
+    QList<OfferModel> storedOffers(const QString &filter) const
+    {
+        QList<OfferModel> found;
+        for (const auto &record : records(u"offers"_s, filter))
+            found.append(OfferModel::fromRecord(pb::RecordModel(record.toObject())));
+        return found;
+    }
+    ClientModel storedClient() const
+    {
+        return ClientModel::fromRecord(
+            pb::RecordModel(TestServer::shared().getRecord(u"clients"_s, clientId)));
     }
     // Refuses the next `times` requests that the predicate picks, as a failing server would.
     void refuse(std::function<bool(const RecordedRequest &)> picks, int times = 1)
@@ -109,7 +126,8 @@ QString errorOf(const OfferDetailState &state)
 TEST(OfferDetailCubit, AConversionRetriedAfterAFailedStepGivesOneInvoice)
 {
     Desk desk;
-    const auto quotation = desk.offer(u"quotation"_s, u"accepted"_s, {{u"introduction"_s, u"Hallo"_s}});
+    const auto quotation = desk.offer(DocumentType::quotation, OfferStatus::accepted,
+                                      [](OfferValues &v) { v.introduction = u"Hallo"_s; });
     desk.refuse([&](const RecordedRequest &r) { return isWriteOf(r, quotation.id); }); // status step
 
     await(desk.cubit->convertToInvoice(quotation));
@@ -134,23 +152,21 @@ TEST(OfferDetailCubit, AConversionRetriedAfterAFailedStepGivesOneInvoice)
     EXPECT_EQ(sent.value(u"custom_value1"_s), *quotation.title);
     EXPECT_EQ(sent.value(u"line_items"_s).toArray().size(), 2);
 
-    const auto invoices = desk.records(
-        u"offers"_s,
+    const auto invoices = desk.storedOffers(
         u"source_id = 'booking0000001' && client = '%1' && document_type = 'invoice'"_s.arg(desk.clientId));
     ASSERT_EQ(invoices.size(), 1);
-    const QJsonObject invoice = invoices.at(0).toObject();
-    EXPECT_EQ(invoice.value(u"status"_s), u"open"_s);
-    EXPECT_EQ(invoice.value(u"parent_offer"_s), u""_s);
-    EXPECT_EQ(invoice.value(u"introduction"_s), u"Hallo"_s);
-    EXPECT_DOUBLE_EQ(invoice.value(u"total_gross"_s).toDouble(), quotation.calculatedTotalGross());
-    EXPECT_EQ(invoice.value(u"voucher_date"_s).toString().left(10),
-              QDate::currentDate().toString(Qt::ISODate));
+    const OfferModel &invoice = invoices.at(0);
+    EXPECT_EQ(invoice.status, OfferStatus::open);
+    EXPECT_EQ(invoice.parentOffer, std::nullopt);
+    EXPECT_EQ(invoice.introduction, u"Hallo"_s);
+    ASSERT_TRUE(invoice.totalGross.has_value());
+    EXPECT_DOUBLE_EQ(*invoice.totalGross, quotation.calculatedTotalGross());
+    EXPECT_EQ(invoice.voucherDate.date(), QDate::currentDate());
     EXPECT_EQ(await(desk.offers->getById(quotation.id)).status, OfferStatus::invoiced);
 
     // the client was made once in the service and its id kept
     EXPECT_EQ(desk.requestsTo("/api/brantel/ninja/clients").size(), 1);
-    const QJsonObject client = TestServer::shared().getRecord(u"clients"_s, desk.clientId);
-    EXPECT_FALSE(client.value(u"invoice_ninja_client_id"_s).toString().isEmpty());
+    EXPECT_TRUE(desk.storedClient().invoiceNinjaClientId.has_value());
     const QJsonObject contact = QJsonDocument::fromJson(desk.requestsTo("/api/brantel/ninja/clients")[0].body)
                                     .object()
                                     .value(u"contacts"_s)
@@ -163,7 +179,8 @@ TEST(OfferDetailCubit, AConversionRetriedAfterAFailedStepGivesOneInvoice)
 TEST(OfferDetailCubit, ATransferRetriedAfterAFailedStepGivesOneDocument)
 {
     Desk desk;
-    const auto draft = desk.offer(u"orderConfirmation"_s, u"draft"_s, {{u"title"_s, QJsonValue::Null}});
+    const auto draft = desk.offer(DocumentType::orderConfirmation, OfferStatus::draft,
+                                  [](OfferValues &v) { v.title.reset(); });
     desk.refuse([&](const RecordedRequest &r) { return isWriteOf(r, draft.id); });
 
     await(desk.cubit->syncToInvoiceNinja(draft));
@@ -184,7 +201,7 @@ TEST(OfferDetailCubit, ATransferRetriedAfterAFailedStepGivesOneDocument)
     const QString key = QString::fromLatin1(creates[0].header("Idempotency-Key"));
     const auto documents = desk.records(u"ninja_documents"_s, u"idempotency_key = '%1'"_s.arg(key));
     ASSERT_EQ(documents.size(), 1);
-    EXPECT_EQ(documents.at(0).toObject().value(u"id"_s), *stored.invoiceNinjaId);
+    EXPECT_EQ(idOf(documents.at(0).toObject()), *stored.invoiceNinjaId);
 
     // its PDF comes from the quotes' download
     await(desk.cubit->downloadPdf(*stored.invoiceNinjaId, stored.documentType));
@@ -205,7 +222,7 @@ TEST(OfferDetailCubit, ATransferRetriedAfterAFailedStepGivesOneDocument)
 TEST(OfferDetailCubit, OneOperationAtATime)
 {
     Desk desk;
-    const auto quotation = desk.offer(u"quotation"_s, u"accepted"_s);
+    const auto quotation = desk.offer(DocumentType::quotation, OfferStatus::accepted);
     auto first = desk.cubit->createDeliveryNote(quotation);
     EXPECT_TRUE(desk.cubit->busy());
     await(desk.cubit->createDeliveryNote(quotation)); // the double click: ignored
@@ -213,16 +230,16 @@ TEST(OfferDetailCubit, OneOperationAtATime)
     EXPECT_FALSE(desk.cubit->busy());
     EXPECT_EQ(desk.requestsTo("/api/brantel/ninja/invoices").size(), 1);
     const auto notes =
-        desk.records(u"offers"_s, u"client = '%1' && document_type = 'deliveryNote'"_s.arg(desk.clientId));
+        desk.storedOffers(u"client = '%1' && document_type = 'deliveryNote'"_s.arg(desk.clientId));
     ASSERT_EQ(notes.size(), 1);
-    EXPECT_EQ(notes.at(0).toObject().value(u"introduction"_s), u""_s);
+    EXPECT_EQ(notes.at(0).introduction, std::nullopt);
     EXPECT_EQ(await(desk.offers->getById(quotation.id)).status, OfferStatus::accepted); // unchanged
 }
 
 TEST(OfferDetailCubit, WeighingReceiptsNeverReachTheService)
 {
     Desk desk;
-    auto receipt = desk.offer(u"deliveryNote"_s, u"draft"_s);
+    auto receipt = desk.offer(DocumentType::deliveryNote, OfferStatus::draft);
     receipt.weighingCheckout = QJsonObject{{u"total_net"_s, 10}}; // as a billed weighing reads
     desk.proxy.clear();
     int changes = 0;
@@ -238,7 +255,7 @@ TEST(OfferDetailCubit, WeighingReceiptsNeverReachTheService)
 TEST(OfferDetailCubit, PartialAndFinalInvoicesAreStoredUnderTheirOrder)
 {
     Desk desk;
-    const auto order = desk.offer(u"orderConfirmation"_s, u"accepted"_s);
+    const auto order = desk.offer(DocumentType::orderConfirmation, OfferStatus::accepted);
     const QDateTime date(QDate(2026, 11, 30), QTime(23, 45));
 
     // a draft without transfer: no request to the service
@@ -311,14 +328,11 @@ TEST(OfferDetailCubit, PartialAndFinalInvoicesAreStoredUnderTheirOrder)
 TEST(OfferDetailCubit, AClientChangedSinceItsTransferIsUpdatedFirst)
 {
     Desk desk;
-    const auto quotation = desk.offer(u"quotation"_s, u"draft"_s);
+    const auto quotation = desk.offer(DocumentType::quotation, OfferStatus::draft);
     await(desk.cubit->syncToInvoiceNinja(quotation));
     ASSERT_TRUE(std::holds_alternative<OfferDetailLoaded>(desk.cubit->state()))
         << errorOf(desk.cubit->state()).toStdString();
-    const QString serviceClient = TestServer::shared()
-                                      .getRecord(u"clients"_s, desk.clientId)
-                                      .value(u"invoice_ninja_client_id"_s)
-                                      .toString();
+    const QString serviceClient = desk.storedClient().invoiceNinjaClientId.value_or(QString());
     ASSERT_FALSE(serviceClient.isEmpty());
 
     // unchanged: nothing sent for the client
@@ -327,8 +341,10 @@ TEST(OfferDetailCubit, AClientChangedSinceItsTransferIsUpdatedFirst)
     EXPECT_TRUE(desk.requestsTo("/api/brantel/ninja/clients").isEmpty());
 
     // changed: the service's client is updated under its id before the document
+    ClientFormValues moved = desk.clientValues;
+    moved.city = u"Halle"_s;
     TestServer::shared().admin("PATCH", u"/api/collections/clients/records/"_s + desk.clientId,
-                               QJsonObject{{u"city"_s, u"Halle"_s}});
+                               clientFormBody(moved));
     desk.proxy.clear();
     await(desk.cubit->createDeliveryNote(quotation));
     const auto updates = desk.requestsTo("/api/brantel/ninja/clients");
@@ -341,6 +357,5 @@ TEST(OfferDetailCubit, AClientChangedSinceItsTransferIsUpdatedFirst)
         if (request.path.startsWith("/api/brantel/ninja/"))
             order.append(request.path);
     EXPECT_EQ(order, (QList<QByteArray>{"/api/brantel/ninja/clients", "/api/brantel/ninja/invoices"}));
-    EXPECT_EQ(TestServer::shared().getRecord(u"clients"_s, desk.clientId).value(u"invoice_ninja_client_id"_s),
-              serviceClient);
+    EXPECT_EQ(desk.storedClient().invoiceNinjaClientId, serviceClient);
 }

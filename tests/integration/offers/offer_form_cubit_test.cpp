@@ -10,6 +10,7 @@
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "support/recording_proxy.h"
+#include "support/seed_offers.h"
 #include "support/signed_in_client.h"
 
 #include <QJsonArray>
@@ -65,11 +66,9 @@ struct Wizard {
 
 QString createTruck(double hourlyRate)
 {
-    return TestServer::shared()
-        .createRecord(u"truck_configurations"_s,
-                      {{u"name"_s, unique(u"LKW "_s)}, {u"hourly_rate"_s, hourlyRate}})
-        .value(u"id"_s)
-        .toString();
+    return idOf(TestServer::shared().createRecord(
+        u"truck_configurations"_s,
+        truckConfigurationFormBody({.name = unique(u"LKW "_s), .hourlyRate = hourlyRate})));
 }
 
 VehicleModel vehicleWith(const std::optional<QString> &truckId)
@@ -81,15 +80,20 @@ VehicleModel vehicleWith(const std::optional<QString> &truckId)
     return vehicle;
 }
 
-// A place of its own in the shared price list, under a postal code no other test uses.
-QString createPlace(const QString &city, const QJsonObject &amounts)
+// A place of its own in the shared price list, under a postal code no other test uses, with
+// prices for skips only: placing, collecting and their tolls.
+QString createPlace(const QString &city, double placing, double collecting, double placingToll,
+                    double collectingToll = 0)
 {
-    const QString postalCode = unique(u"P"_s).right(9);
-    QJsonObject body = amounts;
-    body.insert(u"city_name"_s, city);
-    body.insert(u"postal_code"_s, postalCode);
-    TestServer::shared().createRecord(u"location_prices"_s, body);
-    return postalCode;
+    LocationPriceFormValues place;
+    place.cityName = city;
+    place.postalCode = unique(u"P"_s).right(9);
+    place.muldeAnstellen = placing;
+    place.muldeAbholenTauschen = collecting;
+    place.mautMuldeAnstellen = placingToll;
+    place.mautMuldeAbholenTauschen = collectingToll;
+    TestServer::shared().createRecord(u"location_prices"_s, locationPriceFormBody(place));
+    return place.postalCode;
 }
 
 TourStepModel stop(const QString &id, TourStepAction action, const QString &postalCode,
@@ -133,10 +137,10 @@ void PrintTo(const Line &line, std::ostream *out)
 
 QString createClient()
 {
-    return TestServer::shared()
-        .createRecord(u"clients"_s, {{u"name"_s, unique(u"Kunde "_s)}, {u"city"_s, u"Musterstadt"_s}})
-        .value(u"id"_s)
-        .toString();
+    ClientFormValues client;
+    client.name = unique(u"Kunde "_s);
+    client.city = u"Musterstadt"_s;
+    return idOf(TestServer::shared().createRecord(u"clients"_s, clientFormBody(client)));
 }
 
 OfferFormInput inputFor(const QString &clientId, QList<LineItemModel> lines)
@@ -148,24 +152,12 @@ OfferFormInput inputFor(const QString &clientId, QList<LineItemModel> lines)
     return input;
 }
 
-QStringList linkedOffers(const QString &collection, const QString &id)
-{
-    QStringList ids;
-    for (const auto &value :
-         TestServer::shared().getRecord(collection, id).value(u"linked_offers"_s).toArray())
-        ids.append(value.toString());
-    return ids;
-}
-
 } // namespace
 
 TEST(OfferFormCubit, TourStopsArePricedFromThePlaceOrTheTrucksHours)
 {
     Wizard wizard;
-    const QString priced = createPlace(u"Musterstadt"_s, {{u"mulde_anstellen"_s, 120},
-                                                          {u"mulde_abholen_tauschen"_s, 110},
-                                                          {u"maut_mulde_anstellen"_s, 8.5},
-                                                          {u"maut_mulde_abholen_tauschen"_s, 7.25}});
+    const QString priced = createPlace(u"Musterstadt"_s, 120, 110, 8.5, 7.25);
     const QString unpriced = unique(u"U"_s).right(9);
     const QString truck = createTruck(90);
 
@@ -205,9 +197,7 @@ TEST(OfferFormCubit, TourStopsArePricedFromThePlaceOrTheTrucksHours)
 TEST(OfferFormCubit, BookingsTakeThePlacesPricesOrTheTrucksHourlyRate)
 {
     Wizard wizard;
-    const QString skipsOnly = createPlace(
-        u"Nordheim"_s,
-        {{u"mulde_anstellen"_s, 95}, {u"mulde_abholen_tauschen"_s, 85}, {u"maut_mulde_anstellen"_s, 4}});
+    const QString skipsOnly = createPlace(u"Nordheim"_s, 95, 85, 4);
     const QString truck = createTruck(95);
     const QString label7 = displayName(ContainerStructureType::m7);
     const QString labelRolloff = displayName(ContainerStructureType::c15);
@@ -302,16 +292,16 @@ TEST(OfferFormCubit, DraftsRecordTheirOneSourceAndItsLink)
     Wizard wizard;
     auto &server = TestServer::shared();
     const QString client = createClient();
-    const QString bookingId =
-        server.createRecord(u"container_bookings"_s, {{u"client"_s, client}, {u"city"_s, u"Nordheim"_s}})
-            .value(u"id"_s)
-            .toString();
+    const QString bookingId = idOf(server.createRecord(
+        u"container_bookings"_s, containerBookingFormBody({.clientId = client, .city = u"Nordheim"_s})));
+    EquipmentRentalFormValues rental;
+    rental.clientId = client;
+    rental.city = u"Nordheim"_s;
     const QString rentalId =
-        server.createRecord(u"equipment_rentals"_s, {{u"client"_s, client}, {u"city"_s, u"Nordheim"_s}})
-            .value(u"id"_s)
-            .toString();
-    const QString tourId =
-        server.createRecord(u"tours"_s, {{u"date"_s, u"2026-03-14"_s}}).value(u"id"_s).toString();
+        idOf(server.createRecord(u"equipment_rentals"_s, equipmentRentalFormBody(rental)));
+    TourFormValues tour;
+    tour.date = QDate(2026, 3, 14);
+    const QString tourId = idOf(server.createRecord(u"tours"_s, tourFormBody(tour)));
 
     const QList<LineItemModel> lines{{u"a"_s, std::nullopt, 2, u"Stk"_s, 100, 19},
                                      {u"b"_s, u"mit Text"_s, 1, u"Stk"_s, 50, 7}};
@@ -333,18 +323,18 @@ TEST(OfferFormCubit, DraftsRecordTheirOneSourceAndItsLink)
         const QString offerId = wizard.savedId();
         ASSERT_FALSE(offerId.isEmpty()) << wizard.errorText().toStdString();
 
-        const QJsonObject record = server.getRecord(u"offers"_s, offerId);
-        EXPECT_EQ(record.value(u"source_id"_s).toString(), source.id);
-        EXPECT_EQ(record.value(u"source_type"_s).toString(), wireString(source.type));
-        EXPECT_EQ(record.value(u"status"_s).toString(), u"draft"_s);
-        EXPECT_EQ(record.value(u"invoice_ninja_id"_s).toString(), QString());
-        EXPECT_EQ(record.value(u"total_net"_s).toDouble(), 250);
-        EXPECT_EQ(record.value(u"total_gross"_s).toDouble(), 291.5);
-        EXPECT_TRUE(record.value(u"voucher_date"_s).toString().startsWith(u"2026-03-14"_s));
-        EXPECT_EQ(record.value(u"line_items_json"_s).toArray().size(), 2);
-        EXPECT_EQ(record.value(u"construction_site"_s).toString(), QString());
+        const OfferModel record = storedOffer(server, offerId);
+        EXPECT_EQ(record.sourceId, source.id);
+        EXPECT_EQ(record.sourceType, source.type);
+        EXPECT_EQ(record.status, OfferStatus::draft);
+        EXPECT_EQ(record.invoiceNinjaId, std::nullopt);
+        EXPECT_EQ(record.totalNet, 250);
+        EXPECT_EQ(record.totalGross, 291.5);
+        EXPECT_EQ(record.voucherDate.date(), QDate(2026, 3, 14));
+        EXPECT_EQ(record.lineItems.size(), 2);
+        EXPECT_EQ(record.constructionSite, std::nullopt);
         if (!source.collection.isEmpty()) {
-            EXPECT_EQ(linkedOffers(source.collection, source.id), QStringList{offerId});
+            EXPECT_EQ(storedOfferLinks(server, source.collection, source.id), QStringList{offerId});
         }
     }
 
@@ -353,13 +343,13 @@ TEST(OfferFormCubit, DraftsRecordTheirOneSourceAndItsLink)
     second.source = OfferFormSource{OfferSourceType::containerBooking, bookingId};
     await(wizard.cubit->saveDraft(second));
     const QString secondId = wizard.savedId();
-    EXPECT_EQ(linkedOffers(u"container_bookings"_s, bookingId).size(), 2);
-    EXPECT_TRUE(linkedOffers(u"container_bookings"_s, bookingId).contains(secondId));
+    EXPECT_EQ(storedOfferLinks(server, u"container_bookings"_s, bookingId).size(), 2);
+    EXPECT_TRUE(storedOfferLinks(server, u"container_bookings"_s, bookingId).contains(secondId));
 
     OfferFormInput combined = inputFor(client, lines);
     combined.sourceType = OfferSourceType::combined;
     await(wizard.cubit->saveDraft(combined));
-    EXPECT_TRUE(server.getRecord(u"offers"_s, wizard.savedId()).value(u"source_id"_s).toString().isEmpty());
+    EXPECT_EQ(storedOffer(server, wizard.savedId()).sourceId, std::nullopt);
 }
 
 TEST(OfferFormCubit, AFailedSaveKeepsTheListsAndARetryMakesOneRecord)
@@ -368,10 +358,8 @@ TEST(OfferFormCubit, AFailedSaveKeepsTheListsAndARetryMakesOneRecord)
     RecordingProxy proxy(QUrl(server.url()));
     Wizard wizard(proxy.url());
     const QString client = createClient();
-    const QString bookingId =
-        server.createRecord(u"container_bookings"_s, {{u"client"_s, client}, {u"city"_s, u"Nordheim"_s}})
-            .value(u"id"_s)
-            .toString();
+    const QString bookingId = idOf(server.createRecord(
+        u"container_bookings"_s, containerBookingFormBody({.clientId = client, .city = u"Nordheim"_s})));
 
     await(wizard.cubit->loadData());
     ASSERT_TRUE(std::holds_alternative<OfferFormInitial>(wizard.cubit->state()))
@@ -406,7 +394,7 @@ TEST(OfferFormCubit, AFailedSaveKeepsTheListsAndARetryMakesOneRecord)
         if (request.method == "POST" && request.path.contains("/collections/offers/records"))
             ++creates;
     EXPECT_EQ(creates, 1) << "the retry only links the record made before";
-    EXPECT_EQ(linkedOffers(u"container_bookings"_s, bookingId), QStringList{offerId});
+    EXPECT_EQ(storedOfferLinks(server, u"container_bookings"_s, bookingId), QStringList{offerId});
 
     // A refused record (unknown client) leaves the lists too.
     await(wizard.cubit->saveDraft(inputFor(u"nosuchclient123"_s, input.lines)));
@@ -446,9 +434,9 @@ TEST(OfferFormCubit, ARetriedTransferMakesOneServiceDocument)
             !request.path.contains("/clients"))
             ++documents;
     EXPECT_EQ(documents, 1) << "the retry uses the document the first attempt made";
-    const QJsonObject record = server.getRecord(u"offers"_s, offerId);
-    EXPECT_EQ(record.value(u"status"_s).toString(), u"open"_s);
-    EXPECT_FALSE(record.value(u"invoice_ninja_id"_s).toString().isEmpty());
-    EXPECT_FALSE(
-        server.getRecord(u"clients"_s, client).value(u"invoice_ninja_client_id"_s).toString().isEmpty());
+    const OfferModel record = storedOffer(server, offerId);
+    EXPECT_EQ(record.status, OfferStatus::open);
+    EXPECT_TRUE(record.invoiceNinjaId.has_value());
+    EXPECT_TRUE(ClientModel::fromRecord(pb::RecordModel(server.getRecord(u"clients"_s, client)))
+                    .invoiceNinjaClientId.has_value());
 }

@@ -1,5 +1,6 @@
 #include "features/offers/data/repositories/offer_repository.h"
 #include "support/recording_proxy.h"
+#include "support/seed.h"
 #include "support/signed_in_client.h"
 
 #include <QJsonArray>
@@ -44,10 +45,12 @@ TEST(OfferRepository, LinesAreStoredWithCamelCaseKeysAndReadBack)
     auto &server = TestServer::shared();
     SignedInClient dispatcher(u"dispatcher"_s);
     OfferRepository repository(*dispatcher);
-    const QJsonObject client = server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Kunde"_s)}});
+    ClientFormValues values;
+    values.name = unique(u"Kunde"_s);
+    const auto client = seed<ClientModel>(server, u"clients"_s, clientFormBody(values));
 
     OfferModel draft;
-    draft.client = client.value(u"id"_s).toString();
+    draft.client = client.id;
     draft.title = unique(u"Angebot"_s);
     draft.voucherDate = QDateTime(QDate(2024, 6, 1), QTime(23, 30), Qt::UTC);
     draft.lineItems = {LineItemModel{u"Bagger"_s, std::nullopt, 2, u"Stunde"_s, 10, 19},
@@ -70,7 +73,7 @@ TEST(OfferRepository, LinesAreStoredWithCamelCaseKeysAndReadBack)
     EXPECT_EQ(created.expandedClient->id, draft.client);
     EXPECT_EQ(await(repository.getById(created.id)).lineItems, draft.lineItems);
 
-    const auto updated = await(repository.update(created.id, {{u"status"_s, u"open"_s}}));
+    const auto updated = await(repository.update(created.id, offerStatusChange(OfferStatus::open)));
     EXPECT_EQ(updated.status, OfferStatus::open);
     EXPECT_EQ(updated.lineItems, draft.lineItems);
     await(repository.remove(created.id));
@@ -82,52 +85,44 @@ TEST(OfferRepository, WeighingReceiptsAreRefusedBeforeAnyWrite)
     auto &server = TestServer::shared();
     const QJsonObject checkout{{u"total_net"_s, 200}, {u"total_gross"_s, 238}};
     const LineItemModel line{u"Bauschutt"_s, std::nullopt, 16, u"t"_s, 12.5, 19};
-    const QString id = server
-                           .createRecord(u"offers"_s, {{u"title"_s, u"Wiegeschein"_s},
-                                                       {u"total_net"_s, 200},
-                                                       {u"line_items_json"_s, QJsonArray{line.toJson()}},
-                                                       {u"weighing_checkout"_s, checkout}})
-                           .value(u"id"_s)
-                           .toString();
+    const QString id = idOf(server.createRecord(u"offers"_s, offerBody({.title = u"Wiegeschein"_s,
+                                                                        .totalNet = 200,
+                                                                        .lineItems = {line},
+                                                                        .weighingCheckout = checkout})));
     RecordingProxy proxy(QUrl(server.url()));
     SignedInClient dispatcher(u"dispatcher"_s, server, proxy.url());
     OfferRepository repository(*dispatcher);
 
-    EXPECT_EQ(refusal(updateOnly(&repository, id, {{u"title"_s, u"geändert"_s}})),
+    // the whole record written again under another title
+    const QJsonObject patch = offerBody({.title = u"geändert"_s});
+    EXPECT_EQ(refusal(updateOnly(&repository, id, patch)),
               u"Gespeicherte Wiegescheine können nicht verändert werden."_s);
     EXPECT_EQ(refusal(repository.remove(id)), u"Gespeicherte Wiegescheine können nicht gelöscht werden."_s);
     EXPECT_EQ(methodsOf(proxy), (QStringList{u"GET"_s, u"GET"_s}));
 
     // the server holds the line as well when the program is bypassed
-    const QJsonObject patch{{u"title"_s, u"geändert"_s}};
     try {
         await(dispatcher->collection(u"offers"_s).update(id, patch));
         ADD_FAILURE() << "the server took the change";
     } catch (const pb::ClientException &error) {
         EXPECT_EQ(error.statusCode(), 400);
     }
-    const QJsonObject stored = server.getRecord(u"offers"_s, id);
-    EXPECT_EQ(stored.value(u"title"_s), u"Wiegeschein"_s);
-    EXPECT_EQ(stored.value(u"weighing_checkout"_s).toObject(), checkout);
+    const auto stored = OfferModel::fromRecord(pb::RecordModel(server.getRecord(u"offers"_s, id)));
+    EXPECT_EQ(stored.title, u"Wiegeschein"_s);
+    EXPECT_EQ(stored.weighingCheckout, checkout);
 }
 
 TEST(OfferRepository, PartialInvoicesComeByNumberAndTheIdIsBound)
 {
     auto &server = TestServer::shared();
-    const QString parent =
-        server.createRecord(u"offers"_s, {{u"title"_s, unique(u"Auftrag"_s)}}).value(u"id"_s).toString();
-    const QString second = server
-                               .createRecord(u"offers"_s, {{u"parent_offer"_s, parent},
-                                                           {u"abschlag_number"_s, 2},
-                                                           {u"document_type"_s, u"invoice"_s}})
-                               .value(u"id"_s)
-                               .toString();
-    const QString first = server
-                              .createRecord(u"offers"_s, {{u"parent_offer"_s, parent},
-                                                          {u"abschlag_number"_s, 1},
-                                                          {u"document_type"_s, u"invoice"_s}})
-                              .value(u"id"_s)
-                              .toString();
+    const QString parent = idOf(server.createRecord(u"offers"_s, offerBody({.title = unique(u"Auftrag"_s)})));
+    const auto partial = [&](int number) {
+        return idOf(server.createRecord(u"offers"_s, offerBody({.documentType = DocumentType::invoice,
+                                                                .parentOffer = parent,
+                                                                .abschlagNumber = number})));
+    };
+    const QString second = partial(2);
+    const QString first = partial(1);
     RecordingProxy proxy(QUrl(server.url()));
     SignedInClient dispatcher(u"dispatcher"_s, server, proxy.url());
     OfferRepository repository(*dispatcher);

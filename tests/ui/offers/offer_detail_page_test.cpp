@@ -38,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -65,32 +66,30 @@ struct Detail
             AppTheme::apply(*qApp);
         }
         clientName = unique(u"Tiefbau Wendland und Söhne Gesellschaft mit beschränkter Haftung"_s);
-        clientId = server
-                       .createRecord(u"clients"_s, {{u"name"_s, u"Jens Wendland"_s},
-                                                    {u"company_name"_s, clientName},
-                                                    {u"is_company"_s, true},
-                                                    {u"street"_s, u"Lindenallee 12"_s},
-                                                    {u"postal_code"_s, u"20095"_s},
-                                                    {u"city"_s, u"Hamburg"_s}})
-                       .value(u"id"_s)
-                       .toString();
+        ClientFormValues company;
+        company.name = u"Jens Wendland"_s;
+        company.companyName = clientName;
+        company.isCompany = true;
+        company.street = u"Lindenallee 12"_s;
+        company.postalCode = u"20095"_s;
+        company.city = u"Hamburg"_s;
+        clientId = idOf(server.createRecord(u"clients"_s, clientFormBody(company)));
     }
     ~Detail() { waitIdle(); }
 
-    // An offers record as the fixture admin writes it; `extra` adds or replaces keys.
+    // An offers record as the fixture admin writes it; `adjust` changes its values first.
     OfferModel offer(DocumentType type, OfferStatus status, const QList<LineItemModel> &lines,
-                     const QJsonObject &extra = {})
+                     const std::function<void(OfferValues &)> &adjust = nullptr)
     {
-        QJsonObject body{{u"document_type"_s, wireString(type)},
-                         {u"source_type"_s, u"manual"_s},
-                         {u"client"_s, clientId},
-                         {u"status"_s, wireString(status)},
-                         {u"voucher_date"_s, u"2025-03-14"_s},
-                         {u"line_items_json"_s, linesJson(lines)}};
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            body.insert(it.key(), it.value());
-        const QJsonObject created = server.createRecord(u"offers"_s, body);
-        return read(created.value(u"id"_s).toString());
+        OfferValues values{.documentType = type,
+                           .sourceType = OfferSourceType::manual,
+                           .client = clientId,
+                           .status = status,
+                           .voucherDate = QDate(2025, 3, 14),
+                           .lineItems = lines};
+        if (adjust)
+            adjust(values);
+        return read(idOf(server.createRecord(u"offers"_s, offerBody(values))));
     }
     // The record with client and site expanded, as the list hands it over.
     OfferModel read(const QString &id)
@@ -100,23 +99,23 @@ struct Detail
         return OfferModel::fromRecord(pb::RecordModel(record.object()));
     }
     OfferModel child(const OfferModel &parent, int number, const QList<LineItemModel> &lines,
-                     const QJsonObject &extra = {})
+                     const std::optional<QString> &invoiceNinjaId = std::nullopt)
     {
-        QJsonObject keys{{u"parent_offer"_s, parent.id},
-                         {u"abschlag_number"_s, number},
-                         {u"title"_s, u"%1. Abschlagsrechnung"_s.arg(number)}};
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            keys.insert(it.key(), it.value());
-        return offer(DocumentType::invoice, OfferStatus::draft, lines, keys);
+        return offer(DocumentType::invoice, OfferStatus::draft, lines, [&](OfferValues &v) {
+            v.invoiceNinjaId = invoiceNinjaId;
+            v.title = u"%1. Abschlagsrechnung"_s.arg(number);
+            v.parentOffer = parent.id;
+            v.abschlagNumber = number;
+        });
     }
-    QList<QJsonObject> childrenOnServer(const QString &parentId)
+    QList<OfferModel> childrenOnServer(const QString &parentId)
     {
         const auto result = server.admin(
             "GET", u"/api/collections/offers/records?perPage=50&sort=created&filter=%1"_s.arg(
                        QString::fromUtf8(QUrl::toPercentEncoding(u"parent_offer='%1'"_s.arg(parentId)))));
-        QList<QJsonObject> records;
+        QList<OfferModel> records;
         for (const auto &value : result.object().value(u"items"_s).toArray())
-            records.append(value.toObject());
+            records.append(OfferModel::fromRecord(pb::RecordModel(value.toObject())));
         return records;
     }
 
@@ -203,11 +202,12 @@ TEST(OfferDetailPage, MenuOffersWhatTheStatusAndTypeAllow)
 TEST(OfferDetailPage, ATransferredDocumentShowsItsChipAndPdfButton)
 {
     Detail route;
-    const OfferModel o =
-        route.offer(DocumentType::invoice, OfferStatus::open, {line(u"Miete Bagger"_s, 2.5, 80)},
-                    {{u"invoice_ninja_id"_s, u"inv_transferred_1"_s},
-                     {u"title"_s, u"Rechnung Baustelle Lindenallee"_s},
-                     {u"notes"_s, u"Bitte bis Monatsende zahlen."_s}});
+    const OfferModel o = route.offer(DocumentType::invoice, OfferStatus::open,
+                                     {line(u"Miete Bagger"_s, 2.5, 80)}, [](OfferValues &v) {
+                                         v.invoiceNinjaId = u"inv_transferred_1"_s;
+                                         v.title = u"Rechnung Baustelle Lindenallee"_s;
+                                         v.notes = u"Bitte bis Monatsende zahlen."_s;
+                                     });
     auto *page = route.openDetail(o);
     ASSERT_TRUE(page && route.settled(page));
     EXPECT_EQ(page->chipTexts(), (QStringList{u"Rechnung"_s, u"Offen"_s, u"Synchronisiert"_s}));
@@ -273,11 +273,12 @@ TEST(OfferDetailPage, EditOrCopyFollowsRoleAndStatus)
             c.role + u' ' + wireString(c.status) + (c.transferred ? u" transferred"_s : QString());
         SCOPED_TRACE(trace.toStdString());
         Detail route(c.role);
-        QJsonObject extra;
-        if (c.transferred)
-            extra.insert(u"invoice_ninja_id"_s, u"quote_1"_s);
-        auto *page = route.openDetail(
-            route.offer(DocumentType::quotation, c.status, {line(u"Kran"_s, 1, 900)}, extra));
+        const bool transferred = c.transferred;
+        auto *page = route.openDetail(route.offer(DocumentType::quotation, c.status,
+                                                  {line(u"Kran"_s, 1, 900)}, [transferred](OfferValues &v) {
+                                                      if (transferred)
+                                                          v.invoiceNinjaId = u"quote_1"_s;
+                                                  }));
         ASSERT_TRUE(page && route.settled(page));
         EXPECT_EQ(page->editButton()->isVisibleTo(page), !c.tooltip.isEmpty());
         if (!c.tooltip.isEmpty()) {
@@ -294,9 +295,8 @@ TEST(OfferDetailPage, PartialInvoiceSectionSumsTheChildren)
     Detail route;
     const OfferModel order =
         route.offer(DocumentType::orderConfirmation, OfferStatus::open, {line(u"Erdarbeiten"_s, 10, 100)},
-                    {{u"title"_s, u"Auftrag Lindenallee"_s}});
-    route.child(order, 1, {line(u"Abschlag Erdarbeiten"_s, 2, 100)},
-                {{u"invoice_ninja_id"_s, u"inv_part_1"_s}});
+                    [](OfferValues &v) { v.title = u"Auftrag Lindenallee"_s; });
+    route.child(order, 1, {line(u"Abschlag Erdarbeiten"_s, 2, 100)}, u"inv_part_1"_s);
     route.child(order, 2, {line(u"Abschlag Erdarbeiten"_s, 2, 100)});
     auto *page = route.openDetail(order);
     ASSERT_TRUE(page);
@@ -429,7 +429,7 @@ TEST(AbschlagForm, NumbersAfterTheChildrenAndRefusesAnEmptySave)
     Detail route;
     const OfferModel order =
         route.offer(DocumentType::orderConfirmation, OfferStatus::open, {line(u"Erdarbeiten"_s, 10, 100)},
-                    {{u"title"_s, u"Auftrag Lindenallee"_s}});
+                    [](OfferValues &v) { v.title = u"Auftrag Lindenallee"_s; });
     route.child(order, 1, {line(u"Abschlag"_s, 2, 100)});
     route.child(order, 2, {line(u"Abschlag"_s, 2, 100)});
     auto *page = route.openDetail(order);
@@ -463,13 +463,14 @@ TEST(AbschlagForm, NumbersAfterTheChildrenAndRefusesAnEmptySave)
     EXPECT_EQ(page->children().size(), 3);
     const auto stored = route.childrenOnServer(order.id);
     ASSERT_EQ(stored.size(), 3);
-    const QJsonObject made = stored.last();
-    EXPECT_EQ(made.value(u"abschlag_number"_s).toInt(), 3);
-    EXPECT_EQ(made.value(u"title"_s).toString(), u"3. Abschlagsrechnung"_s);
-    EXPECT_EQ(made.value(u"status"_s).toString(), u"draft"_s);
-    EXPECT_EQ(made.value(u"invoice_ninja_id"_s).toString(), QString());
-    EXPECT_TRUE(made.value(u"voucher_date"_s).toString().startsWith(u"2025-04-01"_s));
-    EXPECT_DOUBLE_EQ(made.value(u"total_gross"_s).toDouble(), 357.0);
+    const OfferModel made = stored.last();
+    EXPECT_EQ(made.abschlagNumber, 3);
+    EXPECT_EQ(made.title, u"3. Abschlagsrechnung"_s);
+    EXPECT_EQ(made.status, OfferStatus::draft);
+    EXPECT_EQ(made.invoiceNinjaId, std::nullopt);
+    EXPECT_EQ(made.voucherDate.date(), QDate(2025, 4, 1));
+    ASSERT_TRUE(made.totalGross.has_value());
+    EXPECT_DOUBLE_EQ(*made.totalGross, 357.0);
 }
 
 TEST(AbschlagForm, ARefusedSaveKeepsTheFormAndATransferStoresItOpen)
@@ -510,9 +511,9 @@ TEST(AbschlagForm, ARefusedSaveKeepsTheFormAndATransferStoresItOpen)
     ASSERT_TRUE(route.settled(page));
     const auto stored = route.childrenOnServer(order.id);
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].value(u"status"_s).toString(), u"open"_s);
-    EXPECT_FALSE(stored[0].value(u"invoice_ninja_id"_s).toString().isEmpty());
-    EXPECT_EQ(stored[0].value(u"notes"_s).toString(), u"erste Rate"_s);
+    EXPECT_EQ(stored[0].status, OfferStatus::open);
+    EXPECT_TRUE(stored[0].invoiceNinjaId.has_value());
+    EXPECT_EQ(stored[0].notes, u"erste Rate"_s);
     EXPECT_EQ(page->childPdfButtons().size(), 1);
 }
 
@@ -543,6 +544,6 @@ TEST(AbschlagForm, TheFinalInvoiceDeductsThePartsAndClosesBothPages)
     EXPECT_EQ(route.read(order.id).status, OfferStatus::invoiced);
     const auto stored = route.childrenOnServer(order.id);
     ASSERT_EQ(stored.size(), 3);
-    EXPECT_TRUE(stored.last().value(u"is_schlussrechnung"_s).toBool());
-    EXPECT_EQ(stored.last().value(u"title"_s).toString(), u"Schlussrechnung"_s);
+    EXPECT_TRUE(stored.last().isSchlussrechnung);
+    EXPECT_EQ(stored.last().title, u"Schlussrechnung"_s);
 }

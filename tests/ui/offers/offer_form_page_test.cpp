@@ -12,6 +12,8 @@
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
 #include "support/screenshots.h"
+#include "support/seed.h"
+#include "support/seed_offers.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -61,18 +63,12 @@ struct Wizard : Base {
     }
 };
 
-QJsonObject createClient(const QString &name)
+ClientModel createClient(const QString &name)
 {
-    return TestServer::shared().createRecord(u"clients"_s, {{u"name"_s, name}, {u"city"_s, u"Nordheim"_s}});
-}
-
-QStringList linkedOffers(const QString &collection, const QString &id)
-{
-    QStringList ids;
-    for (const auto &value :
-         TestServer::shared().getRecord(collection, id).value(u"linked_offers"_s).toArray())
-        ids.append(value.toString());
-    return ids;
+    ClientFormValues client;
+    client.name = name;
+    client.city = u"Nordheim"_s;
+    return seed<ClientModel>(TestServer::shared(), u"clients"_s, clientFormBody(client));
 }
 
 QStringList names(const QList<LineItemModel> &lines)
@@ -83,11 +79,12 @@ QStringList names(const QList<LineItemModel> &lines)
     return result;
 }
 
-QJsonObject newestOfferOf(const QString &clientId)
+OfferModel newestOfferOf(const QString &clientId)
 {
     const auto reply = TestServer::shared().admin(
         "GET", u"/api/collections/offers/records?sort=-created&filter=client%3D'"_s + clientId + u"'"_s);
-    return reply.object().value(u"items"_s).toArray().first().toObject();
+    return OfferModel::fromRecord(
+        pb::RecordModel(reply.object().value(u"items"_s).toArray().first().toObject()));
 }
 
 } // namespace
@@ -96,25 +93,25 @@ TEST(OfferFormPageTest, ABookingBecomesAnOrderConfirmationThatRecordsItsSource)
 {
     Wizard wizard;
     auto &server = wizard.server;
-    const QJsonObject client = createClient(unique(u"Baufirma Sonnenschein mit langem Namen "_s));
-    const QString clientId = client.value(u"id"_s).toString();
+    const ClientModel client = createClient(unique(u"Baufirma Sonnenschein mit langem Namen "_s));
+    const QString clientId = client.id;
     const QString postalCode = unique(u"B"_s).right(9);
-    server.createRecord(u"location_prices"_s, {{u"city_name"_s, u"Nordheim"_s},
-                                               {u"postal_code"_s, postalCode},
-                                               {u"mulde_anstellen"_s, 95},
-                                               {u"mulde_abholen_tauschen"_s, 85}});
-    const QString bookingId =
-        server
-            .createRecord(u"container_bookings"_s, {{u"client"_s, clientId},
-                                                    {u"requested_container_type"_s, u"m7"_s},
-                                                    {u"city"_s, u"Nordheim"_s},
-                                                    {u"postal_code"_s, postalCode}})
-            .value(u"id"_s)
-            .toString();
+    LocationPriceFormValues place;
+    place.cityName = u"Nordheim"_s;
+    place.postalCode = postalCode;
+    place.muldeAnstellen = 95;
+    place.muldeAbholenTauschen = 85;
+    server.createRecord(u"location_prices"_s, locationPriceFormBody(place));
+    const QString bookingId = idOf(
+        server.createRecord(u"container_bookings"_s,
+                            containerBookingFormBody({.clientId = clientId,
+                                                      .requestedContainerType = ContainerStructureType::m7,
+                                                      .postalCode = postalCode,
+                                                      .city = u"Nordheim"_s})));
     ContainerBookingModel booking;
     booking.id = bookingId;
     booking.clientId = clientId;
-    booking.client = ClientModel::fromRecord(pb::RecordModel(client));
+    booking.client = client;
     booking.requestedContainerType = ContainerStructureType::m7;
     booking.city = u"Nordheim"_s;
     booking.postalCode = postalCode;
@@ -144,32 +141,29 @@ TEST(OfferFormPageTest, ABookingBecomesAnOrderConfirmationThatRecordsItsSource)
     ASSERT_TRUE(waitFor([&wizard] { return wizard.top<OfferFormPage>() == nullptr; }, 20000))
         << wizard.notice().toStdString();
     EXPECT_EQ(wizard.notice(), u"Angebot gespeichert"_s);
-    const QJsonObject offer = newestOfferOf(clientId);
-    EXPECT_EQ(offer.value(u"document_type"_s).toString(), u"orderConfirmation"_s);
-    EXPECT_EQ(offer.value(u"source_type"_s).toString(), u"containerBooking"_s);
-    EXPECT_EQ(offer.value(u"source_id"_s).toString(), bookingId);
-    EXPECT_EQ(offer.value(u"title"_s).toString(), u"Container Nordheim"_s);
-    EXPECT_EQ(offer.value(u"total_net"_s).toDouble(), 180);
-    EXPECT_EQ(linkedOffers(u"container_bookings"_s, bookingId), QStringList{offer.value(u"id"_s).toString()});
+    const OfferModel offer = newestOfferOf(clientId);
+    EXPECT_EQ(offer.documentType, DocumentType::orderConfirmation);
+    EXPECT_EQ(offer.sourceType, OfferSourceType::containerBooking);
+    EXPECT_EQ(offer.sourceId, bookingId);
+    EXPECT_EQ(offer.title, u"Container Nordheim"_s);
+    EXPECT_EQ(offer.totalNet, 180);
+    EXPECT_EQ(storedOfferLinks(server, u"container_bookings"_s, bookingId), QStringList{offer.id});
 }
 
 TEST(OfferFormPageTest, SourcesComeAndGoWithExactlyTheirLines)
 {
     Wizard wizard;
     auto &server = wizard.server;
-    const QString clientId = createClient(unique(u"Kunde "_s)).value(u"id"_s).toString();
+    const QString clientId = createClient(unique(u"Kunde "_s)).id;
     auto rental = [&](int days, double rate) {
-        return server
-            .createRecord(u"equipment_rentals"_s,
-                          {{u"client"_s, clientId},
-                           {u"requested_category"_s, u"minibagger"_s},
-                           {u"start_date"_s, u"2026-05-04 00:00:00.000Z"_s},
-                           {u"end_date"_s, QString(QDate(2026, 5, 4).addDays(days).toString(Qt::ISODate) +
-                                                   u" 00:00:00.000Z"_s)},
-                           {u"daily_rate"_s, rate},
-                           {u"city"_s, u"Nordheim"_s}})
-            .value(u"id"_s)
-            .toString();
+        EquipmentRentalFormValues values;
+        values.clientId = clientId;
+        values.requestedCategory = EquipmentCategory::minibagger;
+        values.startDate = QDate(2026, 5, 4);
+        values.endDate = values.startDate.addDays(days);
+        values.dailyRate = rate;
+        values.city = u"Nordheim"_s;
+        return idOf(server.createRecord(u"equipment_rentals"_s, equipmentRentalFormBody(values)));
     };
     const QString first = rental(2, 100);
     const QString second = rental(3, 50);
@@ -242,7 +236,7 @@ TEST(OfferFormPageTest, ARefusedSaveKeepsTheChoicesAndSaysWhy)
         return std::nullopt;
     });
     Wizard wizard(proxy.url());
-    const QString clientId = createClient(unique(u"Kunde "_s)).value(u"id"_s).toString();
+    const QString clientId = createClient(unique(u"Kunde "_s)).id;
 
     OfferFormPage *page = wizard.openWith(NewOrderPayload{});
     ASSERT_TRUE(page);

@@ -131,40 +131,41 @@ struct Arranged {
 Arranged arrangeOffers(const QString &tag, const QString &assignee)
 {
     auto &server = TestServer::shared();
-    const QString client =
-        idOf(server.createRecord(u"clients"_s, {{u"name"_s, u"Kontakt"_s},
-                                                {u"company_name"_s, QString(tag + u" Bau GmbH"_s)},
-                                                {u"is_company"_s, true}}));
+    ClientFormValues company;
+    company.name = u"Kontakt"_s;
+    company.companyName = QString(tag + u" Bau GmbH"_s);
+    company.isCompany = true;
+    const QString client = idOf(server.createRecord(u"clients"_s, clientFormBody(company)));
     Arranged a;
     a.draft = idOf(server.createRecord(
-        u"offers"_s, {{u"title"_s, QString(tag + u" Dachsanierung"_s)},
-                      {u"document_type"_s, u"quotation"_s},
-                      {u"status"_s, u"draft"_s},
-                      {u"client"_s, client},
-                      {u"voucher_date"_s, u"2402-03-08 00:00:00.000Z"_s},
-                      {u"total_gross"_s, 1234.5},
-                      {u"line_items_json"_s,
-                       QJsonArray{LineItemModel{u"Dach"_s, std::nullopt, 1, u"psch"_s, 1234.5, 0}.toJson()}},
-                      {u"review_state"_s, u"draft"_s},
-                      {u"assigned_to"_s, assignee},
-                      {u"offer_document"_s, QJsonObject{{u"version"_s, 1}, {u"rows"_s, QJsonArray()}}}}));
-    a.invoice = idOf(server.createRecord(u"offers"_s, {{u"document_type"_s, u"invoice"_s},
-                                                       {u"status"_s, u"paid"_s},
-                                                       {u"client"_s, client},
-                                                       {u"voucher_date"_s, u"2402-03-07 00:00:00.000Z"_s},
-                                                       {u"total_gross"_s, 0}}));
-    a.note = idOf(server.createRecord(u"offers"_s, {{u"title"_s, QString(tag + u" Kies"_s)},
-                                                    {u"document_type"_s, u"deliveryNote"_s},
-                                                    {u"status"_s, u"paid"_s},
-                                                    {u"voucher_date"_s, u"2402-03-06 00:00:00.000Z"_s},
-                                                    {u"review_state"_s, u"review"_s},
-                                                    {u"assigned_to"_s, assignee}}));
-    a.quotation = idOf(server.createRecord(u"offers"_s, {{u"title"_s, QString(tag + u" Halle"_s)},
-                                                         {u"document_type"_s, u"quotation"_s},
-                                                         {u"status"_s, u"open"_s},
-                                                         {u"voucher_date"_s, u"2402-03-05 00:00:00.000Z"_s},
-                                                         {u"review_state"_s, u"review"_s},
-                                                         {u"assigned_to"_s, u"someoneelse0001"_s}}));
+        u"offers"_s,
+        offerBody({.documentType = DocumentType::quotation,
+                   .client = client,
+                   .title = QString(tag + u" Dachsanierung"_s),
+                   .status = OfferStatus::draft,
+                   .voucherDate = QDate(2402, 3, 8),
+                   .totalGross = 1234.5,
+                   .lineItems = {LineItemModel{u"Dach"_s, std::nullopt, 1, u"psch"_s, 1234.5, 0}},
+                   .offerDocument = QJsonObject{{u"version"_s, 1}, {u"rows"_s, QJsonArray()}},
+                   .reviewState = u"draft"_s,
+                   .assignedTo = assignee})));
+    a.invoice = idOf(server.createRecord(u"offers"_s, offerBody({.documentType = DocumentType::invoice,
+                                                                 .client = client,
+                                                                 .status = OfferStatus::paid,
+                                                                 .voucherDate = QDate(2402, 3, 7),
+                                                                 .totalGross = 0})));
+    a.note = idOf(server.createRecord(u"offers"_s, offerBody({.documentType = DocumentType::deliveryNote,
+                                                              .title = QString(tag + u" Kies"_s),
+                                                              .status = OfferStatus::paid,
+                                                              .voucherDate = QDate(2402, 3, 6),
+                                                              .reviewState = u"review"_s,
+                                                              .assignedTo = assignee})));
+    a.quotation = idOf(server.createRecord(u"offers"_s, offerBody({.documentType = DocumentType::quotation,
+                                                                   .title = QString(tag + u" Halle"_s),
+                                                                   .status = OfferStatus::open,
+                                                                   .voucherDate = QDate(2402, 3, 5),
+                                                                   .reviewState = u"review"_s,
+                                                                   .assignedTo = u"someoneelse0001"_s})));
     return a;
 }
 
@@ -369,8 +370,8 @@ TEST(OfferListPage, TheLastCardClearsTheFloatingButton)
     OffersRoute route;
     const QString tag = unique(u"Ol"_s);
     for (int i = 0; i < 12; ++i)
-        TestServer::shared().createRecord(u"offers"_s, {{u"title"_s, u"%1 Nr %2"_s.arg(tag).arg(i)},
-                                                        {u"voucher_date"_s, u"2402-01-01 00:00:00.000Z"_s}});
+        TestServer::shared().createRecord(u"offers"_s, offerBody({.title = u"%1 Nr %2"_s.arg(tag).arg(i),
+                                                                  .voucherDate = QDate(2402, 1, 1)}));
     route.refresh();
     route.search(tag);
     ASSERT_EQ(route.shownIds().size(), 12);

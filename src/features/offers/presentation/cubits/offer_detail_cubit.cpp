@@ -80,27 +80,24 @@ InvoiceNinjaDocumentInput inputOf(const OfferModel &offer, const QString &client
 }
 
 // The record of an invoice or delivery note made from the source; an invoice keeps its texts.
-OfferModel derivedRecord(const OfferModel &source, DocumentType type, const QString &serviceId)
+OfferValues derivedRecord(const OfferModel &source, DocumentType type, const QString &serviceId)
 {
-    OfferModel record;
-    record.invoiceNinjaId = serviceId;
-    record.documentType = type;
-    record.sourceType = source.sourceType;
-    record.sourceId = source.sourceId;
-    record.client = source.client;
-    record.constructionSite = source.constructionSite;
-    record.title = source.title;
-    record.status = OfferStatus::open;
-    record.voucherDate = QDateTime::currentDateTime();
-    record.totalNet = source.calculatedTotalNet();
-    record.totalGross = source.calculatedTotalGross();
-    record.lineItems = source.lineItems;
-    if (type == DocumentType::invoice) {
-        record.introduction = source.introduction;
-        record.remark = source.remark;
-        record.notes = source.notes;
-    }
-    return record;
+    const bool invoice = type == DocumentType::invoice;
+    return {.invoiceNinjaId = serviceId,
+            .documentType = type,
+            .sourceType = source.sourceType,
+            .sourceId = source.sourceId,
+            .client = source.client,
+            .constructionSite = source.constructionSite,
+            .title = source.title,
+            .introduction = invoice ? source.introduction : std::nullopt,
+            .remark = invoice ? source.remark : std::nullopt,
+            .status = OfferStatus::open,
+            .voucherDate = QDate::currentDate(),
+            .totalNet = source.calculatedTotalNet(),
+            .totalGross = source.calculatedTotalGross(),
+            .lineItems = source.lineItems,
+            .notes = invoice ? source.notes : std::nullopt};
 }
 
 QString rateText(double rate)
@@ -310,7 +307,7 @@ QCoro::Task<OfferDetailState> OfferDetailCubit::convertStep(OfferModel offer)
     input.idempotencyKey = keyFor(convertOperation, offer.id);
     const auto document = co_await m_documents->createInvoice(input);
     const QString serviceId = serviceIdOf(document);
-    const QJsonObject body = derivedRecord(offer, DocumentType::invoice, serviceId).toJson();
+    const QJsonObject body = offerBody(derivedRecord(offer, DocumentType::invoice, serviceId));
     co_await recordFor(serviceId, body);
     const QJsonObject change = offerStatusChange(OfferStatus::invoiced);
     co_await m_offers->update(offer.id, change);
@@ -333,7 +330,7 @@ QCoro::Task<OfferDetailState> OfferDetailCubit::deliveryStep(OfferModel offer)
     input.idempotencyKey = keyFor(deliveryOperation, offer.id);
     const auto document = co_await m_documents->createDeliveryNote(input);
     const QString serviceId = serviceIdOf(document);
-    const QJsonObject body = derivedRecord(offer, DocumentType::deliveryNote, serviceId).toJson();
+    const QJsonObject body = offerBody(derivedRecord(offer, DocumentType::deliveryNote, serviceId));
     co_await recordFor(serviceId, body);
     forgetKey(deliveryOperation, offer.id);
     OfferDetailState done = OfferDetailSuccess{u"Lieferschein erstellt"_s};
@@ -405,24 +402,24 @@ QCoro::Task<OfferModel> OfferDetailCubit::billingRecord(BillingRequest request)
             co_return *existing;
     }
 
-    OfferModel record;
-    record.invoiceNinjaId = serviceId;
-    record.documentType = DocumentType::invoice;
-    record.sourceType = parent.sourceType;
-    record.sourceId = parent.sourceId;
-    record.client = parent.client;
-    record.constructionSite = parent.constructionSite;
-    record.title = title;
-    record.status = request.transfer ? OfferStatus::open : OfferStatus::draft;
-    record.voucherDate = request.date; // its day as the user gave it, no time-zone shift
-    record.totalNet = netOf(request.lines);
-    record.totalGross = grossOf(request.lines);
-    record.lineItems = request.lines;
-    record.parentOffer = parent.id;
-    record.notes = request.notes;
-    record.abschlagNumber = request.number;
-    record.isSchlussrechnung = !request.number;
-    const QJsonObject body = record.toJson();
+    const OfferValues record{.invoiceNinjaId = serviceId,
+                             .documentType = DocumentType::invoice,
+                             .sourceType = parent.sourceType,
+                             .sourceId = parent.sourceId,
+                             .client = parent.client,
+                             .constructionSite = parent.constructionSite,
+                             .title = title,
+                             .status = request.transfer ? OfferStatus::open : OfferStatus::draft,
+                             // its day as the user gave it, no time-zone shift
+                             .voucherDate = request.date.date(),
+                             .totalNet = netOf(request.lines),
+                             .totalGross = grossOf(request.lines),
+                             .lineItems = request.lines,
+                             .parentOffer = parent.id,
+                             .abschlagNumber = request.number,
+                             .isSchlussrechnung = !request.number,
+                             .notes = request.notes};
+    const QJsonObject body = offerBody(record);
     const auto created = co_await m_offers->create(body);
     co_return created;
 }

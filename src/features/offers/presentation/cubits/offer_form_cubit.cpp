@@ -100,24 +100,21 @@ QList<LineItemModel> OfferFormCubit::generateFromRental(const EquipmentRentalMod
     return source_lines::fromRental(rental);
 }
 
-OfferModel OfferFormCubit::recordOf(const OfferFormInput &input)
+OfferValues OfferFormCubit::valuesOf(const OfferFormInput &input)
 {
-    OfferModel record;
-    record.documentType = input.documentType;
-    record.sourceType = input.sourceType;
-    if (input.source)
-        record.sourceId = input.source->id;
-    record.client = input.clientId;
-    record.constructionSite = input.constructionSiteId;
-    record.title = input.title;
-    record.introduction = input.introduction;
-    record.remark = input.remark;
-    record.voucherDate = input.voucherDate.startOfDay();
-    record.totalNet = line_items::netSum(input.lines);
-    record.totalGross = line_items::grossSum(input.lines);
-    record.lineItems = input.lines;
-    record.notes = input.notes;
-    return record;
+    return {.documentType = input.documentType,
+            .sourceType = input.sourceType,
+            .sourceId = input.source ? std::optional<QString>(input.source->id) : std::nullopt,
+            .client = input.clientId,
+            .constructionSite = input.constructionSiteId,
+            .title = input.title,
+            .introduction = input.introduction,
+            .remark = input.remark,
+            .voucherDate = input.voucherDate,
+            .totalNet = line_items::netSum(input.lines),
+            .totalGross = line_items::grossSum(input.lines),
+            .lineItems = input.lines,
+            .notes = input.notes};
 }
 
 QCoro::Task<> OfferFormCubit::saveDraft(OfferFormInput input)
@@ -144,7 +141,7 @@ QCoro::Task<> OfferFormCubit::save(OfferFormInput input, bool sync)
     }
     try {
         if (m_createdOfferId.isEmpty()) {
-            OfferModel record = recordOf(input);
+            OfferValues record = valuesOf(input);
             if (sync) {
                 if (m_serviceDocumentId.isEmpty()) {
                     auto documentId = co_await createInService(input);
@@ -153,7 +150,7 @@ QCoro::Task<> OfferFormCubit::save(OfferFormInput input, bool sync)
                 record.invoiceNinjaId = m_serviceDocumentId;
             }
             record.status = sync ? OfferStatus::open : OfferStatus::draft;
-            const QJsonObject body = record.toJson();
+            const QJsonObject body = offerBody(record);
             auto created = co_await m_offers->create(body);
             m_createdOfferId = created.id;
         }

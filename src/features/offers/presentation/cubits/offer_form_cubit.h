@@ -117,7 +117,7 @@ public:
     QCoro::Task<> saveAndSync(OfferFormInput input);
 
     // The record both saves write (status and invoicing id aside).
-    static OfferModel recordOf(const OfferFormInput &input);
+    static OfferValues valuesOf(const OfferFormInput &input);
 
 private:
     QCoro::Task<> save(OfferFormInput input, bool sync);

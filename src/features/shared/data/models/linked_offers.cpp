@@ -26,6 +26,11 @@ QList<OfferModel> linkedOffersOf(const pb::RecordModel &record, pb::RelatedModel
     return offers;
 }
 
+QStringList linkedOfferIdsOf(const pb::RecordModel &record)
+{
+    return record.getStringList(u"linked_offers"_s);
+}
+
 bool hasDocumentOf(const QList<OfferModel> &offers, DocumentType type)
 {
     return std::any_of(offers.cbegin(), offers.cend(),

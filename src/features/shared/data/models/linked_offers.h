@@ -6,12 +6,16 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 
 // The documents a booking or a rental links to (its expanded linked_offers). They are shown,
 // never edited, from there: one whose stored lines cannot be read still shows with its header
 // instead of failing the whole record.
 // With `related`, an offer linked from many records of one list is read once.
 QList<OfferModel> linkedOffersOf(const pb::RecordModel &record, pb::RelatedModels *related = nullptr);
+
+// The ids a booking or a rental links to, in their stored order, whether or not the read expanded them.
+QStringList linkedOfferIdsOf(const pb::RecordModel &record);
 
 bool hasDocumentOf(const QList<OfferModel> &offers, DocumentType type);
 

@@ -151,33 +151,66 @@ OfferModel OfferModel::fromWeighingReceipt(const QJsonObject &receipt, const QSt
 
 QJsonObject OfferModel::toJson() const
 {
+    return offerBody({.lexwareId = lexwareId,
+                      .invoiceNinjaId = invoiceNinjaId,
+                      .documentType = documentType,
+                      .sourceType = sourceType,
+                      .sourceId = sourceId,
+                      .client = client,
+                      .constructionSite = constructionSite,
+                      .title = title,
+                      .introduction = introduction,
+                      .remark = remark,
+                      .status = status,
+                      .voucherDate = voucherDate.date(),
+                      .totalNet = totalNet.value_or(0),
+                      .totalGross = totalGross.value_or(0),
+                      .lineItems = lineItems,
+                      .lexwareVersion = lexwareVersion,
+                      .parentOffer = parentOffer,
+                      .abschlagNumber = abschlagNumber,
+                      .isSchlussrechnung = isSchlussrechnung,
+                      .notes = notes,
+                      .weighingCheckout = weighingCheckout});
+}
+
+QJsonObject offerBody(const OfferValues &values)
+{
     QJsonArray lines;
-    for (const auto &line : lineItems)
+    for (const auto &line : values.lineItems)
         lines.append(line.toJson());
     QJsonObject json{
-        {u"lexware_id"_s, orNull(lexwareId)},
-        {u"invoice_ninja_id"_s, orNull(invoiceNinjaId)},
-        {u"document_type"_s, wireString(documentType)},
-        {u"source_type"_s, wireString(sourceType)},
-        {u"source_id"_s, orNull(sourceId)},
-        {u"client"_s, client},
-        {u"construction_site"_s, orNull(constructionSite)},
-        {u"title"_s, orNull(title)},
-        {u"introduction"_s, orNull(introduction)},
-        {u"remark"_s, orNull(remark)},
-        {u"status"_s, wireString(status)},
-        {u"voucher_date"_s, voucherDate.date().toString(Qt::ISODate)},
-        {u"total_net"_s, totalNet.value_or(0)},
-        {u"total_gross"_s, totalGross.value_or(0)},
+        {u"lexware_id"_s, orNull(values.lexwareId)},
+        {u"invoice_ninja_id"_s, orNull(values.invoiceNinjaId)},
+        {u"document_type"_s, wireString(values.documentType)},
+        {u"source_type"_s, wireString(values.sourceType)},
+        {u"source_id"_s, orNull(values.sourceId)},
+        {u"client"_s, values.client},
+        {u"construction_site"_s, orNull(values.constructionSite)},
+        {u"title"_s, orNull(values.title)},
+        {u"introduction"_s, orNull(values.introduction)},
+        {u"remark"_s, orNull(values.remark)},
+        {u"status"_s, wireString(values.status)},
+        {u"voucher_date"_s, values.voucherDate.toString(Qt::ISODate)},
         {u"line_items_json"_s, lines},
-        {u"lexware_version"_s, orNull(lexwareVersion)},
-        {u"parent_offer"_s, orNull(parentOffer)},
-        {u"abschlag_number"_s, orNull(abschlagNumber)},
-        {u"is_schlussrechnung"_s, isSchlussrechnung},
-        {u"notes"_s, orNull(notes)},
+        {u"lexware_version"_s, orNull(values.lexwareVersion)},
+        {u"parent_offer"_s, orNull(values.parentOffer)},
+        {u"abschlag_number"_s, orNull(values.abschlagNumber)},
+        {u"is_schlussrechnung"_s, values.isSchlussrechnung},
+        {u"notes"_s, orNull(values.notes)},
     };
-    if (weighingCheckout)
-        json.insert(u"weighing_checkout"_s, *weighingCheckout);
+    if (values.totalNet)
+        json.insert(u"total_net"_s, *values.totalNet);
+    if (values.totalGross)
+        json.insert(u"total_gross"_s, *values.totalGross);
+    if (values.weighingCheckout)
+        json.insert(u"weighing_checkout"_s, *values.weighingCheckout);
+    if (values.offerDocument)
+        json.insert(u"offer_document"_s, *values.offerDocument);
+    if (values.reviewState)
+        json.insert(u"review_state"_s, *values.reviewState);
+    if (values.assignedTo)
+        json.insert(u"assigned_to"_s, *values.assignedTo);
     return json;
 }
 

@@ -5,6 +5,7 @@
 #include "features/shared/data/models/construction_site_model.h"
 #include "features/shared/data/models/line_item_model.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -70,7 +71,8 @@ struct OfferModel {
     // Throws JsonTypeError for a missing or mistyped key, FormatError for a created_at that is
     // no ISO-8601 date-time.
     static OfferModel fromWeighingReceipt(const QJsonObject &receipt, const QString &id);
-    // The record keys this model writes; weighing_checkout only when present.
+    // offerBody() of the written fields with both totals (an absent one as 0); weighing_checkout
+    // only when present.
     QJsonObject toJson() const;
 
     // The stored totals for a weighing receipt or a builder document, else the sum of the lines.
@@ -79,6 +81,45 @@ struct OfferModel {
 
     bool operator==(const OfferModel &) const = default;
 };
+
+// The values of one offers record as a write holds them: a document of the wizard, a conversion,
+// a partial or final invoice. Nothing is computed or trimmed here. In the model's order.
+struct OfferValues {
+    std::optional<QString> lexwareId{};
+    std::optional<QString> invoiceNinjaId{};
+    DocumentType documentType = DocumentType::quotation;
+    OfferSourceType sourceType = OfferSourceType::manual;
+    std::optional<QString> sourceId{};
+    QString client{};
+    std::optional<QString> constructionSite{};
+    std::optional<QString> title{};
+    std::optional<QString> introduction{};
+    std::optional<QString> remark{};
+    OfferStatus status = OfferStatus::draft;
+    QDate voucherDate{}; // an invalid date is written as the empty text
+    // Absent: no key, and the server sums the lines; given, the server holds it to the lines.
+    std::optional<double> totalNet{};
+    std::optional<double> totalGross{};
+    QList<LineItemModel> lineItems{};
+    std::optional<int> lexwareVersion{};
+    std::optional<QString> parentOffer{};
+    std::optional<int> abschlagNumber{};
+    bool isSchlussrechnung = false;
+    std::optional<QString> notes{};
+    // What other writers keep in the record, each left out when absent: the receipt the server
+    // stores when it bills a weighing, and the offer builder's document, review state and assignee.
+    std::optional<QJsonObject> weighingCheckout{};
+    std::optional<QJsonObject> offerDocument{};
+    std::optional<QString> reviewState{};
+    std::optional<QString> assignedTo{};
+
+    bool operator==(const OfferValues &) const = default;
+};
+
+// The body of a create: always the eighteen header and line keys (null for an absent value,
+// enumerations as wire strings, the voucher date as yyyy-MM-dd, the lines as an array), the totals
+// when given and the other writers' keys when present.
+QJsonObject offerBody(const OfferValues &values);
 
 // The change that moves a document to another status.
 QJsonObject offerStatusChange(OfferStatus status);
