@@ -133,10 +133,10 @@ struct Desk {
     {
         return Model::fromRecord(pb::RecordModel(server.getRecord(collection, id)));
     }
-    QList<OfferFavouriteModel> favouritesOf(const QString &user)
+    QList<OfferFavouriteModel> favouritesOf(const QString &userId)
     {
-        return records<OfferFavouriteModel>(u"offer_favourites"_s,
-                                            [&user](const OfferFavouriteModel &f) { return f.user == user; });
+        return records<OfferFavouriteModel>(
+            u"offer_favourites"_s, [&userId](const OfferFavouriteModel &f) { return f.user == userId; });
     }
     void shoot(const QString &name, QWidget *dialog = nullptr)
     {
