@@ -134,7 +134,7 @@ double measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::A
             .createRecord(QStringLiteral("clients"), {{QStringLiteral("name"), QStringLiteral("Kunde Bau")}})
             .value(QStringLiteral("id"))
             .toString();
-    cubit.setHeader(QStringLiteral("client"), clientId);
+    cubit.setHeader(&OfferHeaderValues::client, clientId);
     QCoro::waitFor(cubit.flush()); // created
     if (cubit.isDirty()) {
         std::fprintf(stderr, "first save failed: %s\n", qPrintable(cubit.errorText().value_or(QString())));

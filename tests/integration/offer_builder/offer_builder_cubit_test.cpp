@@ -1,8 +1,10 @@
 #include "core/state/launch.h"
 #include "core/storage/secure_store.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
+#include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/offer_model.h"
 #include "support/recording_proxy.h"
+#include "support/seed.h"
 #include "support/signed_in_client.h"
 
 #include <QCoro/QCoroTimer>
@@ -32,9 +34,27 @@ OfferEntry position(const QString &text = u"Container 7 m³"_s, double price = 1
     return entry;
 }
 
-QJsonObject bodyOf(const RecordedRequest &request)
+// The save as the route received it.
+OfferDraftValues sentDraft(const RecordedRequest &request)
 {
-    return QJsonDocument::fromJson(request.body).object();
+    return readOfferDraft(QJsonDocument::fromJson(request.body).object());
+}
+
+OfferRecoveryCopy copyOf(const QString &text)
+{
+    return OfferRecoveryCopy::fromText(text);
+}
+
+QString newClient()
+{
+    ClientFormValues client;
+    client.name = unique(u"Kunde"_s);
+    return seed<ClientModel>(TestServer::shared(), u"clients"_s, clientFormBody(client)).id;
+}
+
+BuilderOfferModel storedOffer(const QString &id)
+{
+    return BuilderOfferModel::fromRecord(pb::RecordModel(TestServer::shared().getRecord(u"offers"_s, id)));
 }
 
 // One signed-in office user whose builder talks to the server through a recording proxy.
@@ -43,10 +63,7 @@ struct Desk {
         : user(role), proxy(QUrl(TestServer::shared().url())), client(proxy.url(), user.store),
           store(recoveryStore ? recoveryStore : &keyring)
     {
-        clientId = TestServer::shared()
-                       .createRecord(u"clients"_s, {{u"name"_s, unique(u"Kunde"_s)}})
-                       .value(u"id"_s)
-                       .toString();
+        clientId = newClient();
     }
     ~Desk()
     {
@@ -82,19 +99,19 @@ struct Desk {
         return found;
     }
 
-    std::optional<QJsonObject> storedCopy()
+    std::optional<OfferRecoveryCopy> storedCopy()
     {
         const auto text = await(store->read(OfferBuilderCubit::recoveryKeyPrefix + user.user.id));
         if (!text)
             return std::nullopt;
-        return QJsonDocument::fromJson(text->toUtf8()).object();
+        return copyOf(*text);
     }
 
     // A saved draft with one position; the holder is left open.
     std::shared_ptr<OfferBuilderCubit> savedDraft()
     {
         auto cubit = open();
-        cubit->setHeader(u"client"_s, clientId);
+        cubit->setHeader(&OfferHeaderValues::client, clientId);
         cubit->add(position());
         await(cubit->flush());
         EXPECT_FALSE(cubit->isDirty()) << cubit->errorText().value_or(QString()).toStdString();
@@ -127,9 +144,9 @@ TEST(OfferBuilderCubit, ANewOfferWithoutClientIsKeptLocallyButNeverSent)
     Desk desk;
     auto cubit = desk.open();
     EXPECT_FALSE(cubit->isLoading());
-    EXPECT_EQ(cubit->header().value(u"title"_s), u"Angebot"_s);
-    EXPECT_EQ(cubit->header().value(u"voucher_date"_s), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
-    EXPECT_EQ(cubit->header().value(u"review_state"_s), u"draft"_s);
+    EXPECT_EQ(cubit->header().title, u"Angebot"_s);
+    EXPECT_EQ(cubit->header().voucherDate, QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+    EXPECT_EQ(cubit->header().reviewState, u"draft"_s);
     EXPECT_EQ(cubit->id().size(), 15);
 
     cubit->add(position());
@@ -138,9 +155,9 @@ TEST(OfferBuilderCubit, ANewOfferWithoutClientIsKeptLocallyButNeverSent)
     EXPECT_TRUE(cubit->isDirty());
     const auto copy = desk.storedCopy();
     ASSERT_TRUE(copy.has_value());
-    EXPECT_EQ(copy->value(u"dirty"_s), QJsonValue(true));
-    EXPECT_EQ(copy->value(u"id"_s).toString(), cubit->id());
-    EXPECT_EQ(copy->value(u"document"_s).toObject(), cubit->document().toJson());
+    EXPECT_TRUE(copy->dirty);
+    EXPECT_EQ(copy->draft.id, cubit->id());
+    EXPECT_EQ(copy->draft.document, cubit->document().toJson());
 }
 
 TEST(OfferBuilderCubit, EditsInABurstAreSavedOnce750MillisecondsAfterTheLast)
@@ -156,7 +173,7 @@ TEST(OfferBuilderCubit, EditsInABurstAreSavedOnce750MillisecondsAfterTheLast)
     });
     QElapsedTimer clock;
     clock.start();
-    cubit->setHeader(u"client"_s, desk.clientId);
+    cubit->setHeader(&OfferHeaderValues::client, desk.clientId);
     // nothing goes out within the first half second
     ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= 500; }));
     EXPECT_TRUE(desk.saves().isEmpty());
@@ -166,21 +183,21 @@ TEST(OfferBuilderCubit, EditsInABurstAreSavedOnce750MillisecondsAfterTheLast)
     ASSERT_TRUE(waitFor([&] { return !cubit->isDirty() && !cubit->isSaving(); }));
     ASSERT_EQ(desk.saves().size(), 1);
     EXPECT_GE(sentAfter, OfferBuilderCubit::autosaveDelayMs - 20); // timers may fire a little early
-    const QJsonObject body = bodyOf(desk.saves().first());
-    EXPECT_EQ(body.value(u"header"_s).toObject().value(u"client"_s).toString(), desk.clientId);
-    EXPECT_EQ(body.value(u"document"_s).toObject(), cubit->document().toJson());
-    EXPECT_EQ(body.value(u"expectedRevision"_s), QJsonValue(0));
+    const OfferDraftValues body = sentDraft(desk.saves().first());
+    EXPECT_EQ(body.header.client, desk.clientId);
+    EXPECT_EQ(body.document, cubit->document().toJson());
+    EXPECT_EQ(body.expectedRevision, 0);
     EXPECT_EQ(cubit->expectedRevision(), 1);
-    EXPECT_EQ(cubit->record()->id(), cubit->id());
+    EXPECT_EQ(cubit->record()->id, cubit->id());
     // the copy written after the save is no longer offered
-    EXPECT_EQ(desk.storedCopy()->value(u"dirty"_s), QJsonValue(false));
+    EXPECT_FALSE(desk.storedCopy()->dirty);
 }
 
 TEST(OfferBuilderCubit, AnEditDuringARequestIsSentByTheSameSaveAfterIt)
 {
     Desk desk;
     auto cubit = desk.open();
-    cubit->setHeader(u"client"_s, desk.clientId);
+    cubit->setHeader(&OfferHeaderValues::client, desk.clientId);
     cubit->add(position());
     desk.proxy.holdWhen([](const RecordedRequest &request) { return request.path == savePath; });
 
@@ -193,18 +210,17 @@ TEST(OfferBuilderCubit, AnEditDuringARequestIsSentByTheSameSaveAfterIt)
     launch(waitFirst(cubit, &firstEnded));
     ASSERT_TRUE(waitFor([&] { return desk.proxy.heldCount() == 1; }));
     launch(waitFirst(cubit, &secondEnded)); // joins the running save
-    cubit->setHeader(u"title"_s, u"Angebot Erdarbeiten"_s);
+    cubit->setHeader(&OfferHeaderValues::title, u"Angebot Erdarbeiten"_s);
     EXPECT_TRUE(cubit->isSaving());
 
     desk.proxy.holdWhen({});
     desk.proxy.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return firstEnded && secondEnded; }));
     ASSERT_EQ(desk.saves().size(), 2);
-    EXPECT_EQ(bodyOf(desk.saves().at(0)).value(u"header"_s).toObject().value(u"title"_s).toString(),
-              u"Angebot"_s);
-    const QJsonObject second = bodyOf(desk.saves().at(1));
-    EXPECT_EQ(second.value(u"header"_s).toObject().value(u"title"_s).toString(), u"Angebot Erdarbeiten"_s);
-    EXPECT_EQ(second.value(u"expectedRevision"_s), QJsonValue(1));
+    EXPECT_EQ(sentDraft(desk.saves().at(0)).header.title, u"Angebot"_s);
+    const OfferDraftValues second = sentDraft(desk.saves().at(1));
+    EXPECT_EQ(second.header.title, u"Angebot Erdarbeiten"_s);
+    EXPECT_EQ(second.expectedRevision, 1);
     EXPECT_FALSE(cubit->isDirty());
     EXPECT_EQ(cubit->expectedRevision(), 2);
     await(cubit->flush()); // the edit's own timer finds nothing left to send
@@ -216,32 +232,31 @@ TEST(OfferBuilderCubit, ADraftChangedElsewhereStopsSavingAndFinalising)
     Desk desk;
     auto mine = desk.savedDraft();
     auto theirs = desk.open(mine->id());
-    theirs->setHeader(u"title"_s, u"Von nebenan"_s);
+    theirs->setHeader(&OfferHeaderValues::title, u"Von nebenan"_s);
     await(theirs->flush());
     ASSERT_FALSE(theirs->isDirty());
 
-    mine->setHeader(u"title"_s, u"Meins"_s);
+    mine->setHeader(&OfferHeaderValues::title, u"Meins"_s);
     await(mine->flush());
     EXPECT_TRUE(mine->hasConflict());
     EXPECT_TRUE(mine->isDirty());
     EXPECT_EQ(mine->errorText(), u"Das Angebot wurde inzwischen geändert. Bitte neu laden."_s);
     const auto sent = desk.saves().size();
     // an edit clears the server's text, which no longer describes the draft; the conflict stays
-    mine->setHeader(u"title"_s, u"Noch einmal"_s);
+    mine->setHeader(&OfferHeaderValues::title, u"Noch einmal"_s);
     EXPECT_EQ(mine->errorText(), std::nullopt);
     EXPECT_TRUE(mine->hasConflict());
     await(mine->flush());
     EXPECT_EQ(desk.saves().size(), sent);
     // the edits are still kept locally
-    EXPECT_EQ(desk.storedCopy()->value(u"header"_s).toObject().value(u"title"_s).toString(),
-              u"Noch einmal"_s);
+    EXPECT_EQ(desk.storedCopy()->draft.header.title, u"Noch einmal"_s);
     EXPECT_EQ(failureOf(mine->finalize()), u"Entwurf zuerst vollständig speichern."_s);
 
     // taking the stored draft ends the conflict
     await(mine->reloadServer());
     EXPECT_FALSE(mine->hasConflict());
     EXPECT_FALSE(mine->isDirty());
-    EXPECT_EQ(mine->header().value(u"title"_s), u"Von nebenan"_s);
+    EXPECT_EQ(mine->header().title, u"Von nebenan"_s);
     EXPECT_FALSE(desk.storedCopy().has_value());
 }
 
@@ -249,7 +264,7 @@ TEST(OfferBuilderCubit, AFailedSaveKeepsTheEditsAndWaitsForTheNextOne)
 {
     Desk desk;
     auto cubit = desk.open();
-    cubit->setHeader(u"client"_s, desk.clientId);
+    cubit->setHeader(&OfferHeaderValues::client, desk.clientId);
     cubit->add(position());
     bool down = true;
     desk.proxy.answerInstead(
@@ -275,7 +290,7 @@ TEST(OfferBuilderCubit, ARowTextTheServerRefusesShowsItsMessageAndKeepsTheEdit)
 {
     Desk desk;
     auto cubit = desk.open();
-    cubit->setHeader(u"client"_s, desk.clientId);
+    cubit->setHeader(&OfferHeaderValues::client, desk.clientId);
     OfferEntry entry = position(QString(2001, u'x'));
     cubit->add(entry);
     await(cubit->flush());
@@ -295,15 +310,15 @@ TEST(OfferBuilderCubit, AnOfferDateThatIsNoRealDateIsNotSent)
 {
     Desk desk;
     auto cubit = desk.open();
-    cubit->setHeader(u"client"_s, desk.clientId);
+    cubit->setHeader(&OfferHeaderValues::client, desk.clientId);
     for (const QString &date : {u"2025-02-30"_s, u"1.3.2025"_s, u""_s, u"2025-3-01"_s}) {
-        cubit->setHeader(u"voucher_date"_s, date);
+        cubit->setHeader(&OfferHeaderValues::voucherDate, date);
         await(cubit->flush());
         EXPECT_TRUE(cubit->isDirty()) << date.toStdString();
         EXPECT_EQ(cubit->errorText(), u"Das Angebotsdatum ist kein gültiges Datum (JJJJ-MM-TT)."_s);
     }
     EXPECT_TRUE(desk.saves().isEmpty());
-    cubit->setHeader(u"voucher_date"_s, u"2024-02-29"_s);
+    cubit->setHeader(&OfferHeaderValues::voucherDate, u"2024-02-29"_s);
     await(cubit->flush());
     EXPECT_FALSE(cubit->isDirty());
     EXPECT_EQ(desk.saves().size(), 1);
@@ -318,7 +333,8 @@ TEST(OfferBuilderCubit, TheRecoveryCopyIsOfferedAfterARestartAndRestored)
         id = before->id();
         before->add(position(u"Absetzcontainer"_s));
         before->costings().insert(before->document().rows.first().id, OfferCost{80, 25});
-        before->setHeader(u"client"_s, desk.clientId); // edit and close before the autosave fired
+        before->setHeader(&OfferHeaderValues::client,
+                          desk.clientId); // edit and close before the autosave fired
         await(before->closeWhenWritten());
     }
     EXPECT_TRUE(desk.saves().isEmpty());
@@ -326,8 +342,8 @@ TEST(OfferBuilderCubit, TheRecoveryCopyIsOfferedAfterARestartAndRestored)
     auto after = desk.open();
     ASSERT_TRUE(after->pendingRecovery().has_value());
     EXPECT_TRUE(after->locked());
-    after->setHeader(u"title"_s, u"gesperrt"_s);
-    EXPECT_EQ(after->header().value(u"title"_s), u"Angebot"_s);
+    after->setHeader(&OfferHeaderValues::title, u"gesperrt"_s);
+    EXPECT_EQ(after->header().title, u"Angebot"_s);
     EXPECT_EQ(after->editCounter(), 0);
 
     const int generation = after->loadGeneration();
@@ -337,7 +353,7 @@ TEST(OfferBuilderCubit, TheRecoveryCopyIsOfferedAfterARestartAndRestored)
     EXPECT_FALSE(after->hasConflict());
     EXPECT_EQ(after->id(), id);
     EXPECT_EQ(after->loadGeneration(), generation + 1);
-    EXPECT_EQ(after->header().value(u"client"_s), desk.clientId);
+    EXPECT_EQ(after->header().client, desk.clientId);
     ASSERT_EQ(after->document().rows.size(), 1);
     EXPECT_EQ(after->document().rows.first().text, u"Absetzcontainer"_s);
     EXPECT_EQ(after->costings().value(after->document().rows.first().id), (OfferCost{80, 25}));
@@ -345,7 +361,7 @@ TEST(OfferBuilderCubit, TheRecoveryCopyIsOfferedAfterARestartAndRestored)
     await(after->flush());
     EXPECT_FALSE(after->isDirty()) << after->errorText().value_or(QString()).toStdString();
     ASSERT_EQ(desk.saves().size(), 1);
-    EXPECT_EQ(TestServer::shared().getRecord(u"offers"_s, id).value(u"client"_s).toString(), desk.clientId);
+    EXPECT_EQ(storedOffer(id).header.client, desk.clientId);
 
     // saved: the next opening offers nothing
     auto third = desk.open();
@@ -358,14 +374,14 @@ TEST(OfferBuilderCubit, ARecoveryCopyOfADraftChangedSinceIsAConflict)
     Desk desk;
     auto first = desk.savedDraft();
     const QString id = first->id();
-    first->setHeader(u"title"_s, u"Lokal"_s); // a copy with revision 1, not yet saved
+    first->setHeader(&OfferHeaderValues::title, u"Lokal"_s); // a copy with revision 1, not yet saved
     await(first->closeWhenWritten());
     // someone else saves the same draft meanwhile (without touching this user's copy)
     InMemorySecureStore elsewhere;
     auto colleague =
         std::make_shared<OfferBuilderCubit>(std::make_shared<OfferBuilderRepository>(desk.client), elsewhere);
     await(colleague->initialize(id));
-    colleague->setHeader(u"title"_s, u"Von nebenan"_s);
+    colleague->setHeader(&OfferHeaderValues::title, u"Von nebenan"_s);
     await(colleague->flush());
     ASSERT_FALSE(colleague->isDirty());
     await(colleague->closeWhenWritten());
@@ -381,7 +397,7 @@ TEST(OfferBuilderCubit, ARecoveryCopyOfADraftChangedSinceIsAConflict)
 
     // leaving the local edits behind deletes the copy
     await(later->reloadServer());
-    EXPECT_EQ(later->header().value(u"title"_s), u"Von nebenan"_s);
+    EXPECT_EQ(later->header().title, u"Von nebenan"_s);
     EXPECT_FALSE(desk.storedCopy().has_value());
 }
 
@@ -421,8 +437,7 @@ TEST(OfferBuilderCubit, AProgramKilledOneSecondAfterAnEditOffersThatEditAtTheNex
 
     auto after = desk.open();
     ASSERT_TRUE(after->pendingRecovery().has_value());
-    const OfferDocument offered =
-        OfferDocument::fromJson(after->pendingRecovery()->value(u"document"_s).toObject());
+    const OfferDocument offered = OfferDocument::fromJson(after->pendingRecovery()->draft.document);
     ASSERT_EQ(offered.rows.size(), 300);
     EXPECT_EQ(offered.rows.last().text, text);
     EXPECT_EQ(offered.rows.last().quantity, 2);
@@ -456,9 +471,9 @@ TEST(OfferBuilderCubit, ASlowStoreGetsTheNewestEditNextInsteadOfEveryEditInTurn)
     await(cubit->flush()); // no client: nothing is sent, the copies are written
     const auto writes = store.writes();
     ASSERT_EQ(writes.size(), 2) << "one copy while the first is written, then the newest";
-    const auto last = QJsonDocument::fromJson(writes.last().value->toUtf8()).object();
-    EXPECT_EQ(last.value(u"dirty"_s), QJsonValue(true));
-    EXPECT_EQ(OfferDocument::fromJson(last.value(u"document"_s).toObject()).rows.size(), 6);
+    const OfferRecoveryCopy last = copyOf(*writes.last().value);
+    EXPECT_TRUE(last.dirty);
+    EXPECT_EQ(OfferDocument::fromJson(last.draft.document).rows.size(), 6);
 }
 
 TEST(OfferBuilderCubit, WithASlowStoreTheSavesCopyAndTheRemovalComeAfterTheEditsCopies)
@@ -470,11 +485,11 @@ TEST(OfferBuilderCubit, WithASlowStoreTheSavesCopyAndTheRemovalComeAfterTheEdits
     cubit->add(position(u"Abfuhr"_s, 50));
     cubit->add(position(u"Anfahrt"_s, 30)); // wanted while the first copy is written
     await(cubit->flush());
-    auto copy = QJsonDocument::fromJson(store.entries().value(key).toUtf8()).object();
-    EXPECT_EQ(copy.value(u"dirty"_s), QJsonValue(false)) << "the save's copy is the last one";
-    EXPECT_EQ(OfferDocument::fromJson(copy.value(u"document"_s).toObject()).rows.size(), 3);
+    const OfferRecoveryCopy copy = copyOf(store.entries().value(key));
+    EXPECT_FALSE(copy.dirty) << "the save's copy is the last one";
+    EXPECT_EQ(OfferDocument::fromJson(copy.draft.document).rows.size(), 3);
 
-    cubit->setHeader(u"title"_s, u"Angebot Abbruch"_s); // saved by finalize itself
+    cubit->setHeader(&OfferHeaderValues::title, u"Angebot Abbruch"_s); // saved by finalize itself
     await(cubit->finalize());
     ASSERT_TRUE(cubit->issued());
     EXPECT_FALSE(store.entries().contains(key));
@@ -508,7 +523,7 @@ TEST(OfferBuilderCubit, FinalisingIssuesTheSavedDraftAndDeletesTheCopy)
     EXPECT_TRUE(cubit->issued());
     EXPECT_TRUE(cubit->locked());
     EXPECT_FALSE(cubit->isFinalising());
-    EXPECT_FALSE(cubit->record()->getString(u"issued_number"_s).isEmpty());
+    EXPECT_FALSE(cubit->record()->issuedNumber.isEmpty());
     EXPECT_FALSE(desk.storedCopy().has_value());
     EXPECT_EQ(desk.routePaths().last(), "/api/brantel/offers/" + cubit->id().toUtf8() + "/finalize");
     EXPECT_TRUE(desk.routePaths().contains(savePath));
@@ -521,8 +536,11 @@ TEST(OfferBuilderCubit, FinalisingIssuesTheSavedDraftAndDeletesTheCopy)
     cubit->add(position());
     cubit->remove(before.rows.first().id);
     cubit->reorder(0, 2);
-    cubit->setHeader(u"title"_s, u"anders"_s);
-    cubit->addArticle(pb::RecordModel(QJsonObject{{u"id"_s, u"a1"_s}, {u"name"_s, u"Sand"_s}}));
+    cubit->setHeader(&OfferHeaderValues::title, u"anders"_s);
+    CatalogueArticle sand;
+    sand.article.id = u"a1"_s;
+    sand.article.name = u"Sand"_s;
+    cubit->addArticle(sand);
     EXPECT_EQ(cubit->document(), before);
     EXPECT_EQ(cubit->editCounter(), edits);
     await(cubit->flush());
@@ -573,18 +591,18 @@ TEST(OfferBuilderCubit, OpeningRefusesOtherRolesAndOtherDocuments)
         Desk desk(u"driver"_s);
         auto cubit = desk.open();
         EXPECT_EQ(cubit->errorText(), u"Angebote sind für Admin und Disposition verfügbar."_s);
-        EXPECT_TRUE(cubit->catalogue().isEmpty());
+        EXPECT_FALSE(cubit->catalogue().loaded);
         EXPECT_FALSE(cubit->isLoading());
     }
     Desk desk;
     const auto invoice = TestServer::shared().createRecord(
         u"offers"_s,
         {{u"client"_s, desk.clientId}, {u"document_type"_s, u"invoice"_s}, {u"title"_s, u"Rechnung"_s}});
-    auto cubit = desk.open(invoice.value(u"id"_s).toString());
+    auto cubit = desk.open(idOf(invoice));
     EXPECT_EQ(cubit->errorText(), u"Dieser Editor ist für Angebote vorgesehen."_s);
-    EXPECT_EQ(cubit->header().value(u"title"_s), u"Angebot"_s);
-    EXPECT_FALSE(cubit->header().contains(u"client"_s));
-    EXPECT_FALSE(cubit->catalogue().isEmpty());
+    EXPECT_EQ(cubit->header().title, u"Angebot"_s);
+    EXPECT_FALSE(cubit->header().client.has_value());
+    EXPECT_TRUE(cubit->catalogue().loaded);
 }
 
 TEST(OfferBuilderCubit, AnOlderOfferOpensWithOnePositionPerLine)
@@ -598,13 +616,13 @@ TEST(OfferBuilderCubit, AnOlderOfferOpensWithOnePositionPerLine)
                                                         {u"voucher_date"_s, u"2024-05-06 00:00:00.000Z"_s},
                                                         {u"invoice_ninja_id"_s, u"ninja-1"_s},
                                                         {u"line_items_json"_s, lines}});
-    auto cubit = desk.open(offer.value(u"id"_s).toString());
+    auto cubit = desk.open(idOf(offer));
     EXPECT_FALSE(cubit->errorText().has_value()) << cubit->errorText()->toStdString();
     ASSERT_EQ(cubit->document().rows.size(), 2);
     EXPECT_EQ(cubit->document().rows.at(0).text, u"Container"_s);
     EXPECT_EQ(cubit->document().rows.at(1).text, u"Abholung"_s);
-    EXPECT_EQ(cubit->header().value(u"voucher_date"_s), u"2024-05-06"_s);
-    EXPECT_EQ(cubit->header().value(u"client"_s), desk.clientId);
+    EXPECT_EQ(cubit->header().voucherDate, u"2024-05-06"_s);
+    EXPECT_EQ(cubit->header().client, desk.clientId);
     // handed to invoicing: read only
     EXPECT_TRUE(cubit->locked());
     cubit->add(position());
@@ -617,7 +635,7 @@ TEST(OfferBuilderCubit, ACopyIsANewDraftThatKeepsRowsAndCostings)
     auto original = desk.savedDraft();
     const QString rowId = original->document().rows.first().id;
     original->costings().insert(rowId, OfferCost{60, 50});
-    original->setHeader(u"assigned_to"_s, desk.user.user.id);
+    original->setHeader(&OfferHeaderValues::assignedTo, desk.user.user.id);
     await(original->flush());
     ASSERT_FALSE(original->isDirty()) << original->errorText().value_or(QString()).toStdString();
     await(original->closeWhenWritten());
@@ -629,10 +647,10 @@ TEST(OfferBuilderCubit, ACopyIsANewDraftThatKeepsRowsAndCostings)
     EXPECT_NE(copy->id(), original->id());
     EXPECT_EQ(copy->expectedRevision(), 0);
     EXPECT_FALSE(copy->record().has_value());
-    EXPECT_EQ(copy->header().value(u"revision_of"_s), original->id());
-    EXPECT_EQ(copy->header().value(u"review_state"_s), u"draft"_s);
-    EXPECT_EQ(copy->header().value(u"assigned_to"_s), QString());
-    EXPECT_EQ(copy->header().value(u"voucher_date"_s), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+    EXPECT_EQ(copy->header().revisionOf, original->id());
+    EXPECT_EQ(copy->header().reviewState, u"draft"_s);
+    EXPECT_EQ(copy->header().assignedTo, QString());
+    EXPECT_EQ(copy->header().voucherDate, QDate::currentDate().toString(u"yyyy-MM-dd"_s));
     ASSERT_EQ(copy->document().rows.size(), 1);
     const QString newRow = copy->document().rows.first().id;
     EXPECT_NE(newRow, rowId);
@@ -640,13 +658,13 @@ TEST(OfferBuilderCubit, ACopyIsANewDraftThatKeepsRowsAndCostings)
 
     ASSERT_TRUE(waitFor([&] { return !desk.saves().isEmpty() && !copy->isSaving(); }));
     EXPECT_GE(clock.elapsed(), OfferBuilderCubit::autosaveDelayMs - 20);
-    EXPECT_EQ(bodyOf(desk.saves().first()).value(u"id"_s).toString(), copy->id());
+    EXPECT_EQ(sentDraft(desk.saves().first()).id, copy->id());
     EXPECT_EQ(await(copy->repository().getCosts(copy->id())).value(newRow).toObject(),
               (OfferCost{60, 50}.toJson()));
 
     // a copy of the copy refers to it, and starts from revision 0 again
     await(copy->saveAsCopy());
-    EXPECT_EQ(copy->header().value(u"revision_of"_s), bodyOf(desk.saves().first()).value(u"id"_s).toString());
+    EXPECT_EQ(copy->header().revisionOf, sentDraft(desk.saves().first()).id);
     EXPECT_EQ(copy->expectedRevision(), 0);
     EXPECT_TRUE(copy->isDirty());
 }
@@ -686,17 +704,20 @@ TEST(OfferBuilderCubit, RowEditsBuildNewDocuments)
     EXPECT_EQ(texts(), u"BC"_s);
     EXPECT_FALSE(cubit->costings().contains(a.id));
 
-    cubit->addArticle(pb::RecordModel(QJsonObject{{u"id"_s, u"art1"_s},
-                                                  {u"name"_s, u"Sand"_s},
-                                                  {u"description"_s, u""_s},
-                                                  {u"unit_name"_s, u"t"_s},
-                                                  {u"unit_price_net"_s, 21.5}}));
-    cubit->addBlock(pb::RecordModel(QJsonObject{{u"id"_s, u"blk1"_s},
-                                                {u"kind"_s, u"text"_s},
-                                                {u"text"_s, u"Hinweis"_s},
-                                                {u"price"_s, 9},
-                                                {u"has_price"_s, false},
-                                                {u"tax_rate"_s, 7}}));
+    CatalogueArticle sand;
+    sand.article.id = u"art1"_s;
+    sand.article.name = u"Sand"_s;
+    sand.article.unitName = u"t"_s;
+    sand.article.unitPriceNet = 21.5;
+    cubit->addArticle(sand);
+    OfferBlockModel hint;
+    hint.id = u"blk1"_s;
+    hint.kind = offer_block_kind::text;
+    hint.text = u"Hinweis"_s;
+    hint.price = 9;
+    hint.hasPrice = false;
+    hint.taxRate = 7;
+    cubit->addBlock(hint);
     const OfferEntry article = cubit->document().rows.at(2);
     EXPECT_EQ(article.text, u"Sand"_s);
     EXPECT_EQ(article.unit, u"t"_s);
@@ -709,21 +730,22 @@ TEST(OfferBuilderCubit, RowEditsBuildNewDocuments)
     EXPECT_EQ(block.taxRate, 7.0);
     EXPECT_EQ(block.source, u"offer_blocks:blk1"_s);
 
-    const QJsonObject sectionTemplate{{u"id"_s, u"tpl1"_s},
-                                      {u"kind"_s, u"offer"_s},
-                                      {u"introduction"_s, u"Sehr geehrte Damen und Herren"_s},
-                                      {u"remark"_s, u"Mit freundlichen Grüßen"_s},
-                                      {u"document"_s, OfferDocument{{position(u"T"_s)}}.toJson()}};
-    cubit->setHeader(u"remark"_s, u"eigene Schlussworte"_s);
+    OfferTemplateModel wholeOffer;
+    wholeOffer.id = u"tpl1"_s;
+    wholeOffer.wholeOffer = true;
+    wholeOffer.introduction = u"Sehr geehrte Damen und Herren"_s;
+    wholeOffer.remark = u"Mit freundlichen Grüßen"_s;
+    wholeOffer.document = OfferDocument{{position(u"T"_s)}}.toJson();
+    cubit->setHeader(&OfferHeaderValues::remark, u"eigene Schlussworte"_s);
     const int generation = cubit->loadGeneration();
-    cubit->insertTemplate(pb::RecordModel(sectionTemplate));
+    cubit->insertTemplate(wholeOffer);
     EXPECT_EQ(texts(), u"BCSandHinweisT"_s);
-    EXPECT_EQ(cubit->header().value(u"introduction"_s), u"Sehr geehrte Damen und Herren"_s);
-    EXPECT_EQ(cubit->header().value(u"remark"_s), u"eigene Schlussworte"_s);
+    EXPECT_EQ(cubit->header().introduction, u"Sehr geehrte Damen und Herren"_s);
+    EXPECT_EQ(cubit->header().remark, u"eigene Schlussworte"_s);
     EXPECT_EQ(cubit->loadGeneration(), generation + 1);
 
-    QJsonObject newer = sectionTemplate;
-    newer.insert(u"document"_s, QJsonObject{{u"version"_s, 2}});
-    EXPECT_THROW(cubit->insertTemplate(pb::RecordModel(newer)), FormatError);
+    OfferTemplateModel newer = wholeOffer;
+    newer.document = QJsonObject{{u"version"_s, 2}};
+    EXPECT_THROW(cubit->insertTemplate(newer), FormatError);
     EXPECT_EQ(texts(), u"BCSandHinweisT"_s);
 }

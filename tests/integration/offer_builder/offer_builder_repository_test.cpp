@@ -3,6 +3,7 @@
 #include "features/shared/data/models/offer_model.h"
 #include "support/hanging_server.h"
 #include "support/recording_proxy.h"
+#include "support/seed.h"
 #include "support/signed_in_client.h"
 
 #include <QJsonArray>
@@ -17,33 +18,89 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QStringList idsOf(const QList<pb::RecordModel> &records)
+template <class Model> QStringList idsOf(const QList<Model> &models)
 {
     QStringList ids;
-    for (const auto &record : records)
-        ids.append(record.id());
+    for (const auto &model : models)
+        ids.append(model.id);
     return ids;
 }
 
-// The ids of `wanted` in the order `records` holds them.
-QStringList orderOf(const QList<pb::RecordModel> &records, const QStringList &wanted)
+QStringList idsOf(const QList<CatalogueArticle> &articles)
+{
+    QStringList ids;
+    for (const auto &article : articles)
+        ids.append(article.article.id);
+    return ids;
+}
+
+// The ids of `wanted` in the order `models` holds them.
+template <class Model> QStringList orderOf(const QList<Model> &models, const QStringList &wanted)
 {
     QStringList found;
-    for (const auto &id : idsOf(records))
+    for (const auto &id : idsOf(models))
         if (wanted.contains(id))
             found.append(id);
     return found;
 }
 
-QList<pb::RecordModel> favouritesOf(TestServer &server, const QString &userId)
+QList<OfferFavouriteModel> favouritesOf(TestServer &server, const QString &userId)
 {
     const auto reply =
         server.admin("GET", u"/api/collections/offer_favourites/records?perPage=500&filter="_s +
                                 QString::fromLatin1(QUrl::toPercentEncoding(u"user = '%1'"_s.arg(userId))));
-    QList<pb::RecordModel> records;
+    QList<OfferFavouriteModel> favourites;
     for (const auto &item : reply.object().value(u"items"_s).toArray())
-        records.append(pb::RecordModel(item.toObject()));
-    return records;
+        favourites.append(OfferFavouriteModel::fromRecord(pb::RecordModel(item.toObject())));
+    return favourites;
+}
+
+QString newClient(TestServer &server, const QString &name)
+{
+    ClientFormValues client;
+    client.name = name;
+    return seed<ClientModel>(server, u"clients"_s, clientFormBody(client)).id;
+}
+
+OfferBlockModel newBlock(TestServer &server, const QString &text, double sortOrder)
+{
+    OfferBlockModel block;
+    block.text = text;
+    block.sortOrder = sortOrder;
+    return seed<OfferBlockModel>(server, u"offer_blocks"_s, block.toJson());
+}
+
+OfferTemplateModel newTemplate(TestServer &server, const QString &name, bool active)
+{
+    OfferTemplateModel offerTemplate;
+    offerTemplate.name = name;
+    offerTemplate.active = active;
+    return seed<OfferTemplateModel>(server, u"offer_templates"_s, offerTemplate.toJson());
+}
+
+ArticleModel newArticle(TestServer &server, const QString &name, bool active)
+{
+    ArticleFormValues article;
+    article.name = name;
+    article.isActive = active;
+    return seed<ArticleModel>(server, u"articles"_s, articleFormBody(article));
+}
+
+// One priced row and its costing.
+OfferDraftValues draftWithOneRow(const QString &id, const QString &client, double unitCost, double markup)
+{
+    OfferEntry row;
+    row.id = u"r1"_s;
+    row.text = u"Container"_s;
+    row.unit = u"Stk"_s;
+    row.quantity = 2;
+    row.price = 80;
+    OfferDraftValues draft;
+    draft.id = id;
+    draft.header.client = client;
+    draft.document = OfferDocument{{row}}.toJson();
+    draft.costings = {{row.id, OfferCost{unitCost, markup}.toJson()}};
+    return draft;
 }
 
 QByteArray decodedQuery(const RecordedRequest &request)
@@ -58,19 +115,18 @@ TEST(OfferBuilderRepository, CostingsOfAnOfferWithoutCostingsAreEmpty)
     auto &server = TestServer::shared();
     SignedInClient dispatcher(u"dispatcher"_s);
     OfferBuilderRepository repository(*dispatcher);
-    const auto client = server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Kunde"_s)}});
+    const QString client = newClient(server, unique(u"Kunde"_s));
     const auto offer =
-        server.createRecord(u"offers"_s, {{u"client"_s, idOf(client)}, {u"document_type"_s, u"quotation"_s}});
+        server.createRecord(u"offers"_s, {{u"client"_s, client}, {u"document_type"_s, u"quotation"_s}});
     EXPECT_EQ(await(repository.getCosts(idOf(offer))), QJsonObject());
     // an id that was never saved: no record, no failure
     EXPECT_EQ(await(repository.getCosts(u"0123456789abcde"_s)), QJsonObject());
 
-    server.createRecord(
-        u"offer_costings"_s,
-        {{u"offer"_s, idOf(offer)}, {u"data"_s, QJsonObject{{u"r1"_s, QJsonObject{{u"unitCost"_s, 4.5}}}}}});
-    EXPECT_EQ(await(repository.getCosts(idOf(offer))),
-              (QJsonObject{{u"r1"_s, QJsonObject{{u"unitCost"_s, 4.5}}}}));
-    EXPECT_EQ(await(repository.get(idOf(offer))).getString(u"client"_s), idOf(client));
+    // the save route keeps the costings beside the offer
+    const OfferDraftValues draft = draftWithOneRow(idOf(offer), client, 4.5, 0);
+    await(repository.save(offerDraftBody(draft)));
+    EXPECT_EQ(await(repository.getCosts(idOf(offer))), draft.costings);
+    EXPECT_EQ(await(repository.get(idOf(offer))).header.client, client);
 }
 
 TEST(OfferBuilderRepository, TogglingAFavouriteDeletesTheFirstMatchOrCreatesOne)
@@ -84,8 +140,8 @@ TEST(OfferBuilderRepository, TogglingAFavouriteDeletesTheFirstMatchOrCreatesOne)
     await(repository.toggleFavourite(block, {}));
     auto stored = favouritesOf(server, dispatcher.user.id);
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored.first().getString(u"source"_s), block);
-    EXPECT_EQ(stored.first().getString(u"user"_s), dispatcher.user.id);
+    EXPECT_EQ(stored.first().source, block);
+    EXPECT_EQ(stored.first().user, dispatcher.user.id);
 
     // a second record of the same source, as a duplicate left by another workstation
     await(repository.toggleFavourite(article, stored));
@@ -93,16 +149,16 @@ TEST(OfferBuilderRepository, TogglingAFavouriteDeletesTheFirstMatchOrCreatesOne)
     stored = favouritesOf(server, dispatcher.user.id);
     ASSERT_EQ(stored.size(), 3);
 
-    QList<pb::RecordModel> held;
-    for (const auto &record : stored)
-        if (record.getString(u"source"_s) == block)
-            held.append(record);
+    QList<OfferFavouriteModel> held;
+    for (const auto &favourite : stored)
+        if (favourite.source == block)
+            held.append(favourite);
     ASSERT_EQ(held.size(), 2);
     await(repository.toggleFavourite(block, held));
     const auto left = idsOf(favouritesOf(server, dispatcher.user.id));
     EXPECT_EQ(left.size(), 2);
-    EXPECT_FALSE(left.contains(held.first().id()));
-    EXPECT_TRUE(left.contains(held.last().id()));
+    EXPECT_FALSE(left.contains(held.first().id));
+    EXPECT_TRUE(left.contains(held.last().id));
 }
 
 TEST(OfferBuilderRepository, SavingABlockCreatesOrChangesOnlyTheGivenFields)
@@ -111,29 +167,32 @@ TEST(OfferBuilderRepository, SavingABlockCreatesOrChangesOnlyTheGivenFields)
     SignedInClient admin(u"admin"_s);
     OfferBuilderRepository repository(*admin);
     const QString text = unique(u"Baustelleneinrichtung"_s);
-    const QJsonObject fields{{u"kind"_s, u"position"_s},
-                             {u"text"_s, text},
-                             {u"category"_s, u"Allgemein"_s},
-                             {u"unit"_s, u"psch"_s},
-                             {u"price"_s, 450.5},
-                             {u"has_price"_s, true},
-                             {u"tax_rate"_s, 19},
-                             {u"reviewed"_s, true},
-                             {u"active"_s, true},
-                             {u"review_notes"_s, u"geprüft"_s}};
-    const auto created = await(repository.saveBlock(QString(), fields));
-    ASSERT_FALSE(created.id().isEmpty());
-    EXPECT_EQ(created.getString(u"text"_s), text);
+    OfferBlockValues values;
+    values.text = text;
+    values.category = u"Allgemein"_s;
+    values.unit = u"psch"_s;
+    values.price = 450.5;
+    values.taxRate = 19;
+    const auto created = await(repository.saveBlock(QString(), offerBlockReleaseBody(values)));
+    ASSERT_FALSE(created.id.isEmpty());
+    OfferBlockModel expected;
+    expected.id = created.id;
+    expected.kind = offer_block_kind::position;
+    expected.text = text;
+    expected.category = u"Allgemein"_s;
+    expected.unit = u"psch"_s;
+    expected.price = 450.5;
+    expected.hasPrice = true;
+    expected.taxRate = 19;
+    expected.reviewed = true;
+    expected.active = true;
+    EXPECT_EQ(created, expected);
 
-    const auto deactivated = await(repository.saveBlock(created.id(), {{u"active"_s, false}}));
-    EXPECT_EQ(deactivated.id(), created.id());
-    const QJsonObject stored = server.getRecord(u"offer_blocks"_s, created.id());
-    EXPECT_FALSE(stored.value(u"active"_s).toBool());
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        if (it.key() != u"active"_s) {
-            EXPECT_EQ(stored.value(it.key()), it.value()) << it.key().toStdString();
-        }
-    }
+    const auto deactivated = await(repository.saveBlock(created.id, offerBlockDeactivationBody()));
+    EXPECT_EQ(deactivated.id, created.id);
+    expected.active = false;
+    EXPECT_EQ(OfferBlockModel::fromRecord(pb::RecordModel(server.getRecord(u"offer_blocks"_s, created.id))),
+              expected);
 }
 
 TEST(OfferBuilderRepository, TheCatalogueHoldsTheSevenListsWithTheirFiltersAndOrder)
@@ -143,61 +202,65 @@ TEST(OfferBuilderRepository, TheCatalogueHoldsTheSevenListsWithTheirFiltersAndOr
     SignedInClient other(u"dispatcher"_s);
     const TestUser driver = server.createUser(u"driver"_s);
     const QString tag = unique(u"Katalog"_s);
-    const auto client = server.createRecord(u"clients"_s, {{u"name"_s, tag}});
+    const QString client = newClient(server, tag);
+    ConstructionSiteInput siteValues;
+    siteValues.nickname = tag;
+    siteValues.clientId = client;
     const auto site =
-        server.createRecord(u"construction_sites"_s, {{u"nickname"_s, tag}, {u"client"_s, idOf(client)}});
-    const auto active = server.createRecord(u"articles"_s, {{u"name"_s, tag}, {u"is_active"_s, true}});
-    const auto inactive = server.createRecord(u"articles"_s, {{u"name"_s, tag}, {u"is_active"_s, false}});
-    const QStringList blocks{
-        idOf(server.createRecord(u"offer_blocks"_s, {{u"text"_s, tag}, {u"sort_order"_s, -3}})),
-        idOf(server.createRecord(u"offer_blocks"_s, {{u"text"_s, tag}, {u"sort_order"_s, -2}}))};
-    const auto later = server.createRecord(u"offer_blocks"_s, {{u"text"_s, tag}, {u"sort_order"_s, -1}});
-    const auto first = server.createRecord(u"offer_blocks"_s, {{u"text"_s, tag}, {u"sort_order"_s, -4}});
-    const auto shown = server.createRecord(u"offer_templates"_s, {{u"name"_s, tag}, {u"active"_s, true}});
-    const auto hidden = server.createRecord(u"offer_templates"_s, {{u"name"_s, tag}, {u"active"_s, false}});
+        seed<ConstructionSiteModel>(server, u"construction_sites"_s, constructionSiteBody(siteValues, true));
+    const ArticleModel active = newArticle(server, tag, true);
+    const ArticleModel inactive = newArticle(server, tag, false);
+    const QStringList blocks{newBlock(server, tag, -3).id, newBlock(server, tag, -2).id};
+    const OfferBlockModel later = newBlock(server, tag, -1);
+    const OfferBlockModel first = newBlock(server, tag, -4);
+    const OfferTemplateModel shown = newTemplate(server, tag, true);
+    const OfferTemplateModel hidden = newTemplate(server, tag, false);
     OfferBuilderRepository mine(*dispatcher);
     OfferBuilderRepository theirs(*other);
-    await(mine.toggleFavourite(u"articles:"_s + idOf(active), {}));
-    await(theirs.toggleFavourite(u"articles:"_s + idOf(active), {}));
+    await(mine.toggleFavourite(u"articles:"_s + active.id, {}));
+    await(theirs.toggleFavourite(u"articles:"_s + active.id, {}));
 
     RecordingProxy proxy(QUrl(server.url()));
     pb::PbClient viaProxy(proxy.url(), dispatcher.store);
     const auto catalogue = await(OfferBuilderRepository(viaProxy).loadCatalogue());
 
-    EXPECT_EQ(catalogue.keys(),
-              (QStringList{u"articles"_s, u"clients"_s, u"construction_sites"_s, u"offer_blocks"_s,
-                           u"offer_favourites"_s, u"offer_templates"_s, u"users"_s}));
-    EXPECT_TRUE(idsOf(catalogue[u"clients"_s]).contains(idOf(client)));
-    EXPECT_TRUE(idsOf(catalogue[u"construction_sites"_s]).contains(idOf(site)));
-    EXPECT_TRUE(idsOf(catalogue[u"articles"_s]).contains(idOf(active)));
-    EXPECT_FALSE(idsOf(catalogue[u"articles"_s]).contains(idOf(inactive)));
-    EXPECT_EQ(orderOf(catalogue[u"offer_blocks"_s], QStringList{blocks} << idOf(later) << idOf(first)),
-              (QStringList{idOf(first), blocks.at(0), blocks.at(1), idOf(later)}));
-    EXPECT_TRUE(idsOf(catalogue[u"offer_templates"_s]).contains(idOf(shown)));
-    EXPECT_FALSE(idsOf(catalogue[u"offer_templates"_s]).contains(idOf(hidden)));
+    EXPECT_TRUE(catalogue.loaded);
+    EXPECT_TRUE(idsOf(catalogue.clients).contains(client));
+    EXPECT_TRUE(idsOf(catalogue.sites).contains(site.id));
+    EXPECT_TRUE(idsOf(catalogue.articles).contains(active.id));
+    EXPECT_FALSE(idsOf(catalogue.articles).contains(inactive.id));
+    EXPECT_EQ(orderOf(catalogue.blocks, QStringList{blocks} << later.id << first.id),
+              (QStringList{first.id, blocks.at(0), blocks.at(1), later.id}));
+    EXPECT_TRUE(idsOf(catalogue.templates).contains(shown.id));
+    EXPECT_FALSE(idsOf(catalogue.templates).contains(hidden.id));
 
-    const auto &favourites = catalogue[u"offer_favourites"_s];
+    const auto &favourites = catalogue.favourites;
     ASSERT_EQ(favourites.size(), 1);
-    EXPECT_EQ(favourites.first().getString(u"user"_s), dispatcher.user.id);
+    EXPECT_EQ(favourites.first().user, dispatcher.user.id);
 
     // colleagues: office users only, and only their id, name and role
-    const auto users = catalogue[u"users"_s];
-    EXPECT_TRUE(idsOf(users).contains(other.user.id));
-    EXPECT_FALSE(idsOf(users).contains(driver.id));
-    for (const auto &user : users) {
-        EXPECT_EQ(user.data().keys(), (QStringList{u"id"_s, u"name"_s, u"role"_s}));
-        EXPECT_TRUE(user.getString(u"role"_s) == u"admin"_s || user.getString(u"role"_s) == u"dispatcher"_s);
-    }
+    const auto colleagues = catalogue.colleagues;
+    EXPECT_TRUE(idsOf(colleagues).contains(other.user.id));
+    EXPECT_FALSE(idsOf(colleagues).contains(driver.id));
+    for (const auto &colleague : colleagues)
+        EXPECT_TRUE(colleague.isOffice()) << colleague.name.toStdString();
 
     // the favourites filter is bound with the signed-in user's id
     bool sawFavourites = false;
-    for (const auto &request : proxy.requests())
+    bool sawColleagues = false;
+    for (const auto &request : proxy.requests()) {
         if (request.path.contains("offer_favourites")) {
             sawFavourites = true;
             EXPECT_TRUE(decodedQuery(request).contains(("user = '" + dispatcher.user.id + "'").toUtf8()))
                 << request.path.constData();
         }
+        if (request.path.contains("/users/")) {
+            sawColleagues = true;
+            EXPECT_TRUE(decodedQuery(request).contains("fields=id,name,role")) << request.path.constData();
+        }
+    }
     EXPECT_TRUE(sawFavourites);
+    EXPECT_TRUE(sawColleagues);
 }
 
 TEST(OfferBuilderRepository, OneFailedListFailsTheCatalogueAfterEveryRequestEnded)
@@ -286,31 +349,17 @@ TEST(OfferBuilderRepository, TheOfferRoutesSaveIssueAndSettleADraft)
     auto &server = TestServer::shared();
     SignedInClient dispatcher(u"dispatcher"_s);
     OfferBuilderRepository repository(*dispatcher);
-    const auto client = server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Kunde"_s)}});
+    const QString client = newClient(server, unique(u"Kunde"_s));
     const QString id = newOfferRowId().left(15);
-    const QJsonObject row{{u"id"_s, u"r1"_s},
-                          {u"kind"_s, u"position"_s},
-                          {u"text"_s, u"Container"_s},
-                          {u"unit"_s, u"Stk"_s},
-                          {u"quantity"_s, 2.0},
-                          {u"price"_s, 80.0},
-                          {u"taxRate"_s, 19.0},
-                          {u"optional"_s, false},
-                          {u"source"_s, QJsonValue::Null},
-                          {u"measurements"_s, QJsonArray()}};
-    const QJsonObject costings{{u"r1"_s, QJsonObject{{u"unitCost"_s, 50.0}, {u"markup"_s, 60.0}}}};
-    QJsonObject body{
-        {u"id"_s, id},
-        {u"expectedRevision"_s, 0},
-        {u"header"_s, QJsonObject{{u"client"_s, idOf(client)}, {u"voucher_date"_s, u"2025-03-01"_s}}},
-        {u"document"_s, QJsonObject{{u"version"_s, 1}, {u"rows"_s, QJsonArray{row}}}},
-        {u"costings"_s, costings}};
+    OfferDraftValues draft = draftWithOneRow(id, client, 50, 60);
+    draft.header.voucherDate = u"2025-03-01"_s;
+    const QJsonObject body = offerDraftBody(draft);
 
     const auto saved = await(repository.save(body));
-    EXPECT_EQ(saved.id(), id);
-    EXPECT_EQ(saved.getInt(u"edit_revision"_s), 1);
-    EXPECT_EQ(await(repository.get(id)).getInt(u"edit_revision"_s), 1);
-    EXPECT_EQ(await(repository.getCosts(id)), costings);
+    EXPECT_EQ(saved.id, id);
+    EXPECT_EQ(saved.editRevision, 1);
+    EXPECT_EQ(await(repository.get(id)).editRevision, 1);
+    EXPECT_EQ(await(repository.getCosts(id)), draft.costings);
     // a body that did not see the last save is refused as a conflict
     try {
         await(repository.save(body));
@@ -326,10 +375,10 @@ TEST(OfferBuilderRepository, TheOfferRoutesSaveIssueAndSettleADraft)
     }
 
     const auto settled = await(repository.reconcile(id));
-    EXPECT_EQ(settled.id(), id);
+    EXPECT_EQ(settled.id, id);
     const auto issued = await(repository.finalize(id, 1));
-    EXPECT_FALSE(issued.getString(u"issued_pdf"_s).isEmpty());
-    EXPECT_FALSE(issued.getString(u"issued_number"_s).isEmpty());
+    EXPECT_FALSE(issued.issuedPdf.isEmpty());
+    EXPECT_FALSE(issued.issuedNumber.isEmpty());
     EXPECT_TRUE(await(repository.issuedPdf(issued)).startsWith("%PDF"));
     EXPECT_TRUE(await(repository.preview(id)).startsWith("%PDF"));
 }

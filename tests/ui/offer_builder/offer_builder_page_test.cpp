@@ -13,10 +13,12 @@
 #include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
 #include "features/offer_builder/presentation/widgets/offer_header_panel.h"
 #include "features/offers/data/repositories/offer_repository.h"
+#include "features/shared/data/models/client_model.h"
 #include "support/orders_route.h"
 #include "support/page_helpers.h"
 #include "support/route_fixture.h"
 #include "support/screenshots.h"
+#include "support/seed.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -43,13 +45,12 @@ struct Builder : RouteFixture<OfferBuilderPage, OfferBuilderServices, OfferRepos
             AppTheme::apply(*qApp);
         }
         clientName = unique(u"Kieswerk Nord"_s);
-        clientId = server
-                       .createRecord(u"clients"_s, {{u"name"_s, u"Eva Bauer"_s},
-                                                    {u"company_name"_s, clientName},
-                                                    {u"postal_code"_s, u"20095"_s},
-                                                    {u"city"_s, u"Hamburg"_s}})
-                       .value(u"id"_s)
-                       .toString();
+        ClientFormValues client;
+        client.name = u"Eva Bauer"_s;
+        client.companyName = clientName;
+        client.postalCode = u"20095"_s;
+        client.city = u"Hamburg"_s;
+        clientId = seed<ClientModel>(server, u"clients"_s, clientFormBody(client)).id;
     }
     ~Builder()
     {
@@ -82,15 +83,20 @@ struct Builder : RouteFixture<OfferBuilderPage, OfferBuilderServices, OfferRepos
         return -1;
     }
 
-    static void typeInto(OfferHeaderPanel *panel, const QString &key, const QString &text)
+    static void typeInto(OfferHeaderPanel *panel, OfferHeaderField value, const QString &text)
     {
         if (!panel->detailsOpen())
             panel->detailsToggle()->click();
-        QPlainTextEdit *field = panel->field(key);
+        QPlainTextEdit *field = panel->field(value);
         ASSERT_TRUE(field);
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, text);
+    }
+
+    BuilderOfferModel stored(const QString &id)
+    {
+        return BuilderOfferModel::fromRecord(pb::RecordModel(server.getRecord(u"offers"_s, id)));
     }
 
     bool savedOnServer(OfferBuilderPage *page)
@@ -180,7 +186,7 @@ TEST(OfferBuilderPage, ANewOfferTypedInIsSavedOnTheServer)
     b.shoot(u"empty"_s);
 
     // without a client nothing is sent: the draft stays unsaved
-    Builder::typeInto(page->headerPanel(), u"title"_s, u"Containerdienst Baustelle Hafen"_s);
+    Builder::typeInto(page->headerPanel(), &OfferHeaderValues::title, u"Containerdienst Baustelle Hafen"_s);
     EXPECT_EQ(page->statusLabel()->text(), u"0,00\u00a0€ brutto · Noch nicht gespeichert"_s);
 
     b.pickClient(page);
@@ -190,9 +196,9 @@ TEST(OfferBuilderPage, ANewOfferTypedInIsSavedOnTheServer)
     EXPECT_EQ(page->statusLabel()->text(), u"451,01\u00a0€ brutto · Gespeichert"_s);
     EXPECT_EQ(page->netLabel()->text(), u"379,00\u00a0€ netto"_s);
 
-    const QJsonObject stored = b.server.getRecord(u"offers"_s, page->editor().id());
-    EXPECT_EQ(stored.value(u"title"_s).toString(), u"Containerdienst Baustelle Hafen"_s);
-    EXPECT_EQ(stored.value(u"client"_s).toString(), b.clientId);
+    const BuilderOfferModel stored = b.stored(page->editor().id());
+    EXPECT_EQ(stored.header.title, u"Containerdienst Baustelle Hafen"_s);
+    EXPECT_EQ(stored.header.client, b.clientId);
     b.shoot(u"saved"_s);
 }
 
@@ -205,24 +211,21 @@ TEST(OfferBuilderPage, ARefusedSaveShowsItsMessageAndKeepsTheInput)
     ASSERT_TRUE(b.savedOnServer(page));
     const int revision = page->editor().expectedRevision();
 
-    Builder::typeInto(page->headerPanel(), u"voucher_date"_s, u"2026-02-30"_s);
+    Builder::typeInto(page->headerPanel(), &OfferHeaderValues::voucherDate, u"2026-02-30"_s);
     ASSERT_TRUE(waitFor([page] { return page->errorBand()->isVisible(); }, 10000));
     EXPECT_EQ(page->errorText()->text(), u"Das Angebotsdatum ist kein gültiges Datum (JJJJ-MM-TT)."_s);
     EXPECT_TRUE(shownButton(page->errorBand(), u"Erneut speichern"_s));
     EXPECT_FALSE(shownButton(page->errorBand(), u"Serverstand laden"_s));
-    EXPECT_EQ(page->headerPanel()->field(u"voucher_date"_s)->toPlainText(), u"2026-02-30"_s);
+    EXPECT_EQ(page->headerPanel()->field(&OfferHeaderValues::voucherDate)->toPlainText(), u"2026-02-30"_s);
     EXPECT_TRUE(page->statusLabel()->text().endsWith(u"Noch nicht gespeichert"_s));
-    EXPECT_EQ(b.server.getRecord(u"offers"_s, page->editor().id()).value(u"edit_revision"_s).toInt(),
-              revision);
+    EXPECT_EQ(b.stored(page->editor().id()).editRevision, revision);
     b.shoot(u"refused"_s);
 
     // fixing the date saves, and the band goes
-    Builder::typeInto(page->headerPanel(), u"voucher_date"_s, u"2026-02-28"_s);
+    Builder::typeInto(page->headerPanel(), &OfferHeaderValues::voucherDate, u"2026-02-28"_s);
     ASSERT_TRUE(b.savedOnServer(page));
     EXPECT_FALSE(page->errorBand()->isVisible());
-    EXPECT_EQ(
-        b.server.getRecord(u"offers"_s, page->editor().id()).value(u"voucher_date"_s).toString().left(10),
-        u"2026-02-28"_s);
+    EXPECT_EQ(b.stored(page->editor().id()).header.voucherDate, u"2026-02-28"_s);
 }
 
 TEST(OfferBuilderPage, PreviewIsRefusedUntilTheDraftCanBeShown)
@@ -263,7 +266,7 @@ TEST(OfferBuilderPage, FinalisingShowsTheIssuedPdfAndLeavesTheOfferReadOnly)
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(page->isBusy());
     EXPECT_EQ(b.top<OfferBuilderPage>(), page);
-    const QString number = page->editor().record()->getString(u"issued_number"_s);
+    const QString number = page->editor().record()->issuedNumber;
     ASSERT_FALSE(number.isEmpty());
     EXPECT_EQ(viewer->appBar()->title(), u"Angebot"_s);
     EXPECT_EQ(viewer->preview()->fileName(), u"Angebot-"_s + number + u".pdf"_s);
@@ -291,7 +294,7 @@ TEST(OfferBuilderPage, FinalisingShowsTheIssuedPdfAndLeavesTheOfferReadOnly)
     EXPECT_EQ(again->appBar()->title(), u"Angebot "_s + number);
     OfferHeaderPanel *header = again->headerPanel();
     EXPECT_FALSE(header->removeSiteButton()->isVisible());
-    EXPECT_FALSE(header->field(u"title"_s)->isEnabled());
+    EXPECT_FALSE(header->field(&OfferHeaderValues::title)->isEnabled());
     header->chooseClient();
     EXPECT_EQ(header->openSheet(), nullptr);
     b.shoot(u"issued"_s);
@@ -333,9 +336,9 @@ TEST(OfferBuilderPage, TheHandOffAndTheTemplateSaveKeepThePageBusyUntilTheServer
     EXPECT_EQ(page->finalizeButton()->text(), u"Finalisieren"_s);
     EXPECT_TRUE(page->finalizeButton()->isEnabled());
     EXPECT_EQ(b.top<OfferBuilderPage>(), page);
-    const QJsonObject stored = b.server.getRecord(u"offers"_s, page->editor().id());
-    EXPECT_EQ(stored.value(u"review_state"_s).toString(), u"review"_s);
-    EXPECT_EQ(stored.value(u"notes"_s).toString(), u"Bitte Preise prüfen"_s);
+    const BuilderOfferModel stored = b.stored(page->editor().id());
+    EXPECT_EQ(stored.header.reviewState, u"review"_s);
+    EXPECT_EQ(stored.header.notes, u"Bitte Preise prüfen"_s);
 
     QAction *saveTemplate = menuEntry(page, u"Als Vorlage speichern"_s);
     ASSERT_TRUE(saveTemplate);
@@ -348,9 +351,9 @@ TEST(OfferBuilderPage, TheHandOffAndTheTemplateSaveKeepThePageBusyUntilTheServer
     expectBusy("template");
     ASSERT_TRUE(waitFor([page] { return !page->isBusy(); }, 15000));
     EXPECT_EQ(b.top<OfferBuilderPage>(), page);
-    const auto templates = page->editor().catalogue().value(u"offer_templates"_s);
+    const auto templates = page->editor().catalogue().templates;
     EXPECT_TRUE(std::any_of(templates.begin(), templates.end(),
-                            [&](const pb::RecordModel &t) { return t.getString(u"name"_s) == name; }));
+                            [&](const OfferTemplateModel &t) { return t.name == name; }));
 }
 
 TEST(OfferBuilderPage, AnEditAfterAConflictShowsTheConflictInsteadOfTheServersOldText)
@@ -365,7 +368,7 @@ TEST(OfferBuilderPage, AnEditAfterAConflictShowsTheConflictInsteadOfTheServersOl
     OfferBuilderRepository elsewhere(*b.user.client);
     await(elsewhere.save(page->editor().payload()));
 
-    Builder::typeInto(page->headerPanel(), u"title"_s, u"Meine Fassung"_s);
+    Builder::typeInto(page->headerPanel(), &OfferHeaderValues::title, u"Meine Fassung"_s);
     ASSERT_TRUE(waitFor([page] { return page->errorBand()->isVisible(); }, 10000));
     EXPECT_EQ(page->errorText()->text(), u"Das Angebot wurde inzwischen geändert. Bitte neu laden."_s);
     EXPECT_TRUE(shownButton(page->errorBand(), u"Serverstand laden"_s));
@@ -373,7 +376,7 @@ TEST(OfferBuilderPage, AnEditAfterAConflictShowsTheConflictInsteadOfTheServersOl
     EXPECT_FALSE(shownButton(page->errorBand(), u"Erneut speichern"_s));
 
     // the server's text was about the edit before; the conflict stays with its buttons
-    Builder::typeInto(page->headerPanel(), u"title"_s, u"Meine Fassung 2"_s);
+    Builder::typeInto(page->headerPanel(), &OfferHeaderValues::title, u"Meine Fassung 2"_s);
     EXPECT_TRUE(page->errorBand()->isVisible());
     EXPECT_EQ(page->errorText()->text(), u"Der Entwurf wurde zwischenzeitlich verändert."_s);
     EXPECT_TRUE(shownButton(page->errorBand(), u"Serverstand laden"_s));
@@ -401,7 +404,7 @@ TEST(OfferBuilderPage, LeavingSavesFirstAndClosesOnceWithTrue)
     OfferBuilderPage *page = b.top<OfferBuilderPage>();
     ASSERT_TRUE(waitFor([page] { return !page->editor().isLoading(); }, 20000));
     b.pickClient(page);
-    Builder::typeInto(page->headerPanel(), u"title"_s, u"Kurz vor dem Schließen"_s);
+    Builder::typeInto(page->headerPanel(), &OfferHeaderValues::title, u"Kurz vor dem Schließen"_s);
     const QString id = page->editor().id();
     page->appBar()->backButton()->click();
     page->appBar()->backButton()->click(); // ignored while the flush runs
@@ -409,7 +412,7 @@ TEST(OfferBuilderPage, LeavingSavesFirstAndClosesOnceWithTrue)
     b.waitIdle();
     EXPECT_EQ(results, 1);
     EXPECT_EQ(std::any_cast<bool>(result), true);
-    EXPECT_EQ(b.server.getRecord(u"offers"_s, id).value(u"title"_s).toString(), u"Kurz vor dem Schließen"_s);
+    EXPECT_EQ(b.stored(id).header.title, u"Kurz vor dem Schließen"_s);
 }
 
 TEST(OfferBuilderPage, OtherRolesSeeTheRefusal)

@@ -16,8 +16,10 @@
 #include "features/offer_builder/presentation/pages/offer_catalogue_review.h"
 #include "features/offer_builder/presentation/widgets/offer_catalogue.h"
 #include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
+#include "features/shared/data/models/client_model.h"
 #include "support/page_helpers.h"
 #include "support/screenshots.h"
+#include "support/seed.h"
 #include "support/signed_in_client.h"
 
 #include <QApplication>
@@ -32,6 +34,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -40,13 +43,21 @@ using namespace testsupport;
 namespace
 {
 
-QJsonObject block(const QString &text, const QString &category, bool reviewed = true, bool active = true,
-                  int order = 1)
+OfferBlockModel block(const QString &text, const QString &category, bool reviewed = true, bool active = true,
+                      int order = 1)
 {
-    return {{u"kind"_s, u"position"_s}, {u"text"_s, text},         {u"category"_s, category},
-            {u"unit"_s, u"Stk"_s},      {u"price"_s, 40},          {u"has_price"_s, true},
-            {u"tax_rate"_s, 19},        {u"reviewed"_s, reviewed}, {u"active"_s, active},
-            {u"sort_order"_s, order}};
+    OfferBlockModel b;
+    b.kind = offer_block_kind::position;
+    b.text = text;
+    b.category = category;
+    b.unit = u"Stk"_s;
+    b.price = 40;
+    b.hasPrice = true;
+    b.taxRate = 19;
+    b.reviewed = reviewed;
+    b.active = active;
+    b.sortOrder = order;
+    return b;
 }
 
 // One office desk: a server of its own, a signed-in dispatcher and the builder's state holder.
@@ -87,16 +98,45 @@ struct Desk {
         settle();
         return panel;
     }
-    QString create(const QString &collection, const QJsonObject &body)
+    QString create(const OfferBlockModel &block)
     {
-        return idOf(server.createRecord(collection, body));
+        return seed<OfferBlockModel>(server, u"offer_blocks"_s, block.toJson()).id;
     }
-    QJsonArray records(const QString &collection, const QString &filter = {})
+    QString create(const ArticleFormValues &article)
     {
-        QString path = u"/api/collections/%1/records?perPage=500"_s.arg(collection);
-        if (!filter.isEmpty())
-            path += u"&filter="_s + QString::fromUtf8(QUrl::toPercentEncoding(filter));
-        return server.admin("GET", path).object().value(u"items"_s).toArray();
+        return seed<ArticleModel>(server, u"articles"_s, articleFormBody(article)).id;
+    }
+    QString create(const OfferTemplateValues &offerTemplate)
+    {
+        return seed<OfferTemplateModel>(server, u"offer_templates"_s, offerTemplateBody(offerTemplate)).id;
+    }
+    QString createClient(const QString &name)
+    {
+        ClientFormValues client;
+        client.name = name;
+        return seed<ClientModel>(server, u"clients"_s, clientFormBody(client)).id;
+    }
+    // Every record of the collection as stored now, or those that `wanted` keeps.
+    template <class Model>
+    QList<Model> records(const QString &collection, std::function<bool(const Model &)> wanted = {})
+    {
+        const QString path = u"/api/collections/%1/records?perPage=500"_s.arg(collection);
+        QList<Model> models;
+        for (const auto &item : server.admin("GET", path).object().value(u"items"_s).toArray()) {
+            const Model model = Model::fromRecord(pb::RecordModel(item.toObject()));
+            if (!wanted || wanted(model))
+                models.append(model);
+        }
+        return models;
+    }
+    template <class Model> Model record(const QString &collection, const QString &id)
+    {
+        return Model::fromRecord(pb::RecordModel(server.getRecord(collection, id)));
+    }
+    QList<OfferFavouriteModel> favouritesOf(const QString &userId)
+    {
+        return records<OfferFavouriteModel>(
+            u"offer_favourites"_s, [&userId](const OfferFavouriteModel &f) { return f.user == userId; });
     }
     void shoot(const QString &name, QWidget *dialog = nullptr)
     {
@@ -196,20 +236,21 @@ struct Runner {
 TEST(OfferCataloguePanel, SearchesFiltersAndSwitchesTabs)
 {
     Desk desk;
-    desk.create(u"offer_blocks"_s, block(u"Beton PUMPE stellen"_s, u"Beton"_s, true, true, 1));
-    desk.create(u"offer_blocks"_s, block(u"Pumpe für Estrich"_s, u"Geräte"_s, true, true, 2));
-    desk.create(u"offer_blocks"_s, block(u"Pumpenwartung"_s, u"Beton"_s, true, true, 3));
+    desk.create(block(u"Beton PUMPE stellen"_s, u"Beton"_s, true, true, 1));
+    desk.create(block(u"Pumpe für Estrich"_s, u"Geräte"_s, true, true, 2));
+    desk.create(block(u"Pumpenwartung"_s, u"Beton"_s, true, true, 3));
     const QString longText = u"Kies liefern und einbauen, auch auf schwer erreichbaren Baustellen mit langem "
                              u"Schlauch und Pumpe über mehrere Etagen"_s;
-    desk.create(u"offer_blocks"_s, block(longText, u"Schüttgut"_s, true, true, 4));
-    desk.create(u"offer_blocks"_s, block(u"Beton Pumpe alt"_s, u"Beton"_s, false, false, 5));
-    desk.create(u"offer_blocks"_s, block(u"Beton Pumpe neu"_s, u"Beton"_s, false, true, 6));
-    desk.create(u"offer_blocks"_s, block(u"Beton Pumpe ausgemustert"_s, u"Beton"_s, true, false, 7));
-    desk.create(u"articles"_s, {{u"name"_s, u"Betonmischer"_s},
-                                {u"category"_s, u"Maschinen"_s},
-                                {u"unit_price_net"_s, 1234.5},
-                                {u"unit_name"_s, u"Tag"_s},
-                                {u"is_active"_s, true}});
+    desk.create(block(longText, u"Schüttgut"_s, true, true, 4));
+    desk.create(block(u"Beton Pumpe alt"_s, u"Beton"_s, false, false, 5));
+    desk.create(block(u"Beton Pumpe neu"_s, u"Beton"_s, false, true, 6));
+    desk.create(block(u"Beton Pumpe ausgemustert"_s, u"Beton"_s, true, false, 7));
+    ArticleFormValues mixer;
+    mixer.name = u"Betonmischer"_s;
+    mixer.category = u"Maschinen"_s;
+    mixer.unitPriceNet = u"1234,5"_s;
+    mixer.unitName = u"Tag"_s;
+    desk.create(mixer);
     desk.open();
     auto *panel = desk.panel();
 
@@ -276,35 +317,36 @@ TEST(OfferCataloguePanel, SearchesFiltersAndSwitchesTabs)
 TEST(OfferCataloguePanel, AddsArticlesBlocksAndTemplates)
 {
     Desk desk;
-    desk.create(u"offer_blocks"_s, block(u"Container stellen"_s, u"Container"_s));
+    desk.create(block(u"Container stellen"_s, u"Container"_s));
     auto text = block(u"Zufahrt muss frei sein."_s, u"Hinweise"_s);
-    text.insert(u"kind"_s, u"text"_s);
-    text.insert(u"sort_order"_s, 2);
-    desk.create(u"offer_blocks"_s, text);
-    const QString article = desk.create(u"articles"_s, {{u"name"_s, u"Rüttelplatte"_s},
-                                                        {u"description"_s, QString()},
-                                                        {u"unit_price_net"_s, 55},
-                                                        {u"unit_name"_s, u"Tag"_s},
-                                                        {u"tax_rate"_s, 7},
-                                                        {u"is_active"_s, true}});
+    text.kind = offer_block_kind::text;
+    text.sortOrder = 2;
+    desk.create(text);
+    ArticleFormValues plate;
+    plate.name = u"Rüttelplatte"_s;
+    plate.unitPriceNet = u"55"_s;
+    plate.unitName = u"Tag"_s;
+    plate.taxRate = u"7"_s;
+    const QString article = desk.create(plate);
     OfferDocument rows;
     OfferEntry row;
     row.id = newOfferRowId();
     row.text = u"Aus der Vorlage"_s;
     row.price = 10;
     rows.rows = {row};
-    desk.create(u"offer_templates"_s, {{u"name"_s, u"Standardangebot"_s},
-                                       {u"kind"_s, u"offer"_s},
-                                       {u"document"_s, rows.toJson()},
-                                       {u"introduction"_s, u"Vorlagen-Einleitung"_s},
-                                       {u"remark"_s, u"Vorlagen-Schluss"_s},
-                                       {u"active"_s, true}});
-    desk.create(u"offer_templates"_s, {{u"name"_s, u"Kaputt"_s},
-                                       {u"kind"_s, u"section"_s},
-                                       {u"document"_s, QJsonObject{{u"version"_s, 7}}},
-                                       {u"active"_s, true}});
+    OfferTemplateValues standard;
+    standard.name = u"Standardangebot"_s;
+    standard.document = rows.toJson();
+    standard.introduction = u"Vorlagen-Einleitung"_s;
+    standard.remark = u"Vorlagen-Schluss"_s;
+    desk.create(standard);
+    OfferTemplateValues broken;
+    broken.name = u"Kaputt"_s;
+    broken.wholeOffer = false;
+    broken.document = QJsonObject{{u"version"_s, 7}}; // a document of a later program
+    desk.create(broken);
     desk.open();
-    desk.cubit->setHeader(u"introduction"_s, u"Schon geschrieben"_s);
+    desk.cubit->setHeader(&OfferHeaderValues::introduction, u"Schon geschrieben"_s);
     auto *panel = desk.panel();
     auto *tabs = panel->findChild<SegmentedButton *>();
 
@@ -331,8 +373,8 @@ TEST(OfferCataloguePanel, AddsArticlesBlocksAndTemplates)
     EXPECT_EQ(added[2].taxRate, 7);
     EXPECT_EQ(added[3].text, u"Aus der Vorlage"_s);
     EXPECT_NE(added[3].id, row.id);
-    EXPECT_EQ(desk.cubit->header().value(u"introduction"_s), u"Schon geschrieben"_s);
-    EXPECT_EQ(desk.cubit->header().value(u"remark"_s), u"Vorlagen-Schluss"_s);
+    EXPECT_EQ(desk.cubit->header().introduction, u"Schon geschrieben"_s);
+    EXPECT_EQ(desk.cubit->header().remark, u"Vorlagen-Schluss"_s);
     // the text row adds nothing to the net
     EXPECT_TRUE(visibleLabel(panel, u"3 Positionen · 105,00\u00A0€ netto"_s));
     desk.shoot(u"templates"_s);
@@ -341,9 +383,11 @@ TEST(OfferCataloguePanel, AddsArticlesBlocksAndTemplates)
 TEST(OfferCataloguePanel, LockedBuilderOffersNoAdding)
 {
     Desk desk;
-    desk.create(u"offer_blocks"_s, block(u"Container stellen"_s, u"Container"_s));
+    desk.create(block(u"Container stellen"_s, u"Container"_s));
     // a draft kept on this workstation locks the editor until it is restored or dropped
-    await(desk.store.write(OfferBuilderCubit::recoveryKeyPrefix + desk.user.user.id, u"{\"dirty\":true}"_s));
+    OfferRecoveryCopy kept;
+    kept.dirty = true;
+    await(desk.store.write(OfferBuilderCubit::recoveryKeyPrefix + desk.user.user.id, kept.text()));
     desk.open();
     ASSERT_TRUE(desk.cubit->locked());
     auto *panel = desk.panel();
@@ -359,20 +403,22 @@ TEST(OfferCataloguePanel, LockedBuilderOffersNoAdding)
 TEST(OfferCataloguePanel, FavouritesBelongToTheSignedInUser)
 {
     Desk desk;
-    const QString mine = desk.create(u"offer_blocks"_s, block(u"Mein Liebling"_s, u"A"_s));
-    const QString other = desk.create(u"offer_blocks"_s, block(u"Fremder Liebling"_s, u"A"_s, true, true, 2));
+    OfferBlockModel mine = block(u"Mein Liebling"_s, u"A"_s);
+    mine.id = desk.create(mine);
+    OfferBlockModel other = block(u"Fremder Liebling"_s, u"A"_s, true, true, 2);
+    other.id = desk.create(other);
     const auto colleague = desk.server.createUser(u"dispatcher"_s);
-    desk.create(u"offer_favourites"_s,
-                {{u"user"_s, colleague.id}, {u"source"_s, QString(u"offer_blocks:"_s + other)}});
+    seed<OfferFavouriteModel>(desk.server, u"offer_favourites"_s,
+                              offerFavouriteBody({colleague.id, catalogueSource(other)}));
     desk.open();
     auto *panel = desk.panel();
     EXPECT_FALSE(panel->shownEntries().at(1).favourite); // a colleague's mark is not mine
 
     panel->tileOf(u"Mein Liebling"_s)->findChild<QToolButton *>(u"favouriteButton"_s)->click();
     ASSERT_TRUE(waitFor([&] { return panel->shownEntries().value(0).favourite; }, 10000));
-    const auto stored = desk.records(u"offer_favourites"_s, u"user = '%1'"_s.arg(desk.user.user.id));
+    const auto stored = desk.favouritesOf(desk.user.user.id);
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].toObject().value(u"source"_s).toString(), u"offer_blocks:"_s + mine);
+    EXPECT_EQ(stored[0].source, u"offer_blocks:"_s + mine.id);
 
     auto *onlyFavourites = toolButton(panel, u"Nur Favoriten"_s);
     ASSERT_TRUE(onlyFavourites);
@@ -387,8 +433,7 @@ TEST(OfferCataloguePanel, FavouritesBelongToTheSignedInUser)
     settle();
 
     // gone on the server meanwhile: the removal fails, the notice says why, the mark stays
-    desk.server.admin("DELETE", u"/api/collections/offer_favourites/records/"_s +
-                                    stored[0].toObject().value(u"id"_s).toString());
+    desk.server.admin("DELETE", u"/api/collections/offer_favourites/records/"_s + stored[0].id);
     panel->tileOf(u"Mein Liebling"_s)->findChild<QToolButton *>(u"favouriteButton"_s)->click();
     ASSERT_TRUE(waitFor([&] { return !Notices::currentText(panel).isEmpty(); }, 10000));
     EXPECT_TRUE(panel->shownEntries().value(0).favourite);
@@ -403,19 +448,18 @@ TEST(OfferCataloguePanel, FavouritesBelongToTheSignedInUser)
     ASSERT_TRUE(waitFor([&] { return panel->shownEntries().value(0).favourite; }, 10000));
     panel->tileOf(u"Mein Liebling"_s)->findChild<QToolButton *>(u"favouriteButton"_s)->click();
     ASSERT_TRUE(waitFor([&] { return !panel->shownEntries().value(0).favourite; }, 10000));
-    EXPECT_TRUE(desk.records(u"offer_favourites"_s, u"user = '%1'"_s.arg(desk.user.user.id)).isEmpty());
+    EXPECT_TRUE(desk.favouritesOf(desk.user.user.id).isEmpty());
 }
 
 TEST(OfferCatalogueReview, ReleasesCorrectsAndDeactivatesBlocks)
 {
     Desk desk;
     auto imported = block(u"Importierter Baustein"_s, u"Import"_s, false, true, 17);
-    imported.insert(u"review_notes"_s, u"Preis prüfen"_s);
-    imported.insert(u"import_source"_s,
-                    QJsonObject{{u"file"_s, u"preise.xlsx"_s}, {u"sheet"_s, u"Blatt1"_s}});
-    imported.insert(u"price"_s, 12.5);
-    const QString importedId = desk.create(u"offer_blocks"_s, imported);
-    desk.create(u"offer_blocks"_s, block(u"Schon geprüft"_s, u"Fertig"_s, true, true, 18));
+    imported.reviewNotes = u"Preis prüfen"_s;
+    imported.importSource = OfferBlockSource{u"preise.xlsx"_s, u"Blatt1"_s};
+    imported.price = 12.5;
+    const QString importedId = desk.create(imported);
+    desk.create(block(u"Schon geprüft"_s, u"Fertig"_s, true, true, 18));
     desk.open();
     auto *panel = desk.panel();
     button(panel, u"1 Bausteine prüfen"_s)->click();
@@ -434,7 +478,7 @@ TEST(OfferCatalogueReview, ReleasesCorrectsAndDeactivatesBlocks)
     EXPECT_TRUE(visibleLabel(dialog, u"Preis prüfen"_s));
     EXPECT_TRUE(visibleLabel(dialog, u"Quelle: preise.xlsx · Blatt1 · Zeile 17"_s));
     EXPECT_EQ(dialog->field(u"price"_s)->text(), u"12,5"_s);
-    EXPECT_EQ(dialog->field(u"tax_rate"_s)->text(), u"19,0"_s);
+    EXPECT_EQ(dialog->field(u"taxRate"_s)->text(), u"19,0"_s);
 
     struct Case {
         QString price, tax, priceError, taxError;
@@ -447,26 +491,26 @@ TEST(OfferCatalogueReview, ReleasesCorrectsAndDeactivatesBlocks)
     };
     for (const auto &c : refused) {
         setText(dialog->field(u"price"_s), c.price);
-        setText(dialog->field(u"tax_rate"_s), c.tax);
+        setText(dialog->field(u"taxRate"_s), c.tax);
         dialog->releaseButton()->click();
         settle();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->field(u"price"_s)->errorText(), c.priceError) << c.price.toStdString();
-        EXPECT_EQ(dialog->field(u"tax_rate"_s)->errorText(), c.taxError) << c.tax.toStdString();
+        EXPECT_EQ(dialog->field(u"taxRate"_s)->errorText(), c.taxError) << c.tax.toStdString();
     }
     setText(dialog->field(u"price"_s), u" 12,50 "_s);
-    setText(dialog->field(u"tax_rate"_s), u"100"_s);
+    setText(dialog->field(u"taxRate"_s), u"100"_s);
     setText(dialog->field(u"text"_s), u"  Korrigierter Baustein  "_s);
     desk.shoot(u"review_dialog"_s, dialog);
     dialog->releaseButton()->click();
     ASSERT_TRUE(waitFor([&] { return !review->findChild<OfferBlockDialog *>(); }, 10000));
-    const auto released = desk.server.getRecord(u"offer_blocks"_s, importedId);
-    EXPECT_EQ(released.value(u"text"_s).toString(), u"Korrigierter Baustein"_s);
-    EXPECT_EQ(released.value(u"price"_s).toDouble(), 12.5);
-    EXPECT_EQ(released.value(u"tax_rate"_s).toDouble(), 100);
-    EXPECT_TRUE(released.value(u"has_price"_s).toBool());
-    EXPECT_TRUE(released.value(u"reviewed"_s).toBool());
-    EXPECT_EQ(released.value(u"review_notes"_s).toString(), QString());
+    const auto released = desk.record<OfferBlockModel>(u"offer_blocks"_s, importedId);
+    EXPECT_EQ(released.text, u"Korrigierter Baustein"_s);
+    EXPECT_EQ(released.price, 12.5);
+    EXPECT_EQ(released.taxRate, 100);
+    EXPECT_TRUE(released.hasPrice);
+    EXPECT_TRUE(released.reviewed);
+    EXPECT_EQ(released.reviewNotes, QString());
     EXPECT_TRUE(panel->shownEntries().size() == 2);
 
     // deactivated: out of the panel, still on the review page
@@ -475,7 +519,7 @@ TEST(OfferCatalogueReview, ReleasesCorrectsAndDeactivatesBlocks)
     ASSERT_TRUE(dialog && dialog->deactivateButton());
     dialog->deactivateButton()->click();
     ASSERT_TRUE(waitFor([&] { return !review->findChild<OfferBlockDialog *>(); }, 10000));
-    EXPECT_FALSE(desk.server.getRecord(u"offer_blocks"_s, importedId).value(u"active"_s).toBool());
+    EXPECT_FALSE(desk.record<OfferBlockModel>(u"offer_blocks"_s, importedId).active);
     EXPECT_EQ(titles(panel), QStringList{u"Schon geprüft"_s});
     EXPECT_EQ(review->listed().size(), 2);
 
@@ -489,21 +533,22 @@ TEST(OfferCatalogueReview, ReleasesCorrectsAndDeactivatesBlocks)
     setText(dialog->field(u"text"_s), u"Neuer Hinweistext"_s);
     dialog->releaseButton()->click();
     ASSERT_TRUE(waitFor([&] { return !review->findChild<OfferBlockDialog *>(); }, 10000));
-    const auto made = desk.records(u"offer_blocks"_s, u"text = 'Neuer Hinweistext'"_s);
+    const auto made = desk.records<OfferBlockModel>(
+        u"offer_blocks"_s, [](const OfferBlockModel &b) { return b.text == u"Neuer Hinweistext"_s; });
     ASSERT_EQ(made.size(), 1);
-    const auto newBlock = made[0].toObject();
-    EXPECT_EQ(newBlock.value(u"kind"_s).toString(), u"text"_s);
-    EXPECT_EQ(newBlock.value(u"price"_s).toDouble(), 0);
-    EXPECT_TRUE(newBlock.value(u"has_price"_s).toBool());
-    EXPECT_EQ(newBlock.value(u"tax_rate"_s).toDouble(), 19);
-    EXPECT_EQ(newBlock.value(u"unit"_s).toString(), QString());
-    EXPECT_EQ(newBlock.value(u"category"_s).toString(), u"Sonstiges"_s);
+    const OfferBlockModel newBlock = made[0];
+    EXPECT_EQ(newBlock.kind, u"text"_s);
+    EXPECT_EQ(newBlock.price, 0);
+    EXPECT_TRUE(newBlock.hasPrice);
+    EXPECT_EQ(newBlock.taxRate, 19);
+    EXPECT_EQ(newBlock.unit, QString());
+    EXPECT_EQ(newBlock.category, u"Sonstiges"_s);
 
     // a block removed elsewhere: the write is refused, the dialog stays with the reason
     desk.server.admin("DELETE", u"/api/collections/offer_blocks/records/"_s + importedId);
     const auto listed = review->listed();
     const auto at =
-        std::find_if(listed.begin(), listed.end(), [&](const auto &b) { return b.id() == importedId; });
+        std::find_if(listed.begin(), listed.end(), [&](const auto &b) { return b.id == importedId; });
     ASSERT_NE(at, listed.end());
     review->list()->tapRow(int(at - listed.begin()));
     dialog = shownDialog<OfferBlockDialog>(review);
@@ -527,7 +572,7 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
     const auto admin = desk.server.createUser(u"admin"_s, u"Anna"_s);
     desk.server.createUser(u"driver"_s, u"Fahrer"_s);
     desk.server.createUser(u"worker"_s, u"Werker"_s);
-    const QString client = desk.create(u"clients"_s, {{u"name"_s, u"Bauherr"_s}});
+    const QString client = desk.createClient(u"Bauherr"_s);
     desk.open();
     desk.window.show();
     Runner runner;
@@ -542,7 +587,7 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
     EXPECT_EQ(runner.failures, QStringList{u"Entwurf konnte nicht übergeben werden."_s});
     settle();
 
-    desk.cubit->setHeader(u"client"_s, client);
+    desk.cubit->setHeader(&OfferHeaderValues::client, client);
     openHandOff(&desk.window, desk.cubit, runner.run());
     dialog = shownDialog<OfferHandOffDialog>(&desk.window);
     ASSERT_TRUE(dialog);
@@ -571,10 +616,10 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
     ASSERT_TRUE(waitFor([&] { return runner.ended == 2; }, 10000));
     EXPECT_EQ(runner.failures.size(), 1);
     EXPECT_FALSE(desk.cubit->isDirty());
-    const auto stored = desk.server.getRecord(u"offers"_s, desk.cubit->id());
-    EXPECT_EQ(stored.value(u"assigned_to"_s).toString(), admin.id);
-    EXPECT_EQ(stored.value(u"notes"_s).toString(), u"Bitte Preise prüfen"_s);
-    EXPECT_EQ(stored.value(u"review_state"_s).toString(), u"review"_s);
+    const auto stored = desk.record<BuilderOfferModel>(u"offers"_s, desk.cubit->id()).header;
+    EXPECT_EQ(stored.assignedTo, admin.id);
+    EXPECT_EQ(stored.notes, u"Bitte Preise prüfen"_s);
+    EXPECT_EQ(stored.reviewState, u"review"_s);
 
     // the shared inbox stores no assignee
     openHandOff(&desk.window, desk.cubit, runner.run());
@@ -584,9 +629,8 @@ TEST(OfferHandOff, OffersOfficeColleaguesAndMarksForReview)
     dialog->handOffButton()->click();
     ASSERT_TRUE(waitFor(
         [&] {
-            return desk.server.getRecord(u"offers"_s, desk.cubit->id())
-                .value(u"assigned_to"_s)
-                .toString()
+            return desk.record<BuilderOfferModel>(u"offers"_s, desk.cubit->id())
+                .header.text(&OfferHeaderValues::assignedTo)
                 .isEmpty();
         },
         10000));
@@ -615,8 +659,8 @@ TEST(OfferSaveTemplate, KeepsTheWholeOfferOrOneSection)
                                  entry(offer_kind::position, u"Container"_s)};
     for (const auto &row : rows)
         desk.cubit->add(row);
-    desk.cubit->setHeader(u"introduction"_s, u"Sehr geehrte Damen und Herren"_s);
-    desk.cubit->setHeader(u"remark"_s, u"Mit freundlichen Grüßen"_s);
+    desk.cubit->setHeader(&OfferHeaderValues::introduction, u"Sehr geehrte Damen und Herren"_s);
+    desk.cubit->setHeader(&OfferHeaderValues::remark, u"Mit freundlichen Grüßen"_s);
     Runner runner;
 
     openSaveTemplate(&desk.window, desk.cubit, runner.run());
@@ -650,30 +694,31 @@ TEST(OfferSaveTemplate, KeepsTheWholeOfferOrOneSection)
         dialog->saveButton()->click();
         ASSERT_TRUE(waitFor(
             [&] {
-                for (const auto &t : desk.cubit->catalogue().value(u"offer_templates"_s))
-                    if (t.getString(u"name"_s) == name)
+                for (const auto &t : desk.cubit->catalogue().templates)
+                    if (t.name == name)
                         return true;
                 return false;
             },
             10000))
             << name.toStdString();
-        const auto stored = desk.records(u"offer_templates"_s, u"name = '%1'"_s.arg(name));
+        const auto stored = desk.records<OfferTemplateModel>(
+            u"offer_templates"_s, [&name](const OfferTemplateModel &t) { return t.name == name; });
         ASSERT_EQ(stored.size(), 1);
-        const auto record = stored[0].toObject();
-        const auto document = OfferDocument::fromJson(record.value(u"document"_s).toObject());
+        const OfferTemplateModel record = stored[0];
+        ASSERT_TRUE(record.document.has_value());
+        const auto document = OfferDocument::fromJson(*record.document);
         QStringList texts;
         for (const auto &row : document.rows)
             texts << row.text;
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(document.rows.first().id, c.section ? rows[*c.section].id : rows[0].id);
-        EXPECT_EQ(record.value(u"kind"_s).toString(), c.section ? u"section"_s : u"offer"_s);
-        EXPECT_EQ(record.value(u"introduction"_s).toString(),
-                  c.section ? QString() : u"Sehr geehrte Damen und Herren"_s);
-        EXPECT_EQ(record.value(u"remark"_s).toString(), c.section ? QString() : u"Mit freundlichen Grüßen"_s);
-        EXPECT_EQ(record.value(u"author"_s).toString(), desk.user.user.id);
-        EXPECT_TRUE(record.value(u"active"_s).toBool());
+        EXPECT_EQ(record.wholeOffer, !c.section.has_value());
+        EXPECT_EQ(record.introduction, c.section ? QString() : u"Sehr geehrte Damen und Herren"_s);
+        EXPECT_EQ(record.remark, c.section ? QString() : u"Mit freundlichen Grüßen"_s);
+        EXPECT_EQ(record.author, desk.user.user.id);
+        EXPECT_TRUE(record.active);
     }
-    EXPECT_EQ(desk.records(u"offer_templates"_s).size(), 4);
+    EXPECT_EQ(desk.records<OfferTemplateModel>(u"offer_templates"_s).size(), 4);
     EXPECT_TRUE(runner.failures.isEmpty()) << runner.failures.join(u' ').toStdString();
 }
 

@@ -7,8 +7,10 @@
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 #include "features/offer_builder/presentation/widgets/offer_entry_dialog.h"
 #include "features/offer_builder/presentation/widgets/offer_row_list.h"
+#include "features/shared/data/models/client_model.h"
 #include "support/page_helpers.h"
 #include "support/screenshots.h"
+#include "support/seed.h"
 #include "support/signed_in_client.h"
 #include "support/wait.h"
 
@@ -681,11 +683,10 @@ TEST(OfferRowsTest, LockedEditorShowsRowsReadOnly)
     // A stored draft with unsaved edits kept on this workstation: the next opening is locked until
     // the kept copy is restored or discarded.
     Rows writer;
-    const QString clientId = TestServer::shared()
-                                 .createRecord(u"clients"_s, {{u"name"_s, unique(u"Kunde"_s)}})
-                                 .value(u"id"_s)
-                                 .toString();
-    writer.cubit->setHeader(u"client"_s, clientId);
+    ClientFormValues client;
+    client.name = unique(u"Kunde"_s);
+    const QString clientId = seed<ClientModel>(TestServer::shared(), u"clients"_s, clientFormBody(client)).id;
+    writer.cubit->setHeader(&OfferHeaderValues::client, clientId);
     writer.holder({position(u"Gespeichert"_s, 1, 10)});
     await(writer.cubit->flush());
     ASSERT_FALSE(writer.cubit->isDirty()) << writer.cubit->errorText().value_or(QString()).toStdString();

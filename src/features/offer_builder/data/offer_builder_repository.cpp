@@ -37,9 +37,9 @@ pb::SendOptions post(QJsonValue body = QJsonValue::Undefined)
     return options;
 }
 
-pb::RecordModel recordOf(const QJsonValue &reply)
+BuilderOfferModel offerOf(const QJsonValue &reply)
 {
-    return pb::RecordModel(reply.toObject());
+    return BuilderOfferModel::fromRecord(pb::RecordModel(reply.toObject()));
 }
 
 // Let go through the event loop: a reply resumes its coroutine from its own signal.
@@ -81,12 +81,13 @@ struct CatalogueRun {
     std::exception_ptr firstFailure;
 };
 
+template <class Model>
 QCoro::Task<> readList(pb::PbClient *client, std::shared_ptr<CatalogueRun> run, QString name,
-                       pb::QueryOptions options)
+                       pb::QueryOptions options, QList<Model> OfferCatalogue::*into)
 {
     try {
-        auto records = co_await client->collection(name).getFullList(options, 500);
-        run->lists.insert(name, std::move(records));
+        const auto records = co_await client->collection(name).getFullList(options, 500);
+        run->lists.*into = pb::modelsOf<Model>(records);
     } catch (...) {
         if (!run->firstFailure)
             run->firstFailure = std::current_exception();
@@ -107,12 +108,12 @@ QString OfferBuilderRepository::signedInRole() const
     return user ? user->getString(u"role"_s) : QString();
 }
 
-QCoro::Task<pb::RecordModel> OfferBuilderRepository::get(QString id) const
+QCoro::Task<BuilderOfferModel> OfferBuilderRepository::get(QString id) const
 {
     if (!pb::isWellFormedId(id)) // an empty id would read the list instead
         throw FormatError(invalidId);
-    auto record = co_await pb().collection(u"offers"_s).getOne(id);
-    co_return record;
+    const auto record = co_await pb().collection(u"offers"_s).getOne(id);
+    co_return BuilderOfferModel::fromRecord(record);
 }
 
 QCoro::Task<QJsonObject> OfferBuilderRepository::getCosts(QString id) const
@@ -140,45 +141,43 @@ QCoro::Task<OfferCatalogue> OfferBuilderRepository::loadCatalogue() const
     blocks.sort = u"sort_order"_s;
     pb::QueryOptions activeTemplates;
     activeTemplates.filter = u"active = true"_s;
-    const std::pair<QString, pb::QueryOptions> lists[] = {
-        {u"clients"_s, {}},
-        {u"construction_sites"_s, {}},
-        {u"articles"_s, activeArticles},
-        {u"offer_blocks"_s, blocks},
-        {u"offer_templates"_s, activeTemplates},
-        {u"users"_s, users},
-        {u"offer_favourites"_s, favourites},
-    };
     std::vector<QCoro::Task<>> running; // all on their way before the first is awaited
-    for (const auto &[name, options] : lists)
-        running.push_back(readList(&pb(), run, name, options));
+    running.push_back(readList(&pb(), run, u"clients"_s, {}, &OfferCatalogue::clients));
+    running.push_back(readList(&pb(), run, u"construction_sites"_s, {}, &OfferCatalogue::sites));
+    running.push_back(readList(&pb(), run, u"articles"_s, activeArticles, &OfferCatalogue::articles));
+    running.push_back(readList(&pb(), run, u"offer_blocks"_s, blocks, &OfferCatalogue::blocks));
+    running.push_back(
+        readList(&pb(), run, u"offer_templates"_s, activeTemplates, &OfferCatalogue::templates));
+    running.push_back(readList(&pb(), run, u"users"_s, users, &OfferCatalogue::colleagues));
+    running.push_back(readList(&pb(), run, u"offer_favourites"_s, favourites, &OfferCatalogue::favourites));
     for (auto &task : running)
         co_await std::move(task);
     if (run->firstFailure)
         std::rethrow_exception(run->firstFailure);
     OfferCatalogue catalogue = run->lists;
+    catalogue.loaded = true;
     co_return catalogue;
 }
 
-QCoro::Task<pb::RecordModel> OfferBuilderRepository::save(QJsonObject body) const
+QCoro::Task<BuilderOfferModel> OfferBuilderRepository::save(QJsonObject body) const
 {
     const auto reply = co_await pb().send(routeBase + u"save"_s, post(body));
-    co_return recordOf(reply);
+    co_return offerOf(reply);
 }
 
-QCoro::Task<pb::RecordModel> OfferBuilderRepository::finalize(QString id, int expectedRevision) const
+QCoro::Task<BuilderOfferModel> OfferBuilderRepository::finalize(QString id, int expectedRevision) const
 {
     const QString path = routePath(id, u"finalize"_s);
     const QJsonObject body{{u"expectedRevision"_s, expectedRevision}};
     const auto reply = co_await pb().send(path, post(body));
-    co_return recordOf(reply);
+    co_return offerOf(reply);
 }
 
-QCoro::Task<pb::RecordModel> OfferBuilderRepository::reconcile(QString id) const
+QCoro::Task<BuilderOfferModel> OfferBuilderRepository::reconcile(QString id) const
 {
     const QString path = routePath(id, u"reconcile"_s);
     const auto reply = co_await pb().send(path, post());
-    co_return recordOf(reply);
+    co_return offerOf(reply);
 }
 
 QCoro::Task<QByteArray> OfferBuilderRepository::preview(QString id) const
@@ -192,44 +191,47 @@ QCoro::Task<QByteArray> OfferBuilderRepository::preview(QString id) const
     co_return bytes;
 }
 
-QCoro::Task<QByteArray> OfferBuilderRepository::issuedPdf(pb::RecordModel record) const
+QCoro::Task<QByteArray> OfferBuilderRepository::issuedPdf(BuilderOfferModel offer) const
 {
-    const QString file = record.getString(u"issued_pdf"_s);
-    if (file.isEmpty())
+    if (!offer.issued())
         throw FormatError(u"Das Angebot hat noch kein ausgestelltes PDF."_s);
     const QString token = co_await pb().getFileToken();
-    const QUrl url = pb().fileUrl(record, file, token);
+    const pb::RecordModel filedUnder(QJsonObject{{u"id"_s, offer.id},
+                                                 {u"collectionId"_s, offer.collectionId},
+                                                 {u"collectionName"_s, offer.collectionName}});
+    const QUrl url = pb().fileUrl(filedUnder, offer.issuedPdf, token);
     const QByteArray method = "GET";
     auto bytes =
         co_await download(method, url, QByteArray(), QList<QPair<QByteArray, QByteArray>>(), m_limit);
     co_return bytes;
 }
 
-QCoro::Task<pb::RecordModel> OfferBuilderRepository::saveTemplate(QJsonObject fields) const
+QCoro::Task<OfferTemplateModel> OfferBuilderRepository::saveTemplate(QJsonObject body) const
 {
-    auto record = co_await pb().collection(u"offer_templates"_s).create(fields);
-    co_return record;
+    const auto record = co_await pb().collection(u"offer_templates"_s).create(body);
+    co_return OfferTemplateModel::fromRecord(record);
 }
 
-QCoro::Task<> OfferBuilderRepository::toggleFavourite(QString source, QList<pb::RecordModel> favourites) const
+QCoro::Task<> OfferBuilderRepository::toggleFavourite(QString source,
+                                                      QList<OfferFavouriteModel> favourites) const
 {
     for (const auto &favourite : favourites) {
-        if (favourite.getString(u"source"_s) == source) {
-            co_await pb().collection(u"offer_favourites"_s).remove(favourite.id());
+        if (favourite.source == source) {
+            co_await pb().collection(u"offer_favourites"_s).remove(favourite.id);
             co_return;
         }
     }
-    const QJsonObject body{{u"user"_s, signedInUserId()}, {u"source"_s, source}};
+    const QJsonObject body = offerFavouriteBody({signedInUserId(), source});
     co_await pb().collection(u"offer_favourites"_s).create(body);
 }
 
-QCoro::Task<pb::RecordModel> OfferBuilderRepository::saveBlock(QString id, QJsonObject fields) const
+QCoro::Task<OfferBlockModel> OfferBuilderRepository::saveBlock(QString id, QJsonObject body) const
 {
     const auto blocks = pb().collection(u"offer_blocks"_s);
     if (id.isEmpty()) {
-        auto created = co_await blocks.create(fields);
-        co_return created;
+        const auto created = co_await blocks.create(body);
+        co_return OfferBlockModel::fromRecord(created);
     }
-    auto updated = co_await blocks.update(id, fields);
-    co_return updated;
+    const auto updated = co_await blocks.update(id, body);
+    co_return OfferBlockModel::fromRecord(updated);
 }

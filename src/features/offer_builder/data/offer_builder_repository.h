@@ -1,18 +1,15 @@
 #pragma once
 #include "core/pocketbase/repository_base.h"
+#include "features/offer_builder/data/models/builder_offer_model.h"
+#include "features/offer_builder/data/models/offer_catalogue_model.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <chrono>
 
 #include <QCoro/QCoroTask>
-
-// The lists the builder picks from, by collection name: clients, construction_sites, articles,
-// offer_blocks, offer_templates, users and offer_favourites.
-using OfferCatalogue = QMap<QString, QList<pb::RecordModel>>;
 
 // Data access of the offer builder: the builder's part of an offers record through the offer
 // routes, the catalogue lists, blocks, templates and favourites, the draft preview and the
@@ -32,31 +29,33 @@ public:
     QString signedInUserId() const;
     QString signedInRole() const;
 
-    // The raw offers record, no expansion.
-    QCoro::Task<pb::RecordModel> get(QString id) const;
+    // The offers record, no expansion.
+    QCoro::Task<BuilderOfferModel> get(QString id) const;
     // Row id -> costing object of the offer's offer_costings record; empty without one.
     QCoro::Task<QJsonObject> getCosts(QString id) const;
     // All seven lists, requested together; when any fails, the first failure to arrive is
     // raised after every request has ended, and nothing is returned.
     QCoro::Task<OfferCatalogue> loadCatalogue() const;
 
-    // The save body (id, expectedRevision, header, document, costings); the stored record.
-    QCoro::Task<pb::RecordModel> save(QJsonObject body) const;
-    QCoro::Task<pb::RecordModel> finalize(QString id, int expectedRevision) const;
-    QCoro::Task<pb::RecordModel> reconcile(QString id) const;
+    // The save body (offerDraftBody); the stored record.
+    QCoro::Task<BuilderOfferModel> save(QJsonObject body) const;
+    QCoro::Task<BuilderOfferModel> finalize(QString id, int expectedRevision) const;
+    QCoro::Task<BuilderOfferModel> reconcile(QString id) const;
 
     // The draft's PDF as last saved. A status outside 200-299 or no answer within the limit fails
     // with a pb::ClientException; no redirect is followed.
     QCoro::Task<QByteArray> preview(QString id) const;
-    // The issued PDF of the record (its issued_pdf file), fetched with a file token.
-    QCoro::Task<QByteArray> issuedPdf(pb::RecordModel record) const;
+    // The issued PDF of the offer, fetched with a file token.
+    QCoro::Task<QByteArray> issuedPdf(BuilderOfferModel offer) const;
 
-    QCoro::Task<pb::RecordModel> saveTemplate(QJsonObject fields) const;
+    // The body of offerTemplateBody.
+    QCoro::Task<OfferTemplateModel> saveTemplate(QJsonObject body) const;
     // Deletes the first of `favourites` whose source is `source`, or creates one for the
     // signed-in user when there is none.
-    QCoro::Task<> toggleFavourite(QString source, QList<pb::RecordModel> favourites) const;
-    // Updates block `id`, or creates one when `id` is empty.
-    QCoro::Task<pb::RecordModel> saveBlock(QString id, QJsonObject fields) const;
+    QCoro::Task<> toggleFavourite(QString source, QList<OfferFavouriteModel> favourites) const;
+    // Updates block `id` with the body (offerBlockReleaseBody, offerBlockDeactivationBody), or
+    // creates one when `id` is empty.
+    QCoro::Task<OfferBlockModel> saveBlock(QString id, QJsonObject body) const;
 
 private:
     std::chrono::milliseconds m_limit;

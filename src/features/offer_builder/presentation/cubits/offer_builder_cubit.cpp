@@ -31,14 +31,13 @@ QString newRecordId()
     return newOfferRowId().left(15);
 }
 
-QString jsonText(const QJsonObject &object)
+OfferHeaderValues defaultHeader()
 {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QMap<QString, QString> defaultHeader()
-{
-    return {{u"title"_s, u"Angebot"_s}, {u"voucher_date"_s, today()}, {u"review_state"_s, u"draft"_s}};
+    OfferHeaderValues header;
+    header.title = u"Angebot"_s;
+    header.voucherDate = today();
+    header.reviewState = offer_review::draft;
+    return header;
 }
 
 // The costing of the old row at each place goes to the new row at the same place.
@@ -80,14 +79,13 @@ OfferBuilderCubit::~OfferBuilderCubit() = default;
 
 bool OfferBuilderCubit::issued() const
 {
-    return m_record && !m_record->getString(u"issued_pdf"_s).isEmpty();
+    return m_record && m_record->issued();
 }
 
 bool OfferBuilderCubit::locked() const
 {
     return m_finalising || m_pendingRecovery.has_value() || issued() ||
-           (m_record && (!m_record->getString(u"finalization_state"_s).isEmpty() ||
-                         !m_record->getString(u"invoice_ninja_id"_s).isEmpty()));
+           (m_record && m_record->closedForEdits());
 }
 
 QString OfferBuilderCubit::cacheKey() const
@@ -95,19 +93,17 @@ QString OfferBuilderCubit::cacheKey() const
     return recoveryKeyPrefix + m_repository->signedInUserId();
 }
 
-QJsonObject OfferBuilderCubit::payload() const
+OfferDraftValues OfferBuilderCubit::draft() const
 {
-    QJsonObject header;
-    for (auto it = m_header.cbegin(); it != m_header.cend(); ++it)
-        header.insert(it.key(), it.value());
     QJsonObject costings;
     for (auto it = m_costings.cbegin(); it != m_costings.cend(); ++it)
         costings.insert(it.key(), it.value().toJson());
-    return {{u"id"_s, m_id},
-            {u"expectedRevision"_s, m_expectedRevision},
-            {u"header"_s, header},
-            {u"document"_s, m_document.toJson()},
-            {u"costings"_s, costings}};
+    return {m_id, m_expectedRevision, m_header, m_document.toJson(), costings};
+}
+
+QJsonObject OfferBuilderCubit::payload() const
+{
+    return offerDraftBody(draft());
 }
 
 QString OfferBuilderCubit::message(const std::exception_ptr &failure)
@@ -150,26 +146,19 @@ void OfferBuilderCubit::checkVoucherDate(const QString &date)
         throw FormatError(u"Das Angebotsdatum ist kein gültiges Datum (JJJJ-MM-TT)."_s);
 }
 
-void OfferBuilderCubit::loadRecord(const pb::RecordModel &record)
+void OfferBuilderCubit::loadRecord(const BuilderOfferModel &record)
 {
-    m_id = record.id();
+    m_id = record.id;
     m_record = record;
-    m_expectedRevision = record.getInt(u"edit_revision"_s);
+    m_expectedRevision = record.editRevision;
     ++m_loadGeneration;
-    if (record.getString(u"document_type"_s) != u"quotation"_s)
+    if (!record.isQuotation)
         throw FormatError(u"Dieser Editor ist für Angebote vorgesehen."_s);
-    static const QString keys[] = {
-        u"client"_s, u"construction_site"_s, u"title"_s,       u"introduction"_s, u"remark"_s,
-        u"notes"_s,  u"voucher_date"_s,      u"assigned_to"_s, u"revision_of"_s,  u"review_state"_s};
-    for (const auto &key : keys)
-        m_header.insert(key, record.getString(key));
-    if (m_header.value(u"voucher_date"_s).size() >= 10)
-        m_header[u"voucher_date"_s].truncate(10);
-    const QJsonValue stored = record.get(u"offer_document"_s);
-    if (stored.isObject() && !stored.toObject().isEmpty())
-        m_document = OfferDocument::fromJson(stored.toObject());
+    m_header = record.header;
+    if (record.document)
+        m_document = OfferDocument::fromJson(*record.document);
     else
-        m_document = OfferDocument::fromLegacy(readLineItems(record.get(u"line_items_json"_s)));
+        m_document = OfferDocument::fromLegacy(record.legacyLines());
 }
 
 void OfferBuilderCubit::startCopy(const QString &revisionOf)
@@ -177,10 +166,10 @@ void OfferBuilderCubit::startCopy(const QString &revisionOf)
     const OfferDocument copy = m_document.instantiate();
     m_costings = carriedCostings(m_document, copy, m_costings);
     m_document = copy;
-    m_header.insert(u"revision_of"_s, revisionOf);
-    m_header.insert(u"review_state"_s, u"draft"_s);
-    m_header.insert(u"assigned_to"_s, QString());
-    m_header.insert(u"voucher_date"_s, today());
+    m_header.revisionOf = revisionOf;
+    m_header.reviewState = offer_review::draft;
+    m_header.assignedTo = QString();
+    m_header.voucherDate = today();
     m_id = newRecordId();
     m_expectedRevision = 0;
     m_record.reset();
@@ -200,9 +189,9 @@ QCoro::Task<> OfferBuilderCubit::initialize(std::optional<QString> existingId, b
         m_pendingRecovery.reset();
         if (stored) {
             // an entry that is no JSON object is no copy, so that it cannot block every opening
-            const QJsonObject copyObject = QJsonDocument::fromJson(stored->toUtf8()).object();
-            if (copyObject.value(u"dirty"_s) == QJsonValue(true))
-                m_pendingRecovery = copyObject;
+            const OfferRecoveryCopy kept = OfferRecoveryCopy::fromText(*stored);
+            if (kept.dirty)
+                m_pendingRecovery = kept;
         }
 
         if (existingId) {
@@ -211,7 +200,7 @@ QCoro::Task<> OfferBuilderCubit::initialize(std::optional<QString> existingId, b
             const auto costs = co_await m_repository->getCosts(*existingId);
             m_costings = costingsOf(costs);
             if (copy) {
-                startCopy(record.id());
+                startCopy(record.id);
                 m_dirty = true;
                 if (m_pendingRecovery)
                     throw FormatError(
@@ -254,9 +243,7 @@ void OfferBuilderCubit::queueRecoveryWrite()
 
 QString OfferBuilderCubit::copyText(bool dirty) const
 {
-    QJsonObject copy = payload();
-    copy.insert(u"dirty"_s, dirty);
-    return jsonText(copy);
+    return OfferRecoveryCopy{draft(), dirty}.text();
 }
 
 QCoro::Task<> OfferBuilderCubit::writeRecoveries()
@@ -332,7 +319,7 @@ QCoro::Task<> OfferBuilderCubit::save()
 QCoro::Task<> OfferBuilderCubit::saveLoop()
 {
     const auto self = shared_from_this();
-    if (!m_dirty || locked() || m_conflict || m_header.value(u"client"_s).isEmpty())
+    if (!m_dirty || locked() || m_conflict || m_header.text(&OfferHeaderValues::client).isEmpty())
         co_return;
     m_saving = true;
     notify();
@@ -340,11 +327,11 @@ QCoro::Task<> OfferBuilderCubit::saveLoop()
         while (m_dirty) {
             if (locked() || m_conflict)
                 break;
-            checkVoucherDate(m_header.value(u"voucher_date"_s));
+            checkVoucherDate(m_header.text(&OfferHeaderValues::voucherDate));
             const int counter = m_editCounter;
             const QJsonObject body = payload(); // a value: edits made while it travels do not reach it
             const auto reply = co_await m_repository->save(body);
-            m_expectedRevision = reply.getInt(u"edit_revision"_s);
+            m_expectedRevision = reply.editRevision;
             m_record = reply;
             if (m_editCounter == counter)
                 m_dirty = false;
@@ -386,12 +373,11 @@ QCoro::Task<> OfferBuilderCubit::finalize()
     try {
         const auto current = co_await m_repository->get(m_id);
         m_record = current;
-        if (current.getInt(u"edit_revision"_s) != m_expectedRevision) {
+        if (current.editRevision != m_expectedRevision) {
             m_conflict = true;
             throw OfferStateError(u"Der Entwurf wurde zwischenzeitlich geändert. Bitte neu laden."_s);
         }
-        const QString state = current.getString(u"finalization_state"_s);
-        if (state == u"uncertain"_s || state == u"creating"_s) {
+        if (current.unsettled()) {
             const auto settled = co_await m_repository->reconcile(m_id);
             m_record = settled;
         }
@@ -418,18 +404,18 @@ QCoro::Task<> OfferBuilderCubit::finalize()
 QCoro::Task<> OfferBuilderCubit::handoff(std::optional<QString> assignee, QString notes)
 {
     const auto self = shared_from_this();
-    m_header.insert(u"assigned_to"_s, assignee.value_or(QString()));
-    m_header.insert(u"notes"_s, notes);
-    m_header.insert(u"review_state"_s, u"review"_s);
+    m_header.assignedTo = assignee.value_or(QString());
+    m_header.notes = notes;
+    m_header.reviewState = offer_review::review;
     changed();
     co_await save();
 }
 
-void OfferBuilderCubit::setHeader(const QString &key, const QString &value)
+void OfferBuilderCubit::setHeader(OfferHeaderField field, const QString &value)
 {
     if (locked())
         return;
-    m_header.insert(key, value);
+    m_header.*field = value;
     changed();
 }
 
@@ -478,50 +464,51 @@ void OfferBuilderCubit::reorder(int oldIndex, int newIndex)
     changed();
 }
 
-void OfferBuilderCubit::addArticle(const pb::RecordModel &article)
+void OfferBuilderCubit::addArticle(const CatalogueArticle &article)
 {
+    const ArticleModel &a = article.article;
     OfferEntry entry;
     entry.id = newOfferRowId();
-    const QString description = article.getString(u"description"_s);
-    entry.text = description.isEmpty() ? article.getString(u"name"_s) : description;
-    entry.unit = article.getString(u"unit_name"_s);
+    entry.text = a.description.value_or(a.name);
+    entry.unit = a.unitName;
     entry.quantity = 1;
-    entry.price = article.getDouble(u"unit_price_net"_s);
-    entry.taxRate = article.getDouble(u"tax_rate"_s);
-    entry.source = u"articles:"_s + article.id();
+    entry.price = a.unitPriceNet;
+    entry.taxRate = a.taxRate;
+    entry.source = catalogueSource(article);
     add(entry);
 }
 
-void OfferBuilderCubit::addBlock(const pb::RecordModel &block)
+void OfferBuilderCubit::addBlock(const OfferBlockModel &block)
 {
     OfferEntry entry;
     entry.id = newOfferRowId();
-    entry.kind = block.getString(u"kind"_s);
-    entry.text = block.getString(u"text"_s);
-    entry.unit = block.getString(u"unit"_s);
+    entry.kind = block.kind;
+    entry.text = block.text;
+    entry.unit = block.unit;
     entry.quantity = 1;
-    if (block.getBool(u"has_price"_s))
-        entry.price = block.getDouble(u"price"_s);
-    entry.taxRate = block.getDouble(u"tax_rate"_s);
-    entry.source = u"offer_blocks:"_s + block.id();
+    if (block.hasPrice)
+        entry.price = block.price;
+    entry.taxRate = block.taxRate;
+    entry.source = catalogueSource(block);
     add(entry);
 }
 
-void OfferBuilderCubit::insertTemplate(const pb::RecordModel &offerTemplate)
+void OfferBuilderCubit::insertTemplate(const OfferTemplateModel &offerTemplate)
 {
     if (locked())
         return;
-    const QJsonValue stored = offerTemplate.get(u"document"_s);
-    if (!stored.isObject())
+    if (!offerTemplate.document)
         throw FormatError(u"Unbekannte Angebotsversion"_s);
-    const OfferDocument rows = OfferDocument::fromJson(stored.toObject()).instantiate();
+    const OfferDocument rows = OfferDocument::fromJson(*offerTemplate.document).instantiate();
     OfferDocument next = m_document;
     next.rows.append(rows.rows);
     m_document = next;
-    if (offerTemplate.getString(u"kind"_s) == u"offer"_s) {
-        for (const QString &key : {u"introduction"_s, u"remark"_s})
-            if (m_header.value(key).isEmpty())
-                m_header.insert(key, offerTemplate.getString(key));
+    if (offerTemplate.wholeOffer) {
+        // what was written for this offer stays
+        if (m_header.text(&OfferHeaderValues::introduction).isEmpty())
+            m_header.introduction = offerTemplate.introduction;
+        if (m_header.text(&OfferHeaderValues::remark).isEmpty())
+            m_header.remark = offerTemplate.remark;
     }
     ++m_loadGeneration;
     changed();
@@ -541,7 +528,7 @@ QCoro::Task<> OfferBuilderCubit::saveAsCopy()
     m_saveTimer.stop();
     if (m_savesEnded < m_savesStarted)
         co_await runningSaveEnded();
-    startCopy(m_record ? m_record->id() : m_header.value(u"revision_of"_s));
+    startCopy(m_record ? m_record->id : m_header.text(&OfferHeaderValues::revisionOf));
     m_pendingRecovery.reset();
     ++m_loadGeneration;
     m_conflict = false;
@@ -570,21 +557,16 @@ QCoro::Task<> OfferBuilderCubit::restoreRecovery()
     if (!m_pendingRecovery)
         co_return;
     // read everything first: a copy that cannot be read changes nothing
-    const QJsonObject copy = *m_pendingRecovery;
-    const QString id = copy.value(u"id"_s).toString();
+    const OfferDraftValues copy = m_pendingRecovery->draft;
+    const QString id = copy.id;
     if (!pb::isWellFormedId(id))
         throw FormatError(u"Die lokale Kopie ist nicht lesbar."_s);
-    const int revision = copy.value(u"expectedRevision"_s).toInt();
-    QMap<QString, QString> header;
-    const QJsonObject storedHeader = copy.value(u"header"_s).toObject();
-    for (auto it = storedHeader.begin(); it != storedHeader.end(); ++it)
-        header.insert(it.key(), pb::RecordModel::valueToString(it.value()));
-    OfferDocument document = OfferDocument::fromJson(copy.value(u"document"_s).toObject());
-    QMap<QString, OfferCost> costings = costingsOf(copy.value(u"costings"_s).toObject());
+    OfferDocument document = OfferDocument::fromJson(copy.document);
+    QMap<QString, OfferCost> costings = costingsOf(copy.costings);
 
     m_id = id;
-    m_expectedRevision = revision;
-    m_header = header;
+    m_expectedRevision = copy.expectedRevision;
+    m_header = copy.header;
     m_document = document;
     m_costings = costings;
     m_pendingRecovery.reset();
@@ -595,7 +577,7 @@ QCoro::Task<> OfferBuilderCubit::restoreRecovery()
     try {
         const auto stored = co_await m_repository->get(id);
         m_record = stored;
-        if (stored.getInt(u"edit_revision"_s) != m_expectedRevision)
+        if (stored.editRevision != m_expectedRevision)
             m_conflict = true;
     } catch (const pb::ClientException &error) {
         if (error.statusCode() != 404)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/state/cubit.h"
+#include "features/offer_builder/data/models/offer_draft.h"
 #include "features/offer_builder/data/offer_builder_repository.h"
 #include "features/offer_builder/domain/offer_document.h"
 
@@ -41,14 +42,15 @@ public:
     OfferBuilderRepository &repository() const { return *m_repository; }
     QString id() const { return m_id; }
     int expectedRevision() const { return m_expectedRevision; }
-    const QMap<QString, QString> &header() const { return m_header; }
+    const OfferHeaderValues &header() const { return m_header; }
     const OfferDocument &document() const { return m_document; }
     const QMap<QString, OfferCost> &costings() const { return m_costings; }
     // The entry dialog keeps a row's costing here itself.
     QMap<QString, OfferCost> &costings() { return m_costings; }
     const OfferCatalogue &catalogue() const { return m_catalogue; }
-    const std::optional<pb::RecordModel> &record() const { return m_record; }
-    const std::optional<QJsonObject> &pendingRecovery() const { return m_pendingRecovery; }
+    const std::optional<BuilderOfferModel> &record() const { return m_record; }
+    // A dirty copy found at the opening, until it is restored or discarded.
+    const std::optional<OfferRecoveryCopy> &pendingRecovery() const { return m_pendingRecovery; }
     bool isLoading() const { return m_loading; }
     bool isDirty() const { return m_dirty; }
     bool isSaving() const { return m_saving; }
@@ -61,7 +63,9 @@ public:
     bool issued() const;
     bool locked() const;
     QString cacheKey() const;
-    // The save body: id, expectedRevision, header, document, costings.
+    // What the next save sends.
+    OfferDraftValues draft() const;
+    // The save body of draft().
     QJsonObject payload() const;
 
     // Loads the catalogue, the pending recovery copy and, with an id, that offer (a new version
@@ -81,16 +85,16 @@ public:
     QCoro::Task<> finalize();
     QCoro::Task<> handoff(std::optional<QString> assignee, QString notes);
 
-    void setHeader(const QString &key, const QString &value);
+    void setHeader(OfferHeaderField field, const QString &value);
     void add(const OfferEntry &entry);
     void update(const OfferEntry &entry);
     void remove(const QString &rowId);
     // newIndex counts places before the row is taken out.
     void reorder(int oldIndex, int newIndex);
-    void addArticle(const pb::RecordModel &article);
-    void addBlock(const pb::RecordModel &block);
+    void addArticle(const CatalogueArticle &article);
+    void addBlock(const OfferBlockModel &block);
     // Throws when the template's document cannot be read; nothing changes then.
-    void insertTemplate(const pb::RecordModel &offerTemplate);
+    void insertTemplate(const OfferTemplateModel &offerTemplate);
 
     QCoro::Task<> reloadCatalogue();
     QCoro::Task<> saveAsCopy();
@@ -111,7 +115,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> saveLoop();
     enum class CopyStep { Write, Remove };
-    // The recovery copy's text: the save body with its "dirty" flag.
+    // The recovery copy's text.
     QString copyText(bool dirty) const;
     QCoro::Task<> writeRecoveries();
     // Writes the copy as it is now (with the dirty flag as it is now) or removes it, once the copy
@@ -119,7 +123,7 @@ private:
     QCoro::Task<> storeCopyNow(CopyStep step);
     QCoro::Task<> recoveryWritesSettled();
     QCoro::Task<> runningSaveEnded();
-    void loadRecord(const pb::RecordModel &record);
+    void loadRecord(const BuilderOfferModel &record);
     void startCopy(const QString &revisionOf);
     void queueRecoveryWrite();
     static QMap<QString, OfferCost> costingsOf(const QJsonObject &json);
@@ -129,12 +133,12 @@ private:
     SecureStore &m_store;
     QString m_id;
     int m_expectedRevision = 0;
-    QMap<QString, QString> m_header;
+    OfferHeaderValues m_header;
     OfferDocument m_document;
     QMap<QString, OfferCost> m_costings;
     OfferCatalogue m_catalogue;
-    std::optional<pb::RecordModel> m_record;
-    std::optional<QJsonObject> m_pendingRecovery;
+    std::optional<BuilderOfferModel> m_record;
+    std::optional<OfferRecoveryCopy> m_pendingRecovery;
     bool m_loading = true;
     bool m_dirty = false;
     bool m_saving = false;

@@ -275,7 +275,7 @@ void OfferBuilderPage::rebuild()
         return;
     }
     const QString role = c.repository().signedInRole();
-    if ((role != u"admin"_s && role != u"dispatcher"_s) || c.catalogue().isEmpty()) {
+    if ((role != u"admin"_s && role != u"dispatcher"_s) || !c.catalogue().loaded) {
         setAccessibleName(u"Angebot"_s);
         m_refusedLabel->setText(c.errorText().value_or(u"Katalog konnte nicht geladen werden."_s));
         m_faces->setCurrentWidget(m_refusedFace);
@@ -285,8 +285,8 @@ void OfferBuilderPage::rebuild()
     const bool locked = c.locked();
     const bool issued = c.issued();
     const bool recovery = c.pendingRecovery().has_value();
-    const QString title = issued && c.record() ? u"Angebot "_s + c.record()->getString(u"issued_number"_s)
-                                               : u"Angebot erstellen"_s;
+    const QString title =
+        issued && c.record() ? u"Angebot "_s + c.record()->issuedNumber : u"Angebot erstellen"_s;
     setAccessibleName(title);
     m_bar->setTitle(title);
     m_savingSpinner->setVisible(c.isSaving());
@@ -410,7 +410,7 @@ QCoro::Task<> OfferBuilderPage::pdfTask(bool finalize)
     co_await cubit->save();
     if (!alive)
         co_return;
-    const bool noClientYet = cubit->header().value(u"client"_s).isEmpty();
+    const bool noClientYet = cubit->header().text(&OfferHeaderValues::client).isEmpty();
     // with a client chosen, a draft left unsaved (an edit after a conflict) is not told to pick one
     if (cubit->isDirty() || cubit->hasConflict() || noClientYet)
         throw OfferStateError(cubit->errorText().value_or(noClientYet ? noClient : notSaved));
@@ -429,8 +429,8 @@ QCoro::Task<> OfferBuilderPage::pdfTask(bool finalize)
     QByteArray pdf;
     QString fileName = u"Angebot-Entwurf.pdf"_s;
     if (issued && cubit->record()) {
-        const pb::RecordModel record = *cubit->record();
-        fileName = u"Angebot-"_s + record.getString(u"issued_number"_s) + u".pdf"_s;
+        const BuilderOfferModel record = *cubit->record();
+        fileName = u"Angebot-"_s + record.issuedNumber + u".pdf"_s;
         auto bytes = co_await cubit->repository().issuedPdf(record);
         pdf = std::move(bytes);
     } else {

@@ -44,11 +44,11 @@ std::optional<double> finiteNumber(const QString &text)
 
 // Writes the block and reloads the catalogue; the text for a failure of either, or none.
 QCoro::Task<std::optional<QString>> writeBlock(std::shared_ptr<OfferBuilderCubit> cubit, QString id,
-                                               QJsonObject fields)
+                                               QJsonObject body)
 {
     std::exception_ptr failure;
     try {
-        co_await cubit->repository().saveBlock(id, fields);
+        co_await cubit->repository().saveBlock(id, body);
         co_await cubit->reloadCatalogue();
     } catch (...) {
         failure = std::current_exception();
@@ -116,10 +116,10 @@ void OfferCatalogueReview::rebuild()
 {
     m_listed.clear();
     const QString query = m_query.toLower();
-    for (const auto &block : m_cubit->catalogue().value(u"offer_blocks"_s)) {
-        if (m_unreviewedOnly && block.getBool(u"reviewed"_s))
+    for (const auto &block : m_cubit->catalogue().blocks) {
+        if (m_unreviewedOnly && block.reviewed)
             continue;
-        if (!block.getString(u"text"_s).toLower().contains(query))
+        if (!block.text.toLower().contains(query))
             continue;
         m_listed.append(block);
     }
@@ -129,17 +129,16 @@ void OfferCatalogueReview::rebuild()
     rows.reserve(m_listed.size());
     for (const auto &block : std::as_const(m_listed)) {
         CardSpec card;
-        card.title = block.getString(u"text"_s);
-        card.subtitles = {block.getString(u"category"_s) + u" · "_s +
-                          (block.getBool(u"reviewed"_s) ? u"Geprüft"_s : u"Prüfung offen"_s)};
+        card.title = block.text;
+        card.subtitles = {block.category + u" · "_s + (block.reviewed ? u"Geprüft"_s : u"Prüfung offen"_s)};
         card.trailingIcon = u"edit"_s;
-        card.mutedTitle = !block.getBool(u"active"_s);
-        rows.append({block.id(), card});
+        card.mutedTitle = !block.active;
+        rows.append({block.id, card});
     }
     m_list->cardModel()->setRows(std::move(rows));
 }
 
-OfferBlockDialog *OfferCatalogueReview::edit(std::optional<pb::RecordModel> block)
+OfferBlockDialog *OfferCatalogueReview::edit(std::optional<OfferBlockModel> block)
 {
     auto *dialog = new OfferBlockDialog(m_cubit, std::move(block), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -162,12 +161,12 @@ OfferCatalogueReview *openCatalogueReview(QWidget *from, std::shared_ptr<OfferBu
 }
 
 OfferBlockDialog::OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit,
-                                   std::optional<pb::RecordModel> block, QWidget *parent)
+                                   std::optional<OfferBlockModel> block, QWidget *parent)
     : QDialog(parent), m_cubit(std::move(cubit))
 {
     const bool existing = block.has_value();
-    const pb::RecordModel record = block.value_or(pb::RecordModel());
-    m_id = record.id();
+    const OfferBlockModel record = block.value_or(OfferBlockModel());
+    m_id = record.id;
     const QString title = existing ? u"Text und Preis prüfen"_s : u"Neuer Textbaustein"_s;
     setWindowTitle(title);
     setAccessibleName(title);
@@ -189,18 +188,15 @@ OfferBlockDialog::OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     if (existing) {
-        auto *notes = new QLabel(record.getString(u"review_notes"_s));
+        auto *notes = new QLabel(record.reviewNotes);
         notes->setObjectName(u"reviewNotes"_s);
         notes->setTextFormat(Qt::PlainText);
         notes->setWordWrap(true);
         column->addWidget(notes);
     }
-    const QJsonValue source = record.get(u"import_source"_s);
-    if (source.isObject()) {
-        const QJsonObject from = source.toObject();
-        auto *line = new QLabel(u"Quelle: "_s + from.value(u"file"_s).toString() + u" · "_s +
-                                from.value(u"sheet"_s).toString() + u" · Zeile "_s +
-                                QString::number(qint64(std::llround(record.getDouble(u"sort_order"_s)))));
+    if (const auto &from = record.importSource) {
+        auto *line = new QLabel(u"Quelle: "_s + from->file + u" · "_s + from->sheet + u" · Zeile "_s +
+                                QString::number(qint64(std::llround(record.sortOrder))));
         line->setObjectName(u"importSource"_s);
         line->setTextFormat(Qt::PlainText);
         line->setProperty("muted", true);
@@ -208,26 +204,26 @@ OfferBlockDialog::OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit,
         column->addWidget(line);
     }
 
-    const QString kind = existing ? record.getString(u"kind"_s) : u"position"_s;
-    const bool priced = record.getBool(u"has_price"_s);
+    const QString kind = existing ? record.kind : offer_block_kind::position;
     m_form = new Form;
-    m_kind = m_form->add(new DropdownFormField(
-        u"kind"_s, {{u"position"_s, u"Leistung mit Preis"_s}, {u"text"_s, u"Text ohne Preis"_s}},
-        {.label = u"Art"_s}));
+    m_kind = m_form->add(new DropdownFormField(u"kind"_s,
+                                               {{offer_block_kind::position, u"Leistung mit Preis"_s},
+                                                {offer_block_kind::text, u"Text ohne Preis"_s}},
+                                               {.label = u"Art"_s}));
     m_kind->setValue(kind);
     m_text = m_form->add(
         new TextFormField(u"text"_s, {.label = u"Vollständiger Text"_s, .multiLine = true, .lines = 3}));
-    m_text->setValue(record.getString(u"text"_s));
+    m_text->setValue(record.text);
     m_category = m_form->add(new TextFormField(u"category"_s, {.label = u"Kategorie"_s}));
-    m_category->setValue(existing ? record.getString(u"category"_s) : u"Sonstiges"_s);
+    m_category->setValue(existing ? record.category : u"Sonstiges"_s);
     m_unit = m_form->add(new TextFormField(u"unit"_s, {.label = u"Einheit"_s}));
-    m_unit->setValue(record.getString(u"unit"_s));
+    m_unit->setValue(record.unit);
     m_price = m_form->add(new TextFormField(
         u"price"_s, {.label = u"Einzelpreis netto (€)"_s, .inputHints = Qt::ImhFormattedNumbersOnly}));
-    m_price->setValue(priced ? numberText(record.getDouble(u"price"_s)) : QString());
+    m_price->setValue(record.hasPrice ? numberText(record.price) : QString());
     m_tax = m_form->add(
-        new TextFormField(u"tax_rate"_s, {.label = u"MwSt. %"_s, .inputHints = Qt::ImhFormattedNumbersOnly}));
-    m_tax->setValue(numberText(existing ? record.getDouble(u"tax_rate"_s) : 19.0));
+        new TextFormField(u"taxRate"_s, {.label = u"MwSt. %"_s, .inputHints = Qt::ImhFormattedNumbersOnly}));
+    m_tax->setValue(numberText(existing ? record.taxRate : 19.0));
 
     const auto needed = [](QString message) {
         return [message](const QVariant &value) -> std::optional<QString> {
@@ -269,7 +265,7 @@ OfferBlockDialog::OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit,
     m_cancel = new QPushButton(u"Abbrechen"_s);
     m_cancel->setProperty("variant", "text");
     buttons->addWidget(m_cancel);
-    if (existing && record.getBool(u"active"_s)) {
+    if (existing && record.active) {
         m_deactivate = new QPushButton(u"Deaktivieren"_s);
         m_deactivate->setProperty("variant", "dangerOutlined");
         buttons->addWidget(m_deactivate);
@@ -288,9 +284,9 @@ OfferBlockDialog::OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit,
     resize(560, 640);
 }
 
-TextFormField *OfferBlockDialog::field(const QString &key) const
+TextFormField *OfferBlockDialog::field(const QString &name) const
 {
-    return qobject_cast<TextFormField *>(m_form->field(key));
+    return qobject_cast<TextFormField *>(m_form->field(name));
 }
 
 QString OfferBlockDialog::errorText() const
@@ -301,7 +297,7 @@ QString OfferBlockDialog::errorText() const
 void OfferBlockDialog::showKind()
 {
     // hidden fields keep their texts and are written all the same
-    const bool position = m_kind->value().toString() != u"text"_s;
+    const bool position = m_kind->value().toString() != offer_block_kind::text;
     m_unit->setVisible(position);
     m_price->setVisible(position);
     m_tax->setVisible(position);
@@ -323,23 +319,14 @@ void OfferBlockDialog::showError(const QString &text)
     m_error->setVisible(!text.isEmpty());
 }
 
-QJsonObject OfferBlockDialog::releasedFields() const
+OfferBlockValues OfferBlockDialog::releasedValues() const
 {
-    const QString kind = m_kind->value().toString();
-    const auto price = finiteNumber(m_price->text());
-    const auto tax = finiteNumber(m_tax->text());
-    return QJsonObject{
-        {u"kind"_s, kind},
-        {u"text"_s, m_text->text().trimmed()},
-        {u"category"_s, m_category->text().trimmed()},
-        {u"unit"_s, m_unit->text().trimmed()},
-        {u"price"_s, price.value_or(0)},
-        {u"has_price"_s, kind == u"text"_s || price.has_value()},
-        {u"tax_rate"_s, tax.value_or(19)},
-        {u"reviewed"_s, true},
-        {u"active"_s, true},
-        {u"review_notes"_s, QString()},
-    };
+    return {m_kind->value().toString(),
+            m_text->text(),
+            m_category->text(),
+            m_unit->text(),
+            finiteNumber(m_price->text()),
+            finiteNumber(m_tax->text())};
 }
 
 QCoro::Task<> OfferBlockDialog::release()
@@ -347,10 +334,10 @@ QCoro::Task<> OfferBlockDialog::release()
     if (m_saving || !m_form->validate())
         co_return;
     const QPointer<OfferBlockDialog> self(this);
-    const QJsonObject fields = releasedFields();
+    const QJsonObject body = offerBlockReleaseBody(releasedValues());
     setSaving(true);
     showError(QString());
-    const std::optional<QString> failure = co_await writeBlock(m_cubit, m_id, fields);
+    const std::optional<QString> failure = co_await writeBlock(m_cubit, m_id, body);
     if (!self)
         co_return;
     if (failure) {
@@ -364,8 +351,8 @@ QCoro::Task<> OfferBlockDialog::release()
 QCoro::Task<> OfferBlockDialog::deactivate()
 {
     const QPointer<OfferBlockDialog> self(this);
-    const QJsonObject fields{{u"active"_s, false}};
-    const std::optional<QString> failure = co_await writeBlock(m_cubit, m_id, fields);
+    const QJsonObject body = offerBlockDeactivationBody();
+    const std::optional<QString> failure = co_await writeBlock(m_cubit, m_id, body);
     if (!self)
         co_return;
     if (failure) {

@@ -1,7 +1,7 @@
 #pragma once
 // The upkeep of the text blocks: imported blocks wait here until staff correct and release them;
 // new blocks are written and old ones deactivated here.
-#include "core/pocketbase/record_model.h"
+#include "features/offer_builder/data/models/offer_block_model.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -30,13 +30,13 @@ public:
 
     void rebuild();
     // The block dialog for that block, or for a new one.
-    class OfferBlockDialog *edit(std::optional<pb::RecordModel> block);
+    class OfferBlockDialog *edit(std::optional<OfferBlockModel> block);
 
     AppBar *appBar() const { return m_bar; }
     CardListView *list() const { return m_list; }
     SwitchButton *unreviewedSwitch() const { return m_switch; }
     QString switchText() const;
-    QList<pb::RecordModel> listed() const { return m_listed; }
+    QList<OfferBlockModel> listed() const { return m_listed; }
 
 Q_SIGNALS:
     // The back button was pressed.
@@ -51,7 +51,7 @@ private:
     CardListView *m_list;
     QString m_query;
     bool m_unreviewedOnly = true;
-    QList<pb::RecordModel> m_listed;
+    QList<OfferBlockModel> m_listed;
 };
 
 // Shows the review page over the whole window of `from` until its back button closes it (or
@@ -64,10 +64,11 @@ class OfferBlockDialog : public QDialog
 {
     Q_OBJECT
 public:
-    OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit, std::optional<pb::RecordModel> block,
+    OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit, std::optional<OfferBlockModel> block,
                      QWidget *parent = nullptr);
 
-    TextFormField *field(const QString &key) const;
+    // By form field name: text, category, unit, price, taxRate.
+    TextFormField *field(const QString &name) const;
     DropdownFormField *kindField() const { return m_kind; }
     QPushButton *releaseButton() const { return m_release; }
     QPushButton *deactivateButton() const { return m_deactivate; }
@@ -76,7 +77,7 @@ public:
     bool isSaving() const { return m_saving; }
 
     // What "Geprüft und freigeben" writes, from the fields as they stand.
-    QJsonObject releasedFields() const;
+    OfferBlockValues releasedValues() const;
 
 private:
     void showKind();

@@ -100,22 +100,55 @@ private:
     int m_lines;
 };
 
-QString titleOf(const pb::RecordModel &record, const QString &tab)
+QString titleOf(const OfferBlockModel &block)
 {
-    return record.getString(tab == u"blocks"_s ? u"text"_s : u"name"_s);
+    return block.text;
+}
+QString titleOf(const OfferTemplateModel &offerTemplate)
+{
+    return offerTemplate.name;
+}
+QString titleOf(const CatalogueArticle &article)
+{
+    return article.article.name;
 }
 
-QString subtitleOf(const pb::RecordModel &record, const QString &tab)
+QString subtitleOf(const OfferBlockModel &block)
 {
-    if (tab == u"templates"_s)
-        return record.getString(u"kind"_s) == u"offer"_s ? u"Angebotsvorlage"_s : u"Abschnittsvorlage"_s;
-    if (tab == u"blocks"_s) {
-        if (record.getString(u"kind"_s) == u"text"_s)
-            return u"Text ohne Preis"_s;
-        return formatCurrencyDe(record.getDouble(u"price"_s)) + u" / "_s + record.getString(u"unit"_s);
-    }
-    return formatCurrencyDe(record.getDouble(u"unit_price_net"_s)) + u" / "_s +
-           record.getString(u"unit_name"_s);
+    if (block.kind == offer_block_kind::text)
+        return u"Text ohne Preis"_s;
+    return formatCurrencyDe(block.price) + u" / "_s + block.unit;
+}
+QString subtitleOf(const OfferTemplateModel &offerTemplate)
+{
+    return offerTemplate.wholeOffer ? u"Angebotsvorlage"_s : u"Abschnittsvorlage"_s;
+}
+QString subtitleOf(const CatalogueArticle &article)
+{
+    return formatCurrencyDe(article.article.unitPriceNet) + u" / "_s + article.article.unitName;
+}
+
+QString categoryOf(const OfferCatalogueItem &item)
+{
+    return std::visit([](const auto &entry) { return entry.category; }, item);
+}
+
+QString descriptionOf(const OfferBlockModel &block)
+{
+    return block.description;
+}
+QString descriptionOf(const OfferTemplateModel &offerTemplate)
+{
+    return offerTemplate.description;
+}
+QString descriptionOf(const CatalogueArticle &article)
+{
+    return article.article.description.value_or(QString());
+}
+
+template <class Item> QList<OfferCatalogueItem> itemsOf(const QList<Item> &list)
+{
+    return QList<OfferCatalogueItem>(list.begin(), list.end());
 }
 
 QIcon starIcon(bool filled)
@@ -127,23 +160,16 @@ QIcon starIcon(bool filled)
 
 } // namespace
 
-QString offerCatalogueCollection(const QString &tab)
+QList<OfferCatalogueItem> offerCatalogueSource(const OfferBuilderCubit &cubit, const QString &tab)
 {
+    const OfferCatalogue &catalogue = cubit.catalogue();
     if (tab == u"templates"_s)
-        return u"offer_templates"_s;
+        return itemsOf(catalogue.templates);
     if (tab == u"articles"_s)
-        return u"articles"_s;
-    return u"offer_blocks"_s;
-}
-
-QList<pb::RecordModel> offerCatalogueSource(const OfferBuilderCubit &cubit, const QString &tab)
-{
-    const QList<pb::RecordModel> all = cubit.catalogue().value(offerCatalogueCollection(tab));
-    if (tab != u"blocks"_s)
-        return all;
-    QList<pb::RecordModel> released;
-    for (const auto &block : all)
-        if (block.getBool(u"active"_s) && block.getBool(u"reviewed"_s))
+        return itemsOf(catalogue.articles);
+    QList<OfferCatalogueItem> released;
+    for (const auto &block : catalogue.blocks)
+        if (block.active && block.reviewed)
             released.append(block);
     return released;
 }
@@ -151,8 +177,8 @@ QList<pb::RecordModel> offerCatalogueSource(const OfferBuilderCubit &cubit, cons
 QStringList offerCatalogueCategories(const OfferBuilderCubit &cubit, const QString &tab)
 {
     QStringList categories;
-    for (const auto &record : offerCatalogueSource(cubit, tab)) {
-        const QString category = record.getString(u"category"_s);
+    for (const auto &item : offerCatalogueSource(cubit, tab)) {
+        const QString category = categoryOf(item);
         if (!category.isEmpty() && !categories.contains(category))
             categories.append(category);
     }
@@ -164,23 +190,25 @@ QList<OfferCatalogueEntry> offerCatalogueEntries(const OfferBuilderCubit &cubit,
                                                  const OfferCatalogueFilter &filter)
 {
     QSet<QString> favourites;
-    for (const auto &favourite : cubit.catalogue().value(u"offer_favourites"_s))
-        favourites.insert(favourite.getString(u"source"_s));
+    for (const auto &favourite : cubit.catalogue().favourites)
+        favourites.insert(favourite.source);
     static const QRegularExpression blanks(u"\\s+"_s);
     const QStringList words = filter.search.toLower().trimmed().split(blanks, Qt::SkipEmptyParts);
-    const QString collection = offerCatalogueCollection(filter.tab);
     QList<OfferCatalogueEntry> shown;
-    for (const auto &record : offerCatalogueSource(cubit, filter.tab)) {
-        const QString category = record.getString(u"category"_s);
+    for (const auto &item : offerCatalogueSource(cubit, filter.tab)) {
+        const QString category = categoryOf(item);
         if (!filter.category.isEmpty() && category != filter.category)
             continue;
-        OfferCatalogueEntry entry{record, collection + u':' + record.id(), titleOf(record, filter.tab),
-                                  subtitleOf(record, filter.tab), false};
+        OfferCatalogueEntry entry = std::visit(
+            [&item](const auto &e) {
+                return OfferCatalogueEntry{item, catalogueSource(e), titleOf(e), subtitleOf(e), false};
+            },
+            item);
         entry.favourite = favourites.contains(entry.favouriteKey);
         if (filter.favouritesOnly && !entry.favourite)
             continue;
-        const QString haystack =
-            (entry.title + u' ' + record.getString(u"description"_s) + u' ' + category).toLower();
+        const QString description = std::visit([](const auto &e) { return descriptionOf(e); }, item);
+        const QString haystack = (entry.title + u' ' + description + u' ' + category).toLower();
         if (!std::all_of(words.begin(), words.end(),
                          [&](const QString &word) { return haystack.contains(word); }))
             continue;
@@ -191,9 +219,9 @@ QList<OfferCatalogueEntry> offerCatalogueEntries(const OfferBuilderCubit &cubit,
 
 int offerUnreviewedBlocks(const OfferBuilderCubit &cubit)
 {
-    const auto blocks = cubit.catalogue().value(u"offer_blocks"_s);
+    const auto &blocks = cubit.catalogue().blocks;
     return int(std::count_if(blocks.begin(), blocks.end(),
-                             [](const pb::RecordModel &block) { return !block.getBool(u"reviewed"_s); }));
+                             [](const OfferBlockModel &block) { return !block.reviewed; }));
 }
 
 OfferCataloguePanel::OfferCataloguePanel(std::shared_ptr<OfferBuilderCubit> cubit, QWidget *parent)
@@ -413,13 +441,13 @@ void OfferCataloguePanel::choose(const OfferCatalogueEntry &entry)
 {
     if (m_cubit->locked())
         return;
-    if (m_filter.tab == u"blocks"_s) {
-        m_cubit->addBlock(entry.record);
-    } else if (m_filter.tab == u"articles"_s) {
-        m_cubit->addArticle(entry.record);
+    if (const auto *block = std::get_if<OfferBlockModel>(&entry.item)) {
+        m_cubit->addBlock(*block);
+    } else if (const auto *article = std::get_if<CatalogueArticle>(&entry.item)) {
+        m_cubit->addArticle(*article);
     } else {
         try {
-            m_cubit->insertTemplate(entry.record);
+            m_cubit->insertTemplate(std::get<OfferTemplateModel>(entry.item));
         } catch (const std::exception &) {
             // a template without a readable document adds nothing, and says nothing
         }
@@ -432,7 +460,7 @@ QCoro::Task<> OfferCataloguePanel::toggleFavourite(QString key)
     const QPointer<OfferCataloguePanel> self(this);
     std::exception_ptr failure;
     try {
-        const auto favourites = cubit->catalogue().value(u"offer_favourites"_s);
+        const auto favourites = cubit->catalogue().favourites;
         co_await cubit->repository().toggleFavourite(key, favourites);
         co_await cubit->reloadCatalogue();
     } catch (...) {

@@ -1,13 +1,14 @@
 #pragma once
 // The catalogue beside the offer builder's rows: text blocks, templates and articles of the
 // builder's catalogue, searched and filtered, each taken into the offer with one tap.
-#include "core/pocketbase/record_model.h"
+#include "features/offer_builder/data/models/offer_catalogue_model.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <variant>
 
 #include <QCoro/QCoroTask>
 
@@ -21,10 +22,13 @@ class QVBoxLayout;
 class SearchField;
 class SegmentedButton;
 
-// One shown entry of the catalogue: the record and what its tile shows.
+// What a tab lists.
+using OfferCatalogueItem = std::variant<OfferBlockModel, OfferTemplateModel, CatalogueArticle>;
+
+// One shown entry of the catalogue: the item and what its tile shows.
 struct OfferCatalogueEntry {
-    pb::RecordModel record;
-    QString favouriteKey; // "<collection>:<id>"
+    OfferCatalogueItem item;
+    QString favouriteKey; // catalogueSource of the item
     QString title;
     QString subtitle;
     bool favourite = false;
@@ -38,11 +42,9 @@ struct OfferCatalogueFilter {
     bool favouritesOnly = false;
 };
 
-// The collection a tab reads.
-QString offerCatalogueCollection(const QString &tab);
 // The tab's entries before category, favourites and search: on the blocks tab only the released
 // ones (active and reviewed).
-QList<pb::RecordModel> offerCatalogueSource(const OfferBuilderCubit &cubit, const QString &tab);
+QList<OfferCatalogueItem> offerCatalogueSource(const OfferBuilderCubit &cubit, const QString &tab);
 // The non-empty categories of the tab's entries, sorted.
 QStringList offerCatalogueCategories(const OfferBuilderCubit &cubit, const QString &tab);
 // The entries shown for the filter, in catalogue order.

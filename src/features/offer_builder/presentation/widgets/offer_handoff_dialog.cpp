@@ -3,6 +3,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
+#include "features/offer_builder/data/models/offer_template_model.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 
 #include <QComboBox>
@@ -65,18 +66,16 @@ QCoro::Task<> handOff(std::shared_ptr<OfferBuilderCubit> cubit, std::optional<QS
 QCoro::Task<> storeTemplate(std::shared_ptr<OfferBuilderCubit> cubit, QString name,
                             std::optional<QString> section)
 {
-    const bool whole = !section.has_value();
-    const OfferDocument rows = offerTemplateRows(cubit->document(), section);
-    const QJsonObject fields{
-        {u"name"_s, name},
-        {u"kind"_s, whole ? u"offer"_s : u"section"_s},
-        {u"document"_s, rows.toJson()},
-        {u"introduction"_s, whole ? cubit->header().value(u"introduction"_s) : QString()},
-        {u"remark"_s, whole ? cubit->header().value(u"remark"_s) : QString()},
-        {u"active"_s, true},
-        {u"author"_s, cubit->repository().signedInUserId()},
-    };
-    co_await cubit->repository().saveTemplate(fields);
+    OfferTemplateValues values;
+    values.name = name;
+    values.wholeOffer = !section.has_value();
+    values.document = offerTemplateRows(cubit->document(), section).toJson();
+    if (values.wholeOffer) {
+        values.introduction = cubit->header().text(&OfferHeaderValues::introduction);
+        values.remark = cubit->header().text(&OfferHeaderValues::remark);
+    }
+    values.author = cubit->repository().signedInUserId();
+    co_await cubit->repository().saveTemplate(offerTemplateBody(values));
     co_await cubit->reloadCatalogue();
 }
 
@@ -105,19 +104,16 @@ OfferHandOffDialog::OfferHandOffDialog(const OfferBuilderCubit &cubit, QWidget *
     auto *layout = dialogColumn(this, u"Ans Büro übergeben"_s);
     auto *form = new Form;
     QList<DropdownItem> items{{QString(), u"Gemeinsamer Eingang"_s}};
-    for (const auto &user : cubit.catalogue().value(u"users"_s)) {
-        const QString role = user.getString(u"role"_s);
-        if (role == u"admin"_s || role == u"dispatcher"_s)
-            items.append({user.id(), user.getString(u"name"_s)});
-    }
-    m_colleague =
-        form->add(new DropdownFormField(u"assigned_to"_s, items, {.label = u"Kollege (optional)"_s}));
-    const QString current = cubit.header().value(u"assigned_to"_s);
+    for (const auto &colleague : cubit.catalogue().colleagues)
+        if (colleague.isOffice())
+            items.append({colleague.id, colleague.name});
+    m_colleague = form->add(new DropdownFormField(u"colleague"_s, items, {.label = u"Kollege (optional)"_s}));
+    const QString current = cubit.header().text(&OfferHeaderValues::assignedTo);
     if (!current.isEmpty())
         m_colleague->setValue(current);
-    m_note = form->add(
-        new TextFormField(u"notes"_s, {.label = u"Interne Notiz"_s, .multiLine = true, .lines = 4}));
-    m_note->setValue(cubit.header().value(u"notes"_s));
+    m_note =
+        form->add(new TextFormField(u"note"_s, {.label = u"Interne Notiz"_s, .multiLine = true, .lines = 4}));
+    m_note->setValue(cubit.header().text(&OfferHeaderValues::notes));
     layout->addWidget(form);
     std::tie(m_cancel, m_confirm) = dialogButtons(this, layout, u"Übergeben"_s);
 }

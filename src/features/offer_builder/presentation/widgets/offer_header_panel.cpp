@@ -73,18 +73,35 @@ private:
 };
 
 struct HeaderField {
-    QString key;
+    OfferHeaderField value;
     QString label;
     int lines;
 };
 
 const HeaderField headerFields[] = {
-    {u"title"_s, u"Titel"_s, 1},
-    {u"voucher_date"_s, u"Angebotsdatum (JJJJ-MM-TT)"_s, 1},
-    {u"introduction"_s, u"Einleitung"_s, 3},
-    {u"remark"_s, u"Schlusstext / Bedingungen"_s, 4},
-    {u"notes"_s, u"Interne Notizen"_s, 2},
+    {&OfferHeaderValues::title, u"Titel"_s, 1},
+    {&OfferHeaderValues::voucherDate, u"Angebotsdatum (JJJJ-MM-TT)"_s, 1},
+    {&OfferHeaderValues::introduction, u"Einleitung"_s, 3},
+    {&OfferHeaderValues::remark, u"Schlusstext / Bedingungen"_s, 4},
+    {&OfferHeaderValues::notes, u"Interne Notizen"_s, 2},
 };
+
+// The company name when there is one, else the name.
+QString clientTitle(const ClientModel &client)
+{
+    return client.companyName.isEmpty() ? client.name : client.companyName;
+}
+
+// The entry of `list` whose id is `id`; none for an empty id or one that is not there.
+template <class Model> const Model *entryOf(const QList<Model> &list, const QString &id)
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (const auto &entry : list)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
 
 // After "Neu anlegen": a failed reload keeps the lists there were, without a word.
 QCoro::Task<> reloadQuietly(std::shared_ptr<OfferBuilderCubit> cubit)
@@ -97,9 +114,8 @@ QCoro::Task<> reloadQuietly(std::shared_ptr<OfferBuilderCubit> cubit)
 
 } // namespace
 
-RecordPickSheet::RecordPickSheet(QWidget *parent, const QString &label, QList<pb::RecordModel> records,
-                                 Describe title, Describe subtitle)
-    : QDialog(parent), m_records(std::move(records))
+RecordPickSheet::RecordPickSheet(QWidget *parent, const QString &label, QList<RecordChoice> choices)
+    : QDialog(parent), m_choices(std::move(choices))
 {
     setWindowTitle(label);
     setAccessibleName(label);
@@ -119,10 +135,9 @@ RecordPickSheet::RecordPickSheet(QWidget *parent, const QString &label, QList<pb
     m_list->setAccessibleName(label);
     column->addWidget(m_list, 1);
 
-    for (const auto &record : m_records) {
-        const QString t = title(record);
-        const QString s = subtitle(record);
-        m_titles.append(t);
+    for (const auto &choice : std::as_const(m_choices)) {
+        const QString &t = choice.title;
+        const QString &s = choice.subtitle;
         m_haystacks.append((t + u' ' + s).toLower());
         auto *item = new QListWidgetItem(s.trimmed().isEmpty() ? t : t + u'\n' + s);
         item->setData(Qt::AccessibleTextRole, t);
@@ -167,17 +182,17 @@ QStringList RecordPickSheet::shownTitles() const
 {
     QStringList titles;
     for (const int i : m_shown)
-        titles.append(m_titles[i]);
+        titles.append(m_choices[i].title);
     return titles;
 }
 
 void RecordPickSheet::pick(int row)
 {
-    if (row < 0 || row >= m_records.size() || !m_shown.contains(row))
+    if (row < 0 || row >= m_choices.size() || !m_shown.contains(row))
         return;
-    const pb::RecordModel record = m_records[row];
+    const QString id = m_choices[row].id;
     close();
-    Q_EMIT picked(record);
+    Q_EMIT picked(id);
 }
 
 void RecordPickSheet::showEvent(QShowEvent *event)
@@ -221,7 +236,7 @@ OfferHeaderPanel::OfferHeaderPanel(std::shared_ptr<OfferBuilderCubit> cubit, Rou
     siteLine->addWidget(m_siteText, 1);
     m_removeSite = makeIconButton(u"close"_s, u"Baustelle entfernen"_s, m_siteRow);
     connect(m_removeSite, &QToolButton::clicked, this,
-            [this] { m_cubit->setHeader(u"construction_site"_s, QString()); });
+            [this] { m_cubit->setHeader(&OfferHeaderValues::constructionSite, QString()); });
     siteLine->addWidget(m_removeSite);
     cardColumn->addWidget(m_siteRow);
     column->addWidget(card);
@@ -267,40 +282,38 @@ bool OfferHeaderPanel::detailsOpen() const
     return m_detailsToggle->isChecked();
 }
 
-QString OfferHeaderPanel::lookUp(const QString &list, const QString &key, const QString &field) const
+QPlainTextEdit *OfferHeaderPanel::field(OfferHeaderField value) const
 {
-    const QString id = m_cubit->header().value(key);
-    if (id.isEmpty())
-        return {};
-    for (const auto &record : m_cubit->catalogue().value(list))
-        if (record.id() == id)
-            return record.getString(field);
-    return {};
+    for (const auto &[shown, edit] : m_fields)
+        if (shown == value)
+            return edit;
+    return nullptr;
 }
 
 void OfferHeaderPanel::rebuild()
 {
     const bool locked = m_cubit->locked();
     const auto &header = m_cubit->header();
+    const auto &catalogue = m_cubit->catalogue();
 
-    QString client = lookUp(u"clients"_s, u"client"_s, u"company_name"_s);
-    if (client.isEmpty())
-        client = lookUp(u"clients"_s, u"client"_s, u"name"_s);
+    const ClientModel *chosenClient = entryOf(catalogue.clients, header.text(&OfferHeaderValues::client));
+    const QString client = chosenClient ? clientTitle(*chosenClient) : QString();
     m_clientText->setText(client.isEmpty() ? u"Kunde auswählen"_s : client);
     m_clientArrow->setVisible(!locked);
     m_clientRow->setEnabled(!locked);
     m_clientRow->setAccessibleName(m_clientText->text());
 
-    const QString site = lookUp(u"construction_sites"_s, u"construction_site"_s, u"nickname"_s);
+    const QString siteId = header.text(&OfferHeaderValues::constructionSite);
+    const ConstructionSiteModel *chosenSite = entryOf(catalogue.sites, siteId);
+    const QString site = chosenSite ? chosenSite->nickname : QString();
     m_siteText->setText(site.isEmpty() ? u"Baustelle hinzufügen (optional)"_s : site);
     m_siteRow->setEnabled(!locked);
     m_siteRow->setAccessibleName(m_siteText->text());
-    m_removeSite->setVisible(!locked && !header.value(u"construction_site"_s).isEmpty());
+    m_removeSite->setVisible(!locked && !siteId.isEmpty());
 
-    m_review->setVisible(header.value(u"review_state"_s) == u"review"_s);
+    m_review->setVisible(header.reviewState == offer_review::review);
 
-    const QString title = header.contains(u"title"_s) ? header.value(u"title"_s) : u"Angebot"_s;
-    m_detailsTitle->setText(title);
+    m_detailsTitle->setText(header.title.value_or(u"Angebot"_s));
 
     // another offer (a copy) starts with the group closed again
     const QString detailsIdentity = m_cubit->id() + u":details"_s;
@@ -313,14 +326,13 @@ void OfferHeaderPanel::rebuild()
         m_fieldsIdentity = fieldsIdentity;
         buildFields();
     }
-    for (auto *field : std::as_const(m_fields))
-        field->setEnabled(!locked);
+    for (const auto &[value, edit] : std::as_const(m_fields))
+        edit->setEnabled(!locked);
 }
 
 void OfferHeaderPanel::buildFields()
 {
-    qDeleteAll(m_fields);
-    m_fields.clear();
+    m_fields.clear(); // the fields go with the items below
     while (auto *item = m_detailsColumn->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -331,24 +343,22 @@ void OfferHeaderPanel::buildFields()
         m_detailsColumn->addWidget(label);
         auto *field = new GrowingTextEdit(entry.lines, m_details);
         field->setAccessibleName(entry.label);
-        field->setPlainText(m_cubit->header().value(entry.key));
+        field->setPlainText(m_cubit->header().text(entry.value));
         label->setBuddy(field);
-        const QString key = entry.key;
+        const OfferHeaderField value = entry.value;
         connect(field, &QPlainTextEdit::textChanged, this,
-                [this, field, key] { m_cubit->setHeader(key, field->toPlainText()); });
+                [this, field, value] { m_cubit->setHeader(value, field->toPlainText()); });
         m_detailsColumn->addWidget(field);
-        m_fields.insert(entry.key, field);
+        m_fields.append({entry.value, field});
     }
 }
 
-void OfferHeaderPanel::openPicker(const QString &label, QList<pb::RecordModel> records,
-                                  RecordPickSheet::Describe title, RecordPickSheet::Describe subtitle,
-                                  std::function<void(const pb::RecordModel &)> onPick, QString createRoute)
+void OfferHeaderPanel::openPicker(const QString &label, QList<RecordChoice> choices,
+                                  std::function<void(const QString &)> onPick, QString createRoute)
 {
     if (m_cubit->locked())
         return;
-    auto *sheet =
-        new RecordPickSheet(window(), label, std::move(records), std::move(title), std::move(subtitle));
+    auto *sheet = new RecordPickSheet(window(), label, std::move(choices));
     m_sheet = sheet;
     connect(sheet, &RecordPickSheet::picked, this, std::move(onPick));
     connect(sheet, &RecordPickSheet::createWanted, this, [this, createRoute] {
@@ -361,37 +371,27 @@ void OfferHeaderPanel::openPicker(const QString &label, QList<pb::RecordModel> r
 
 void OfferHeaderPanel::chooseClient()
 {
+    QList<RecordChoice> choices;
+    for (const auto &client : m_cubit->catalogue().clients)
+        choices.append({client.id, clientTitle(client), client.postalCode + u' ' + client.city});
     openPicker(
-        u"Kunde wählen"_s, m_cubit->catalogue().value(u"clients"_s),
-        [](const pb::RecordModel &r) -> QString {
-            const QString company = r.getString(u"company_name"_s);
-            return company.isEmpty() ? r.getString(u"name"_s) : company;
-        },
-        [](const pb::RecordModel &r) -> QString {
-            return r.getString(u"postal_code"_s) + u' ' + r.getString(u"city"_s);
-        },
-        [this](const pb::RecordModel &record) {
-            m_cubit->setHeader(u"construction_site"_s, QString());
-            m_cubit->setHeader(u"client"_s, record.id());
+        u"Kunde wählen"_s, choices,
+        [this](const QString &id) {
+            m_cubit->setHeader(&OfferHeaderValues::constructionSite, QString());
+            m_cubit->setHeader(&OfferHeaderValues::client, id);
         },
         paths::clients.create());
 }
 
 void OfferHeaderPanel::chooseSite()
 {
-    const QString client = m_cubit->header().value(u"client"_s);
-    QList<pb::RecordModel> sites;
-    for (const auto &site : m_cubit->catalogue().value(u"construction_sites"_s)) {
-        const QString owner = site.getString(u"client"_s);
-        if (owner.isEmpty() || owner == client)
-            sites.append(site);
-    }
+    const QString client = m_cubit->header().text(&OfferHeaderValues::client);
+    QList<RecordChoice> choices;
+    for (const auto &site : m_cubit->catalogue().sites)
+        if (site.clientId.isEmpty() || site.clientId == client)
+            choices.append({site.id, site.nickname, site.street + u" · "_s + site.city});
     openPicker(
-        u"Baustelle wählen"_s, sites,
-        [](const pb::RecordModel &r) -> QString { return r.getString(u"nickname"_s); },
-        [](const pb::RecordModel &r) -> QString {
-            return r.getString(u"street"_s) + u" · "_s + r.getString(u"city"_s);
-        },
-        [this](const pb::RecordModel &record) { m_cubit->setHeader(u"construction_site"_s, record.id()); },
+        u"Baustelle wählen"_s, choices,
+        [this](const QString &id) { m_cubit->setHeader(&OfferHeaderValues::constructionSite, id); },
         paths::constructionSites.create());
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/pocketbase/record_model.h"
+#include "features/offer_builder/data/models/offer_draft.h"
 
 #include <QDialog>
 #include <QList>
@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class OfferBuilderCubit;
 class QLabel;
@@ -20,6 +21,13 @@ class Router;
 class SearchField;
 class TapFrame;
 
+// One record offered by a RecordPickSheet.
+struct RecordChoice {
+    QString id;
+    QString title;
+    QString subtitle;
+};
+
 // A searchable choice of one record in a sheet over the lower 80 % of the window: a search
 // field, "Neu anlegen" and the matching records. Every word of the search must occur in a
 // record's title or subtitle. Opened with open(); answers once and deletes itself.
@@ -27,10 +35,7 @@ class RecordPickSheet : public QDialog
 {
     Q_OBJECT
 public:
-    using Describe = std::function<QString(const pb::RecordModel &)>;
-
-    RecordPickSheet(QWidget *parent, const QString &label, QList<pb::RecordModel> records, Describe title,
-                    Describe subtitle);
+    RecordPickSheet(QWidget *parent, const QString &label, QList<RecordChoice> choices);
 
     // The records that match the search text, in the given order.
     static QList<int> matching(const QString &search, const QStringList &haystacks);
@@ -43,7 +48,8 @@ public:
     void pick(int shownRow);
 
 Q_SIGNALS:
-    void picked(const pb::RecordModel &record);
+    // The id of the chosen record.
+    void picked(const QString &id);
     // "Neu anlegen": the sheet has closed without a choice.
     void createWanted();
 
@@ -53,8 +59,7 @@ protected:
 private:
     void filter(const QString &search);
 
-    QList<pb::RecordModel> m_records;
-    QStringList m_titles;
+    QList<RecordChoice> m_choices;
     QStringList m_haystacks;
     QList<int> m_shown;
     SearchField *m_search;
@@ -82,16 +87,14 @@ public:
     QLabel *reviewMarker() const { return m_review; }
     QToolButton *detailsToggle() const { return m_detailsToggle; }
     bool detailsOpen() const;
-    QPlainTextEdit *field(const QString &key) const { return m_fields.value(key); }
+    QPlainTextEdit *field(OfferHeaderField value) const;
     // The sheet open now, if any.
     RecordPickSheet *openSheet() const { return m_sheet; }
 
 private:
     void buildFields();
-    QString lookUp(const QString &list, const QString &key, const QString &field) const;
-    void openPicker(const QString &label, QList<pb::RecordModel> records, RecordPickSheet::Describe title,
-                    RecordPickSheet::Describe subtitle, std::function<void(const pb::RecordModel &)> onPick,
-                    QString createRoute);
+    void openPicker(const QString &label, QList<RecordChoice> choices,
+                    std::function<void(const QString &)> onPick, QString createRoute);
 
     std::shared_ptr<OfferBuilderCubit> m_cubit;
     Router &m_router;
@@ -106,7 +109,7 @@ private:
     QLabel *m_detailsTitle;
     QWidget *m_details;
     QVBoxLayout *m_detailsColumn;
-    QMap<QString, QPlainTextEdit *> m_fields;
+    QList<std::pair<OfferHeaderField, QPlainTextEdit *>> m_fields;
     QString m_detailsIdentity;
     QString m_fieldsIdentity;
     QPointer<RecordPickSheet> m_sheet;

@@ -1,0 +1,28 @@
+#include "features/offer_builder/data/models/offer_catalogue_model.h"
+
+using namespace Qt::StringLiterals;
+
+CatalogueArticle CatalogueArticle::fromRecord(const pb::RecordModel &record)
+{
+    return {ArticleModel::fromRecord(record), record.getString(u"category"_s)};
+}
+
+OfferColleague OfferColleague::fromRecord(const pb::RecordModel &record)
+{
+    return {record.id(), record.getString(u"name"_s), fromString<UserRole>(record.getString(u"role"_s))};
+}
+
+QString catalogueSource(const CatalogueArticle &article)
+{
+    return u"articles:"_s + article.article.id;
+}
+
+QString catalogueSource(const OfferBlockModel &block)
+{
+    return u"offer_blocks:"_s + block.id;
+}
+
+QString catalogueSource(const OfferTemplateModel &offerTemplate)
+{
+    return u"offer_templates:"_s + offerTemplate.id;
+}
