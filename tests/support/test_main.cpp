@@ -1,3 +1,5 @@
+#include "core/state/service_registry.h"
+#include "support/kept_for_run.h"
 #include "support/test_server.h"
 #include "support/wait.h"
 
@@ -17,6 +19,16 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:QPdfDocumentPrivate::initiateAsyncLoadWithTotalSizeKnown\n";
 }
 
+namespace
+{
+// Every test meets an empty process-wide registry: what a test registers there is made over a
+// session of its own, which ends with the test, so no later test may reach it through the registry.
+class FreshRegistryPerTest : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override { ServiceRegistry::instance().reset(); }
+};
+} // namespace
+
 int main(int argc, char **argv)
 {
     // Discovery and runs need no display.
@@ -25,9 +37,14 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRegistryPerTest);
     const int result = RUN_ALL_TESTS();
-    // A server kept for the whole run (a static of some test) ends with the run, not after it.
+    // A server or a session kept for the whole run (a static of some test) ends with the run, not
+    // after it: a request still on its way then would be finished by the network thread while the
+    // process takes down what that thread hands its answer to.
     testsupport::stopPrivateServers();
+    ServiceRegistry::instance().reset();
+    testsupport::endKeptForRun();
     testsupport::endFixtureRequests();
     // Let what the last test queued, deferred deletions included, run before the leak check at exit.
     testsupport::settle();

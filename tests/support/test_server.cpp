@@ -1,4 +1,5 @@
 #include "support/test_server.h"
+#include "support/kept_for_run.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -314,6 +315,27 @@ void stopPrivateServers()
     const auto servers = runningServers();
     for (auto *server : servers)
         server->stop();
+}
+
+namespace
+{
+QList<std::shared_ptr<void>> &keptForRun()
+{
+    static QList<std::shared_ptr<void>> kept;
+    return kept;
+}
+} // namespace
+
+void detail::keep(std::shared_ptr<void> object)
+{
+    keptForRun().append(std::move(object));
+}
+
+void endKeptForRun()
+{
+    auto &kept = keptForRun();
+    while (!kept.isEmpty())
+        kept.takeLast().reset();
 }
 
 QString unique(const QString &prefix)

@@ -11,6 +11,7 @@
 #include "features/auth/data/repositories/auth_repository.h"
 #include "features/auth/presentation/cubits/auth_cubit.h"
 #include "features/auth/presentation/pages/login_page.h"
+#include "support/kept_for_run.h"
 #include "support/test_server.h"
 
 #include <QCoreApplication>
@@ -72,15 +73,19 @@ QString titleOf(QWidget *page)
 }
 
 // The route builders look their repositories up in the process-wide registry, as at start-up:
-// register them once over a session of this test process (never destroyed, like the program's).
+// registered over one session of this test process, which the pages of every test share. It ends
+// with the run, before the application object: pages leave their reads on the way when they go.
 void ensureServices()
 {
     auto &registry = ServiceRegistry::instance();
     if (registry.contains<AuthRepository>())
         return;
-    static auto *session = new PocketBaseService(QUrl(testsupport::TestServer::shared().url()),
-                                                 std::make_shared<InMemorySecureStore>());
-    testsupport::await(session->initialize());
+    static PocketBaseService *session = [] {
+        auto *kept = keepForRun(std::make_unique<PocketBaseService>(
+            QUrl(testsupport::TestServer::shared().url()), std::make_shared<InMemorySecureStore>()));
+        testsupport::await(kept->initialize());
+        return kept;
+    }();
     registerServices(registry, *session);
 }
 
