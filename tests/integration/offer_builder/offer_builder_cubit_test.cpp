@@ -597,7 +597,7 @@ TEST(OfferBuilderCubit, OpeningRefusesOtherRolesAndOtherDocuments)
     Desk desk;
     const auto invoice = TestServer::shared().createRecord(
         u"offers"_s,
-        {{u"client"_s, desk.clientId}, {u"document_type"_s, u"invoice"_s}, {u"title"_s, u"Rechnung"_s}});
+        offerBody({.documentType = DocumentType::invoice, .client = desk.clientId, .title = u"Rechnung"_s}));
     auto cubit = desk.open(idOf(invoice));
     EXPECT_EQ(cubit->errorText(), u"Dieser Editor ist für Angebote vorgesehen."_s);
     EXPECT_EQ(cubit->header().title, u"Angebot"_s);
@@ -608,14 +608,13 @@ TEST(OfferBuilderCubit, OpeningRefusesOtherRolesAndOtherDocuments)
 TEST(OfferBuilderCubit, AnOlderOfferOpensWithOnePositionPerLine)
 {
     Desk desk;
-    const QJsonArray lines{LineItemModel{u"Container"_s, u""_s, 2, u"Stk"_s, 80, 19}.toJson(),
-                           LineItemModel{u"Transport"_s, u"Abholung"_s, 1, u"psch"_s, 45.5, 19}.toJson()};
-    const auto offer =
-        TestServer::shared().createRecord(u"offers"_s, {{u"client"_s, desk.clientId},
-                                                        {u"document_type"_s, u"quotation"_s},
-                                                        {u"voucher_date"_s, u"2024-05-06 00:00:00.000Z"_s},
-                                                        {u"invoice_ninja_id"_s, u"ninja-1"_s},
-                                                        {u"line_items_json"_s, lines}});
+    const auto offer = TestServer::shared().createRecord(
+        u"offers"_s,
+        offerBody({.invoiceNinjaId = u"ninja-1"_s,
+                   .client = desk.clientId,
+                   .voucherDate = QDate(2024, 5, 6),
+                   .lineItems = {LineItemModel{u"Container"_s, u""_s, 2, u"Stk"_s, 80, 19},
+                                 LineItemModel{u"Transport"_s, u"Abholung"_s, 1, u"psch"_s, 45.5, 19}}}));
     auto cubit = desk.open(idOf(offer));
     EXPECT_FALSE(cubit->errorText().has_value()) << cubit->errorText()->toStdString();
     ASSERT_EQ(cubit->document().rows.size(), 2);

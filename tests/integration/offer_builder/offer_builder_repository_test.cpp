@@ -116,8 +116,8 @@ TEST(OfferBuilderRepository, CostingsOfAnOfferWithoutCostingsAreEmpty)
     SignedInClient dispatcher(u"dispatcher"_s);
     OfferBuilderRepository repository(*dispatcher);
     const QString client = newClient(server, unique(u"Kunde"_s));
-    const auto offer =
-        server.createRecord(u"offers"_s, {{u"client"_s, client}, {u"document_type"_s, u"quotation"_s}});
+    const auto offer = server.createRecord(
+        u"offers"_s, offerBody({.documentType = DocumentType::quotation, .client = client}));
     EXPECT_EQ(await(repository.getCosts(idOf(offer))), QJsonObject());
     // an id that was never saved: no record, no failure
     EXPECT_EQ(await(repository.getCosts(u"0123456789abcde"_s)), QJsonObject());
