@@ -1,5 +1,6 @@
 #include "core/state/launch.h"
 #include "core/widgets/app_bar.h"
+#include "features/shared/data/models/construction_site_model.h"
 #include "features/shared/presentation/timeline_host.h"
 #include "features/shared/presentation/week_timeline_view.h"
 #include "features/tours/presentation/cubits/vehicle_timeline_cubit.h"
