@@ -22,9 +22,12 @@ QStringList namesWith(const QList<ArticleModel> &articles, const QString &tag)
 
 QJsonObject articleRecord(const QString &name, int sortOrder, bool active)
 {
-    return {{u"name"_s, name},        {u"unit_name"_s, u"Stk"_s},
-            {u"unit_price_net"_s, 1}, {u"sort_order"_s, sortOrder},
-            {u"is_active"_s, active}, {u"category"_s, u"material"_s}};
+    return articleFormBody({.name = name,
+                            .unitName = u"Stk"_s,
+                            .unitPriceNet = u"1"_s,
+                            .sortOrder = QString::number(sortOrder),
+                            .category = wireString(ArticleCategory::material),
+                            .isActive = active});
 }
 
 } // namespace
@@ -48,21 +51,22 @@ TEST(ArticleRepository, CreateAndUpdateGiveTheStoredArticle)
     SignedInClient worker(u"worker"_s);
     ArticleRepository repository(*worker);
     const QString name = unique(u"Bagger"_s);
-    const auto created = await(repository.create({{u"name"_s, name},
-                                                  {u"description"_s, QJsonValue::Null},
-                                                  {u"unit_name"_s, u"Stunde"_s},
-                                                  {u"unit_price_net"_s, 12.345},
-                                                  {u"tax_rate"_s, 7.5},
-                                                  {u"category"_s, u"erdarbeiten"_s},
-                                                  {u"is_active"_s, true},
-                                                  {u"sort_order"_s, 4}}));
+    ArticleFormValues values{.name = name,
+                             .unitName = u"Stunde"_s,
+                             .unitPriceNet = u"12.345"_s,
+                             .taxRate = u"7.5"_s,
+                             .sortOrder = u"4"_s,
+                             .category = wireString(ArticleCategory::erdarbeiten),
+                             .isActive = true};
+    const auto created = await(repository.create(articleFormBody(values)));
     EXPECT_FALSE(created.id.isEmpty());
     EXPECT_EQ(created.unitPriceNet, 12.345);
     EXPECT_EQ(created.taxRate, 7.5);
     EXPECT_EQ(created.category, ArticleCategory::erdarbeiten);
     EXPECT_FALSE(created.description.has_value());
 
-    const auto updated = await(repository.update(created.id, {{u"is_active"_s, false}}));
+    values.isActive = false;
+    const auto updated = await(repository.update(created.id, articleFormBody(values)));
     EXPECT_FALSE(updated.isActive);
     EXPECT_EQ(updated.name, name);
     EXPECT_EQ(updated.unitPriceNet, 12.345);

@@ -12,19 +12,25 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QJsonObject itemBody(const QString &identifier, const QString &category, bool rentable, const QString &status)
+// A machine at the home yard as the form saves it; a rentable one at 150 a day.
+EquipmentFormValues machine(const QString &identifier, EquipmentCategory category, bool rentable,
+                            EquipmentStatus status)
 {
-    return QJsonObject{{u"name"_s, u"Gerät"_s},
-                       {u"identifier"_s, identifier},
-                       {u"category"_s, category},
-                       {u"status"_s, status},
-                       {u"is_rentable"_s, rentable},
-                       {u"daily_rental_rate"_s, rentable ? 150 : 0},
-                       {u"is_at_homebase"_s, true},
-                       {u"current_site"_s, QJsonValue::Null},
-                       {u"assignment_start"_s, QJsonValue::Null},
-                       {u"assignment_end"_s, QJsonValue::Null},
-                       {u"notes"_s, QJsonValue::Null}};
+    return {.name = u"Gerät"_s,
+            .identifier = identifier,
+            .category = category,
+            .status = status,
+            .isRentable = rentable,
+            .dailyRentalRate = rentable ? 150.0 : 0.0};
+}
+
+ConstructionSiteInput siteInput(const QString &nickname,
+                                ConstructionSiteStatus status = ConstructionSiteStatus::geplant)
+{
+    ConstructionSiteInput input;
+    input.nickname = nickname;
+    input.status = wireString(status);
+    return input;
 }
 
 // The identifiers of the items that carry this test's tag, in list order.
@@ -46,20 +52,21 @@ TEST(EquipmentRepository, ListsByEquipmentNumberWithTheSiteExpanded)
     SignedInClient office(u"dispatcher"_s, server, proxy.url());
     EquipmentRepository equipment(*office);
     const QString tag = unique(u"G"_s);
-    const auto site = server.createRecord(u"construction_sites"_s, QJsonObject{{u"nickname"_s, tag}});
-    const QString siteId = site.value(u"id"_s).toString();
+    const QString siteId =
+        idOf(server.createRecord(u"construction_sites"_s, constructionSiteBody(siteInput(tag), true)));
 
-    auto away = itemBody(tag + u"-2"_s, u"bagger"_s, false, u"im_einsatz"_s);
-    away.insert(u"is_at_homebase"_s, false);
-    away.insert(u"current_site"_s, siteId);
-    away.insert(u"assignment_start"_s, u"2026-05-01"_s);
-    const auto created = await(equipment.create(away));
+    auto away = machine(tag + u"-2"_s, EquipmentCategory::bagger, false, EquipmentStatus::imEinsatz);
+    away.isAtHomebase = false;
+    away.currentSiteId = siteId;
+    away.assignmentStart = QDate(2026, 5, 1);
+    const auto created = await(equipment.create(equipmentFormBody(away)));
     EXPECT_EQ(created.status, EquipmentStatus::imEinsatz);
     EXPECT_EQ(created.currentSiteId, siteId);
     EXPECT_FALSE(created.currentSite.has_value()); // writes expand nothing
     EXPECT_EQ(created.assignmentStart, QDateTime(QDate(2026, 5, 1), QTime(0, 0), Qt::UTC));
     EXPECT_FALSE(created.dailyRentalRate.has_value());
-    await(equipment.create(itemBody(tag + u"-1"_s, u"walze"_s, true, u"verfuegbar"_s)));
+    await(equipment.create(equipmentFormBody(
+        machine(tag + u"-1"_s, EquipmentCategory::walze, true, EquipmentStatus::verfuegbar))));
 
     const auto all = await(equipment.getAll());
     const QUrlQuery query(QUrl(QString::fromUtf8(proxy.requests().last().path)));
@@ -74,7 +81,8 @@ TEST(EquipmentRepository, ListsByEquipmentNumberWithTheSiteExpanded)
     }
 
     // the status is written in its wire form and read back
-    const auto serviced = await(equipment.update(created.id, QJsonObject{{u"status"_s, u"in_wartung"_s}}));
+    away.status = EquipmentStatus::inWartung;
+    const auto serviced = await(equipment.update(created.id, equipmentFormBody(away)));
     EXPECT_EQ(serviced.status, EquipmentStatus::inWartung);
     EXPECT_EQ(serviced.currentSiteId, siteId);
     await(equipment.remove(created.id));
@@ -89,14 +97,19 @@ TEST(EquipmentRepository, RentableByCategoryBindsTheCategoryIntoTheFilter)
     EquipmentRepository equipment(*office);
     const QString tag = unique(u"R"_s);
     const QString quoted = u"o'"_s + tag;
+    using enum EquipmentStatus;
+    const auto plate = EquipmentCategory::ruettelplatte;
     QList<QJsonObject> bodies{
-        itemBody(tag + u"-1"_s, u"ruettelplatte"_s, true, u"verfuegbar"_s),
-        itemBody(tag + u"-2"_s, u"ruettelplatte"_s, true, u"im_einsatz"_s),
-        itemBody(tag + u"-3"_s, u"ruettelplatte"_s, false, u"verfuegbar"_s),
-        itemBody(tag + u"-4"_s, u"kran"_s, true, u"verfuegbar"_s),
-        itemBody(tag + u"-5"_s, quoted, true, u"verfuegbar"_s),
-        itemBody(tag + u"-0"_s, u"ruettelplatte"_s, true, u"verfuegbar"_s),
+        equipmentFormBody(machine(tag + u"-1"_s, plate, true, verfuegbar)),
+        equipmentFormBody(machine(tag + u"-2"_s, plate, true, imEinsatz)),
+        equipmentFormBody(machine(tag + u"-3"_s, plate, false, verfuegbar)),
+        equipmentFormBody(machine(tag + u"-4"_s, EquipmentCategory::kran, true, verfuegbar)),
+        equipmentFormBody(machine(tag + u"-0"_s, plate, true, verfuegbar)),
     };
+    // a category no form offers: only a record written by hand holds it
+    QJsonObject odd = equipmentFormBody(machine(tag + u"-5"_s, plate, true, verfuegbar));
+    odd.insert(u"category"_s, quoted);
+    bodies.append(odd);
     server.createRecords(u"equipment"_s, bodies);
 
     const auto plates = await(equipment.getRentableByCategory(EquipmentCategory::ruettelplatte));
@@ -126,12 +139,11 @@ TEST(EquipmentRepository, OffersOnlyActiveAndPlannedSitesByNickname)
     SignedInClient office(u"dispatcher"_s, server);
     EquipmentRepository equipment(*office);
     const QString tag = unique(u"S"_s);
-    for (const auto &[suffix, status] : QList<std::pair<QString, QString>>{{u"-c"_s, u"aktiv"_s},
-                                                                           {u"-a"_s, u"geplant"_s},
-                                                                           {u"-b"_s, u"pausiert"_s},
-                                                                           {u"-d"_s, u"abgeschlossen"_s}})
+    using enum ConstructionSiteStatus;
+    for (const auto &[suffix, status] : QList<std::pair<QString, ConstructionSiteStatus>>{
+             {u"-c"_s, aktiv}, {u"-a"_s, geplant}, {u"-b"_s, pausiert}, {u"-d"_s, abgeschlossen}})
         server.createRecord(u"construction_sites"_s,
-                            QJsonObject{{u"nickname"_s, QString(tag + suffix)}, {u"status"_s, status}});
+                            constructionSiteBody(siteInput(tag + suffix, status), true));
     const auto sites = await(equipment.getAssignableSites());
     QStringList offered;
     for (const auto &site : sites)

@@ -1,5 +1,6 @@
 #include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
+#include "support/seed_fleet.h"
 #include "support/signed_in_client.h"
 
 #include <gtest/gtest.h>
@@ -38,14 +39,12 @@ TEST(EquipmentRentalListCubit, AnActionClearsTheFilterWithItsReloadAndAFailureSt
     auto &server = TestServer::shared();
     SignedInClient office(u"dispatcher"_s, server);
     auto repository = std::make_shared<EquipmentRentalRepository>(*office);
-    const QString client =
-        server.createRecord(u"clients"_s, QJsonObject{{u"name"_s, unique(u"F"_s)}}).value(u"id"_s).toString();
-    const auto pending =
-        server.createRecord(u"equipment_rentals"_s, QJsonObject{{u"client"_s, client},
-                                                                {u"status"_s, u"pending"_s},
-                                                                {u"start_date"_s, u"2029-03-01"_s},
-                                                                {u"end_date"_s, u"2029-03-04"_s}});
-    const QString id = pending.value(u"id"_s).toString();
+    ClientFormValues client;
+    client.name = unique(u"F"_s);
+    const QString clientId = idOf(server.createRecord(u"clients"_s, clientFormBody(client)));
+    const QString id = idOf(server.createRecord(
+        u"equipment_rentals"_s,
+        rentalBody({.clientId = clientId, .startDate = QDate(2029, 3, 1), .endDate = QDate(2029, 3, 4)})));
 
     auto cubit = std::make_shared<EquipmentRentalListCubit>(repository);
     // before anything is loaded a filter does nothing
@@ -83,17 +82,11 @@ TEST(EquipmentRentalListCubit, ADetailPagesHolderRunsItsActionWithoutReading)
     auto &server = TestServer::shared();
     SignedInClient office(u"dispatcher"_s, server);
     auto repository = std::make_shared<EquipmentRentalRepository>(*office);
-    const auto pending =
-        server.createRecord(u"equipment_rentals"_s, QJsonObject{{u"status"_s, u"pending"_s},
-                                                                {u"start_date"_s, u"2029-04-01"_s},
-                                                                {u"end_date"_s, u"2029-04-02"_s}});
+    const QString pending = idOf(server.createRecord(
+        u"equipment_rentals"_s, rentalBody({.startDate = QDate(2029, 4, 1), .endDate = QDate(2029, 4, 2)})));
     auto cubit = std::make_shared<EquipmentRentalListCubit>(repository);
     Recorder recorder(*cubit);
-    EXPECT_FALSE(await(cubit->deleteRental(pending.value(u"id"_s).toString())).has_value());
+    EXPECT_FALSE(await(cubit->deleteRental(pending)).has_value());
     EXPECT_TRUE(recorder.states.isEmpty());
-    EXPECT_EQ(server
-                  .admin("GET",
-                         u"/api/collections/equipment_rentals/records/"_s + pending.value(u"id"_s).toString())
-                  .status,
-              404);
+    EXPECT_EQ(server.admin("GET", u"/api/collections/equipment_rentals/records/"_s + pending).status, 404);
 }

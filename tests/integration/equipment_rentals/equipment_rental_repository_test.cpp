@@ -1,10 +1,9 @@
 #include "core/pocketbase/client_exception.h"
-#include "core/utils/date_utils.h"
 #include "features/equipment/data/repositories/equipment_repository.h"
 #include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"
+#include "features/shared/data/models/linked_offers.h"
+#include "support/seed_fleet.h"
 #include "support/signed_in_client.h"
-
-#include <QJsonArray>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -33,19 +32,22 @@ EquipmentRentalFormValues formValues(const QString &clientId, QDate start, QDate
 
 QString createClient(TestServer &server, const QString &name)
 {
-    return server.createRecord(u"clients"_s, QJsonObject{{u"name"_s, name}}).value(u"id"_s).toString();
+    ClientFormValues client;
+    client.name = name;
+    return idOf(server.createRecord(u"clients"_s, clientFormBody(client)));
 }
 
 QString createCrane(TestServer &server, const QString &identifier)
 {
-    return server
-        .createRecord(u"equipment"_s, QJsonObject{{u"name"_s, u"Kran"_s},
-                                                  {u"identifier"_s, identifier},
-                                                  {u"category"_s, u"kran"_s},
-                                                  {u"status"_s, u"verfuegbar"_s},
-                                                  {u"is_rentable"_s, true}})
-        .value(u"id"_s)
-        .toString();
+    return idOf(server.createRecord(u"equipment"_s, equipmentFormBody({.name = u"Kran"_s,
+                                                                       .identifier = identifier,
+                                                                       .category = EquipmentCategory::kran,
+                                                                       .isRentable = true})));
+}
+
+EquipmentRentalModel storedRental(TestServer &server, const QString &id)
+{
+    return EquipmentRentalModel::fromRecord(pb::RecordModel(server.getRecord(u"equipment_rentals"_s, id)));
 }
 
 // The server's message of a refused call, empty when the call went through.
@@ -78,15 +80,15 @@ TEST(EquipmentRentalRepository, WalksARentalThroughItsLifeWithEverythingExpanded
     const QString tag = unique(u"V"_s);
     const QString clientId = createClient(server, tag);
     const QString crane = createCrane(server, tag);
-    const auto site = server.createRecord(u"construction_sites"_s, QJsonObject{{u"nickname"_s, tag}})
-                          .value(u"id"_s)
-                          .toString();
+    ConstructionSiteInput site;
+    site.nickname = tag;
+    const QString siteId =
+        idOf(server.createRecord(u"construction_sites"_s, constructionSiteBody(site, true)));
 
     auto values = formValues(clientId, QDate(2026, 3, 28), QDate(2026, 4, 2));
-    values.constructionSiteId = site;
-    auto body = equipmentRentalFormBody(values);
-    body.insert(u"status"_s, u"active"_s); // the repository makes every new rental pending
-    const auto created = await(rentals.create(body));
+    values.constructionSiteId = siteId;
+    // the repository makes every new rental pending
+    const auto created = await(rentals.create(rentalBody(values, RentalStatus::active)));
     EXPECT_EQ(created.status, RentalStatus::pending);
     ASSERT_TRUE(created.client && created.constructionSite);
     EXPECT_EQ(created.client->name, tag);
@@ -101,7 +103,7 @@ TEST(EquipmentRentalRepository, WalksARentalThroughItsLifeWithEverythingExpanded
     const auto offer =
         server.createRecord(u"offers"_s, offerBody({.documentType = DocumentType::invoice, .title = tag}));
     server.admin("PATCH", u"/api/collections/equipment_rentals/records/"_s + created.id,
-                 QJsonObject{{u"linked_offers"_s, QJsonArray{offer.value(u"id"_s)}}});
+                 linkOfferChange(idOf(offer)));
 
     const auto approved = await(rentals.approveRental(created.id, crane));
     EXPECT_EQ(approved.status, RentalStatus::approved);
@@ -218,8 +220,7 @@ TEST(EquipmentRentalRepository, ServerRefusesChangesTheStoredStatusDoesNotAllow)
         for (const auto &step : c.walk)
             await(step(rental.id));
         EXPECT_EQ(refusal(c.attempt(rental.id)), QString::fromUtf8(c.message)) << c.message;
-        const auto stored = server.getRecord(u"equipment_rentals"_s, rental.id);
-        EXPECT_EQ(stored.value(u"status"_s).toString(), wireString(c.status)) << c.message;
+        EXPECT_EQ(storedRental(server, rental.id).status, c.status) << c.message;
     }
 
     // approving needs a machine
@@ -283,10 +284,9 @@ TEST(EquipmentRentalRepository, AMachineGoesToOneRentalPerDay)
     EXPECT_EQ(await(rentals.approveRental(late.id, first)).equipmentId, first);
 
     // a rental without an end date holds its machine from its start on, for good
-    server.createRecord(u"equipment_rentals"_s, QJsonObject{{u"client"_s, clientId},
-                                                            {u"equipment"_s, second},
-                                                            {u"status"_s, u"approved"_s},
-                                                            {u"start_date"_s, u"2032-07-01"_s}});
+    server.createRecord(
+        u"equipment_rentals"_s,
+        rentalBody({.clientId = clientId, .startDate = QDate(2032, 7, 1)}, RentalStatus::approved, second));
     EXPECT_EQ(offered(rentalFor(QDate(2035, 1, 1), QDate(2035, 1, 2))), (QStringList{first}));
     EXPECT_EQ(offered(rentalFor(QDate(2032, 6, 1), QDate(2032, 6, 30))), (QStringList{first, second}));
 }
@@ -308,7 +308,5 @@ TEST(EquipmentRentalRepository, ServerRefusesAPeriodThatEndsBeforeItStarts)
     EXPECT_EQ(refusal(rentals.update(sameDay.id, equipmentRentalFormBody(formValues(
                                                      clientId, QDate(2026, 5, 3), QDate(2026, 4, 30))))),
               message);
-    EXPECT_EQ(parseCalendarDate(
-                  server.getRecord(u"equipment_rentals"_s, sameDay.id).value(u"end_date"_s).toString()),
-              QDate(2026, 5, 3));
+    EXPECT_EQ(storedRental(server, sameDay.id).endDate, QDate(2026, 5, 3));
 }

@@ -1,5 +1,6 @@
 #include "features/vehicles/data/repositories/vehicle_repository.h"
 #include "support/recording_proxy.h"
+#include "support/seed_fleet.h"
 #include "support/signed_in_client.h"
 
 #include <QJsonDocument>
@@ -23,16 +24,17 @@ QString queryValue(const QUrlQuery &query, const QString &key)
     return query.queryItemValue(key, QUrl::FullyDecoded);
 }
 
-// The body a vehicle form sends: no position keys.
-QJsonObject formBody(const QString &nickname, const QJsonValue &driver, const QJsonValue &truck)
+// What a vehicle form saves: an Abroller that leaves out the 6 m³ skip and adds the 3 m³ one.
+VehicleFormValues formValues(const QString &nickname, const std::optional<QString> &driver = std::nullopt,
+                             const std::optional<QString> &truck = std::nullopt)
 {
-    return QJsonObject{{u"type"_s, u"abroller"_s},
-                       {u"nickname"_s, nickname},
-                       {u"number_plate"_s, u"L-T 1"_s},
-                       {u"assigned_user"_s, driver},
-                       {u"truck_configuration"_s, truck},
-                       {u"excluded_container_types"_s, QJsonArray{u"c6"_s}},
-                       {u"additional_container_types"_s, QJsonArray{u"m3"_s}}};
+    return {.type = VehicleType::abroller,
+            .nickname = nickname,
+            .numberPlate = u"L-T 1"_s,
+            .assignedUserId = driver,
+            .truckConfigurationId = truck,
+            .excludedContainerTypes = QList{ContainerStructureType::c6},
+            .additionalContainerTypes = QList{ContainerStructureType::m3}};
 }
 
 // Matches a call that fails with this status of the server.
@@ -50,19 +52,20 @@ TEST(VehicleRepository, ListsByNicknameWithDriverAndTruckClassExpanded)
     SignedInClient office(u"dispatcher"_s, server, proxy.url());
     VehicleRepository vehicles(*office);
     const QString tag = unique(u"Fz"_s);
-    const auto truck =
-        server.createRecord(u"truck_configurations"_s, QJsonObject{{u"name"_s, tag}, {u"hourly_rate"_s, 95}});
+    const QString truck = idOf(server.createRecord(
+        u"truck_configurations"_s, truckConfigurationFormBody({.name = tag, .hourlyRate = 95})));
 
-    const auto driven = await(vehicles.create(formBody(tag + u"-b"_s, office.user.id, truck.value(u"id"_s))));
+    const auto driven =
+        await(vehicles.create(vehicleFormBody(formValues(tag + u"-b"_s, office.user.id, truck))));
     // create expands nothing: the driver's id, not the name
     EXPECT_EQ(driven.assignedUserId, office.user.id);
     EXPECT_FALSE(driven.assignedUserName.has_value());
-    EXPECT_EQ(driven.truckConfigurationId, truck.value(u"id"_s).toString());
+    EXPECT_EQ(driven.truckConfigurationId, truck);
     EXPECT_FALSE(driven.truckConfiguration.has_value());
     EXPECT_EQ(driven.compatibleContainerTypes(),
               (QList{ContainerStructureType::c15, ContainerStructureType::c33,
                      ContainerStructureType::kombi15, ContainerStructureType::m3}));
-    const auto bare = await(vehicles.create(formBody(tag + u"-a"_s, QJsonValue::Null, QJsonValue::Null)));
+    const auto bare = await(vehicles.create(vehicleFormBody(formValues(tag + u"-a"_s))));
     EXPECT_EQ(bare.assignedUserId, QString());
     EXPECT_FALSE(bare.truckConfigurationId.has_value());
 
@@ -94,16 +97,12 @@ TEST(VehicleRepository, UpdateKeepsTheReportedPositionAndNullClearsTheDriver)
     SignedInClient office(u"dispatcher"_s);
     VehicleRepository vehicles(*office);
     const QString tag = unique(u"Fz"_s);
-    const auto stored =
-        server.createRecord(u"vehicles"_s, QJsonObject{{u"type"_s, u"absetzer"_s},
-                                                       {u"nickname"_s, tag},
-                                                       {u"assigned_user"_s, office.user.id},
-                                                       {u"latitude"_s, 51.3397},
-                                                       {u"longitude"_s, 12.3731},
-                                                       {u"location_updated"_s, u"2026-12-01 07:30:00"_s}});
+    const QString stored = idOf(server.createRecord(
+        u"vehicles"_s,
+        vehicleBody({.type = VehicleType::absetzer, .nickname = tag, .assignedUserId = office.user.id},
+                    {51.3397, 12.3731, QDateTime(QDate(2026, 12, 1), QTime(7, 30), Qt::UTC)})));
 
-    const auto updated = await(
-        vehicles.update(stored.value(u"id"_s).toString(), formBody(tag, QJsonValue::Null, QJsonValue::Null)));
+    const auto updated = await(vehicles.update(stored, vehicleFormBody(formValues(tag))));
     EXPECT_EQ(updated.type, VehicleType::abroller);
     EXPECT_EQ(updated.assignedUserId, QString());
     EXPECT_EQ(updated.latitude, 51.3397);
@@ -141,8 +140,7 @@ TEST(VehicleRepository, RemoveDeletesAndAnUnknownIdFailsWithTheServersStatus)
 {
     SignedInClient office(u"dispatcher"_s);
     VehicleRepository vehicles(*office);
-    const auto vehicle =
-        await(vehicles.create(formBody(unique(u"Fz"_s), QJsonValue::Null, QJsonValue::Null)));
+    const auto vehicle = await(vehicles.create(vehicleFormBody(formValues(unique(u"Fz"_s)))));
     EXPECT_NO_THROW(await(vehicles.remove(vehicle.id)));
     for (const auto &other : await(vehicles.getAll()))
         EXPECT_NE(other.id, vehicle.id);

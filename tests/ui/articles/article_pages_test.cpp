@@ -126,16 +126,14 @@ TEST(ArticlePages, UnchangedEditKeepsUnroundedPricesAndTheListComesBackUnfiltere
 {
     auto &server = TestServer::shared();
     const QString name = unique(u"Kranarbeit"_s);
-    const QString id = server
-                           .createRecord(u"articles"_s, {{u"name"_s, name},
-                                                         {u"unit_name"_s, u"Stunde"_s},
-                                                         {u"unit_price_net"_s, 12.345},
-                                                         {u"tax_rate"_s, 10},
-                                                         {u"sort_order"_s, 3},
-                                                         {u"category"_s, u"transport"_s},
-                                                         {u"is_active"_s, true}})
-                           .value(u"id"_s)
-                           .toString();
+    const QString id = idOf(server.createRecord(
+        u"articles"_s, articleFormBody({.name = name,
+                                        .unitName = u"Stunde"_s,
+                                        .unitPriceNet = u"12.345"_s,
+                                        .taxRate = u"10"_s,
+                                        .sortOrder = u"3"_s,
+                                        .category = wireString(ArticleCategory::transport),
+                                        .isActive = true})));
     Catalogue c;
     c.list()->chips().at(5)->click(); // transport
     c.openCard(name);
@@ -149,10 +147,10 @@ TEST(ArticlePages, UnchangedEditKeepsUnroundedPricesAndTheListComesBackUnfiltere
     EXPECT_TRUE(c.form()->saveButton()->isBusy());
     ASSERT_TRUE(waitFor([&] { return c.backOnList(); }));
     EXPECT_EQ(c.notice(), u"Artikel gespeichert"_s);
-    const QJsonObject stored = server.getRecord(u"articles"_s, id);
-    EXPECT_EQ(stored.value(u"unit_price_net"_s).toDouble(), 12.345);
-    EXPECT_EQ(stored.value(u"tax_rate"_s).toDouble(), 10.0);
-    EXPECT_EQ(stored.value(u"sort_order"_s).toInt(), 3);
+    const auto stored = ArticleModel::fromRecord(pb::RecordModel(server.getRecord(u"articles"_s, id)));
+    EXPECT_EQ(stored.unitPriceNet, 12.345);
+    EXPECT_EQ(stored.taxRate, 10.0);
+    EXPECT_EQ(stored.sortOrder, 3);
 
     // the reload clears both the search and the category
     ASSERT_TRUE(waitFor([&] { return c.list()->panel()->face() == StatePanel::Face::Content; }));
@@ -178,14 +176,16 @@ TEST(ArticlePages, NewArticleStoresTheDefaultsAndAPriceWithAComma)
 
     const QJsonArray saved = articlesNamed(name);
     ASSERT_EQ(saved.size(), 1);
-    const QJsonObject article = saved.first().toObject();
-    EXPECT_EQ(article.value(u"unit_price_net"_s).toDouble(), 12.5);
-    EXPECT_EQ(article.value(u"unit_name"_s).toString(), u"Stunde"_s);
-    EXPECT_EQ(article.value(u"tax_rate"_s).toDouble(), 19.0);
-    EXPECT_EQ(article.value(u"category"_s).toString(), u"sonstiges"_s);
-    EXPECT_TRUE(article.value(u"is_active"_s).toBool());
-    EXPECT_EQ(article.value(u"sort_order"_s).toInt(), 0);
-    EXPECT_EQ(article.value(u"description"_s).toString(), u""_s); // sent as null
+    const auto article = ArticleModel::fromRecord(pb::RecordModel(saved.first().toObject()));
+    EXPECT_EQ(article.unitPriceNet, 12.5);
+    EXPECT_EQ(article.unitName, u"Stunde"_s);
+    EXPECT_EQ(article.taxRate, 19.0);
+    // the text as stored: the model reads an unknown category as this default too
+    EXPECT_EQ(saved.first().toObject().value(u"category"_s).toString(),
+              wireString(ArticleCategory::sonstiges));
+    EXPECT_TRUE(article.isActive);
+    EXPECT_EQ(article.sortOrder, 0);
+    EXPECT_FALSE(article.description.has_value()); // sent as null
 
     ASSERT_TRUE(waitFor([&] {
         c.search(name);
@@ -225,12 +225,8 @@ TEST(ArticlePages, AFailedSaveKeepsThePageWithItsEntries)
 {
     auto &server = TestServer::shared();
     const QString name = unique(u"Weg"_s);
-    const QString id =
-        server
-            .createRecord(u"articles"_s,
-                          {{u"name"_s, name}, {u"unit_name"_s, u"Stk"_s}, {u"is_active"_s, true}})
-            .value(u"id"_s)
-            .toString();
+    const QString id = idOf(server.createRecord(
+        u"articles"_s, articleFormBody({.name = name, .unitName = u"Stk"_s, .isActive = true})));
     Catalogue c;
     c.openCard(name);
     ASSERT_EQ(server.admin("DELETE", u"/api/collections/articles/records/"_s + id).status, 204);
@@ -249,12 +245,12 @@ TEST(ArticlePages, ChipsToggleAndTheSearchStartsAfreshAfterAnotherTab)
 {
     auto &server = TestServer::shared();
     const QString tag = unique(u"Chip"_s);
-    const QJsonObject drive{
-        {u"name"_s, QString(tag + u" Fahrt"_s)}, {u"category"_s, u"transport"_s}, {u"is_active"_s, true}};
-    const QJsonObject gravel{{u"name"_s, QString(tag + u" Kies"_s)},
-                             {u"category"_s, u"material"_s},
-                             {u"is_active"_s, false},
-                             {u"description"_s, u"Körnung 0/16"_s}};
+    const QJsonObject drive = articleFormBody(
+        {.name = tag + u" Fahrt"_s, .category = wireString(ArticleCategory::transport), .isActive = true});
+    const QJsonObject gravel = articleFormBody({.name = tag + u" Kies"_s,
+                                                .description = u"Körnung 0/16"_s,
+                                                .category = wireString(ArticleCategory::material),
+                                                .isActive = false});
     server.createRecords(u"articles"_s, {drive, gravel});
     Catalogue c;
     c.search(tag.toUpper());

@@ -171,9 +171,7 @@ TEST(EquipmentDetailPage, AGrantedDeleteClosesThePageAndTheListReloadsWithoutThe
     ASSERT_TRUE(answerDialog(true));
     ASSERT_TRUE(waitFor([&f] { return f.top<EquipmentDetailPage>() == nullptr; }));
     EXPECT_EQ(f.notice(), u"Gerät gelöscht"_s);
-    EXPECT_EQ(server.admin("GET", u"/api/collections/equipment/records/"_s + record.value(u"id"_s).toString())
-                  .status,
-              404);
+    EXPECT_EQ(server.admin("GET", u"/api/collections/equipment/records/"_s + record.id).status, 404);
     // The search stays and applies to the list read after the delete.
     ASSERT_TRUE(f.waitLoaded());
     EXPECT_TRUE(waitFor([&f] { return f.listPage()->shownEquipment().isEmpty(); }));
@@ -234,9 +232,11 @@ TEST(EquipmentFormPage, SavesWhatTheSwitchesAllowAsTheServerStoresIt)
     auto &server = TestServer::shared();
     RecordingProxy proxy(QUrl(server.url()));
     EquipmentRoute f(proxy.url());
-    const auto siteRecord = server.createRecord(
-        u"construction_sites"_s, QJsonObject{{u"nickname"_s, unique(u"Aktiv"_s)}, {u"status"_s, u"aktiv"_s}});
-    const QString siteId = siteRecord.value(u"id"_s).toString();
+    ConstructionSiteInput site;
+    site.nickname = unique(u"Aktiv"_s);
+    site.status = wireString(ConstructionSiteStatus::aktiv);
+    const QString siteId =
+        idOf(server.createRecord(u"construction_sites"_s, constructionSiteBody(site, true)));
 
     struct Case {
         const char *what;
@@ -337,9 +337,9 @@ TEST(EquipmentFormPage, AwayFromTheHomeYardWithoutASiteIsNotSaved)
 TEST(EquipmentListPage, ChipsCountAllWhileTheSearchNarrowsTheChosenCategory)
 {
     const QString tag = unique(u"CH"_s);
-    createEquipmentRecord(tag + u"-1"_s, {{u"category"_s, u"walze"_s}});
-    createEquipmentRecord(tag + u"-2"_s, {{u"category"_s, u"walze"_s}});
-    createEquipmentRecord(tag + u"-3"_s, {{u"category"_s, u"kran"_s}});
+    createEquipmentRecord(tag + u"-1"_s, {.category = EquipmentCategory::walze});
+    createEquipmentRecord(tag + u"-2"_s, {.category = EquipmentCategory::walze});
+    createEquipmentRecord(tag + u"-3"_s, {.category = EquipmentCategory::kran});
     EquipmentRoute f;
     ASSERT_TRUE(f.waitLoaded());
     auto *page = f.listPage();

@@ -6,6 +6,7 @@
 #include "features/equipment/presentation/pages/equipment_list_page.h"
 #include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"
 #include "support/route_fixture.h"
+#include "support/seed.h"
 
 struct EquipmentRoute
     : testsupport::RouteFixture<EquipmentListPage, EquipmentRepository, EquipmentRentalRepository> {
@@ -19,16 +20,13 @@ struct EquipmentRoute
     }
 };
 
-// An equipment record made by the fixture's administrator: at the home yard unless extra says
-// otherwise.
-inline QJsonObject createEquipmentRecord(const QString &identifier, const QJsonObject &extra = {})
+// An equipment record made by the fixture's administrator as the form saves it: a digger at the
+// home yard, named after its number, unless the values say otherwise.
+inline EquipmentModel createEquipmentRecord(const QString &identifier, EquipmentFormValues values = {})
 {
-    QJsonObject body{{QStringLiteral("identifier"), identifier},
-                     {QStringLiteral("name"), QString(QStringLiteral("Gerät ") + identifier)},
-                     {QStringLiteral("category"), QStringLiteral("bagger")},
-                     {QStringLiteral("status"), QStringLiteral("verfuegbar")},
-                     {QStringLiteral("is_at_homebase"), true}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        body.insert(it.key(), it.value());
-    return testsupport::TestServer::shared().createRecord(QStringLiteral("equipment"), body);
+    values.identifier = identifier;
+    if (values.name.isEmpty())
+        values.name = QStringLiteral("Gerät ") + identifier;
+    return testsupport::seed<EquipmentModel>(testsupport::TestServer::shared(), QStringLiteral("equipment"),
+                                             equipmentFormBody(values));
 }

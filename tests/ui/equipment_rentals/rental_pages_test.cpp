@@ -21,6 +21,7 @@
 #include "support/page_helpers.h"
 #include "support/recording_proxy.h"
 #include "support/screenshots.h"
+#include "support/seed_fleet.h"
 #include "ui/equipment_rentals/rentals_route_fixture.h"
 
 #include <QApplication>
@@ -44,38 +45,51 @@ QStringList buttonTexts(const QList<QPushButton *> &buttons)
     return texts;
 }
 
+// What a rental of these tests holds unless a test says otherwise: a digger for three days in June.
+EquipmentRentalFormValues rentalValues()
+{
+    return {.requestedCategory = EquipmentCategory::bagger,
+            .startDate = QDate(2031, 6, 1),
+            .endDate = QDate(2031, 6, 3),
+            .street = u"Hafenstr. 4"_s,
+            .postalCode = u"04109"_s,
+            .city = u"Leipzig"_s};
+}
+
 // A rental stored by the fixture's administrator, read back as the list reads it.
-EquipmentRentalModel storedRental(const QJsonObject &fields)
+EquipmentRentalModel storedRental(const EquipmentRentalFormValues &values,
+                                  RentalStatus status = RentalStatus::pending,
+                                  const std::optional<QString> &equipmentId = std::nullopt)
 {
     auto &server = TestServer::shared();
-    QJsonObject body{{u"status"_s, u"pending"_s},        {u"requested_category"_s, u"bagger"_s},
-                     {u"start_date"_s, u"2031-06-01"_s}, {u"end_date"_s, u"2031-06-03"_s},
-                     {u"street"_s, u"Hafenstr. 4"_s},    {u"postal_code"_s, u"04109"_s},
-                     {u"city"_s, u"Leipzig"_s}};
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        body.insert(it.key(), it.value());
-    const auto created = server.createRecord(u"equipment_rentals"_s, body);
-    const auto record = server.admin(
-        "GET", u"/api/collections/equipment_rentals/records/"_s + created.value(u"id"_s).toString() +
-                   u"?expand=client,equipment,construction_site,linked_offers"_s);
+    const auto created = server.createRecord(u"equipment_rentals"_s, rentalBody(values, status, equipmentId));
+    const auto record =
+        server.admin("GET", u"/api/collections/equipment_rentals/records/"_s + idOf(created) +
+                                u"?expand=client,equipment,construction_site,linked_offers"_s);
     return EquipmentRentalModel::fromRecord(pb::RecordModel(record.object()));
 }
 
-QString createMachine(const QString &identifier, const QString &category)
+QString createMachine(const QString &identifier, EquipmentCategory category)
 {
-    return TestServer::shared()
-        .createRecord(u"equipment"_s, QJsonObject{{u"name"_s, QString(u"Maschine "_s + identifier)},
-                                                  {u"identifier"_s, identifier},
-                                                  {u"category"_s, category},
-                                                  {u"status"_s, u"verfuegbar"_s},
-                                                  {u"is_rentable"_s, true}})
-        .value(u"id"_s)
-        .toString();
+    return idOf(TestServer::shared().createRecord(u"equipment"_s,
+                                                  equipmentFormBody({.name = u"Maschine "_s + identifier,
+                                                                     .identifier = identifier,
+                                                                     .category = category,
+                                                                     .isRentable = true})));
 }
 
-QString storedStatus(const QString &id)
+QString createClient(const QString &name)
 {
-    return TestServer::shared().getRecord(u"equipment_rentals"_s, id).value(u"status"_s).toString();
+    ClientFormValues client;
+    client.name = name;
+    return idOf(TestServer::shared().createRecord(u"clients"_s, clientFormBody(client)));
+}
+
+RentalStatus storedStatus(const QString &id)
+{
+    return EquipmentRentalModel::fromRecord(
+               pb::RecordModel(TestServer::shared().getRecord(u"equipment_rentals"_s, id)))
+        .status;
 }
 
 // The detail page of the rental, opened on the fixture's router.
@@ -153,10 +167,11 @@ TEST(EquipmentRentalDetailPage, ApprovingAndActivatingAreGreenAndRejectingIsRed)
     AppTheme::apply(*qApp);
     const ColorScheme &c = AppTheme::scheme();
     RentalsRoute f({}, {1280, 800});
-    createMachine(unique(u"GR"_s), u"walze"_s);
-    auto rental =
-        storedRental({{u"requested_category"_s, u"walze"_s},
-                      {u"notes"_s, u"Anlieferung über die Hofeinfahrt, Schlüssel beim Pförtner"_s}});
+    createMachine(unique(u"GR"_s), EquipmentCategory::walze);
+    auto values = rentalValues();
+    values.requestedCategory = EquipmentCategory::walze;
+    values.notes = u"Anlieferung über die Hofeinfahrt, Schlüssel beim Pförtner"_s;
+    auto rental = storedRental(values);
     auto *page = openDetail(f, rental);
     ASSERT_EQ(buttonTexts(page->statusButtons()), (QStringList{u"Genehmigen"_s, u"Ablehnen"_s}));
     QPushButton *approve = page->statusButtons().at(0);
@@ -289,12 +304,12 @@ TEST(EquipmentRentalDetailPage, ShowsItsSectionsAsTheRentalHoldsThem)
 TEST(EquipmentRentalDetailPage, AChangeAStalePageOffersIsRefusedAndThePageStays)
 {
     RentalsRoute f;
-    const QString machine = createMachine(unique(u"ST"_s), u"walze"_s);
-    const auto rental = storedRental({});
+    const QString machine = createMachine(unique(u"ST"_s), EquipmentCategory::walze);
+    const auto rental = storedRental(rentalValues());
     // meanwhile a second user approved it
     ASSERT_EQ(f.server
                   .admin("PATCH", u"/api/collections/equipment_rentals/records/"_s + rental.id,
-                         QJsonObject{{u"status"_s, u"approved"_s}, {u"equipment"_s, machine}})
+                         rentalStatusBody(RentalStatus::approved, machine))
                   .status,
               200);
     auto *page = openDetail(f, rental);
@@ -306,19 +321,16 @@ TEST(EquipmentRentalDetailPage, AChangeAStalePageOffersIsRefusedAndThePageStays)
     EXPECT_EQ(f.top<EquipmentRentalDetailPage>(), page);
     EXPECT_TRUE(page->statusButtons().at(1)->isEnabled());
     EXPECT_TRUE(page->deleteAction()->isEnabled());
-    EXPECT_EQ(storedStatus(rental.id), u"approved"_s);
+    EXPECT_EQ(storedStatus(rental.id), RentalStatus::approved);
 }
 
 TEST(EquipmentRentalDetailPage, AnActivationWaitsForTheServerAndTheListReloads)
 {
     const QString tag = unique(u"Aktiv"_s);
-    const QString client = TestServer::shared()
-                               .createRecord(u"clients"_s, QJsonObject{{u"name"_s, tag}})
-                               .value(u"id"_s)
-                               .toString();
-    const QString machine = createMachine(unique(u"AK"_s), u"walze"_s);
-    const auto rental =
-        storedRental({{u"client"_s, client}, {u"status"_s, u"approved"_s}, {u"equipment"_s, machine}});
+    auto values = rentalValues();
+    values.clientId = createClient(tag);
+    const QString machine = createMachine(unique(u"AK"_s), EquipmentCategory::walze);
+    const auto rental = storedRental(values, RentalStatus::approved, machine);
     RentalsRoute f;
     ASSERT_TRUE(f.waitLoaded());
     auto *content = f.listPage()->content();
@@ -332,7 +344,7 @@ TEST(EquipmentRentalDetailPage, AnActivationWaitsForTheServerAndTheListReloads)
     ASSERT_TRUE(answerDialog(true));
     ASSERT_TRUE(waitFor([&f] { return f.top<EquipmentRentalDetailPage>() == nullptr; }));
     EXPECT_EQ(f.notice(), u"Vermietung aktiviert"_s);
-    EXPECT_EQ(storedStatus(rental.id), u"active"_s);
+    EXPECT_EQ(storedStatus(rental.id), RentalStatus::active);
     // the list read after the write: the search starts empty again and the rental shows active
     ASSERT_TRUE(f.waitLoaded());
     ASSERT_TRUE(f.waitIdle());
@@ -346,15 +358,17 @@ TEST(ApproveRentalDialog, OffersOnlyMachinesFreeOnTheRentalsDaysAndApprovesWithT
 {
     RentalsRoute f;
     const QString tag = unique(u"AP"_s);
-    const QString held = createMachine(tag + u"-held"_s, u"dumper"_s);
-    const QString free = createMachine(tag + u"-free"_s, u"dumper"_s);
-    storedRental({{u"status"_s, u"approved"_s},
-                  {u"equipment"_s, held},
-                  {u"start_date"_s, u"2033-02-01"_s},
-                  {u"end_date"_s, u"2033-02-10"_s}});
-    const auto rental = storedRental({{u"requested_category"_s, u"dumper"_s},
-                                      {u"start_date"_s, u"2033-02-10"_s},
-                                      {u"end_date"_s, u"2033-02-12"_s}});
+    const QString held = createMachine(tag + u"-held"_s, EquipmentCategory::dumper);
+    const QString free = createMachine(tag + u"-free"_s, EquipmentCategory::dumper);
+    auto holding = rentalValues();
+    holding.startDate = QDate(2033, 2, 1);
+    holding.endDate = QDate(2033, 2, 10);
+    storedRental(holding, RentalStatus::approved, held);
+    auto asked = rentalValues();
+    asked.requestedCategory = EquipmentCategory::dumper;
+    asked.startDate = QDate(2033, 2, 10);
+    asked.endDate = QDate(2033, 2, 12);
+    const auto rental = storedRental(asked);
     auto *page = openDetail(f, rental);
     page->statusButtons().at(0)->click();
     auto *dialog = waitForApproveDialog(page);
@@ -368,9 +382,10 @@ TEST(ApproveRentalDialog, OffersOnlyMachinesFreeOnTheRentalsDaysAndApprovesWithT
     dialog->approveButton()->click();
     ASSERT_TRUE(waitFor([&f] { return f.top<EquipmentRentalDetailPage>() == nullptr; }));
     EXPECT_EQ(f.notice(), u"Vermietung genehmigt"_s);
-    const auto stored = f.server.getRecord(u"equipment_rentals"_s, rental.id);
-    EXPECT_EQ(stored.value(u"status"_s).toString(), u"approved"_s);
-    EXPECT_EQ(stored.value(u"equipment"_s).toString(), free);
+    const auto stored = EquipmentRentalModel::fromRecord(
+        pb::RecordModel(f.server.getRecord(u"equipment_rentals"_s, rental.id)));
+    EXPECT_EQ(stored.status, RentalStatus::approved);
+    EXPECT_EQ(stored.equipmentId, free);
 }
 
 TEST(ApproveRentalDialog, AFailedLookUpSaysSoAndOffersARetry)
@@ -400,13 +415,15 @@ TEST(EquipmentRentalFormPage, RefusesAnEndBeforeTheStartAtTheFieldAndSavesDatesA
     auto &server = TestServer::shared();
     RecordingProxy proxy(QUrl(server.url()));
     const QString tag = unique(u"Form"_s);
-    server.createRecord(u"clients"_s, QJsonObject{{u"name"_s, tag},
-                                                  {u"street"_s, u"Ring"_s},
-                                                  {u"house_number"_s, u"5"_s},
-                                                  {u"postal_code"_s, u"04109"_s},
-                                                  {u"city"_s, u"Leipzig"_s},
-                                                  {u"latitude"_s, 51.3},
-                                                  {u"longitude"_s, 12.4}});
+    ClientFormValues client;
+    client.name = tag;
+    client.street = u"Ring"_s;
+    client.postalCode = u"04109"_s;
+    client.city = u"Leipzig"_s;
+    client.latitude = 51.3;
+    client.longitude = 12.4;
+    client.houseNumber = u"5"_s;
+    server.createRecord(u"clients"_s, clientFormBody(client));
     RentalsRoute f(proxy.url());
     auto *page = f.open<EquipmentRentalFormPage>(u"/equipment-rentals/new"_s);
     ASSERT_TRUE(waitFor([page] { return !page->showsLoading(); }, 15000));
@@ -521,12 +538,10 @@ TEST(EquipmentRentalFormPage, ListsThatFailKeepTheStoredChoicesAndAFailedSaveKee
 TEST(EquipmentRentalListPage, AChipNarrowsTheSearchWhileTheCountsStayAndAReloadClearsBoth)
 {
     const QString tag = unique(u"Chip"_s);
-    const QString client = TestServer::shared()
-                               .createRecord(u"clients"_s, QJsonObject{{u"name"_s, tag}})
-                               .value(u"id"_s)
-                               .toString();
-    storedRental({{u"client"_s, client}});
-    storedRental({{u"client"_s, client}, {u"status"_s, u"rejected"_s}});
+    auto values = rentalValues();
+    values.clientId = createClient(tag);
+    storedRental(values);
+    storedRental(values, RentalStatus::rejected);
     RentalsRoute f;
     ASSERT_TRUE(f.waitLoaded());
     auto *content = f.listPage()->content();

@@ -8,6 +8,7 @@
 #include "support/page_helpers.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
+#include "support/seed_fleet.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -30,28 +31,40 @@ struct DashboardRoute
 };
 
 QString createSite(const QString &nickname, double latitude, double longitude,
-                   const QString &status = u"aktiv"_s)
+                   ConstructionSiteStatus status = ConstructionSiteStatus::aktiv)
 {
-    return idOf(TestServer::shared().createRecord(u"construction_sites"_s, {{u"nickname"_s, nickname},
-                                                                            {u"status"_s, status},
-                                                                            {u"latitude"_s, latitude},
-                                                                            {u"longitude"_s, longitude}}));
+    ConstructionSiteInput site;
+    site.nickname = nickname;
+    site.latitude = latitude;
+    site.longitude = longitude;
+    site.status = wireString(status);
+    return idOf(TestServer::shared().createRecord(u"construction_sites"_s, constructionSiteBody(site, true)));
 }
 
-void createContainer(const QString &siteId, bool atHome)
+void createContainer(const QString &siteId)
+{
+    TestServer::shared().createRecord(u"containers"_s,
+                                      containerFormBody({.identifier = unique(u"C-"_s),
+                                                         .containerType = ContainerStructureType::m7,
+                                                         .isAtHomebase = false,
+                                                         .currentSiteId = siteId}));
+}
+
+// Back at the yard with the site not yet cleared: no form of ours leaves a container so, hence the
+// record is written by hand.
+void createContainerStillOnSite(const QString &siteId)
 {
     TestServer::shared().createRecord(u"containers"_s, {{u"identifier"_s, unique(u"C-"_s)},
                                                         {u"container_type"_s, u"m7"_s},
                                                         {u"current_site"_s, siteId},
-                                                        {u"is_at_homebase"_s, atHome}});
+                                                        {u"is_at_homebase"_s, true}});
 }
 
 QString createVehicle(const QString &nickname, double latitude, double longitude)
 {
-    return idOf(TestServer::shared().createRecord(u"vehicles"_s, {{u"nickname"_s, nickname},
-                                                                  {u"type"_s, u"abroller"_s},
-                                                                  {u"latitude"_s, latitude},
-                                                                  {u"longitude"_s, longitude}}));
+    return idOf(TestServer::shared().createRecord(
+        u"vehicles"_s,
+        vehicleBody({.type = VehicleType::abroller, .nickname = nickname}, {latitude, longitude})));
 }
 
 const MapMarker *markerOf(const DashboardPage &page, const QString &id)
@@ -82,7 +95,7 @@ TEST(DashboardPage, AReadThatFailsIsNamedWithItsRetryWhileTheOthersShow)
     DashboardRoute f;
     const QString tag = unique(u"Dash"_s);
     const QString site = createSite(tag, 51.31, 12.41);
-    createContainer(site, false);
+    createContainer(site);
     const QString vehicle = createVehicle(tag, 51.32, 12.42);
 
     // The sites are read through a port where nothing listens yet.
@@ -123,10 +136,10 @@ TEST(DashboardPage, CountsEachContainerOnceAndMarksOnlyWhatHasAPosition)
     const QString busy = createSite(tag + u" voll"_s, 51.33, 12.43);
     const QString empty = createSite(tag + u" leer"_s, 51.34, 12.44);
     const QString nowhere = createSite(tag + u" ohne"_s, 0, 0);
-    const QString planned = createSite(tag + u" geplant"_s, 51.35, 12.45, u"geplant"_s);
-    createContainer(busy, false);
-    createContainer(busy, false);
-    createContainer(busy, true); // back at the yard, the site not yet cleared: counts at home only
+    const QString planned = createSite(tag + u" geplant"_s, 51.35, 12.45, ConstructionSiteStatus::geplant);
+    createContainer(busy);
+    createContainer(busy);
+    createContainerStillOnSite(busy); // counts at home only
     const QString placed = createVehicle(tag, 51.36, 12.46);
     const QString unplaced = createVehicle(tag + u" ohne"_s, 0, 0);
 

@@ -11,12 +11,11 @@ using namespace testsupport;
 TEST(EquipmentListPage, TheTimelineTabShowsEveryPieceWithItsMaintenanceAndOwnUse)
 {
     const QString tag = unique(u"EZ"_s);
-    createEquipmentRecord(tag + u"-W"_s, {{u"status"_s, u"inWartung"_s}});
+    createEquipmentRecord(tag + u"-W"_s, {.status = EquipmentStatus::inWartung});
     const TimelineWindow now = TimelineWindow::current();
-    createEquipmentRecord(tag + u"-E"_s,
-                          {{u"status"_s, u"imEinsatz"_s},
-                           {u"is_at_homebase"_s, false},
-                           {u"assignment_start"_s, now.first.addDays(2).toString(Qt::ISODate)}});
+    createEquipmentRecord(tag + u"-E"_s, {.status = EquipmentStatus::imEinsatz,
+                                          .isAtHomebase = false,
+                                          .assignmentStart = now.first.addDays(2)});
     EquipmentRoute f;
     ASSERT_TRUE(f.waitLoaded());
     EquipmentListPage *page = f.listPage();

@@ -132,7 +132,7 @@ TEST(FleetPage, ACategoryChipFiltersListAndMapWhileTheTimelineShowsAllEquipment)
     const QString tag = unique(u"FL"_s);
     createEquipmentRecord(tag + u"-B1"_s);
     createEquipmentRecord(tag + u"-B2"_s);
-    createEquipmentRecord(tag + u"-W1"_s, {{u"category"_s, u"walze"_s}});
+    createEquipmentRecord(tag + u"-W1"_s, {.category = EquipmentCategory::walze});
     FleetRoute f;
     FleetPage *page = f.page();
     page->tabs()->setCurrentIndex(FleetPage::EquipmentTab);

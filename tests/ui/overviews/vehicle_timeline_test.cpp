@@ -1,5 +1,6 @@
 #include "core/state/launch.h"
 #include "core/widgets/app_bar.h"
+#include "features/shared/data/models/construction_site_model.h"
 #include "features/shared/presentation/timeline_host.h"
 #include "features/shared/presentation/week_timeline_view.h"
 #include "features/tours/presentation/cubits/vehicle_timeline_cubit.h"
@@ -19,19 +20,25 @@ using namespace testsupport;
 namespace
 {
 
-QString createTour(const QString &vehicle, QDate day, const QString &status = u"geplant"_s)
+QString createTour(const QString &vehicle, QDate day, TourStatus status = TourStatus::geplant)
 {
-    return idOf(TestServer::shared().createRecord(
-        u"tours"_s,
-        {{u"vehicle"_s, vehicle}, {u"date"_s, day.toString(Qt::ISODate)}, {u"status"_s, status}}));
+    return idOf(
+        TestServer::shared().createRecord(u"tours"_s, tourFormBody({vehicle, day, status, std::nullopt})));
 }
 
 void addStop(const QString &tour, const QString &site, int index)
 {
-    TestServer::shared().createRecord(u"tour_steps"_s, {{u"tour"_s, tour},
-                                                        {u"site"_s, site},
-                                                        {u"action"_s, u"containerBringen"_s},
-                                                        {u"order_index"_s, index}});
+    TestServer::shared().createRecord(
+        u"tour_steps"_s,
+        tourStepFormBody(tour, index,
+                         {site, TourStepAction::containerBringen, std::nullopt, false, std::nullopt}));
+}
+
+QString createSite(const QString &nickname)
+{
+    ConstructionSiteInput site;
+    site.nickname = nickname;
+    return idOf(TestServer::shared().createRecord(u"construction_sites"_s, constructionSiteBody(site, true)));
 }
 
 const TimelineRow *rowTitled(const VehicleTimelineLoaded &loaded, const QString &title,
@@ -68,16 +75,14 @@ TEST(VehicleTimeline, ReadsTheWindowsToursWithTheirStopsAndStepsAWeekAtATime)
 {
     auto &server = TestServer::shared();
     const QString name = unique(u"Zeitplan"_s);
-    const QString vehicle = idOf(createVehicleRecord(name));
-    const QString north =
-        idOf(server.createRecord(u"construction_sites"_s, {{u"nickname"_s, QString(name + u" Nord"_s)}}));
-    const QString south =
-        idOf(server.createRecord(u"construction_sites"_s, {{u"nickname"_s, QString(name + u" Süd"_s)}}));
+    const QString vehicle = createVehicleRecord(name).id;
+    const QString north = createSite(name + u" Nord"_s);
+    const QString south = createSite(name + u" Süd"_s);
     const TimelineWindow window = TimelineWindow::fourWeeksFrom(QDate(2190, 3, 10));
     const QString first = createTour(vehicle, window.first);
     addStop(first, south, 1);
     addStop(first, north, 0); // the first stop is the one with the lowest place, not the first written
-    createTour(vehicle, window.last, u"abgeschlossen"_s);
+    createTour(vehicle, window.last, TourStatus::abgeschlossen);
     createTour(vehicle, window.first.addDays(-1)); // the Sunday before
     createTour(vehicle, window.last.addDays(1));   // the Monday after
 

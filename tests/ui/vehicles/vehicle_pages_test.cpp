@@ -88,7 +88,7 @@ TEST(VehicleDetailPage, AGrantedDeleteClosesThePageOnceTheServerHasDeleted)
 {
     auto &server = TestServer::shared();
     VehiclesRoute f;
-    const auto vehicle = VehicleModel::fromRecord(pb::RecordModel(createVehicleRecord(unique(u"Weg"_s))));
+    const auto vehicle = createVehicleRecord(unique(u"Weg"_s));
     auto *page = f.open<VehicleDetailPage>(u"/vehicles/"_s + vehicle.id, vehicle);
     page->deleteButton()->click();
     ASSERT_TRUE(answerDialog(true));
@@ -162,12 +162,14 @@ TEST(VehicleFormPage, ANewVehicleIsSavedTrimmedAndTheListReloadsWithIt)
     ASSERT_TRUE(waitFor([&f] { return f.listPage()->shownVehicles().size() == 1; }));
     const auto shown = f.listPage()->shownVehicles();
     ASSERT_EQ(shown.size(), 1);
-    const auto record = server.getRecord(u"vehicles"_s, shown.first().id);
-    EXPECT_EQ(record.value(u"nickname"_s).toString(), nickname);
-    EXPECT_EQ(record.value(u"type"_s).toString(), u"abroller"_s);
-    EXPECT_EQ(record.value(u"number_plate"_s).toString(), QString());
-    EXPECT_EQ(record.value(u"assigned_user"_s).toString(), QString());
-    EXPECT_EQ(record.value(u"excluded_container_types"_s).toArray().size(), 0);
+    const QJsonObject record = server.getRecord(u"vehicles"_s, shown.first().id);
+    const auto stored = VehicleModel::fromRecord(pb::RecordModel(record));
+    EXPECT_EQ(stored.nickname, nickname);
+    // the text as stored: the model reads an unknown type as this default too
+    EXPECT_EQ(record.value(u"type"_s).toString(), wireString(VehicleType::abroller));
+    EXPECT_EQ(stored.numberPlate, QString());
+    EXPECT_EQ(stored.assignedUserId, QString());
+    EXPECT_EQ(stored.excludedContainerTypes.size(), 0);
 }
 
 TEST(VehicleMapContent, MarksOnlyVehiclesWithAPositionAndCountsTheOthers)

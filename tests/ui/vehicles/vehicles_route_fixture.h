@@ -7,6 +7,7 @@
 #include "features/vehicles/data/repositories/vehicle_repository.h"
 #include "features/vehicles/presentation/pages/vehicle_list_page.h"
 #include "support/route_fixture.h"
+#include "support/seed.h"
 
 struct VehiclesRoute
     : testsupport::RouteFixture<VehicleListPage, VehicleRepository, PricingRepository, TourRepository> {
@@ -19,12 +20,9 @@ struct VehiclesRoute
     }
 };
 
-// A vehicles record made by the fixture's administrator.
-inline QJsonObject createVehicleRecord(const QString &nickname, const QJsonObject &extra = {})
+// A vehicle made by the fixture's administrator as the form saves it: an Abroller without a driver.
+inline VehicleModel createVehicleRecord(const QString &nickname)
 {
-    QJsonObject body{{QStringLiteral("nickname"), nickname},
-                     {QStringLiteral("type"), QStringLiteral("abroller")}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        body.insert(it.key(), it.value());
-    return testsupport::TestServer::shared().createRecord(QStringLiteral("vehicles"), body);
+    return testsupport::seed<VehicleModel>(testsupport::TestServer::shared(), QStringLiteral("vehicles"),
+                                           vehicleFormBody({.nickname = nickname}));
 }

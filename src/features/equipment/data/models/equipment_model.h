@@ -39,17 +39,17 @@ struct EquipmentModel {
 // What the equipment form saves. The form keeps the rules (rate 0 unless rentable, no site at the
 // home yard); the body writes what it is given.
 struct EquipmentFormValues {
-    QString name;
-    QString identifier;
+    QString name{};
+    QString identifier{};
     EquipmentCategory category = EquipmentCategory::bagger;
     EquipmentStatus status = EquipmentStatus::verfuegbar;
     bool isRentable = false;
     double dailyRentalRate = 0;
     bool isAtHomebase = true;
-    std::optional<QString> currentSiteId;
-    std::optional<QDate> assignmentStart;
-    std::optional<QDate> assignmentEnd;
-    std::optional<QString> notes;
+    std::optional<QString> currentSiteId{};
+    std::optional<QDate> assignmentStart{};
+    std::optional<QDate> assignmentEnd{};
+    std::optional<QString> notes{};
 
     bool operator==(const EquipmentFormValues &) const = default;
 };

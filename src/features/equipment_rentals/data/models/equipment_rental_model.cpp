@@ -130,6 +130,12 @@ QJsonObject equipmentRentalFormBody(const EquipmentRentalFormValues &values)
     };
 }
 
+QJsonObject equipmentRentalCreateBody(QJsonObject formBody)
+{
+    formBody.insert(u"status"_s, wireString(RentalStatus::pending));
+    return formBody;
+}
+
 QJsonObject rentalStatusBody(RentalStatus status, const std::optional<QString> &equipmentId)
 {
     QJsonObject body{{u"status"_s, wireString(status)}};

@@ -64,25 +64,27 @@ struct EquipmentRentalModel {
 // What the rental form saves. Status, equipment and linked documents are not part of it, so an
 // update leaves them as they are.
 struct EquipmentRentalFormValues {
-    QString clientId;
-    std::optional<QString> constructionSiteId;
+    QString clientId{};
+    std::optional<QString> constructionSiteId{};
     EquipmentCategory requestedCategory = EquipmentCategory::bagger;
-    QDate startDate;
-    QDate endDate;
+    QDate startDate{};
+    QDate endDate{};
     double dailyRate = 0; // 0: no rate
-    QString street;
-    QString postalCode;
-    QString city;
-    QString ortsteil;
+    QString street{};
+    QString postalCode{};
+    QString city{};
+    QString ortsteil{};
     double latitude = 0;
     double longitude = 0;
-    std::optional<QString> notes;
-    std::optional<QString> adminNotes;
+    std::optional<QString> notes{};
+    std::optional<QString> adminNotes{};
 
     bool operator==(const EquipmentRentalFormValues &) const = default;
 };
 
 // The body of a create or an update: the fourteen form keys, absent values as null.
 QJsonObject equipmentRentalFormBody(const EquipmentRentalFormValues &values);
+// The body that files a new rental: the given form body, made pending whatever status it held.
+QJsonObject equipmentRentalCreateBody(QJsonObject formBody);
 // The body of a status change: the status alone, and the assigned equipment on approval.
 QJsonObject rentalStatusBody(RentalStatus status, const std::optional<QString> &equipmentId = std::nullopt);

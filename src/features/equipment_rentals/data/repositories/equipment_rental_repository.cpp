@@ -50,8 +50,8 @@ QCoro::Task<QList<EquipmentRentalModel>> EquipmentRentalRepository::getActiveAnd
 
 QCoro::Task<EquipmentRentalModel> EquipmentRentalRepository::create(QJsonObject body) const
 {
-    body.insert(u"status"_s, wireString(RentalStatus::pending));
-    return createModel<EquipmentRentalModel>(rentalCollection, std::move(body), expanded());
+    return createModel<EquipmentRentalModel>(rentalCollection, equipmentRentalCreateBody(std::move(body)),
+                                             expanded());
 }
 
 QCoro::Task<EquipmentRentalModel> EquipmentRentalRepository::update(QString id, QJsonObject body) const

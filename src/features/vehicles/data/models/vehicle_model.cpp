@@ -53,18 +53,15 @@ VehicleModel VehicleModel::fromRecord(const pb::RecordModel &record)
 
 QJsonObject VehicleModel::toJson() const
 {
-    return QJsonObject{
-        {u"type"_s, wireString(type)},
-        {u"nickname"_s, nickname},
-        {u"number_plate"_s, numberPlate},
-        {u"assigned_user"_s, assignedUserId},
-        {u"latitude"_s, latitude},
-        {u"longitude"_s, longitude},
-        {u"location_updated"_s, record_write::orNull(locationUpdated)},
-        {u"excluded_container_types"_s, wireNames(excludedContainerTypes)},
-        {u"additional_container_types"_s, wireNames(additionalContainerTypes)},
-        {u"truck_configuration"_s, record_write::orNull(truckConfigurationId)},
-    };
+    QJsonObject json = vehiclePositionBody({latitude, longitude, locationUpdated});
+    json.insert(u"type"_s, wireString(type));
+    json.insert(u"nickname"_s, nickname);
+    json.insert(u"number_plate"_s, numberPlate);
+    json.insert(u"assigned_user"_s, assignedUserId);
+    json.insert(u"excluded_container_types"_s, wireNames(excludedContainerTypes));
+    json.insert(u"additional_container_types"_s, wireNames(additionalContainerTypes));
+    json.insert(u"truck_configuration"_s, record_write::orNull(truckConfigurationId));
+    return json;
 }
 
 QList<ContainerCategory> VehicleModel::defaultContainerCategoriesOf(VehicleType type)
@@ -120,5 +117,14 @@ QJsonObject vehicleFormBody(const VehicleFormValues &values)
          wireNames(values.excludedContainerTypes.value_or(QList<ContainerStructureType>{}))},
         {u"additional_container_types"_s,
          wireNames(values.additionalContainerTypes.value_or(QList<ContainerStructureType>{}))},
+    };
+}
+
+QJsonObject vehiclePositionBody(const VehiclePosition &position)
+{
+    return QJsonObject{
+        {u"latitude"_s, position.latitude},
+        {u"longitude"_s, position.longitude},
+        {u"location_updated"_s, record_write::orNull(position.reportedAt)},
     };
 }

@@ -52,15 +52,27 @@ struct VehicleModel {
 // position is never part of it, so an update keeps what the server holds.
 struct VehicleFormValues {
     VehicleType type = VehicleType::abroller;
-    QString nickname;
-    std::optional<QString> numberPlate;
-    std::optional<QString> assignedUserId;
-    std::optional<QString> truckConfigurationId;
-    std::optional<QList<ContainerStructureType>> excludedContainerTypes;
-    std::optional<QList<ContainerStructureType>> additionalContainerTypes;
+    QString nickname{};
+    std::optional<QString> numberPlate{};
+    std::optional<QString> assignedUserId{};
+    std::optional<QString> truckConfigurationId{};
+    std::optional<QList<ContainerStructureType>> excludedContainerTypes{};
+    std::optional<QList<ContainerStructureType>> additionalContainerTypes{};
 
     bool operator==(const VehicleFormValues &) const = default;
 };
 
 // The body of a create or an update.
 QJsonObject vehicleFormBody(const VehicleFormValues &values);
+
+// Where a truck last reported itself. Only the drivers' app writes it, never a form of ours.
+struct VehiclePosition {
+    double latitude = 0;
+    double longitude = 0;
+    std::optional<QDateTime> reportedAt{}; // absent: never reported
+
+    bool operator==(const VehiclePosition &) const = default;
+};
+
+// The three position keys: latitude, longitude and the moment as ISO-8601 (null when absent).
+QJsonObject vehiclePositionBody(const VehiclePosition &position);
