@@ -97,10 +97,10 @@ TEST(ClientListCubit, ARefusedDeleteGivesTheServersMessageAndLoadsNothing)
     auto &server = TestServer::shared();
     SignedInClient user(u"dispatcher"_s);
     const QString kept =
-        server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Bleibt"_s)}})[u"id"_s].toString();
-    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Halle 3"_s}, {u"client"_s, kept}});
-    const QString free =
-        server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Frei"_s)}})[u"id"_s].toString();
+        idOf(server.createRecord(u"clients"_s, clientFormBody({.name = unique(u"Bleibt"_s)})));
+    server.createRecord(u"construction_sites"_s,
+                        constructionSiteBody({.nickname = u"Halle 3"_s, .clientId = kept}, true));
+    const QString free = idOf(server.createRecord(u"clients"_s, clientFormBody({.name = unique(u"Frei"_s)})));
 
     auto cubit = std::make_shared<ClientListCubit>(std::make_shared<ClientRepository>(*user));
     Trail trail(*cubit);
@@ -121,24 +121,26 @@ TEST(ClientListCubit, ARefusedDeleteGivesTheServersMessageAndLoadsNothing)
     for (const auto &client : loaded->clients)
         listed = listed || client.id == free;
     EXPECT_FALSE(listed);
-    EXPECT_EQ(server.getRecord(u"clients"_s, kept)[u"id"_s].toString(), kept);
+    EXPECT_EQ(idOf(server.getRecord(u"clients"_s, kept)), kept);
 }
 
 TEST(ClientDetailCubit, LoadsOnlyTheClientsSites)
 {
     auto &server = TestServer::shared();
     SignedInClient user(u"worker"_s);
-    const QString mine =
-        server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Mein"_s)}})[u"id"_s].toString();
+    const QString mine = idOf(server.createRecord(u"clients"_s, clientFormBody({.name = unique(u"Mein"_s)})));
     const QString other =
-        server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Fremd"_s)}})[u"id"_s].toString();
-    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Früher"_s},
-                                                  {u"client"_s, mine},
-                                                  {u"planned_start"_s, u"2024-01-01 00:00:00.000Z"_s}});
-    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Später"_s},
-                                                  {u"client"_s, mine},
-                                                  {u"planned_start"_s, u"2024-06-01 00:00:00.000Z"_s}});
-    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Fremde"_s}, {u"client"_s, other}});
+        idOf(server.createRecord(u"clients"_s, clientFormBody({.name = unique(u"Fremd"_s)})));
+    server.createRecord(
+        u"construction_sites"_s,
+        constructionSiteBody({.nickname = u"Früher"_s, .clientId = mine, .plannedStart = QDate(2024, 1, 1)},
+                             true));
+    server.createRecord(
+        u"construction_sites"_s,
+        constructionSiteBody({.nickname = u"Später"_s, .clientId = mine, .plannedStart = QDate(2024, 6, 1)},
+                             true));
+    server.createRecord(u"construction_sites"_s,
+                        constructionSiteBody({.nickname = u"Fremde"_s, .clientId = other}, true));
 
     auto cubit = std::make_shared<ClientDetailCubit>(std::make_shared<ConstructionSiteRepository>(*user));
     Trail trail(*cubit);

@@ -2,6 +2,7 @@
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/shared/data/models/offer_model.h"
 #include "support/recording_proxy.h"
+#include "support/seed_clients.h"
 #include "support/signed_in_client.h"
 
 #include <QUrlQuery>
@@ -13,10 +14,24 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+ClientFormValues clientValues(const QString &name)
+{
+    return {.name = name,
+            .street = u"Ring"_s,
+            .postalCode = u"04109"_s,
+            .city = u"Leipzig"_s,
+            .latitude = 51.3,
+            .longitude = 12.37};
+}
+
 QJsonObject clientBody(const QString &name)
 {
-    return QJsonObject{{u"name"_s, name},         {u"street"_s, u"Ring"_s}, {u"postal_code"_s, u"04109"_s},
-                       {u"city"_s, u"Leipzig"_s}, {u"latitude"_s, 51.3},    {u"longitude"_s, 12.37}};
+    return clientFormBody(clientValues(name));
+}
+
+QJsonObject siteBody(const QString &nickname, const QString &clientId)
+{
+    return constructionSiteBody({.nickname = nickname, .clientId = clientId}, true);
 }
 
 int statusOf(const std::function<void()> &call, QString *message = nullptr)
@@ -72,11 +87,10 @@ TEST(ClientRepository, UpdateKeepsTheKeysItLeavesOut)
 {
     SignedInClient office(u"dispatcher"_s);
     ClientRepository repository(*office);
-    auto body = clientBody(unique(u"Kunde"_s));
-    body.insert(u"debitor_nr"_s, 4711);
-    body.insert(u"lexware_contact_id"_s, u"LX-1"_s);
-    const auto created = await(repository.create(body));
-    const auto updated = await(repository.update(created.id, QJsonObject{{u"city"_s, u"Halle"_s}}));
+    auto values = clientValues(unique(u"Kunde"_s));
+    const auto created = await(repository.create(importedClientBody(values, u"LX-1"_s, 4711)));
+    values.city = u"Halle"_s;
+    const auto updated = await(repository.update(created.id, clientFormBody(values)));
     EXPECT_EQ(updated.city, u"Halle"_s);
     EXPECT_EQ(updated.debitorNr, 4711);
     EXPECT_EQ(updated.lexwareContactId, u"LX-1"_s);
@@ -90,8 +104,7 @@ TEST(ClientRepository, DeleteIsRefusedWhileRecordsPointToTheClient)
     ConstructionSiteRepository sites(*office);
 
     const auto referenced = await(clients.create(clientBody(unique(u"Mit Baustelle"_s))));
-    const auto site =
-        await(sites.create(QJsonObject{{u"nickname"_s, u"Baugrube"_s}, {u"client"_s, referenced.id}}));
+    const auto site = await(sites.create(siteBody(u"Baugrube"_s, referenced.id)));
     server.createRecord(u"offers"_s, offerBody({.client = referenced.id, .title = u"Angebot"_s}));
 
     QString message;
@@ -100,7 +113,10 @@ TEST(ClientRepository, DeleteIsRefusedWhileRecordsPointToTheClient)
     EXPECT_TRUE(message.contains(u"Baustellen"_s));
     EXPECT_TRUE(message.contains(u"Angebote"_s));
     // nothing was cut: the site still points to the client
-    EXPECT_EQ(server.getRecord(u"construction_sites"_s, site.id).value(u"client"_s), referenced.id);
+    EXPECT_EQ(
+        ConstructionSiteModel::fromRecord(pb::RecordModel(server.getRecord(u"construction_sites"_s, site.id)))
+            .clientId,
+        referenced.id);
 
     const auto free = await(clients.create(clientBody(unique(u"Ohne Bezug"_s))));
     EXPECT_EQ(statusOf([&] { await(clients.remove(free.id)); }), 0);
@@ -112,11 +128,10 @@ TEST(ClientRepository, BatchDeleteOfAReferencedClientIsRefusedToo)
     auto &server = TestServer::shared();
     SignedInClient office(u"dispatcher"_s);
     const auto client = await(ClientRepository(*office).create(clientBody(unique(u"Stapel"_s))));
-    await(ConstructionSiteRepository(*office).create(
-        QJsonObject{{u"nickname"_s, u"Hof"_s}, {u"client"_s, client.id}}));
+    await(ConstructionSiteRepository(*office).create(siteBody(u"Hof"_s, client.id)));
 
     auto batch = office->createBatch();
     batch.remove(u"clients"_s, client.id);
     EXPECT_EQ(statusOf([&] { await(batch.send()); }), 400);
-    EXPECT_EQ(server.getRecord(u"clients"_s, client.id).value(u"id"_s), client.id);
+    EXPECT_EQ(idOf(server.getRecord(u"clients"_s, client.id)), client.id);
 }

@@ -26,16 +26,17 @@ TEST(ConstructionSiteRepository, ByClientBindsTheIdAndExpandsClientAndUser)
     RecordingProxy proxy(QUrl(server.url()));
     SignedInClient office(u"dispatcher"_s, server, proxy.url());
     const auto client = await(ClientRepository(*office).create(
-        QJsonObject{{u"name"_s, u"Max"_s}, {u"company_name"_s, u"Bau GmbH"_s}, {u"is_company"_s, true}}));
+        clientFormBody({.name = u"Max"_s, .companyName = u"Bau GmbH"_s, .isCompany = true})));
     ConstructionSiteRepository sites(*office);
 
-    const auto early = await(sites.create(QJsonObject{{u"nickname"_s, u"Früh"_s},
-                                                      {u"client"_s, client.id},
-                                                      {u"planned_start"_s, u"2024-03-01"_s},
-                                                      {u"responsible_user"_s, office.user.id}}));
+    const auto early = await(sites.create(constructionSiteBody({.nickname = u"Früh"_s,
+                                                                .clientId = client.id,
+                                                                .plannedStart = QDate(2024, 3, 1),
+                                                                .responsibleUserId = office.user.id},
+                                                               true)));
     EXPECT_FALSE(early.client.has_value()); // create asks for no expansion
-    await(sites.create(QJsonObject{
-        {u"nickname"_s, u"Spät"_s}, {u"client"_s, client.id}, {u"planned_start"_s, u"2025-06-01"_s}}));
+    await(sites.create(constructionSiteBody(
+        {.nickname = u"Spät"_s, .clientId = client.id, .plannedStart = QDate(2025, 6, 1)}, true)));
 
     const auto mine = await(sites.getByClient(client.id));
     EXPECT_EQ(nicknames(mine), (QStringList{u"Spät"_s, u"Früh"_s}));
@@ -58,10 +59,10 @@ TEST(ConstructionSiteRepository, ActiveSitesOnlyAndUpdateKeepsWhatItLeavesOut)
     SignedInClient office(u"dispatcher"_s);
     ConstructionSiteRepository sites(*office);
     const QString tag = unique(u"Aktiv"_s);
-    const auto active = await(
-        sites.create(QJsonObject{{u"nickname"_s, tag}, {u"status"_s, u"aktiv"_s}, {u"notes"_s, u"Tor 3"_s}}));
-    const auto planned = await(sites.create(
-        QJsonObject{{u"nickname"_s, QString(tag + u"-geplant"_s)}, {u"status"_s, u"geplant"_s}}));
+    const auto active = await(sites.create(
+        constructionSiteBody({.nickname = tag, .status = u"aktiv"_s, .notes = u"Tor 3"_s}, true)));
+    const auto planned = await(
+        sites.create(constructionSiteBody({.nickname = tag + u"-geplant"_s, .status = u"geplant"_s}, true)));
 
     const auto all = await(sites.getActive());
     const QStringList names = nicknames(all);
@@ -70,6 +71,7 @@ TEST(ConstructionSiteRepository, ActiveSitesOnlyAndUpdateKeepsWhatItLeavesOut)
     for (const auto &site : all)
         EXPECT_EQ(site.status, ConstructionSiteStatus::aktiv);
 
+    // A body of the status alone, which no form sends: whatever it leaves out stays.
     const auto updated = await(sites.update(active.id, QJsonObject{{u"status"_s, u"pausiert"_s}}));
     EXPECT_EQ(updated.status, ConstructionSiteStatus::pausiert);
     EXPECT_EQ(updated.notes, u"Tor 3"_s);

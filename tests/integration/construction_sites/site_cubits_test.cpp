@@ -17,16 +17,13 @@ struct Sites {
         std::make_shared<ConstructionSiteRepository>(*dispatcher.client);
 };
 
-QJsonObject siteRecord(const QString &nickname, const QJsonObject &extra = {})
+QJsonObject siteRecord(const QString &nickname)
 {
-    QJsonObject body{{u"nickname"_s, nickname},
-                     {u"street"_s, u"Weg"_s},
-                     {u"postal_code"_s, u"04109"_s},
-                     {u"city"_s, u"Leipzig"_s},
-                     {u"status"_s, u"geplant"_s}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        body.insert(it.key(), it.value());
-    return TestServer::shared().createRecord(u"construction_sites"_s, body);
+    return TestServer::shared().createRecord(
+        u"construction_sites"_s,
+        constructionSiteBody(
+            {.nickname = nickname, .street = u"Weg"_s, .postalCode = u"04109"_s, .city = u"Leipzig"_s},
+            true));
 }
 
 ConstructionSiteInput inputFor(const QString &nickname)
@@ -49,8 +46,8 @@ TEST(ConstructionSiteFormCubit, LoadDataOffersClientsAndUsersSortedByName)
     const QString tag = unique(u"Sort"_s);
     const auto zClient = server.createRecord(
         u"clients"_s,
-        {{u"name"_s, QString(tag + u" Z"_s)}, {u"company_name"_s, u"A Firma"_s}, {u"is_company"_s, true}});
-    const auto aClient = server.createRecord(u"clients"_s, {{u"name"_s, QString(tag + u" A"_s)}});
+        clientFormBody({.name = tag + u" Z"_s, .companyName = u"A Firma"_s, .isCompany = true}));
+    const auto aClient = server.createRecord(u"clients"_s, clientFormBody({.name = tag + u" A"_s}));
     const TestUser zUser = server.createUser(u"driver"_s, QString(tag + u"Z"_s));
     const TestUser aUser = server.createUser(u"driver"_s, QString(tag + u"A"_s));
 
@@ -68,7 +65,7 @@ TEST(ConstructionSiteFormCubit, LoadDataOffersClientsAndUsersSortedByName)
     for (const auto &client : lists->clients)
         if (client.name.startsWith(tag))
             clientIds.append(client.id);
-    EXPECT_EQ(clientIds, QStringList({aClient.value(u"id"_s).toString(), zClient.value(u"id"_s).toString()}));
+    EXPECT_EQ(clientIds, QStringList({idOf(aClient), idOf(zClient)}));
     QStringList userIds;
     for (const auto &user : lists->users)
         if (user.getString(u"name"_s).startsWith(tag))
@@ -93,6 +90,7 @@ TEST(ConstructionSiteFormCubit, CreateCarriesTheSiteAndUpdateRemovesAnEmptiedDat
     const QString id = created->site->id;
     EXPECT_EQ(created->site->status, ConstructionSiteStatus::aktiv);
     EXPECT_EQ(created->site->siteType, SiteType::baustelle);
+    // Read raw: the dates with their time of day.
     QJsonObject stored = server.getRecord(u"construction_sites"_s, id);
     EXPECT_EQ(stored[u"planned_start"_s].toString(), u"2026-03-05 00:00:00.000Z"_s);
 
@@ -106,7 +104,7 @@ TEST(ConstructionSiteFormCubit, CreateCarriesTheSiteAndUpdateRemovesAnEmptiedDat
     stored = server.getRecord(u"construction_sites"_s, id);
     EXPECT_EQ(stored[u"planned_start"_s].toString(), QString());
     EXPECT_EQ(stored[u"planned_end"_s].toString(), u"2026-04-01 00:00:00.000Z"_s);
-    EXPECT_EQ(stored[u"site_type"_s].toString(), u"lieferadresse"_s);
+    EXPECT_EQ(ConstructionSiteModel::fromRecord(pb::RecordModel(stored)).siteType, SiteType::lieferadresse);
 }
 
 TEST(ConstructionSiteFormCubit, AFailedSaveReportsTheServersAnswer)
@@ -125,7 +123,7 @@ TEST(ConstructionSiteListCubit, ADetailPagesDeleteWaitsForTheServerAndReportsARe
 {
     auto &server = TestServer::shared();
     const auto record = siteRecord(unique(u"Del"_s));
-    const QString id = record[u"id"_s].toString();
+    const QString id = idOf(record);
     Sites s;
     auto cubit = std::make_shared<ConstructionSiteListCubit>(s.repository);
 
@@ -147,7 +145,7 @@ TEST(ConstructionSiteListCubit, ADetailPagesDeleteWaitsForTheServerAndReportsARe
 TEST(ConstructionSiteListCubit, ALoadedListIsReadAgainAfterADelete)
 {
     const QString nickname = unique(u"Reload"_s);
-    const QString id = siteRecord(nickname)[u"id"_s].toString();
+    const QString id = idOf(siteRecord(nickname));
     Sites s;
     auto cubit = std::make_shared<ConstructionSiteListCubit>(s.repository);
     const auto holds = [&cubit, &id] {

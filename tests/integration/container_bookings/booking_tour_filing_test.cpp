@@ -25,12 +25,14 @@ struct Office {
 
     QString vehicle(const QString &name)
     {
-        return idOf(server.createRecord(u"vehicles"_s,
-                                        {{u"nickname"_s, QString(tag + name)}, {u"type"_s, u"abroller"_s}}));
+        VehicleFormValues values;
+        values.type = VehicleType::abroller;
+        values.nickname = tag + name;
+        return idOf(server.createRecord(u"vehicles"_s, vehicleFormBody(values)));
     }
     ContainerBookingModel booking(ContainerBookingFormValues values)
     {
-        values.clientId = idOf(server.createRecord(u"clients"_s, {{u"name"_s, tag}}));
+        values.clientId = idOf(server.createRecord(u"clients"_s, clientFormBody({.name = tag})));
         values.street = u"Weg "_s + tag;
         values.postalCode = u"04109"_s;
         values.city = u"Leipzig"_s;
@@ -82,8 +84,8 @@ TEST(BookingTourFiling, KeepsOneStopPerBookingAcrossSaves)
     Office office;
     const QString first = office.vehicle(u"-A"_s);
     const QString second = office.vehicle(u"-B"_s);
-    const QString site =
-        idOf(office.server.createRecord(u"construction_sites"_s, {{u"nickname"_s, office.tag}}));
+    const QString site = idOf(office.server.createRecord(
+        u"construction_sites"_s, constructionSiteBody({.nickname = office.tag}, true)));
     const QDate day(2031, 3, 10);
     // The day's tour of the first vehicle exists already with a stop planned by hand.
     const auto existing = await(office.tours->create(tourFormBody({first, day, TourStatus::aktiv, {}})));
@@ -129,8 +131,8 @@ TEST(BookingTourFiling, FollowsTheActionAndLeavesDoneStopsAlone)
 {
     Office office;
     const QString truck = office.vehicle(u"-T"_s);
-    const QString site =
-        idOf(office.server.createRecord(u"construction_sites"_s, {{u"nickname"_s, office.tag}}));
+    const QString site = idOf(office.server.createRecord(
+        u"construction_sites"_s, constructionSiteBody({.nickname = office.tag}, true)));
     const QDate day(2031, 4, 2);
 
     auto booking = office.booking(plan(truck, day, ContainerTransportAction::tauschen, site));
@@ -201,7 +203,9 @@ TEST(BookingTourFiling, MakesOneSiteForABookingWithout)
     EXPECT_EQ(made.first().postalCode, u"04109"_s);
     EXPECT_EQ(made.first().plannedStart->date(), day);
     EXPECT_EQ(made.first().plannedEnd->date(), day.addDays(5));
-    EXPECT_EQ(office.server.getRecord(u"container_bookings"_s, booking.id).value(u"construction_site"_s),
+    EXPECT_EQ(ContainerBookingModel::fromRecord(
+                  pb::RecordModel(office.server.getRecord(u"container_bookings"_s, booking.id)))
+                  .constructionSiteId,
               made.first().id);
     EXPECT_EQ(office.stopsOf(booking).size(), 1);
 

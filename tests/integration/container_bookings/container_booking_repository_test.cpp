@@ -1,6 +1,7 @@
 #include "core/utils/date_utils.h"
 #include "features/container_bookings/data/repositories/container_booking_repository.h"
 #include "support/recording_proxy.h"
+#include "support/seed_bookings.h"
 #include "support/signed_in_client.h"
 
 #include <QJsonDocument>
@@ -18,21 +19,22 @@ const QString bookingExpand = u"client,construction_site,assigned_container,vehi
 
 QString containerAtYard(TestServer &server, const QString &identifier)
 {
-    return idOf(server.createRecord(u"containers"_s, QJsonObject{{u"identifier"_s, identifier},
-                                                                 {u"container_type"_s, u"m7"_s},
-                                                                 {u"waste_type"_s, u"schutt"_s},
-                                                                 {u"is_at_homebase"_s, true}}));
+    return idOf(
+        server.createRecord(u"containers"_s, containerFormBody({.identifier = identifier,
+                                                                .containerType = ContainerStructureType::m7,
+                                                                .wasteType = WasteType::schutt,
+                                                                .isAtHomebase = true})));
 }
 
-// A booking as another writer left it: status, container and end date as given.
-QString storedBooking(TestServer &server, const QString &status, const QString &container = {},
-                      const QString &endDate = {})
+// A booking from 1 January 2025 to the end given (none: open), as the steps' bodies left it.
+QString storedBooking(TestServer &server, std::initializer_list<QJsonObject> steps, QDate endDate = {})
 {
-    return idOf(server.createRecord(u"container_bookings"_s, QJsonObject{{u"status"_s, status},
-                                                                         {u"assigned_container"_s, container},
-                                                                         {u"start_date"_s, u"2025-01-01"_s},
-                                                                         {u"end_date"_s, endDate}}));
+    return idOf(
+        server.createRecord(u"container_bookings"_s,
+                            bookingBodyAfter({.startDate = QDate(2025, 1, 1), .endDate = endDate}, steps)));
 }
+
+const QJsonObject filed = containerBookingCreateBody({});
 
 ContainerBookingFormValues formValues(const QString &clientId, const QString &siteId)
 {
@@ -74,13 +76,13 @@ TEST(ContainerBookingRepository, CreatesPendingBookingsAndReadsThemExpanded)
     SignedInClient office(u"dispatcher"_s, server, proxy.url());
     ContainerBookingRepository bookings(*office);
     const QString tag = unique(u"B"_s);
-    const QString client = idOf(server.createRecord(u"clients"_s, QJsonObject{{u"name"_s, tag}}));
+    const QString client = idOf(server.createRecord(u"clients"_s, clientFormBody({.name = tag})));
     const QString site =
-        idOf(server.createRecord(u"construction_sites"_s, QJsonObject{{u"nickname"_s, tag}}));
+        idOf(server.createRecord(u"construction_sites"_s, constructionSiteBody({.nickname = tag}, true)));
 
-    QJsonObject body = containerBookingFormBody(formValues(client, site));
-    body.insert(u"status"_s, u"accepted"_s); // whatever the caller holds
-    const auto created = await(bookings.create(body));
+    // whatever status the caller's body holds
+    const auto created =
+        await(bookings.create(bookingBodyAfter(formValues(client, site), {containerBookingDeclineBody()})));
     const auto sent = QJsonDocument::fromJson(proxy.requests().last().body).object();
     EXPECT_EQ(sent.value(u"status"_s), u"pending"_s);
     EXPECT_EQ(QUrlQuery(QUrl(QString::fromUtf8(proxy.requests().last().path)))
@@ -109,7 +111,9 @@ TEST(ContainerBookingRepository, CreatesPendingBookingsAndReadsThemExpanded)
     EXPECT_EQ(*listed, created);
 
     // a change leaves the status alone
-    const auto changed = await(bookings.update(created.id, QJsonObject{{u"notes"_s, u"Bitte klingeln"_s}}));
+    auto values = formValues(client, site);
+    values.notes = u"Bitte klingeln"_s;
+    const auto changed = await(bookings.update(created.id, containerBookingFormBody(values)));
     EXPECT_EQ(changed.notes, u"Bitte klingeln"_s);
     EXPECT_EQ(changed.status, BookingStatus::pending);
     EXPECT_EQ(changed.client, created.client);
@@ -126,13 +130,14 @@ TEST(ContainerBookingRepository, AcceptingAssignsTheContainerButLeavesItsRecordA
     ContainerBookingRepository bookings(*office);
     const QString container = containerAtYard(server, unique(u"K"_s));
     const auto before = server.getRecord(u"containers"_s, container);
-    const QString booking = storedBooking(server, u"pending"_s);
+    const QString booking = storedBooking(server, {filed});
 
     const auto accepted = await(bookings.acceptBooking(booking, container));
     EXPECT_EQ(accepted.status, BookingStatus::accepted);
     EXPECT_EQ(accepted.assignedContainerId, container);
     ASSERT_TRUE(accepted.assignedContainer.has_value());
-    EXPECT_EQ(accepted.assignedContainer->identifier, before.value(u"identifier"_s).toString());
+    EXPECT_EQ(accepted.assignedContainer->identifier,
+              ContainerModel::fromRecord(pb::RecordModel(before)).identifier);
     EXPECT_EQ(server.getRecord(u"containers"_s, container), before);
 }
 
@@ -146,27 +151,31 @@ TEST(ContainerBookingRepository, TheServerRefusesWhatTheStoredStatusNoLongerAllo
 
     enum class Action { accept, decline, reopen, swapContainer };
     struct Case {
-        QString stored;
+        const char *stored;
+        QJsonObject step;
         Action action;
         const char *refusal; // nullptr: goes through
     };
+    const QJsonObject accepted = containerBookingAcceptBody(container);
+    const QJsonObject declined = containerBookingDeclineBody();
+    // No step of the program writes an unknown status; another writer might.
+    const QJsonObject unknown{{u"status"_s, u"unbekannt"_s}};
     const Case cases[] = {
-        {u"pending"_s, Action::decline, nullptr},
-        {u"unbekannt"_s, Action::decline, nullptr}, // an unknown text reads as pending
-        {u"declined"_s, Action::accept,
+        {"pending", filed, Action::decline, nullptr},
+        {"unbekannt", unknown, Action::decline, nullptr}, // an unknown text reads as pending
+        {"declined", declined, Action::accept,
          "Die Buchung wurde bereits abgelehnt und kann nicht mehr angenommen werden."},
-        {u"accepted"_s, Action::decline,
+        {"accepted", accepted, Action::decline,
          "Die Buchung wurde bereits angenommen und kann nicht mehr abgelehnt werden."},
-        {u"accepted"_s, Action::reopen, "Eine angenommene Buchung kann nicht wieder geöffnet werden."},
-        {u"declined"_s, Action::reopen, "Eine abgelehnte Buchung kann nicht wieder geöffnet werden."},
-        {u"accepted"_s, Action::swapContainer,
+        {"accepted", accepted, Action::reopen, "Eine angenommene Buchung kann nicht wieder geöffnet werden."},
+        {"declined", declined, Action::reopen, "Eine abgelehnte Buchung kann nicht wieder geöffnet werden."},
+        {"accepted", accepted, Action::swapContainer,
          "Die Buchung wurde bereits angenommen; ihr Container kann nicht mehr gewechselt werden."},
-        {u"declined"_s, Action::decline, nullptr}, // nothing changes
+        {"declined", declined, Action::decline, nullptr}, // nothing changes
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.stored.toStdString() + " " + std::to_string(int(c.action)));
-        const QString booking = storedBooking(
-            server, c.stored, c.stored == u"accepted"_s ? container : QString(), u"2000-01-01"_s);
+        SCOPED_TRACE(std::string(c.stored) + " " + std::to_string(int(c.action)));
+        const QString booking = storedBooking(server, {c.step}, QDate(2000, 1, 1));
         const auto stored = server.getRecord(u"container_bookings"_s, booking);
         const std::string outcome = refusalOf([&] {
             switch (c.action) {
@@ -177,7 +186,7 @@ TEST(ContainerBookingRepository, TheServerRefusesWhatTheStoredStatusNoLongerAllo
                 await(bookings.declineBooking(booking));
                 break;
             case Action::reopen:
-                await(bookings.update(booking, QJsonObject{{u"status"_s, u"pending"_s}}));
+                await(bookings.update(booking, filed)); // pending again
                 break;
             case Action::swapContainer:
                 await(bookings.acceptBooking(booking, other));
@@ -193,7 +202,7 @@ TEST(ContainerBookingRepository, TheServerRefusesWhatTheStoredStatusNoLongerAllo
     }
 
     // accepting needs a container
-    const QString pending = storedBooking(server, u"pending"_s);
+    const QString pending = storedBooking(server, {filed});
     EXPECT_EQ(refusalOf([&] { await(bookings.acceptBooking(pending, QString())); }),
               "Eine Buchung kann nur mit einem zugewiesenen Container angenommen werden.");
 }
@@ -209,11 +218,13 @@ TEST(ContainerBookingRepository, AContainerIsHeldUntilItsBookingHasEnded)
     const QString openEnded = containerAtYard(server, unique(u"K"_s));
     const QString ended = containerAtYard(server, unique(u"K"_s));
     const QString declinedOnly = containerAtYard(server, unique(u"K"_s));
-    storedBooking(server, u"accepted"_s, endsToday, toIsoDate(today));
-    storedBooking(server, u"accepted"_s, openEnded);
-    storedBooking(server, u"accepted"_s, ended, toIsoDate(today.addDays(-1)));
-    storedBooking(server, u"declined"_s, declinedOnly, toIsoDate(today.addDays(5)));
-    const QString holderItself = storedBooking(server, u"accepted"_s, declinedOnly, toIsoDate(today));
+    storedBooking(server, {containerBookingAcceptBody(endsToday)}, today);
+    storedBooking(server, {containerBookingAcceptBody(openEnded)});
+    storedBooking(server, {containerBookingAcceptBody(ended)}, today.addDays(-1));
+    // given the container, then declined: it names the container still
+    storedBooking(server, {containerBookingAcceptBody(declinedOnly), containerBookingDeclineBody()},
+                  today.addDays(5));
+    const QString holderItself = storedBooking(server, {containerBookingAcceptBody(declinedOnly)}, today);
 
     const auto held = await(bookings.heldContainerIds(QString(), today));
     EXPECT_TRUE(held.contains(endsToday));
@@ -224,7 +235,7 @@ TEST(ContainerBookingRepository, AContainerIsHeldUntilItsBookingHasEnded)
     EXPECT_FALSE(await(bookings.heldContainerIds(holderItself, today)).contains(declinedOnly));
 
     // a stale dialog cannot hand a held container to a second booking
-    const QString second = storedBooking(server, u"pending"_s);
+    const QString second = storedBooking(server, {filed});
     EXPECT_EQ(refusalOf([&] { await(bookings.acceptBooking(second, endsToday)); }),
               QString(u"Der Container "_s + identifier +
                       u" ist bereits einer anderen angenommenen Buchung zugeteilt."_s)

@@ -13,19 +13,21 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-// The body the container form sends.
-QJsonObject containerBody(const QString &identifier, const QJsonValue &site)
+// The body the container form sends: on the site given, else at the home yard.
+QJsonObject containerBody(const QString &identifier, const QString &site = {})
 {
-    return QJsonObject{{u"identifier"_s, identifier}, {u"container_type"_s, u"c15"_s},
-                       {u"waste_type"_s, u"erde"_s},  {u"ownership"_s, u"company"_s},
-                       {u"current_site"_s, site},     {u"is_at_homebase"_s, site.isNull()}};
+    return containerFormBody({.identifier = identifier,
+                              .containerType = ContainerStructureType::c15,
+                              .wasteType = WasteType::erde,
+                              .ownership = ContainerOwnership::company,
+                              .isAtHomebase = site.isEmpty(),
+                              .currentSiteId = site});
 }
 
 QString siteNamed(TestServer &server, const QString &nickname)
 {
-    return server.createRecord(u"construction_sites"_s, QJsonObject{{u"nickname"_s, nickname}})
-        .value(u"id"_s)
-        .toString();
+    return idOf(
+        server.createRecord(u"construction_sites"_s, constructionSiteBody({.nickname = nickname}, true)));
 }
 
 QUrlQuery queryOf(const RecordedRequest &request)
@@ -105,7 +107,7 @@ TEST(ContainerRepository, AMoveThatCannotBeDoneFails)
     RecordingProxy proxy(QUrl(server.url()));
     SignedInClient office(u"dispatcher"_s, server, proxy.url());
     ContainerRepository containers(*office);
-    const auto container = await(containers.create(containerBody(unique(u"K"_s), QJsonValue::Null)));
+    const auto container = await(containers.create(containerBody(unique(u"K"_s))));
 
     // no site would leave the container nowhere: refused before any request
     const auto sent = proxy.requests().size();
@@ -126,11 +128,9 @@ TEST(ContainerRepository, HomeYardListIsSortedAndUnexpanded)
     ContainerRepository containers(*office);
     const QString tag = unique(u"K"_s);
     const QString site = siteNamed(server, tag);
-    server.createRecords(u"containers"_s,
-                         {containerBody(tag + u"-b"_s, QJsonValue::Null),
-                          containerBody(tag + u"-B"_s, QJsonValue::Null), containerBody(tag + u"-a"_s, site),
-                          containerBody(tag + u"-10"_s, QJsonValue::Null),
-                          containerBody(tag + u"-9"_s, QJsonValue::Null)});
+    server.createRecords(u"containers"_s, {containerBody(tag + u"-b"_s), containerBody(tag + u"-B"_s),
+                                           containerBody(tag + u"-a"_s, site), containerBody(tag + u"-10"_s),
+                                           containerBody(tag + u"-9"_s)});
 
     const auto atHome = await(containers.getAtHomebase());
     const auto query = queryOf(proxy.requests().last());
@@ -156,10 +156,8 @@ TEST(ContainerRepository, HomeYardCountIsTheServersTotalForOneRecordAtMost)
 
     EXPECT_EQ(await(containers.getHomebaseCount()), 0);
     const QString site = siteNamed(server, u"Baustelle"_s);
-    server.createRecords(u"containers"_s,
-                         {containerBody(u"K-1"_s, QJsonValue::Null),
-                          containerBody(u"K-2"_s, QJsonValue::Null),
-                          containerBody(u"K-3"_s, QJsonValue::Null), containerBody(u"K-4"_s, site)});
+    server.createRecords(u"containers"_s, {containerBody(u"K-1"_s), containerBody(u"K-2"_s),
+                                           containerBody(u"K-3"_s), containerBody(u"K-4"_s, site)});
     EXPECT_EQ(await(containers.getHomebaseCount()), 3);
 
     const auto query = queryOf(proxy.requests().last());

@@ -83,7 +83,7 @@ TEST(AppSettingsRepository, FirstReadOfAnEmptyCollectionCreatesOneRecord)
 
     const auto listed = server.admin("GET", u"/api/collections/app_settings/records"_s).object();
     EXPECT_EQ(listed.value(u"totalItems"_s).toInt(), 1);
-    EXPECT_EQ(listed.value(u"items"_s).toArray().at(0).toObject().value(u"id"_s).toString(), first.id);
+    EXPECT_EQ(idOf(listed.value(u"items"_s).toArray().at(0).toObject()), first.id);
 }
 
 TEST(AppSettingsRepository, ReadGivesUpAfterItsLimit)
@@ -137,9 +137,10 @@ TEST(SettingsCubit, SaveTrimsTheAddressAndIgnoresCallsWhileBusy)
     EXPECT_EQ(saved.id, loaded.id);
     EXPECT_EQ(saved.scaleIp, u"10.0.0.5"_s);
     EXPECT_EQ(saved.scalePort, 502);
-    const auto stored = server.getRecord(u"app_settings"_s, loaded.id);
-    EXPECT_EQ(stored.value(u"scale_ip"_s).toString(), u"10.0.0.5"_s);
-    EXPECT_EQ(stored.value(u"scale_port"_s).toInt(), 502);
+    const auto stored =
+        AppSettingsModel::fromRecord(pb::RecordModel(server.getRecord(u"app_settings"_s, loaded.id)));
+    EXPECT_EQ(stored.scaleIp, u"10.0.0.5"_s);
+    EXPECT_EQ(stored.scalePort, 502);
 
     // a reload shows the stored record
     launch(admin.cubit->loadSettings());
@@ -162,7 +163,9 @@ TEST(SettingsCubit, RefusedSaveKeepsTheSettingsReadBefore)
     const auto error = std::get<SettingsError>(dispatcher.cubit->state());
     EXPECT_TRUE(error.message.startsWith(u"ClientException: {url: "_s)) << error.message.toStdString();
     EXPECT_EQ(error.settings, loaded);
-    EXPECT_EQ(server.getRecord(u"app_settings"_s, loaded.id).value(u"scale_ip"_s).toString(), loaded.scaleIp);
+    EXPECT_EQ(
+        AppSettingsModel::fromRecord(pb::RecordModel(server.getRecord(u"app_settings"_s, loaded.id))).scaleIp,
+        loaded.scaleIp);
 
     // saving again is possible after the failure
     launch(dispatcher.cubit->saveSettings(scaleSettingsValues(u"10.9.9.9"_s, u"9"_s)));

@@ -59,14 +59,14 @@ TEST(UserRepository, CreateSendsTheFormKeysAndOneFreshPasswordPair)
     SignedInClient admin(u"admin"_s, server, proxy.url());
     UserRepository repository(*admin);
 
-    const QJsonObject first{{u"name"_s, u"Erika Muster"_s},
-                            {u"email"_s, QString(unique(u"new"_s) + u"@brantel.test"_s)},
-                            {u"role"_s, u"worker"_s}};
-    const QJsonObject second{{u"name"_s, u"Max Muster"_s},
-                             {u"email"_s, QString(unique(u"new"_s) + u"@brantel.test"_s)},
-                             {u"role"_s, u"dispatcher"_s}};
-    const auto created = await(repository.create(first));
-    await(repository.create(second));
+    const UserFormValues first{.name = u"Erika Muster"_s,
+                               .email = QString(unique(u"new"_s) + u"@brantel.test"_s),
+                               .role = u"worker"_s};
+    const UserFormValues second{.name = u"Max Muster"_s,
+                                .email = QString(unique(u"new"_s) + u"@brantel.test"_s),
+                                .role = u"dispatcher"_s};
+    const auto created = await(repository.create(userFormBody(first)));
+    await(repository.create(userFormBody(second)));
 
     const auto creates = requestsTo(proxy, "POST", "/api/collections/users/records");
     ASSERT_EQ(creates.size(), 2);
@@ -82,15 +82,15 @@ TEST(UserRepository, CreateSendsTheFormKeysAndOneFreshPasswordPair)
         passwords.append(password);
     }
     EXPECT_NE(passwords.at(0), passwords.at(1));
-    EXPECT_EQ(bodyOf(creates.at(0)).value(u"name"_s), first.value(u"name"_s));
+    EXPECT_EQ(bodyOf(creates.at(0)).value(u"name"_s), first.name);
 
     // The model is the record as stored.
-    const auto stored = server.getRecord(u"users"_s, created.id);
-    EXPECT_EQ(stored.value(u"name"_s).toString(), u"Erika Muster"_s);
-    EXPECT_EQ(stored.value(u"email"_s), first.value(u"email"_s));
-    EXPECT_EQ(stored.value(u"role"_s).toString(), u"worker"_s);
+    const auto stored = UserModel::fromRecord(pb::RecordModel(server.getRecord(u"users"_s, created.id)));
+    EXPECT_EQ(stored.name, u"Erika Muster"_s);
+    EXPECT_EQ(stored.email, first.email);
+    EXPECT_EQ(stored.role, UserRole::worker);
     EXPECT_EQ(created.role, UserRole::worker);
-    EXPECT_EQ(created.email, first.value(u"email"_s).toString());
+    EXPECT_EQ(created.email, first.email);
     EXPECT_TRUE(created.created.isValid());
 }
 
@@ -174,7 +174,8 @@ TEST(UserFormCubit, UpdateOfAnotherUserSucceedsAndAnUnknownIdFails)
     await(
         cubit->updateUser(target.id, {.name = u"Neuer Name"_s, .email = target.email, .role = target.role}));
     EXPECT_EQ(cubit->state(), UserFormState{UserFormSuccess{}});
-    EXPECT_EQ(server.getRecord(u"users"_s, target.id).value(u"name"_s).toString(), u"Neuer Name"_s);
+    EXPECT_EQ(UserModel::fromRecord(pb::RecordModel(server.getRecord(u"users"_s, target.id))).name,
+              u"Neuer Name"_s);
 
     await(
         cubit->updateUser(u"nosuchuser0000"_s, {.name = u"x"_s, .email = target.email, .role = target.role}));

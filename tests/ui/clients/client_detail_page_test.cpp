@@ -138,7 +138,7 @@ TEST(ClientDetailPageTest, DeletingWaitsForTheServerThenClosesWithTheNotice)
 {
     auto &server = TestServer::shared();
     const QJsonObject record =
-        server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Loesch"_s)}, {u"city"_s, u"Halle"_s}});
+        server.createRecord(u"clients"_s, clientFormBody({.name = unique(u"Loesch"_s), .city = u"Halle"_s}));
     DetailRoute f;
     std::any result;
     bool returned = false;
@@ -166,12 +166,14 @@ TEST(ClientDetailPageTest, DeletingWaitsForTheServerThenClosesWithTheNotice)
 TEST(ClientDetailPageTest, ARefusedDeleteShowsTheServersMessageAndThePageStays)
 {
     auto &server = TestServer::shared();
-    const QJsonObject record = server.createRecord(u"clients"_s, {{u"name"_s, unique(u"Verweis"_s)}});
-    const QString id = record[u"id"_s].toString();
-    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Neubau Süd"_s},
-                                                  {u"client"_s, id},
-                                                  {u"status"_s, u"aktiv"_s},
-                                                  {u"site_type"_s, u"baustelle"_s}});
+    const QJsonObject record =
+        server.createRecord(u"clients"_s, clientFormBody({.name = unique(u"Verweis"_s)}));
+    const QString id = idOf(record);
+    server.createRecord(
+        u"construction_sites"_s,
+        constructionSiteBody(
+            {.nickname = u"Neubau Süd"_s, .clientId = id, .status = u"aktiv"_s, .siteType = u"baustelle"_s},
+            true));
     DetailRoute f;
     f.open(ClientModel::fromRecord(pb::RecordModel(record)));
     ClientDetailPage *page = f.detailPage();
@@ -189,7 +191,7 @@ TEST(ClientDetailPageTest, ARefusedDeleteShowsTheServersMessageAndThePageStays)
     EXPECT_EQ(f.detailPage(), page);
     EXPECT_EQ(f.router->pages().size(), 2);
     EXPECT_TRUE(page->deleteButton()->isEnabled());
-    EXPECT_EQ(server.getRecord(u"clients"_s, id)[u"id"_s].toString(), id);
+    EXPECT_EQ(idOf(server.getRecord(u"clients"_s, id)), id);
 }
 
 TEST(ClientDetailPageTest, LongValuesWrapWithoutClippingOrOverlapAtEveryWidth)

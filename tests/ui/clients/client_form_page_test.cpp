@@ -6,6 +6,7 @@
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/switch_form_field.h"
 #include "core/widgets/form/text_form_field.h"
+#include "support/seed_clients.h"
 #include "ui/clients/clients_route_fixture.h"
 
 #include "core/widgets/search_field.h"
@@ -153,10 +154,11 @@ TEST(ClientFormPageTest, NewClientSendsTheThirtySixKeysWithWireStringsAndNulls)
             return shown.size() == 1 && shown.first().name == name; // not a client shown before the reload
         },
         15000));
-    const QJsonObject stored = f.server.getRecord(u"clients"_s, f.listPage()->shown().first().id);
-    EXPECT_EQ(stored[u"payment_method"_s].toString(), u"auf_rechnung"_s);
-    EXPECT_EQ(stored[u"open_balance"_s].toDouble(), 12.5);
-    EXPECT_EQ(stored[u"payment_term_days"_s].toInt(), 30);
+    const auto stored = ClientModel::fromRecord(
+        pb::RecordModel(f.server.getRecord(u"clients"_s, f.listPage()->shown().first().id)));
+    EXPECT_EQ(stored.paymentMethod, PaymentMethod::aufRechnung);
+    EXPECT_EQ(stored.openBalance, 12.5);
+    EXPECT_EQ(stored.paymentTermDays, 30);
 }
 
 TEST(ClientFormPageTest, RefusedFieldsStayOnTheFormAndNothingIsSent)
@@ -238,21 +240,19 @@ TEST(ClientFormPageTest, HiddenFieldsKeepTheValueTheyLastShowed)
 TEST(ClientFormPageTest, EditingACompanySwitchedToPrivateKeepsWhatOnlyOthersWrite)
 {
     auto &server = TestServer::shared();
-    const QJsonObject record =
-        server.createRecord(u"clients"_s, {{u"name"_s, u"Erika Muster"_s},
-                                           {u"company_name"_s, u"Muster Bau GmbH"_s},
-                                           {u"is_company"_s, true},
-                                           {u"street"_s, u"Ring"_s},
-                                           {u"postal_code"_s, u"04109"_s},
-                                           {u"city"_s, u"Leipzig"_s},
-                                           {u"open_balance"_s, 100},
-                                           {u"sepa_mandat"_s, true},
-                                           {u"sepa_mandat_reference"_s, u"M-7"_s},
-                                           {u"sepa_mandat_date"_s, u"2024-03-01 00:00:00.000Z"_s},
-                                           {u"sepa_mandat_notes"_s, u"unterschrieben"_s},
-                                           {u"lexware_contact_id"_s, u"LX-1"_s},
-                                           {u"debitor_nr"_s, 4711}});
-    const QString id = record[u"id"_s].toString();
+    const QString id = idOf(
+        server.createRecord(u"clients"_s, importedClientBody({.name = u"Erika Muster"_s,
+                                                              .companyName = u"Muster Bau GmbH"_s,
+                                                              .isCompany = true,
+                                                              .street = u"Ring"_s,
+                                                              .postalCode = u"04109"_s,
+                                                              .city = u"Leipzig"_s,
+                                                              .openBalance = 100,
+                                                              .sepaMandat = true,
+                                                              .sepaMandatReference = u"M-7"_s,
+                                                              .sepaMandatDate = u"2024-03-01 00:00:00.000Z"_s,
+                                                              .sepaMandatNotes = u"unterschrieben"_s},
+                                                             u"LX-1"_s, 4711)));
     FormRoute f;
     f.openEdit(id);
     EXPECT_EQ(f.formPage()->accessibleName(), u"Kunde bearbeiten"_s);
@@ -273,10 +273,10 @@ TEST(ClientFormPageTest, EditingACompanySwitchedToPrivateKeepsWhatOnlyOthersWrit
     EXPECT_EQ(body[u"sepa_mandat_reference"_s].toString(), u"M-7"_s);
     EXPECT_EQ(body[u"sepa_mandat_date"_s].toString(), u"2024-03-01T00:00:00.000Z"_s);
     EXPECT_EQ(body[u"sepa_mandat_notes"_s].toString(), u"unterschrieben"_s);
-    const QJsonObject stored = server.getRecord(u"clients"_s, id);
-    EXPECT_EQ(stored[u"lexware_contact_id"_s].toString(), u"LX-1"_s);
-    EXPECT_EQ(stored[u"debitor_nr"_s].toInt(), 4711);
-    EXPECT_EQ(stored[u"company_name"_s].toString(), u"Muster Bau GmbH"_s);
+    const auto stored = ClientModel::fromRecord(pb::RecordModel(server.getRecord(u"clients"_s, id)));
+    EXPECT_EQ(stored.lexwareContactId, u"LX-1"_s);
+    EXPECT_EQ(stored.debitorNr, 4711);
+    EXPECT_EQ(stored.companyName, u"Muster Bau GmbH"_s);
 }
 
 TEST(ClientFormPageTest, AFailedSaveShowsTheErrorAndKeepsTheValues)

@@ -25,26 +25,23 @@ PrivateServer &listServer()
     static PrivateServer *server = [] {
         auto *s = new PrivateServer;
         if (s->ok()) {
-            const QList<QJsonObject> clients{
-                {{u"name"_s, u"Karl Kontakt"_s},
-                 {u"company_name"_s, u"Alpha Bau GmbH"_s},
-                 {u"is_company"_s, true},
-                 {u"street"_s, u"Hauptstraße"_s},
-                 {u"city"_s, u"Nürnberg"_s},
-                 {u"latitude"_s, 49.45},
-                 {u"longitude"_s, 11.08}},
-                {{u"name"_s, u"Petra Privat"_s},
-                 {u"company_name"_s, u"Hidden Firma"_s},
-                 {u"street"_s, u"Ring"_s},
-                 {u"city"_s, u"Leipzig"_s}},
-                {{u"name"_s, u"Otto Ohne"_s},
-                 {u"is_company"_s, true},
-                 {u"street"_s, u"Markt"_s},
-                 {u"city"_s, u"Halle"_s}},
-                {{u"name"_s, u"Zora Zed"_s}, {u"street"_s, u"Allee"_s}, {u"city"_s, u"Dresden"_s}},
+            const QList<ClientFormValues> clients{
+                {.name = u"Karl Kontakt"_s,
+                 .companyName = u"Alpha Bau GmbH"_s,
+                 .isCompany = true,
+                 .street = u"Hauptstraße"_s,
+                 .city = u"Nürnberg"_s,
+                 .latitude = 49.45,
+                 .longitude = 11.08},
+                {.name = u"Petra Privat"_s,
+                 .companyName = u"Hidden Firma"_s,
+                 .street = u"Ring"_s,
+                 .city = u"Leipzig"_s},
+                {.name = u"Otto Ohne"_s, .isCompany = true, .street = u"Markt"_s, .city = u"Halle"_s},
+                {.name = u"Zora Zed"_s, .street = u"Allee"_s, .city = u"Dresden"_s},
             };
             for (const auto &client : clients)
-                s->createRecord(u"clients"_s, client);
+                s->createRecord(u"clients"_s, clientFormBody(client));
         }
         return s;
     }();

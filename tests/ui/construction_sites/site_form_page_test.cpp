@@ -47,12 +47,10 @@ struct FormFixture : SitesRoute {
     }
 };
 
-QString newClient(const QJsonObject &extra = {})
+QString newClient(ClientFormValues values = {})
 {
-    QJsonObject body{{u"name"_s, unique(u"Kunde"_s)}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        body.insert(it.key(), it.value());
-    return TestServer::shared().createRecord(u"clients"_s, body)[u"id"_s].toString();
+    values.name = unique(u"Kunde"_s);
+    return idOf(TestServer::shared().createRecord(u"clients"_s, clientFormBody(values)));
 }
 
 QJsonObject siteNamed(const QString &nickname)
@@ -132,30 +130,33 @@ TEST(ConstructionSiteFormPage, ANewSiteIsSentTrimmedWithThePresetsAndOnlyTheDate
         ASSERT_TRUE(waitFor([&f] { return f.form() == nullptr; }));
         EXPECT_EQ(f.notice(), u"Baustelle gespeichert"_s);
 
-        const QJsonObject stored = siteNamed(nickname);
-        ASSERT_FALSE(stored.isEmpty());
-        EXPECT_EQ(stored[u"status"_s].toString(), u"geplant"_s);
-        EXPECT_EQ(stored[u"site_type"_s].toString(), u"baustelle"_s);
-        EXPECT_EQ(stored[u"street"_s].toString(), u"Ringstraße"_s);
-        EXPECT_EQ(stored[u"house_number"_s].toString(), QString());
-        EXPECT_EQ(stored[u"ortsteil"_s].toString(), QString());
-        EXPECT_EQ(stored[u"client"_s].toString(), clientId);
-        EXPECT_EQ(stored[u"planned_start"_s].toString(), c.storedStart);
-        EXPECT_EQ(stored[u"planned_end"_s].toString(), QString());
-        EXPECT_EQ(stored[u"responsible_user"_s].toString(), QString());
-        EXPECT_DOUBLE_EQ(stored[u"latitude"_s].toDouble(), 51.34);
+        const QJsonObject record = siteNamed(nickname);
+        ASSERT_FALSE(record.isEmpty());
+        const auto stored = ConstructionSiteModel::fromRecord(pb::RecordModel(record));
+        // Read raw: the model reads an empty or unknown status and type as these defaults too, and
+        // a planned date without its time of day.
+        EXPECT_EQ(record[u"status"_s].toString(), u"geplant"_s);
+        EXPECT_EQ(record[u"site_type"_s].toString(), u"baustelle"_s);
+        EXPECT_EQ(record[u"planned_start"_s].toString(), c.storedStart);
+        EXPECT_EQ(record[u"planned_end"_s].toString(), QString());
+        EXPECT_EQ(stored.street, u"Ringstraße"_s);
+        EXPECT_EQ(stored.houseNumber.value_or(QString()), QString());
+        EXPECT_EQ(stored.ortsteil, QString());
+        EXPECT_EQ(stored.clientId, clientId);
+        EXPECT_EQ(stored.responsibleUserId.value_or(QString()), QString());
+        EXPECT_DOUBLE_EQ(stored.latitude, 51.34);
     }
 }
 
 TEST(ConstructionSiteFormPage, CopyingTheClientsAddressReplacesEveryAddressField)
 {
     FormFixture f;
-    const QString clientId = newClient({{u"street"_s, u"Marktplatz"_s},
-                                        {u"postal_code"_s, u"06108"_s},
-                                        {u"city"_s, u"Halle"_s},
-                                        {u"ortsteil"_s, u"Altstadt"_s},
-                                        {u"latitude"_s, 51.48},
-                                        {u"longitude"_s, 11.97}});
+    const QString clientId = newClient({.street = u"Marktplatz"_s,
+                                        .postalCode = u"06108"_s,
+                                        .city = u"Halle"_s,
+                                        .ortsteil = u"Altstadt"_s,
+                                        .latitude = 51.48,
+                                        .longitude = 11.97});
     f.open(u"/construction-sites/new"_s);
     EXPECT_FALSE(f.form()->copyAddressButton()->isEnabled()); // no client chosen yet
     f.waitForClient(clientId);
@@ -185,13 +186,13 @@ TEST(ConstructionSiteFormPage, EmptyingAStoredDateRemovesItOnTheServer)
     FormFixture f;
     const QString clientId = newClient();
     const QString nickname = unique(u"Edit"_s);
-    const QJsonObject record = createSiteRecord(nickname, {{u"client"_s, clientId},
-                                                           {u"planned_start"_s, u"2026-03-01"_s},
-                                                           {u"planned_end"_s, u"2026-03-31"_s},
-                                                           {u"house_number"_s, u"7"_s},
-                                                           {u"site_type"_s, u"lieferadresse"_s},
-                                                           {u"latitude"_s, 51.3},
-                                                           {u"longitude"_s, 12.3}});
+    const QJsonObject record = createSiteRecord(nickname, {.clientId = clientId,
+                                                           .latitude = 51.3,
+                                                           .longitude = 12.3,
+                                                           .plannedStart = QDate(2026, 3, 1),
+                                                           .plannedEnd = QDate(2026, 3, 31),
+                                                           .houseNumber = u"7"_s,
+                                                           .siteType = u"lieferadresse"_s});
     const auto site = ConstructionSiteModel::fromRecord(pb::RecordModel(record));
     f.open(u"/construction-sites/%1/edit"_s.arg(site.id), site);
     EXPECT_EQ(f.form()->accessibleName(), u"Baustelle bearbeiten"_s);
@@ -203,11 +204,13 @@ TEST(ConstructionSiteFormPage, EmptyingAStoredDateRemovesItOnTheServer)
     f.set(u"plannedStart"_s, QVariant());
     f.saveAndWaitClosed();
     EXPECT_EQ(f.notice(), u"Baustelle gespeichert"_s);
-    const QJsonObject stored = TestServer::shared().getRecord(u"construction_sites"_s, site.id);
-    EXPECT_EQ(stored[u"planned_start"_s].toString(), QString());
-    EXPECT_EQ(stored[u"planned_end"_s].toString(), u"2026-03-31 00:00:00.000Z"_s);
-    EXPECT_EQ(stored[u"site_type"_s].toString(), u"lieferadresse"_s);
-    EXPECT_EQ(stored[u"house_number"_s].toString(), u"7"_s);
+    const QJsonObject saved = TestServer::shared().getRecord(u"construction_sites"_s, site.id);
+    // Read raw: the dates with their time of day.
+    EXPECT_EQ(saved[u"planned_start"_s].toString(), QString());
+    EXPECT_EQ(saved[u"planned_end"_s].toString(), u"2026-03-31 00:00:00.000Z"_s);
+    const auto stored = ConstructionSiteModel::fromRecord(pb::RecordModel(saved));
+    EXPECT_EQ(stored.siteType, SiteType::lieferadresse);
+    EXPECT_EQ(stored.houseNumber, u"7"_s);
 }
 
 TEST(ConstructionSiteFormPage, AClientThatIsNotOfferedMustBeChosenAgainAndAFailedSaveKeepsTheChoices)
@@ -215,8 +218,7 @@ TEST(ConstructionSiteFormPage, AClientThatIsNotOfferedMustBeChosenAgainAndAFaile
     FormFixture f;
     const QString clientId = newClient();
     const TestUser responsible = TestServer::shared().createUser(u"worker"_s, unique(u"Boss"_s));
-    const QJsonObject record =
-        createSiteRecord(unique(u"Gone"_s), {{u"latitude"_s, 51.3}, {u"longitude"_s, 12.3}});
+    const QJsonObject record = createSiteRecord(unique(u"Gone"_s), {.latitude = 51.3, .longitude = 12.3});
     auto site = ConstructionSiteModel::fromRecord(pb::RecordModel(record));
     site.clientId = u"clientnotthere"_s;
     f.open(u"/construction-sites/%1/edit"_s.arg(site.id), site);

@@ -32,9 +32,10 @@ struct ListFixture : SitesRoute {
     void search(const QString &query) const { list()->searchField()->setText(query); }
 };
 
-QString dateText(const QDateTime &moment)
+// The calendar day of a moment in UTC, as the form stores planned dates.
+QDate dateOf(const QDateTime &moment)
 {
-    return moment.toUTC().toString(u"yyyy-MM-dd hh:mm:ss.zzz'Z'"_s);
+    return moment.toUTC().date();
 }
 
 } // namespace
@@ -44,13 +45,13 @@ TEST(ConstructionSiteListPage, TheSearchFeedsTheListTheMapAndTheTimeline)
     auto &server = TestServer::shared();
     const QString tag = unique(u"Such"_s);
     const QString clientName = unique(u"Firma"_s);
-    const QString clientId = server.createRecord(u"clients"_s, {{u"name"_s, clientName}})[u"id"_s].toString();
+    const QString clientId = idOf(server.createRecord(u"clients"_s, clientFormBody({.name = clientName})));
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    createSiteRecord(tag + u" Plan"_s, {{u"planned_start"_s, dateText(now.addDays(-3))},
-                                        {u"planned_end"_s, dateText(now.addDays(27))},
-                                        {u"status"_s, u"aktiv"_s}});
-    createSiteRecord(tag + u" Halb"_s, {{u"planned_start"_s, dateText(now.addDays(5))}});
-    createSiteRecord(unique(u"Anders"_s), {{u"client"_s, clientId}, {u"site_type"_s, u"lieferadresse"_s}});
+    createSiteRecord(tag + u" Plan"_s, {.status = u"aktiv"_s,
+                                        .plannedStart = dateOf(now.addDays(-3)),
+                                        .plannedEnd = dateOf(now.addDays(27))});
+    createSiteRecord(tag + u" Halb"_s, {.plannedStart = dateOf(now.addDays(5))});
+    createSiteRecord(unique(u"Anders"_s), {.clientId = clientId, .siteType = u"lieferadresse"_s});
 
     ListFixture f;
     f.waitLoaded();
@@ -95,8 +96,7 @@ TEST(ConstructionSiteListPage, ReturningFromACardReloadsButFromTheTimelineNot)
 {
     const QString tag = unique(u"Back"_s);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    createSiteRecord(tag,
-                     {{u"planned_start"_s, dateText(now)}, {u"planned_end"_s, dateText(now.addDays(3))}});
+    createSiteRecord(tag, {.plannedStart = dateOf(now), .plannedEnd = dateOf(now.addDays(3))});
     ListFixture f;
     f.waitLoaded();
     f.search(tag);

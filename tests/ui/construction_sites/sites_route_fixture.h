@@ -17,16 +17,16 @@ struct SitesRoute
     }
 };
 
-// A construction_sites record made by the fixture's administrator, with the given keys on top of
-// a plain address.
-inline QJsonObject createSiteRecord(const QString &nickname, const QJsonObject &extra = {})
+// A construction_sites record made by the fixture's administrator from the given values, on a
+// plain address when they bring none.
+inline QJsonObject createSiteRecord(const QString &nickname, ConstructionSiteInput values = {})
 {
-    QJsonObject body{{QStringLiteral("nickname"), nickname},
-                     {QStringLiteral("street"), QStringLiteral("Ringstraße")},
-                     {QStringLiteral("postal_code"), QStringLiteral("04109")},
-                     {QStringLiteral("city"), QStringLiteral("Leipzig")},
-                     {QStringLiteral("status"), QStringLiteral("geplant")}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        body.insert(it.key(), it.value());
-    return testsupport::TestServer::shared().createRecord(QStringLiteral("construction_sites"), body);
+    values.nickname = nickname;
+    if (values.street.isEmpty()) {
+        values.street = QStringLiteral("Ringstraße");
+        values.postalCode = QStringLiteral("04109");
+        values.city = QStringLiteral("Leipzig");
+    }
+    return testsupport::TestServer::shared().createRecord(QStringLiteral("construction_sites"),
+                                                          constructionSiteBody(values, true));
 }

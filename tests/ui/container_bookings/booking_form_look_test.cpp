@@ -69,13 +69,9 @@ TEST(BookingFormLook, FormAndSheetsFitWideAndNarrow)
     LookRoute f(
         {.initialLocation = u"/clients"_s, .shellRoutes = {clientsRoute(), bookingsRoute(), ordersRoute()}});
     const QString tag = unique(u"Look"_s);
-    const QString gone =
-        f.server
-            .createRecord(
-                u"clients"_s,
-                {{u"name"_s, QString(tag + u" Abbruch-, Erdbau- und Containerdienst GmbH & Co. KG"_s)}})
-            .value(u"id"_s)
-            .toString();
+    const QString gone = idOf(f.server.createRecord(
+        u"clients"_s,
+        clientFormBody({.name = tag + u" Abbruch-, Erdbau- und Containerdienst GmbH & Co. KG"_s})));
     auto *page = f.open<ContainerBookingFormPage>(u"/bookings/new"_s);
     ASSERT_TRUE(waitFor([page] { return page->form()->isVisibleTo(page); }, 20000));
     Form *form = page->form();

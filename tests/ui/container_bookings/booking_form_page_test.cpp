@@ -75,6 +75,15 @@ struct BookingRoute
     }
 };
 
+// A truck of the fleet with nothing but its name and type.
+QString truckNamed(const QString &nickname, VehicleType type)
+{
+    VehicleFormValues values;
+    values.type = type;
+    values.nickname = nickname;
+    return idOf(TestServer::shared().createRecord(u"vehicles"_s, vehicleFormBody(values)));
+}
+
 // Fills what a booking needs, for the client given.
 void fillRequired(ContainerBookingFormPage *page, const QString &clientId)
 {
@@ -92,11 +101,12 @@ TEST(BookingFormPageTest, OpensWithDefaultsAndRefusesAnEndBeforeTheStart)
 {
     BookingRoute f;
     const QString tag = unique(u"BF"_s);
-    const QString client = idOf(f.server.createRecord(u"clients"_s, {{u"name"_s, tag},
-                                                                     {u"street"_s, u"Ring"_s},
-                                                                     {u"house_number"_s, u"7a"_s},
-                                                                     {u"postal_code"_s, u"04103"_s},
-                                                                     {u"city"_s, u"Leipzig"_s}}));
+    const QString client =
+        idOf(f.server.createRecord(u"clients"_s, clientFormBody({.name = tag,
+                                                                 .street = u"Ring"_s,
+                                                                 .postalCode = u"04103"_s,
+                                                                 .city = u"Leipzig"_s,
+                                                                 .houseNumber = u"7a"_s})));
     ContainerBookingFormPage *page = f.openNew();
     Form *form = page->form();
     const QDate today = QDate::currentDate();
@@ -128,8 +138,9 @@ TEST(BookingFormPageTest, AfterARefusedSaveTheFormSavesAgain)
 {
     BookingRoute f;
     const QString tag = unique(u"BR"_s);
-    const QString doomed = idOf(f.server.createRecord(u"clients"_s, {{u"name"_s, QString(tag + u" weg"_s)}}));
-    const QString kept = idOf(f.server.createRecord(u"clients"_s, {{u"name"_s, QString(tag + u" da"_s)}}));
+    const QString doomed =
+        idOf(f.server.createRecord(u"clients"_s, clientFormBody({.name = tag + u" weg"_s})));
+    const QString kept = idOf(f.server.createRecord(u"clients"_s, clientFormBody({.name = tag + u" da"_s})));
     ContainerBookingFormPage *page = f.openNew();
     fillRequired(page, doomed);
     ASSERT_EQ(f.server.admin("DELETE", u"/api/collections/clients/records/"_s + doomed).status, 204);
@@ -168,16 +179,18 @@ TEST(BookingFormPageTest, ALateAnswerForAnEarlierDayIsDropped)
 {
     BookingRoute f;
     const QString tag = unique(u"BL"_s);
-    const QString early = idOf(f.server.createRecord(
-        u"vehicles"_s, {{u"nickname"_s, QString(tag + u" früh"_s)}, {u"type"_s, u"absetzer"_s}}));
-    const QString late = idOf(f.server.createRecord(
-        u"vehicles"_s, {{u"nickname"_s, QString(tag + u" spät"_s)}, {u"type"_s, u"absetzer"_s}}));
+    const QString early = truckNamed(tag + u" früh"_s, VehicleType::absetzer);
+    const QString late = truckNamed(tag + u" spät"_s, VehicleType::absetzer);
     const QDate firstDay(2032, 2, 3);
     const QDate secondDay(2032, 2, 4);
-    f.server.createRecord(u"tours"_s,
-                          {{u"vehicle"_s, early}, {u"date"_s, u"2032-02-03"_s}, {u"status"_s, u"geplant"_s}});
-    f.server.createRecord(u"tours"_s,
-                          {{u"vehicle"_s, late}, {u"date"_s, u"2032-02-04"_s}, {u"status"_s, u"geplant"_s}});
+    f.server.createRecord(
+        u"tours"_s,
+        tourFormBody(
+            {.vehicleId = early, .date = firstDay, .status = TourStatus::geplant, .notes = std::nullopt}));
+    f.server.createRecord(
+        u"tours"_s,
+        tourFormBody(
+            {.vehicleId = late, .date = secondDay, .status = TourStatus::geplant, .notes = std::nullopt}));
     ContainerBookingFormPage *page = f.openNew();
 
     f.proxy.holdWhen([](const RecordedRequest &request) {
@@ -256,9 +269,8 @@ TEST(BookingFormPageTest, AFailedFilingIsToldInTheWindow)
 {
     BookingRoute f;
     const QString tag = unique(u"BT"_s);
-    const QString client = idOf(f.server.createRecord(u"clients"_s, {{u"name"_s, tag}}));
-    const QString truck =
-        idOf(f.server.createRecord(u"vehicles"_s, {{u"nickname"_s, tag}, {u"type"_s, u"abroller"_s}}));
+    const QString client = idOf(f.server.createRecord(u"clients"_s, clientFormBody({.name = tag})));
+    const QString truck = truckNamed(tag, VehicleType::abroller);
     ContainerBookingFormPage *page = f.openNew();
     fillRequired(page, client);
     page->form()->setValue(u"startDate"_s, QDate(2033, 1, 10));

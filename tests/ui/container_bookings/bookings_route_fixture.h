@@ -8,6 +8,7 @@
 #include "features/containers/data/repositories/container_repository.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
+#include "support/seed_bookings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,20 +47,18 @@ struct BookingsRoute
     }
 };
 
-// A booking stored as another writer left it, read back with its expansions.
-inline ContainerBookingModel storedBooking(const QJsonObject &fields)
+// A booking stored as the office's steps left it (filed pending unless another step's body is
+// given), read back with its expansions. Dates the values leave out are 1 and 3 June 2025.
+inline ContainerBookingModel storedBooking(ContainerBookingFormValues values = {},
+                                           const QJsonObject &step = containerBookingCreateBody({}))
 {
     auto &server = testsupport::TestServer::shared();
-    QJsonObject body{{QStringLiteral("status"), QStringLiteral("pending")},
-                     {QStringLiteral("requested_container_type"), QStringLiteral("m7")},
-                     {QStringLiteral("waste_type"), QStringLiteral("schutt")},
-                     {QStringLiteral("start_date"), QStringLiteral("2025-06-01")},
-                     {QStringLiteral("end_date"), QStringLiteral("2025-06-03")}};
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        body.insert(it.key(), it.value());
-    const QString id = server.createRecord(QStringLiteral("container_bookings"), body)
-                           .value(QStringLiteral("id"))
-                           .toString();
+    if (!values.startDate.isValid())
+        values.startDate = QDate(2025, 6, 1);
+    if (!values.endDate.isValid())
+        values.endDate = QDate(2025, 6, 3);
+    const QString id = testsupport::idOf(server.createRecord(QStringLiteral("container_bookings"),
+                                                             testsupport::bookingBodyAfter(values, {step})));
     const auto read = server.admin(
         "GET", QStringLiteral("/api/collections/container_bookings/records/%1?expand="
                               "client,construction_site,assigned_container,vehicle,linked_offers")

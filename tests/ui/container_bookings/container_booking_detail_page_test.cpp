@@ -19,18 +19,33 @@ using namespace testsupport;
 namespace
 {
 
-QString yardContainer(const QString &identifier, const QString &type = u"m7"_s,
-                      const QString &waste = u"schutt"_s)
+QString yardContainer(const QString &identifier, ContainerStructureType type = ContainerStructureType::m7,
+                      std::optional<WasteType> waste = WasteType::schutt)
 {
-    return idOf(TestServer::shared().createRecord(u"containers"_s, QJsonObject{{u"identifier"_s, identifier},
-                                                                               {u"container_type"_s, type},
-                                                                               {u"waste_type"_s, waste},
-                                                                               {u"is_at_homebase"_s, true}}));
+    return idOf(TestServer::shared().createRecord(
+        u"containers"_s,
+        containerFormBody(
+            {.identifier = identifier, .containerType = type, .wasteType = waste, .isAtHomebase = true})));
 }
 
+// An accepted booking from 1 June 2025 without an end: it holds the container from then on.
+void holdingBooking(const QString &container)
+{
+    TestServer::shared().createRecord(
+        u"container_bookings"_s,
+        bookingBodyAfter({.startDate = QDate(2025, 6, 1)}, {containerBookingAcceptBody(container)}));
+}
+
+// Read raw: the model reads an unknown status as pending too.
 QString storedStatus(const QString &id)
 {
     return TestServer::shared().getRecord(u"container_bookings"_s, id).value(u"status"_s).toString();
+}
+
+ContainerBookingModel storedRecord(const QString &id)
+{
+    return ContainerBookingModel::fromRecord(
+        pb::RecordModel(TestServer::shared().getRecord(u"container_bookings"_s, id)));
 }
 
 void confirm(QMainWindow &window)
@@ -146,7 +161,7 @@ TEST(ContainerBookingDetailPageTest, ADeclineTheStoredStatusNoLongerAllowsIsRefu
     // a second user accepts it while this page still shows it pending
     ASSERT_EQ(f.server
                   .admin("PATCH", u"/api/collections/container_bookings/records/"_s + booking.id,
-                         QJsonObject{{u"status"_s, u"accepted"_s}, {u"assigned_container"_s, container}})
+                         containerBookingAcceptBody(container))
                   .status,
               200);
     page->declineButton()->click();
@@ -163,14 +178,13 @@ TEST(ContainerBookingDetailPageTest, TheAcceptDialogOffersNoContainerAnotherBook
 {
     const QString tag = unique(u"K"_s);
     // a waste type of its own, so that only this test's containers match
-    const QString held = yardContainer(tag + u"-1"_s, u"c33"_s, u"gruenschnitt"_s);
-    const QString free = yardContainer(tag + u"-2"_s, u"c33"_s, u"gruenschnitt"_s);
-    yardContainer(tag + u"-3"_s, u"c33"_s, u"erde"_s); // another waste
-    yardContainer(tag + u"-4"_s, u"c33"_s, QString()); // set aside for no waste
-    storedBooking(
-        {{u"status"_s, u"accepted"_s}, {u"assigned_container"_s, held}, {u"end_date"_s, QString()}});
-    const ContainerBookingModel booking =
-        storedBooking({{u"requested_container_type"_s, u"c33"_s}, {u"waste_type"_s, u"gruenschnitt"_s}});
+    const QString held = yardContainer(tag + u"-1"_s, ContainerStructureType::c33, WasteType::gruenschnitt);
+    const QString free = yardContainer(tag + u"-2"_s, ContainerStructureType::c33, WasteType::gruenschnitt);
+    yardContainer(tag + u"-3"_s, ContainerStructureType::c33, WasteType::erde); // another waste
+    yardContainer(tag + u"-4"_s, ContainerStructureType::c33, std::nullopt);    // set aside for no waste
+    holdingBooking(held);
+    const ContainerBookingModel booking = storedBooking(
+        {.requestedContainerType = ContainerStructureType::c33, .wasteType = WasteType::gruenschnitt});
     BookingsRoute f;
     ContainerBookingDetailPage *page = f.openDetail(booking);
     page->acceptButton()->click();
@@ -189,25 +203,24 @@ TEST(ContainerBookingDetailPageTest, TheAcceptDialogOffersNoContainerAnotherBook
     ASSERT_TRUE(waitFor([&] { return f.notice() == u"Buchung angenommen"_s; }, 15000))
         << f.notice().toStdString();
     ASSERT_TRUE(waitFor([&] { return f.detailPage() == nullptr; }));
-    const auto stored = f.server.getRecord(u"container_bookings"_s, booking.id);
-    EXPECT_EQ(stored.value(u"status"_s), u"accepted"_s);
-    EXPECT_EQ(stored.value(u"assigned_container"_s), free);
+    const auto stored = storedRecord(booking.id);
+    EXPECT_EQ(stored.status, BookingStatus::accepted);
+    EXPECT_EQ(stored.assignedContainerId, free);
 }
 
 TEST(ContainerBookingDetailPageTest, AContainerTakenWhileTheDialogWasOpenIsRefused)
 {
     const QString tag = unique(u"K"_s);
-    const QString container = yardContainer(tag, u"kombi15"_s, u"sperrmuell"_s);
-    const ContainerBookingModel booking =
-        storedBooking({{u"requested_container_type"_s, u"kombi15"_s}, {u"waste_type"_s, u"sperrmuell"_s}});
+    const QString container = yardContainer(tag, ContainerStructureType::kombi15, WasteType::sperrmuell);
+    const ContainerBookingModel booking = storedBooking(
+        {.requestedContainerType = ContainerStructureType::kombi15, .wasteType = WasteType::sperrmuell});
     BookingsRoute f;
     ContainerBookingDetailPage *page = f.openDetail(booking);
     page->acceptButton()->click();
     AcceptBookingDialog *dialog = acceptDialog(f.window);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(waitFor([&] { return dialog->offeredIdentifiers().contains(tag); }, 15000));
-    storedBooking(
-        {{u"status"_s, u"accepted"_s}, {u"assigned_container"_s, container}, {u"end_date"_s, QString()}});
+    holdingBooking(container);
     dialog->pick(container);
     dialog->acceptButton()->click();
     ASSERT_TRUE(waitFor([&] { return !f.notice().isEmpty() && page->acceptButton()->isEnabled(); }, 15000));
@@ -263,9 +276,9 @@ TEST(ContainerBookingDetailPageTest, TheAcceptDialogAnswersOnceByEachWayOut)
           Case{"the page goes", Way::PageGoes, "pending"}}) {
         SCOPED_TRACE(c.what);
         const QString tag = unique(u"K"_s);
-        const QString container = yardContainer(tag, u"md7"_s, u"erde"_s);
-        const ContainerBookingModel booking =
-            storedBooking({{u"requested_container_type"_s, u"md7"_s}, {u"waste_type"_s, u"erde"_s}});
+        const QString container = yardContainer(tag, ContainerStructureType::md7, WasteType::erde);
+        const ContainerBookingModel booking = storedBooking(
+            {.requestedContainerType = ContainerStructureType::md7, .wasteType = WasteType::erde});
         BookingsRoute f;
         ContainerBookingDetailPage *page = f.openDetail(booking);
         ASSERT_NE(page, nullptr);
@@ -301,8 +314,7 @@ TEST(ContainerBookingDetailPageTest, TheAcceptDialogAnswersOnceByEachWayOut)
         ASSERT_TRUE(f.waitIdle());
         EXPECT_EQ(storedStatus(booking.id), QString::fromLatin1(c.status));
         if (c.way == Way::Accept)
-            EXPECT_EQ(f.server.getRecord(u"container_bookings"_s, booking.id).value(u"assigned_container"_s),
-                      container);
+            EXPECT_EQ(storedRecord(booking.id).assignedContainerId, container);
         else
             EXPECT_TRUE(f.bookingRequests("PATCH").isEmpty());
     }

@@ -34,10 +34,7 @@ int checkedChip(BookingListContent *list)
 
 QString clientNamed(const QString &name)
 {
-    return TestServer::shared()
-        .createRecord(u"clients"_s, QJsonObject{{u"name"_s, name}})
-        .value(u"id"_s)
-        .toString();
+    return idOf(TestServer::shared().createRecord(u"clients"_s, clientFormBody({.name = name})));
 }
 
 } // namespace
@@ -45,8 +42,8 @@ QString clientNamed(const QString &name)
 TEST(ContainerBookingListPageTest, ChipCountsStayWhileFilteringAndSearching)
 {
     const QString tag = unique(u"Suche"_s);
-    storedBooking({{u"client"_s, clientNamed(tag + u" Eins"_s)}});
-    storedBooking({{u"client"_s, clientNamed(tag + u" Zwei"_s)}, {u"status"_s, u"declined"_s}});
+    storedBooking({.clientId = clientNamed(tag + u" Eins"_s)});
+    storedBooking({.clientId = clientNamed(tag + u" Zwei"_s)}, containerBookingDeclineBody());
     BookingsRoute f;
     BookingListContent *list = f.listPage()->listContent();
     const QStringList counts = chipTexts(list);
@@ -76,7 +73,7 @@ TEST(ContainerBookingListPageTest, ChipCountsStayWhileFilteringAndSearching)
 TEST(ContainerBookingListPageTest, ReturningFromADetailPageReloadsWithoutFilterOrSearch)
 {
     const QString tag = unique(u"Rueck"_s);
-    storedBooking({{u"client"_s, clientNamed(tag)}});
+    storedBooking({.clientId = clientNamed(tag)});
     BookingsRoute f;
     BookingListContent *list = f.listPage()->listContent();
     list->chip(1)->click();

@@ -28,16 +28,15 @@ struct DetailRoute : ContainersRoute {
     }
 };
 
-ContainerModel stored(const QJsonObject &fields)
+// A 7 m³ container away from the home yard, on the site given (none: no known place).
+ContainerModel stored(const QString &siteId = {})
 {
-    QJsonObject body{{u"identifier"_s, u"C-%1"_s.arg(unique(u"d"_s))},
-                     {u"container_type"_s, u"m7"_s},
-                     {u"ownership"_s, u"company"_s},
-                     {u"is_at_homebase"_s, false}};
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        body.insert(it.key(), it.value());
-    return ContainerModel::fromRecord(
-        pb::RecordModel(TestServer::shared().createRecord(u"containers"_s, body)));
+    return ContainerModel::fromRecord(pb::RecordModel(TestServer::shared().createRecord(
+        u"containers"_s, containerFormBody({.identifier = u"C-%1"_s.arg(unique(u"d"_s)),
+                                            .containerType = ContainerStructureType::m7,
+                                            .ownership = ContainerOwnership::company,
+                                            .isAtHomebase = false,
+                                            .currentSiteId = siteId}))));
 }
 
 ContainerModel gone()
@@ -127,7 +126,7 @@ TEST(ContainerDetailPageTest, ARefusedDeleteOrMoveShowsTheServersTextAndThePageS
 
 TEST(ContainerDetailPageTest, ADeleteWaitsForTheServerThenClosesAndTheListReloads)
 {
-    const ContainerModel container = stored({});
+    const ContainerModel container = stored();
     DetailRoute f;
     ContainerListContent *list = f.listPage()->listContent();
     const auto rowOf = [&] {
@@ -153,14 +152,15 @@ TEST(ContainerDetailPageTest, ADeleteWaitsForTheServerThenClosesAndTheListReload
 TEST(ContainerDetailPageTest, MovingHomeClearsTheSiteOnTheServer)
 {
     const QJsonObject site = TestServer::shared().createRecord(
-        u"construction_sites"_s, {{u"nickname"_s, u"Ring"_s}, {u"status"_s, u"aktiv"_s}});
-    const ContainerModel container = stored({{u"current_site"_s, site[u"id"_s]}});
+        u"construction_sites"_s, constructionSiteBody({.nickname = u"Ring"_s, .status = u"aktiv"_s}, true));
+    const ContainerModel container = stored(idOf(site));
     DetailRoute f;
     f.openDetail(container)->homeButton()->click();
     ASSERT_TRUE(
         waitFor([&] { return f.notice() == u"Container wurde zum Heimatstandort verschoben"_s; }, 15000));
     ASSERT_TRUE(waitFor([&] { return f.detailPage() == nullptr; }));
-    const QJsonObject record = TestServer::shared().getRecord(u"containers"_s, container.id);
-    EXPECT_TRUE(record[u"is_at_homebase"_s].toBool());
-    EXPECT_EQ(record[u"current_site"_s].toString(), QString());
+    const auto record = ContainerModel::fromRecord(
+        pb::RecordModel(TestServer::shared().getRecord(u"containers"_s, container.id)));
+    EXPECT_TRUE(record.isAtHomebase);
+    EXPECT_EQ(record.currentSiteId, QString());
 }

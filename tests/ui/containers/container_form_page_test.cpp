@@ -24,9 +24,8 @@ struct FormRoute : ContainersRoute {
 
 QString createSite(const QString &nickname, const QString &status)
 {
-    return TestServer::shared()
-        .createRecord(u"construction_sites"_s, {{u"nickname"_s, nickname}, {u"status"_s, status}})[u"id"_s]
-        .toString();
+    return idOf(TestServer::shared().createRecord(
+        u"construction_sites"_s, constructionSiteBody({.nickname = nickname, .status = status}, true)));
 }
 
 } // namespace

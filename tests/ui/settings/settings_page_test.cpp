@@ -85,11 +85,13 @@ struct SettingsFixture {
     }
     QString errorOf(const QString &key) const { return tab()->form()->field(key)->errorText(); }
     QString notice() { return Notices::currentText(&window); }
-    QJsonObject record()
+    // The stored settings; all empty while there is no record.
+    AppSettingsModel record()
     {
         const auto items =
             server.admin("GET", u"/api/collections/app_settings/records"_s).object()[u"items"_s].toArray();
-        return items.isEmpty() ? QJsonObject() : items.first().toObject();
+        return items.isEmpty() ? AppSettingsModel{}
+                               : AppSettingsModel::fromRecord(pb::RecordModel(items.first().toObject()));
     }
 };
 
@@ -99,9 +101,9 @@ TEST(SettingsPageTest, PortAndAddressMessagesShowUnderTheFieldsAndNothingIsSaved
 {
     SettingsFixture f;
     // The form starts from the stored record.
-    const QJsonObject before = f.record();
-    EXPECT_EQ(f.line(u"scaleIp"_s)->text(), before[u"scale_ip"_s].toString());
-    EXPECT_EQ(f.line(u"scalePort"_s)->text(), QString::number(before[u"scale_port"_s].toInt()));
+    const AppSettingsModel before = f.record();
+    EXPECT_EQ(f.line(u"scaleIp"_s)->text(), before.scaleIp);
+    EXPECT_EQ(f.line(u"scalePort"_s)->text(), QString::number(before.scalePort));
 
     struct Case {
         QString ip;
@@ -147,8 +149,8 @@ TEST(SettingsPageTest, SavingStoresTheTrimmedAddressAndSaysSo)
     EXPECT_FALSE(f.tab()->testButton()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return f.notice() == u"Einstellungen gespeichert"_s; }))
         << f.notice().toStdString();
-    EXPECT_EQ(f.record()[u"scale_ip"_s].toString(), u"192.168.1.50"_s);
-    EXPECT_EQ(f.record()[u"scale_port"_s].toInt(), 65535);
+    EXPECT_EQ(f.record().scaleIp, u"192.168.1.50"_s);
+    EXPECT_EQ(f.record().scalePort, 65535);
     EXPECT_TRUE(f.tab()->saveButton()->isEnabled());
 }
 
@@ -156,7 +158,7 @@ TEST(SettingsPageTest, ConnectionTestReadsTheScaleOnceWithTheFormsValues)
 {
     FakeScale scale;
     SettingsFixture f;
-    const QJsonObject before = f.record();
+    const AppSettingsModel before = f.record();
     f.type(u"scaleIp"_s, u" "_s + scale.host() + u" "_s);
     f.type(u"scalePort"_s, QString::number(scale.port()));
     f.tab()->testButton()->click();

@@ -147,7 +147,8 @@ TEST(UserFormPageTest, NewUserIsSavedTrimmedAsDriverAndTheListReloads)
     EXPECT_EQ(f.notice(), u"Benutzer gespeichert"_s);
     const QJsonArray saved = usersWithEmail(email);
     ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved.first()[u"name"_s].toString(), name);
+    EXPECT_EQ(UserModel::fromRecord(pb::RecordModel(saved.first().toObject())).name, name);
+    // Read raw: the model reads an empty or unknown role as a driver too.
     EXPECT_EQ(saved.first()[u"role"_s].toString(), u"driver"_s);
 
     // The list reloaded after the form closed with success.
@@ -173,7 +174,8 @@ TEST(UserFormPageTest, EditingShowsTheUserAndSavesTheChangedRole)
     f.chooseRole(u"Bauarbeiter"_s);
     f.form()->saveButton()->click();
     ASSERT_TRUE(waitFor([&] { return f.router->pages().size() == 1; }));
-    EXPECT_EQ(server.getRecord(u"users"_s, user.id).value(u"role"_s).toString(), u"worker"_s);
+    EXPECT_EQ(UserModel::fromRecord(pb::RecordModel(server.getRecord(u"users"_s, user.id))).role,
+              UserRole::worker);
     // The reloaded card names the new role.
     ASSERT_TRUE(waitFor([&] {
         const auto &rows = f.list()->content()->listView()->cardModel()->rows();

@@ -129,7 +129,7 @@ TEST(UserListPageTest, LongPressAsksAndDeletesOnlyOnConfirm)
     ASSERT_TRUE(waitFor([&] { return f.dialog() == nullptr; }));
     ASSERT_TRUE(f.waitIdle());
     EXPECT_EQ(f.titles(), QStringList{victim.name});
-    EXPECT_EQ(server.getRecord(u"users"_s, victim.id).value(u"id"_s).toString(), victim.id);
+    EXPECT_EQ(idOf(server.getRecord(u"users"_s, victim.id)), victim.id);
 
     f.longPress(0);
     ASSERT_TRUE(waitFor([&] { return f.dialog() != nullptr; }));

@@ -163,6 +163,11 @@ QJsonObject containerBookingFormBody(const ContainerBookingFormValues &values)
     };
 }
 
+QJsonObject containerBookingCreateBody(QJsonObject formBody)
+{
+    formBody.insert(u"status"_s, wireString(BookingStatus::pending));
+    return formBody;
+}
 QJsonObject containerBookingAcceptBody(const QString &containerId)
 {
     return QJsonObject{{u"status"_s, wireString(BookingStatus::accepted)},

@@ -106,6 +106,8 @@ struct ContainerBookingFormValues {
 };
 // The body of a create or an update: the eighteen keys of the form.
 QJsonObject containerBookingFormBody(const ContainerBookingFormValues &values);
+// The body that files a new booking: the given form body, made pending.
+QJsonObject containerBookingCreateBody(QJsonObject formBody);
 // The body that accepts a booking with one container of the yard.
 QJsonObject containerBookingAcceptBody(const QString &containerId);
 // The body that declines a booking.

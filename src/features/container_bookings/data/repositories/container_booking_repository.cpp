@@ -38,8 +38,8 @@ QCoro::Task<QList<ContainerBookingModel>> ContainerBookingRepository::getAll() c
 
 QCoro::Task<ContainerBookingModel> ContainerBookingRepository::create(QJsonObject body) const
 {
-    body.insert(u"status"_s, wireString(BookingStatus::pending));
-    return createModel<ContainerBookingModel>(bookingsCollection, std::move(body), expanded());
+    return createModel<ContainerBookingModel>(bookingsCollection, containerBookingCreateBody(std::move(body)),
+                                              expanded());
 }
 
 QCoro::Task<ContainerBookingModel> ContainerBookingRepository::update(QString id, QJsonObject body) const

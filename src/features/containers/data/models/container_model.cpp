@@ -47,3 +47,13 @@ QJsonObject containerFormBody(const ContainerFormValues &values)
         {u"is_at_homebase"_s, values.isAtHomebase},
     };
 }
+
+QJsonObject containerAtHomebaseBody()
+{
+    return QJsonObject{{u"is_at_homebase"_s, true}, {u"current_site"_s, QJsonValue(QJsonValue::Null)}};
+}
+
+QJsonObject containerOnSiteBody(const QString &siteId)
+{
+    return QJsonObject{{u"is_at_homebase"_s, false}, {u"current_site"_s, siteId}};
+}

@@ -54,3 +54,7 @@ struct ContainerFormValues {
 };
 // The save body: the keys of toJson(), with current_site as JSON null when there is no site.
 QJsonObject containerFormBody(const ContainerFormValues &values);
+// The body that brings a container back to the home yard, off any site.
+QJsonObject containerAtHomebaseBody();
+// The body that puts a container on a site, away from the home yard.
+QJsonObject containerOnSiteBody(const QString &siteId);

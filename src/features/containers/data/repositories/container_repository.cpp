@@ -39,15 +39,14 @@ QCoro::Task<int> ContainerRepository::getHomebaseCount() const
 
 QCoro::Task<ContainerModel> ContainerRepository::moveToHomebase(QString id) const
 {
-    QJsonObject body{{u"is_at_homebase"_s, true}, {u"current_site"_s, QJsonValue(QJsonValue::Null)}};
-    return updateModel<ContainerModel>(containersCollection, std::move(id), std::move(body));
+    return updateModel<ContainerModel>(containersCollection, std::move(id), containerAtHomebaseBody());
 }
 
 QCoro::Task<ContainerModel> ContainerRepository::moveToSite(QString id, QString siteId) const
 {
     if (siteId.isEmpty())
         throw std::invalid_argument("Container ohne Baustelle kann nicht verschoben werden.");
-    QJsonObject body{{u"is_at_homebase"_s, false}, {u"current_site"_s, siteId}};
+    QJsonObject body = containerOnSiteBody(siteId);
     auto moved = co_await updateModel<ContainerModel>(containersCollection, std::move(id), std::move(body));
     co_return moved;
 }

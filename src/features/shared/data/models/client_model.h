@@ -64,17 +64,17 @@ struct ClientModel : Address {
 // sheet of the booking form gives only these); everything else is absent unless set.
 // Enumerations come as their wire strings, the mandate date as an ISO-8601 text.
 struct ClientFormValues {
-    QString name;
-    std::optional<QString> companyName;
+    QString name{};
+    std::optional<QString> companyName{};
     bool isCompany = false;
-    QString street;
-    QString postalCode;
-    QString city;
-    QString ortsteil;
+    QString street{};
+    QString postalCode{};
+    QString city{};
+    QString ortsteil{};
     double latitude = 0;
     double longitude = 0;
-    std::optional<QString> phone;
-    std::optional<QString> email;
+    std::optional<QString> phone{};
+    std::optional<QString> email{};
 
     std::optional<QString> houseNumber{};
     std::optional<QString> fax{};

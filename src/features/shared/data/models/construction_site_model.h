@@ -41,28 +41,28 @@ struct ConstructionSiteModel : Address {
 
 // The values of one save. Absent optionals send null (texts) or no key (dates, responsible user).
 struct ConstructionSiteInput {
-    QString nickname;
-    QString clientId;
-    QString street;
-    QString postalCode;
-    QString city;
-    QString ortsteil;
+    QString nickname{};
+    QString clientId{};
+    QString street{};
+    QString postalCode{};
+    QString city{};
+    QString ortsteil{};
     double latitude = 0;
     double longitude = 0;
     QString status = QStringLiteral("geplant"); // wire string
-    std::optional<QDate> plannedStart;
-    std::optional<QDate> plannedEnd;
+    std::optional<QDate> plannedStart{};
+    std::optional<QDate> plannedEnd{};
     // The stored site had the date and the user emptied it: sent as "" so the server drops it.
     bool plannedStartCleared = false;
     bool plannedEndCleared = false;
-    std::optional<QString> responsibleUserId;
-    std::optional<QString> houseNumber;
-    std::optional<QString> country;
-    std::optional<QString> bundesland;
-    std::optional<QString> regierungsbezirk;
-    std::optional<QString> kreis;
-    std::optional<QString> siteType; // wire string
-    std::optional<QString> notes;
+    std::optional<QString> responsibleUserId{};
+    std::optional<QString> houseNumber{};
+    std::optional<QString> country{};
+    std::optional<QString> bundesland{};
+    std::optional<QString> regierungsbezirk{};
+    std::optional<QString> kreis{};
+    std::optional<QString> siteType{}; // wire string
+    std::optional<QString> notes{};
 };
 
 // The record body of a save. A new site without a type is a "baustelle"; an update sends the type
