@@ -18,4 +18,13 @@ template <class Model> Model seed(TestServer &server, const QString &collection,
     return Model::fromRecord(pb::RecordModel(server.createRecord(collection, body)));
 }
 
+// The body with the keys of `later` laid over it (a key of both takes the later value): a record
+// in a state that takes more than one of the program's writes, stored in one create.
+inline QJsonObject laidOver(QJsonObject body, const QJsonObject &later)
+{
+    for (auto it = later.begin(); it != later.end(); ++it)
+        body.insert(it.key(), it.value());
+    return body;
+}
+
 } // namespace testsupport

@@ -3,6 +3,7 @@
 // of the step that filed, accepted or declined the booking, so a test never spells one of the
 // server's keys.
 #include "features/container_bookings/data/models/container_booking_model.h"
+#include "seed.h"
 
 #include <QJsonObject>
 #include <initializer_list>
@@ -16,8 +17,7 @@ inline QJsonObject bookingBodyAfter(const ContainerBookingFormValues &values,
 {
     QJsonObject body = containerBookingFormBody(values);
     for (const QJsonObject &step : steps)
-        for (auto it = step.begin(); it != step.end(); ++it)
-            body.insert(it.key(), it.value());
+        body = laidOver(body, step);
     return body;
 }
 

@@ -9,17 +9,10 @@
 #include "core/constants/enums.h"
 #include "features/equipment_rentals/data/models/equipment_rental_model.h"
 #include "features/vehicles/data/models/vehicle_model.h"
+#include "seed.h"
 
 namespace testsupport
 {
-
-// The body with the keys of `later` laid over it (a key of both takes the later value).
-inline QJsonObject laidOver(QJsonObject body, const QJsonObject &later)
-{
-    for (auto it = later.begin(); it != later.end(); ++it)
-        body.insert(it.key(), it.value());
-    return body;
-}
 
 // A rental as the form saves it, already in the status (and with the machine) that a status
 // change gives it.

@@ -1,3 +1,6 @@
+#include "features/pricing/data/models/bulk_goods_price_model.h"
+#include "features/pricing/data/models/location_price_model.h"
+#include "features/pricing/data/models/truck_configuration_model.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "support/recording_proxy.h"
 #include "support/signed_in_client.h"
@@ -43,8 +46,8 @@ TEST(PricingRepositoryTest, ListsAreCachedUntilAnyWriteOrClear)
     EXPECT_EQ(r.reads(u"truck_configurations"_s), 1);
 
     // a write on another collection clears this cache too
-    const QJsonObject body{{u"name"_s, unique(u"Cache"_s)}, {u"price"_s, 1}};
-    const auto created = await(r.repository.createBulkGoodsPrice(body));
+    const auto created = await(
+        r.repository.createBulkGoodsPrice(bulkGoodsPriceFormBody({.name = unique(u"Cache"_s), .price = 1})));
     await(r.repository.getTruckConfigurations());
     EXPECT_EQ(r.reads(u"truck_configurations"_s), 2);
 
@@ -66,9 +69,9 @@ TEST(PricingRepositoryTest, AClearDuringAFetchKeepsNothingOfThatFetch)
     auto running = r.repository.getLocationPrices(); // sent, not yet answered
     r.repository.clearCache();
     const QString city = unique(u"Nachher"_s);
-    const auto place = TestServer::shared().createRecord(
+    const QString place = idOf(TestServer::shared().createRecord(
         u"location_prices"_s,
-        {{u"city_name"_s, city}, {u"postal_code"_s, unique(u"P"_s)}, {u"mulde_anstellen"_s, 90}});
+        locationPriceFormBody({.cityName = city, .postalCode = unique(u"P"_s), .muldeAnstellen = 90})));
     await(std::move(running));
 
     const auto fresh = await(r.repository.getLocationPrices());
@@ -78,8 +81,7 @@ TEST(PricingRepositoryTest, AClearDuringAFetchKeepsNothingOfThatFetch)
     // and that fresh list is the one kept
     await(r.repository.getLocationPrices());
     EXPECT_EQ(r.reads(u"location_prices"_s), 2);
-    TestServer::shared().admin("DELETE", u"/api/collections/location_prices/records/"_s +
-                                             place.value(u"id"_s).toString());
+    TestServer::shared().admin("DELETE", u"/api/collections/location_prices/records/"_s + place);
 }
 
 TEST(PricingRepositoryTest, FindsPlacesOnTheServerList)
@@ -88,13 +90,10 @@ TEST(PricingRepositoryTest, FindsPlacesOnTheServerList)
     PricingRepository repository(*client);
     const QString code = unique(u"P"_s);
     const auto add = [&](const QString &city, const QString &ortsteil, double mulde) {
-        return TestServer::shared()
-            .createRecord(u"location_prices"_s, {{u"city_name"_s, city},
-                                                 {u"postal_code"_s, code},
-                                                 {u"ortsteil"_s, ortsteil},
-                                                 {u"mulde_anstellen"_s, mulde}})
-            .value(u"id"_s)
-            .toString();
+        return idOf(TestServer::shared().createRecord(
+            u"location_prices"_s,
+            locationPriceFormBody(
+                {.cityName = city, .postalCode = code, .ortsteil = ortsteil, .muldeAnstellen = mulde})));
     };
     const QString aachen = add(u"Aachen"_s, {}, 0);
     const QString muenchen = add(u"München"_s, u"Schwabing"_s, 120);
@@ -122,13 +121,12 @@ TEST(PricingRepositoryTest, WritesSendTheBodyAndAnswerTheStoredRecord)
     SignedInClient client(u"dispatcher"_s);
     PricingRepository repository(*client);
     const QString name = unique(u"LKW"_s);
-    const QJsonObject body{{u"name"_s, name},
-                           {u"identifier"_s, u"3AX"_s},
-                           {u"hourly_rate"_s, 85.5},
-                           {u"payload_tons"_s, QJsonValue()},
-                           {u"total_weight_tons"_s, 26},
-                           {u"maut_per_km"_s, 0.35}};
-    const auto created = await(repository.createTruckConfiguration(body));
+    const auto created =
+        await(repository.createTruckConfiguration(truckConfigurationFormBody({.name = name,
+                                                                              .identifier = u"3AX"_s,
+                                                                              .hourlyRate = 85.5,
+                                                                              .totalWeightTons = 26,
+                                                                              .mautPerKm = 0.35})));
     EXPECT_EQ(created.name, name);
     EXPECT_EQ(created.rateDisplay(), u"86 €/Std."_s);
     EXPECT_EQ(created.payloadTons, 0);

@@ -1,7 +1,9 @@
+#include "features/containers/data/models/container_model.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
 #include "support/recording_proxy.h"
+#include "support/seed_tours.h"
 #include "support/signed_in_client.h"
 
 #include <QJsonDocument>
@@ -21,19 +23,18 @@ struct Fixture {
     std::shared_ptr<ContainerRepository> containers = std::make_shared<ContainerRepository>(*office);
     std::shared_ptr<TourListCubit> cubit = std::make_shared<TourListCubit>(tours, containers);
     QString tag = unique(u"T"_s);
-    QString site = idOf(server.createRecord(u"construction_sites"_s, {{u"nickname"_s, tag}}));
-    QString tourId =
-        await(tours->create(tourFormBody({idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, tag}})),
-                                          QDate(2301, 1, 1), TourStatus::geplant, std::nullopt})))
-            .id;
+    QString site = newSite(tag);
+    QString tourId = await(tours->create(tourFormBody(
+                               {newVehicle(tag), QDate(2301, 1, 1), TourStatus::geplant, std::nullopt})))
+                         .id;
 
     QString container(bool atHome)
     {
         return idOf(server.createRecord(u"containers"_s,
-                                        {{u"identifier"_s, tag},
-                                         {u"container_type"_s, u"m7"_s},
-                                         {u"is_at_homebase"_s, atHome},
-                                         {u"current_site"_s, atHome ? QJsonValue() : QJsonValue(site)}}));
+                                        containerFormBody({.identifier = tag,
+                                                           .containerType = ContainerStructureType::m7,
+                                                           .isAtHomebase = atHome,
+                                                           .currentSiteId = site})));
     }
     QString stop(TourStepAction action, const QString &container, const QString &at)
     {
@@ -114,7 +115,8 @@ TEST(TourListCubit, ADeliveringStopWithoutSiteIsTickedOffAndMovesNothing)
     EXPECT_EQ(outcome, (TickOffOutcome{true, std::nullopt}));
     EXPECT_EQ(f.writes(), QStringList{u"PATCH tour_steps {\"completed\":true}"_s});
     EXPECT_TRUE(std::holds_alternative<TourListLoaded>(f.cubit->state()));
-    EXPECT_TRUE(f.server.getRecord(u"containers"_s, container).value(u"is_at_homebase"_s).toBool());
+    EXPECT_TRUE(ContainerModel::fromRecord(pb::RecordModel(f.server.getRecord(u"containers"_s, container)))
+                    .isAtHomebase);
 }
 
 TEST(TourListCubit, ASecondTickOffWhileTheFirstRunsWritesAndMovesOnce)

@@ -1,5 +1,6 @@
 #include "features/tours/data/repositories/tour_repository.h"
 #include "support/recording_proxy.h"
+#include "support/seed_tours.h"
 #include "support/signed_in_client.h"
 #include "support/time_zone.h"
 
@@ -13,11 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-QString recordNamed(const QString &collection, const QString &key, const QString &name)
-{
-    return idOf(TestServer::shared().createRecord(collection, QJsonObject{{key, name}}));
-}
 
 // What the server holds, read as the fixture administrator.
 QList<pb::RecordModel> storedRecords(const QString &collection, const QString &filter,
@@ -44,8 +40,10 @@ QList<pb::RecordModel> storedStepsOf(const QString &tourId)
 QStringList sitesOf(const QList<pb::RecordModel> &steps)
 {
     QStringList sites;
-    for (const auto &step : steps)
-        sites.append(step.getString(u"site"_s) + u"@"_s + step.getString(u"order_index"_s));
+    for (const auto &record : steps) {
+        const auto step = TourStepModel::fromRecord(record);
+        sites.append(step.siteId + u"@"_s + QString::number(step.orderIndex));
+    }
     return sites;
 }
 
@@ -75,12 +73,9 @@ struct Office {
     SignedInClient office{u"dispatcher"_s, server, proxy.url()};
     TourRepository tours{*office};
     QString tag = unique(u"T"_s);
-    QString vehicle = recordNamed(u"vehicles"_s, u"nickname"_s, tag);
+    QString vehicle = newVehicle(tag);
 
-    QString site(const QString &suffix = {})
-    {
-        return recordNamed(u"construction_sites"_s, u"nickname"_s, tag + suffix);
-    }
+    QString site(const QString &suffix = {}) { return newSite(tag + suffix); }
     // A new tour of the vehicle on that day with these stops, none stored yet.
     std::shared_ptr<TourDraft> draft(QDate day, const QList<TourStepFormValues> &stops,
                                      std::optional<QString> notes = std::nullopt) const

@@ -1,4 +1,6 @@
 #include "core/pocketbase/client_exception.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/construction_site_model.h"
 #include "features/weighing/data/repositories/inventory_repository.h"
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "support/signed_in_client.h"
@@ -38,34 +40,31 @@ TEST(InventoryRepositoryTest, StockIsSummedPerMaterialAndUnitFromEveryMovement)
 
     // movements as a weighing writes them (quantity and unit) and as the stock tab writes them (tonnes only)
     auto &server = TestServer::shared();
-    const QList<QJsonObject> movements{
-        {{u"material_name"_s, sand},
-         {u"quantity_tons"_s, 12.5},
-         {u"quantity"_s, 12.5},
-         {u"quantity_unit"_s, u"t"_s},
-         {u"transaction_type"_s, u"manual_add"_s}},
-        {{u"material_name"_s, sand},
-         {u"quantity_tons"_s, -2.25},
-         {u"quantity"_s, -2.25},
-         {u"quantity_unit"_s, u"t"_s},
-         {u"transaction_type"_s, u"manual_subtract"_s}},
-        {{u"material_name"_s, sand},
-         {u"quantity_tons"_s, 0},
-         {u"quantity"_s, 4},
-         {u"quantity_unit"_s, u"m³"_s},
-         {u"transaction_type"_s, u"manual_add"_s}},
-        {{u"material_name"_s, kiesLower},
-         {u"quantity_tons"_s, -3},
-         {u"transaction_type"_s, u"manual_subtract"_s}},
+    using enum InventoryTransactionType;
+    const QList<InventoryTransactionValues> movements{
+        {.materialName = sand,
+         .quantityTons = 12.5,
+         .transactionType = manualAdd,
+         .quantity = 12.5,
+         .quantityUnit = u"t"_s},
+        {.materialName = sand,
+         .quantityTons = -2.25,
+         .transactionType = manualSubtract,
+         .quantity = -2.25,
+         .quantityUnit = u"t"_s},
+        {.materialName = sand,
+         .quantityTons = 0,
+         .transactionType = manualAdd,
+         .quantity = 4,
+         .quantityUnit = u"m³"_s},
+        {.materialName = kiesLower, .quantityTons = -3, .transactionType = manualSubtract},
     };
-    for (const auto &body : movements)
-        server.createRecord(u"inventory_transactions"_s, body);
+    for (const auto &movement : movements)
+        server.createRecord(u"inventory_transactions"_s, inventoryTransactionBody(movement));
 
     // the stock tab's own movements go through the repository
-    const auto manual = await(repository.create({{u"material_name"_s, sand},
-                                                 {u"quantity_tons"_s, 1},
-                                                 {u"transaction_type"_s, u"manual_add"_s},
-                                                 {u"notes"_s, u"Nachgezählt"_s}}));
+    const auto manual = await(repository.create(inventoryTransactionBody(
+        {.materialName = sand, .quantityTons = 1, .transactionType = manualAdd, .notes = u"Nachgezählt"_s})));
     EXPECT_EQ(manual.id.size(), 15);
     EXPECT_EQ(manual.materialName, sand);
     EXPECT_EQ(manual.quantityTons, 1);
@@ -74,7 +73,7 @@ TEST(InventoryRepositoryTest, StockIsSummedPerMaterialAndUnitFromEveryMovement)
     EXPECT_EQ(manual.quantity, std::nullopt);
     EXPECT_EQ(manual.quantityUnit, u"t"_s);
     await(repository.create(
-        {{u"material_name"_s, kies}, {u"quantity_tons"_s, 7}, {u"transaction_type"_s, u"manual_add"_s}}));
+        inventoryTransactionBody({.materialName = kies, .quantityTons = 7, .transactionType = manualAdd})));
 
     const auto all = await(repository.getAll());
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
@@ -103,9 +102,8 @@ TEST(InventoryRepositoryTest, RefusedWritesReachTheCallerAsTheServerSentThem)
     SignedInClient worker(u"worker"_s);
     InventoryRepository repository(*worker);
     try {
-        await(repository.create({{u"material_name"_s, unique(u"Fehl"_s)},
-                                 {u"bulk_goods_price"_s, u"missing00000000"_s},
-                                 {u"quantity_tons"_s, 1}}));
+        await(repository.create(inventoryTransactionBody(
+            {.materialName = unique(u"Fehl"_s), .bulkGoodsPrice = u"missing00000000"_s, .quantityTons = 1})));
         FAIL() << "a movement of an unknown price was stored";
     } catch (const pb::ClientException &error) {
         EXPECT_EQ(error.statusCode(), 400);
@@ -117,24 +115,28 @@ TEST(NumberPlateRepositoryTest, PlatesComeInPlateOrderWithTheirClientAndSite)
     auto &server = TestServer::shared();
     SignedInClient worker(u"worker"_s);
     NumberPlateRepository repository(*worker);
-    const QString clientId = idOf(server.createRecord(
-        u"clients"_s,
-        {{u"name"_s, u"Erika"_s}, {u"company_name"_s, u"Erdbau GmbH"_s}, {u"is_company"_s, true}}));
-    const QString siteId = idOf(server.createRecord(
-        u"construction_sites"_s, {{u"nickname"_s, u"Halle 3"_s}, {u"client"_s, clientId}}));
+    ClientFormValues client;
+    client.name = u"Erika"_s;
+    client.companyName = u"Erdbau GmbH"_s;
+    client.isCompany = true;
+    const QString clientId = idOf(server.createRecord(u"clients"_s, clientFormBody(client)));
+    ConstructionSiteInput site;
+    site.nickname = u"Halle 3"_s;
+    site.clientId = clientId;
+    const QString siteId =
+        idOf(server.createRecord(u"construction_sites"_s, constructionSiteBody(site, true)));
     const QString key = unique().toUpper().remove(u'_');
 
     // the later plate in plate order is written first
-    const auto known = await(repository.create({{u"number_plate"_s, QString(u"ZZ-"_s + key)},
-                                                {u"client"_s, clientId},
-                                                {u"construction_site"_s, siteId}}));
+    const auto known = await(repository.create(
+        numberPlateBody({.numberPlate = u"ZZ-"_s + key, .client = clientId, .constructionSite = siteId})));
     EXPECT_EQ(known.client, clientId);
     ASSERT_TRUE(known.expandedClient);
     EXPECT_EQ(known.expandedClient->displayName(), u"Erdbau GmbH"_s);
     ASSERT_TRUE(known.expandedConstructionSite);
     EXPECT_EQ(known.expandedConstructionSite->nickname, u"Halle 3"_s);
 
-    const auto bare = await(repository.create({{u"number_plate"_s, QString(u"AA-"_s + key)}}));
+    const auto bare = await(repository.create(numberPlateBody({.numberPlate = u"AA-"_s + key})));
     EXPECT_EQ(bare.client, std::nullopt);
     EXPECT_EQ(bare.expandedClient, std::nullopt);
     EXPECT_EQ(bare.constructionSite, std::nullopt);

@@ -4,6 +4,10 @@
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/shared/data/models/construction_site_model.h"
+#include "features/weighing/data/models/inventory_transaction_model.h"
+#include "features/weighing/data/models/number_plate_model.h"
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/data/repositories/weighing_repository.h"
 #include "features/weighing/domain/weighing_calculation.h"
@@ -76,6 +80,12 @@ QJsonObject storedRecordOf(const QString &id)
     return TestServer::shared().getRecord(u"weighing_records"_s, id);
 }
 
+// The same read as the program reads it.
+WeighingRecordModel storedModelOf(const QString &id)
+{
+    return WeighingRecordModel::fromRecord(pb::RecordModel(storedRecordOf(id)));
+}
+
 QString storedStatus(const QString &id)
 {
     return storedRecordOf(id).value(u"status"_s).toString();
@@ -93,38 +103,42 @@ struct Yard {
     Yard()
     {
         auto &server = TestServer::shared();
-        clientId = server
-                       .createRecord(u"clients"_s, {{u"name"_s, QString(u"Waage "_s + tag)},
-                                                    {u"company_name"_s, QString(u"Waage GmbH "_s + tag)},
-                                                    {u"is_company"_s, true},
-                                                    {u"price_group"_s, u"gewerblich"_s},
-                                                    {u"payment_method"_s, u"bar"_s}})
-                       .value(u"id"_s)
-                       .toString();
-        siteId = server
-                     .createRecord(u"construction_sites"_s,
-                                   {{u"nickname"_s, QString(u"Grube "_s + tag)}, {u"client"_s, clientId}})
-                     .value(u"id"_s)
-                     .toString();
+        ClientFormValues client;
+        client.name = u"Waage "_s + tag;
+        client.companyName = u"Waage GmbH "_s + tag;
+        client.isCompany = true;
+        client.priceGroup = u"gewerblich"_s;
+        client.paymentMethod = u"bar"_s;
+        clientId = idOf(server.createRecord(u"clients"_s, clientFormBody(client)));
+        ConstructionSiteInput site;
+        site.nickname = u"Grube "_s + tag;
+        site.clientId = clientId;
+        siteId = idOf(server.createRecord(u"construction_sites"_s, constructionSiteBody(site, true)));
         intakePrice = price(u"Bauschutt "_s + tag, u"intake"_s, 10.005);
         otherIntakePrice = price(u"Boden "_s + tag, u"intake"_s, 8.5);
         salePrice = price(u"Kies "_s + tag, u"sale"_s, 12.0);
     }
 
+    // A price of rubble's waste code for businesses, valid since 2020.
+    static BulkGoodsPriceFormValues priceValues(const QString &name, const QString &direction, double price,
+                                                const QString &unit = u"t"_s, double taxRate = 19)
+    {
+        return {.name = name,
+                .eakNumber = u"170107"_s,
+                .direction = direction,
+                .customerType = u"business"_s,
+                .unit = unit,
+                .price = price,
+                .taxRate = taxRate,
+                .validFrom = QDate(2020, 1, 1)};
+    }
+
     static QString price(const QString &name, const QString &direction, double price,
                          const QString &unit = u"t"_s, double taxRate = 19)
     {
-        return TestServer::shared()
-            .createRecord(u"bulk_goods_prices"_s, {{u"name"_s, name},
-                                                   {u"eak_number"_s, u"170107"_s},
-                                                   {u"direction"_s, direction},
-                                                   {u"customer_type"_s, u"business"_s},
-                                                   {u"unit"_s, unit},
-                                                   {u"price"_s, price},
-                                                   {u"tax_rate"_s, taxRate},
-                                                   {u"valid_from"_s, u"2020-01-01 00:00:00.000Z"_s}})
-            .value(u"id"_s)
-            .toString();
+        return idOf(TestServer::shared().createRecord(
+            u"bulk_goods_prices"_s,
+            bulkGoodsPriceFormBody(priceValues(name, direction, price, unit, taxRate))));
     }
 
     // A plate of its own in the form an operator might type it.
@@ -316,8 +330,9 @@ TEST(WeighingVisit, WeighInWritesOneRecordPerVehicleOnTheYard)
     }));
     const auto stored = adminList(u"number_plates"_s, u"number_plate = '%1'"_s.arg(plate));
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(stored[0].value(u"client"_s).toString(), yard.clientId);
-    EXPECT_EQ(stored[0].value(u"construction_site"_s).toString(), yard.siteId);
+    const auto remembered = NumberPlateModel::fromRecord(pb::RecordModel(stored[0]));
+    EXPECT_EQ(remembered.client, yard.clientId);
+    EXPECT_EQ(remembered.constructionSite, yard.siteId);
 
     // another station weighs the same vehicle in, its plate typed otherwise: nothing is written
     Station other;
@@ -330,7 +345,7 @@ TEST(WeighingVisit, WeighInWritesOneRecordPerVehicleOnTheYard)
 
     // a plate the list knows in another form is not registered again
     const QString knownPlate = u"TV-"_s + yard.tag.left(6).toUpper() + u" 2"_s;
-    TestServer::shared().createRecord(u"number_plates"_s, {{u"number_plate"_s, knownPlate}});
+    TestServer::shared().createRecord(u"number_plates"_s, numberPlateBody({.numberPlate = knownPlate}));
     auto third = other.open();
     await(third->createWeighIn(weighIn(yard, yard.plate(u"2"_s), 15)));
     ASSERT_EQ(kind(third->state()), u"StepCompleted"_s) << messageOf(third->state()).toStdString();
@@ -361,7 +376,8 @@ TEST(WeighingVisit, WeighOutRefusesAPriceThatIsNotTheOneConfirmedOrStored)
     // the price changes on the server after this station read it: the station still shows the old
     // one and sends it, and the server refuses the snapshot
     const auto changed = TestServer::shared().admin(
-        "PATCH", u"/api/collections/bulk_goods_prices/records/"_s + yard.intakePrice, {{u"price"_s, 11.5}});
+        "PATCH", u"/api/collections/bulk_goods_prices/records/"_s + yard.intakePrice,
+        bulkGoodsPriceFormBody(Yard::priceValues(u"Bauschutt "_s + yard.tag, u"intake"_s, 11.5)));
     ASSERT_EQ(changed.status, 200);
     await(cubit->completeWeighOut(open.id, weighOut(yard, 10, yard.intakePrice, 10.005)));
     EXPECT_EQ(messageOf(cubit->state()),
@@ -415,10 +431,10 @@ TEST(WeighingVisit, WeighOutMovesTheStockOnceAndAcceptsItsLostReply)
         EXPECT_EQ(moves[0].value(u"bulk_goods_price"_s).toString(), material);
 
         // pressed again with the same values: done, nothing written
-        const auto revision = storedRecordOf(open.id).value(u"revision"_s);
+        const int revision = storedModelOf(open.id).revision;
         await(cubit->completeWeighOut(open.id, weighOut(yard, c.out, material, price)));
         EXPECT_EQ(kind(cubit->state()), u"WeighingCompleted"_s) << messageOf(cubit->state()).toStdString();
-        EXPECT_EQ(storedRecordOf(open.id).value(u"revision"_s), revision);
+        EXPECT_EQ(storedModelOf(open.id).revision, revision);
         EXPECT_EQ(adminList(u"inventory_transactions"_s, u"weighing_record = '%1'"_s.arg(open.id)).size(), 1);
         if (!c.sale) {
             await(cubit->completeWeighOut(open.id, weighOut(yard, c.out, yard.otherIntakePrice, 8.5)));
@@ -440,7 +456,7 @@ double stockOf(const QString &recordId)
 {
     double sum = 0;
     for (const auto &move : adminList(u"inventory_transactions"_s, u"weighing_record = '%1'"_s.arg(recordId)))
-        sum += move.value(u"quantity_tons"_s).toDouble();
+        sum += InventoryTransactionModel::fromRecord(pb::RecordModel(move)).quantityTons;
     return sum;
 }
 
@@ -536,7 +552,7 @@ TEST(WeighingVisit, CorrectionAndCancellationKeepTheStockInStep)
 
     await(stale->cancel(u"alter Stand"_s));
     EXPECT_EQ(kind(stale->state()), u"Error"_s) << "a change of a record that changed meanwhile is refused";
-    EXPECT_EQ(storedRecord(open.id).value(u"status"_s).toString(), u"completed"_s);
+    EXPECT_EQ(storedModelOf(open.id).status, WeighingStatus::completed);
 
     await(cubit->cancel(u"Fehlwiegung"_s));
     ASSERT_EQ(kind(cubit->state()), u"StepCompleted"_s) << messageOf(cubit->state()).toStdString();
@@ -582,7 +598,7 @@ TEST(WeighingVisit, CashCheckoutOfAVisitWithTwoLoads)
     EXPECT_EQ(receipt.value(u"cash_received"_s).toDouble(), 71.435) << "sent as entered";
     EXPECT_EQ(cubit->receiptOffer()->lineItems.size(), 2);
     for (const auto &record : cubit->records())
-        EXPECT_TRUE(storedRecord(record.id).value(u"receipt_snapshot"_s).isObject());
+        EXPECT_TRUE(storedModelOf(record.id).receiptSnapshot.has_value());
 
     station.proxy.clear();
     await(cubit->checkout(71.44, WeighingPaymentMethod::cash));
@@ -608,7 +624,8 @@ TEST(WeighingVisit, OnAccountReceiptIsBilledOnceUnderItsKey)
     EXPECT_FALSE(onYard()) << "a weighed-out vehicle has left the yard list";
     await(cubit->checkout(std::nullopt, WeighingPaymentMethod::onAccount));
     ASSERT_EQ(messageOf(cubit->state()), u"Wiegeschein gespeichert"_s);
-    EXPECT_EQ(cubit->receiptOffer()->weighingCheckout->value(u"payment_status"_s).toString(), u"unbilled"_s);
+    EXPECT_EQ(receiptOf(*cubit->receiptOffer()).value_or(WeighingReceiptSnapshot{}).paymentStatus,
+              u"unbilled"_s);
 
     const auto billable = await(station.weighings->getBillable(yard.clientId));
     ASSERT_EQ(billable.size(), 1);
@@ -624,8 +641,8 @@ TEST(WeighingVisit, OnAccountReceiptIsBilledOnceUnderItsKey)
     await(billInto(station.weighings, {open.id}, key, &again, &failure));
     EXPECT_EQ(again, offerId);
     EXPECT_EQ(adminList(u"offers"_s, u"client = '%1'"_s.arg(yard.clientId)).size(), 1);
-    EXPECT_EQ(storedRecord(open.id).value(u"status"_s).toString(), u"invoiced"_s);
-    EXPECT_EQ(storedRecord(open.id).value(u"offer"_s).toString(), offerId);
+    EXPECT_EQ(storedModelOf(open.id).status, WeighingStatus::invoiced);
+    EXPECT_EQ(storedModelOf(open.id).offer, offerId);
     EXPECT_TRUE(await(station.weighings->getBillable(yard.clientId)).isEmpty());
 
     // the invoiced record opens with its offer as the stored receipt
@@ -643,23 +660,23 @@ TEST(WeighingRepositoryFilters, YardDayAndBillingListsComeFromTheServer)
     Yard otherClient;
     Station station;
     auto &server = TestServer::shared();
-    const auto make = [&](const QString &client, const QString &time) {
-        return server
-            .createRecord(u"weighing_records"_s, {{u"number_plate"_s, QString(u"TV "_s + yard.tag)},
-                                                  {u"plate_key"_s, QString(u"TV"_s + yard.tag.toUpper())},
-                                                  {u"client"_s, client},
-                                                  {u"status"_s, u"weighed_in"_s},
-                                                  {u"weight_in"_s, 12},
-                                                  {u"weight_in_time"_s, time}})
-            .value(u"id"_s)
-            .toString();
+    const auto make = [&](const QString &client, const QDateTime &time) {
+        return idOf(
+            server.createRecord(u"weighing_records"_s, weighInBody({.id = randomRecordId(),
+                                                                    .numberPlate = u"TV "_s + yard.tag,
+                                                                    .weightIn = 12,
+                                                                    .weightInTime = time,
+                                                                    .clientId = client})));
+    };
+    const auto utc = [](int day, int hour) {
+        return QDateTime(QDate(2031, 3, day), QTime(hour, 30), Qt::UTC);
     };
     // 30 March 2031 starts summer time in Berlin: the local day runs 23:00 to 22:00 UTC
-    const QString early = make(yard.clientId, u"2031-03-29 23:30:00.000Z"_s);
-    const QString late = make(yard.clientId, u"2031-03-30 21:30:00.000Z"_s);
-    const QString nextDay = make(yard.clientId, u"2031-03-30 22:30:00.000Z"_s);
-    const QString dayBefore = make(otherClient.clientId, u"2031-03-29 22:30:00.000Z"_s);
-    const QString timeless = make(yard.clientId, QString());
+    const QString early = make(yard.clientId, utc(29, 23));
+    const QString late = make(yard.clientId, utc(30, 21));
+    const QString nextDay = make(yard.clientId, utc(30, 22));
+    const QString dayBefore = make(otherClient.clientId, utc(29, 22));
+    const QString timeless = make(yard.clientId, QDateTime());
     const QSet<QString> mine{early, late, nextDay, dayBefore, timeless};
     const auto idsOf = [&](const QList<WeighingRecordModel> &records) {
         QSet<QString> ids;

@@ -17,13 +17,21 @@
 #include "core/widgets/segmented_button.h"
 #include "features/auth/data/repositories/auth_repository.h"
 #include "features/auth/presentation/cubits/auth_cubit.h"
+#include "features/container_bookings/data/models/container_booking_model.h"
+#include "features/equipment_rentals/data/models/equipment_rental_model.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 #include "features/offer_builder/presentation/pages/offer_builder_page.h"
 #include "features/offer_builder/presentation/widgets/offer_header_panel.h"
 #include "features/offers/presentation/pages/offer_form_page.h"
 #include "features/offers/presentation/widgets/line_item_editor.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/tours/data/models/tour_model.h"
+#include "features/vehicles/data/models/vehicle_model.h"
+#include "features/weighing/data/models/weighing_record_model.h"
 #include "support/page_helpers.h"
 #include "support/route_fixture.h"
+#include "support/seed_bookings.h"
+#include "support/seed_fleet.h"
 #include "support/test_server.h"
 #include "support/wait.h"
 #include "ui/weighing/weighing_yard.h"
@@ -62,27 +70,16 @@ void addLongWeighings(TestServer &server, const QString &client)
     weighingtest::Yard yard;
     yard.worker = servertest::signInAs(server, u"worker"_s).token;
     yard.client = client;
-    yard.price = server
-                     .createRecord(u"bulk_goods_prices"_s, {{u"name"_s, longText},
-                                                            {u"direction"_s, u"intake"_s},
-                                                            {u"customer_type"_s, u"business"_s},
-                                                            {u"unit"_s, u"pro Tonne"_s},
-                                                            {u"price"_s, 12.5},
-                                                            {u"tax_rate"_s, 19}})
-                     .value(u"id"_s)
-                     .toString();
+    yard.price = idOf(server.createRecord(u"bulk_goods_prices"_s, weighingtest::rubblePrice(longText)));
     for (const QString &id : {u"widthcheckout01"_s, u"widthreceipt001"_s}) {
-        const auto created = servertest::call(
-            server, "POST", servertest::records(u"weighing_records"_s),
-            QJsonObject{{u"id"_s, id},
-                        {u"number_plate"_s, u"L-AB 1234"_s},
-                        {u"plate_key"_s, u"LAB1234"_s},
-                        {u"client"_s, client},
-                        {u"construction_site_text"_s, longText},
-                        {u"weight_in"_s, 24.56},
-                        {u"weight_in_time"_s, weighingtest::utc(QDateTime::currentDateTime())},
-                        {u"status"_s, u"weighed_in"_s}},
-            yard.worker);
+        const auto created = servertest::call(server, "POST", servertest::records(u"weighing_records"_s),
+                                              weighInBody({.id = id,
+                                                           .numberPlate = u"L-AB 1234"_s,
+                                                           .weightIn = 24.56,
+                                                           .weightInTime = QDateTime::currentDateTime(),
+                                                           .clientId = client,
+                                                           .siteText = longText}),
+                                              yard.worker);
         ASSERT_EQ(created.status, 200) << created.body.toStdString();
         const QJsonObject completed = weighingtest::complete(server, yard, created.object());
         if (id == u"widthreceipt001"_s)
@@ -94,55 +91,58 @@ void addLongWeighings(TestServer &server, const QString &client)
 void addLongRecords(TestServer &server)
 {
     const QJsonObject client = server.createRecord(
-        u"clients"_s, {{u"name"_s, u"Maximilian Alexander Mustermann-Langname"_s},
-                       {u"company_name"_s, longText},
-                       {u"is_company"_s, true},
-                       {u"street"_s, u"Straße der Deutschen Einheit und des Friedens"_s},
-                       {u"house_number"_s, u"123a-125c"_s},
-                       {u"postal_code"_s, u"04109"_s},
-                       {u"city"_s, u"Leipzig-Großzschocher-Windorf"_s},
-                       {u"country"_s, u"Deutschland"_s},
-                       {u"email"_s, u"ein.sehr.langer.name@eine-sehr-lange-domain.example.test"_s},
-                       {u"latitude"_s, 51.30},
-                       {u"longitude"_s, 12.33}});
-    // the latest start, so that it is the rental list's first card
+        u"clients"_s, clientFormBody({.name = u"Maximilian Alexander Mustermann-Langname"_s,
+                                      .companyName = longText,
+                                      .isCompany = true,
+                                      .street = u"Straße der Deutschen Einheit und des Friedens"_s,
+                                      .postalCode = u"04109"_s,
+                                      .city = u"Leipzig-Großzschocher-Windorf"_s,
+                                      .ortsteil = {},
+                                      .latitude = 51.30,
+                                      .longitude = 12.33,
+                                      .phone = {},
+                                      .email = u"ein.sehr.langer.name@eine-sehr-lange-domain.example.test"_s,
+                                      .houseNumber = u"123a-125c"_s,
+                                      .country = u"Deutschland"_s}));
+    // the latest start, so that it is the rental list's first card; approved with its equipment
     server.createRecord(u"equipment_rentals"_s,
-                        {{u"client"_s, client.value(u"id"_s)},
-                         {u"equipment"_s, u"demoequipment01"_s},
-                         {u"construction_site"_s, u"demosite0000001"_s},
-                         {u"requested_category"_s, u"ruettelplatte"_s},
-                         {u"status"_s, u"approved"_s},
-                         {u"start_date"_s, u"2030-06-01"_s},
-                         {u"end_date"_s, u"2030-07-15"_s},
-                         {u"daily_rate"_s, 12345.67},
-                         {u"street"_s, u"Straße der Deutschen Einheit und des Friedens 123a-125c"_s},
-                         {u"postal_code"_s, u"04109"_s},
-                         {u"city"_s, u"Leipzig-Großzschocher-Windorf"_s},
-                         {u"ortsteil"_s, u"Großzschocher"_s},
-                         {u"latitude"_s, 51.30},
-                         {u"longitude"_s, 12.33},
-                         {u"notes"_s, longText},
-                         {u"admin_notes"_s, longText}});
-    // the newest booking, so the booking lists show it first
-    server.createRecord(u"container_bookings"_s,
-                        {{u"client"_s, client.value(u"id"_s)},
-                         {u"construction_site"_s, u"demosite0000001"_s},
-                         {u"vehicle"_s, u"demovehicle0001"_s},
-                         {u"requested_container_type"_s, u"kombi15"_s},
-                         {u"waste_type"_s, u"gruenschnitt"_s},
-                         {u"transport_action"_s, u"tauschen"_s},
-                         {u"start_date"_s, u"2025-06-01"_s},
-                         {u"end_date"_s, u"2025-06-30"_s},
-                         {u"preferred_time_start"_s, u"07:00"_s},
-                         {u"street"_s, u"Straße der Deutschen Einheit und des Friedens 123a"_s},
-                         {u"postal_code"_s, u"04109"_s},
-                         {u"city"_s, u"Leipzig-Großzschocher-Windorf"_s},
-                         {u"ortsteil"_s, u"Großzschocher"_s},
-                         {u"latitude"_s, 51.30},
-                         {u"longitude"_s, 12.33},
-                         {u"status"_s, u"pending"_s},
-                         {u"notes"_s, longText},
-                         {u"admin_notes"_s, longText}});
+                        rentalBody(
+                                   {.clientId = idOf(client),
+                                    .constructionSiteId = u"demosite0000001"_s,
+                                    .requestedCategory = EquipmentCategory::ruettelplatte,
+                                    .startDate = QDate(2030, 6, 1),
+                                    .endDate = QDate(2030, 7, 15),
+                                    .dailyRate = 12345.67,
+                                    .street = u"Straße der Deutschen Einheit und des Friedens 123a-125c"_s,
+                                    .postalCode = u"04109"_s,
+                                    .city = u"Leipzig-Großzschocher-Windorf"_s,
+                                    .ortsteil = u"Großzschocher"_s,
+                                    .latitude = 51.30,
+                                    .longitude = 12.33,
+                                    .notes = longText,
+                                    .adminNotes = longText}),
+                               rentalStatusBody(RentalStatus::approved, u"demoequipment01"_s)));
+    // the newest booking, so the booking lists show it first; open, as the booking form files it
+    server.createRecord(
+        u"container_bookings"_s,
+        filedBookingBody({.clientId = idOf(client),
+                                         .constructionSiteId = u"demosite0000001"_s,
+                                         .transportAction = ContainerTransportAction::tauschen,
+                                         .requestedContainerType = ContainerStructureType::kombi15,
+                                         .wasteType = WasteType::gruenschnitt,
+                                         .startDate = QDate(2025, 6, 1),
+                                         .endDate = QDate(2025, 6, 30),
+                                         .preferredTimeStart = QTime(7, 0),
+                                         .vehicleId = u"demovehicle0001"_s,
+                                         .street = u"Straße der Deutschen Einheit und des Friedens 123a"_s,
+                                         .postalCode = u"04109"_s,
+                                         .city = u"Leipzig-Großzschocher-Windorf"_s,
+                                         .ortsteil = u"Großzschocher"_s,
+                                         .latitude = 51.30,
+                                         .longitude = 12.33,
+                                         .notes = longText,
+                                         .adminNotes = longText}),
+               {{u"status"_s, u"pending"_s}}));
     // the latest voucher date, so that it is the offer list's first card; totals as the lines give them
     const QList<LineItemModel> lines{
         {longText, longText, 3, u"Stunde"_s, 100, 19},
@@ -160,24 +160,25 @@ void addLongRecords(TestServer &server)
                                                 .totalGross = 416.5,
                                                 .lineItems = lines,
                                                 .notes = longText}));
-    server.createRecord(u"vehicles"_s, {{u"type"_s, u"absetzer"_s},
-                                        {u"nickname"_s, longText},
-                                        {u"number_plate"_s, u"L-AB 1234"_s},
-                                        {u"latitude"_s, 51.34},
-                                        {u"longitude"_s, 12.37}});
-    const QJsonObject tour = server.createRecord(u"tours"_s, {{u"vehicle"_s, u"demovehicle0001"_s},
-                                                              {u"date"_s, u"2026-12-15"_s},
-                                                              {u"status"_s, u"aktiv"_s},
-                                                              {u"notes"_s, longText}});
+    VehicleFormValues vehicle;
+    vehicle.type = VehicleType::absetzer;
+    vehicle.nickname = longText;
+    vehicle.numberPlate = u"L-AB 1234"_s;
+    // with a position, which the vehicle form does not write
+    server.createRecord(u"vehicles"_s, vehicleBody(vehicle, {.latitude = 51.34, .longitude = 12.37}));
+    const QString tour = idOf(server.createRecord(u"tours"_s, tourFormBody({.vehicleId = u"demovehicle0001"_s,
+                                                                            .date = QDate(2026, 12, 15),
+                                                                            .status = TourStatus::aktiv,
+                                                                            .notes = longText})));
     for (int i = 0; i < 3; ++i)
         server.createRecord(u"tour_steps"_s,
-                            {{u"tour"_s, tour.value(u"id"_s)},
-                             {u"site"_s, u"demosite0000001"_s},
-                             {u"action"_s, i % 2 ? u"containerHolen"_s : u"containerBringen"_s},
-                             {u"container"_s, u"democontainer01"_s},
-                             {u"order_index"_s, i},
-                             {u"completed"_s, i == 0}});
-    addLongWeighings(server, client.value(u"id"_s).toString());
+                            tourStepFormBody(tour, i,
+                                             {.siteId = u"demosite0000001"_s,
+                                              .action = i % 2 ? TourStepAction::containerHolen
+                                                              : TourStepAction::containerBringen,
+                                              .containerId = u"democontainer01"_s,
+                                              .completed = i == 0}));
+    addLongWeighings(server, idOf(client));
 }
 
 // The location's page and, for a list, the detail page its first card opens.

@@ -2,6 +2,9 @@
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/notices.h"
+#include "features/pricing/data/models/bulk_goods_price_model.h"
+#include "features/pricing/data/models/location_price_model.h"
+#include "features/pricing/data/models/truck_configuration_model.h"
 #include "features/pricing/presentation/pages/bulk_goods_form_page.h"
 #include "features/pricing/presentation/pages/location_price_form_page.h"
 #include "features/pricing/presentation/pages/truck_config_form_page.h"
@@ -120,13 +123,14 @@ TEST(PricingFormsTest, UnchangedSavesKeepStoredNumbersExactly)
 
     {
         SCOPED_TRACE("place");
-        const auto record =
-            server.createRecord(u"location_prices"_s, {{u"city_name"_s, unique(u"Exakt"_s)},
-                                                       {u"postal_code"_s, u"04103"_s},
-                                                       {u"mulde_anstellen"_s, 12.345},
-                                                       {u"maut_bagger"_s, sum},
-                                                       {u"km_one_way"_s, 95},
-                                                       {u"valid_from"_s, u"2025-03-03 00:00:00.000Z"_s}});
+        const auto record = server.createRecord(
+            u"location_prices"_s,
+            locationPriceFormBody({.cityName = unique(u"Exakt"_s),
+                                   .postalCode = u"04103"_s,
+                                   .kmOneWay = 95,
+                                   .muldeAnstellen = 12.345,
+                                   .mautBagger = sum,
+                                   .validFrom = QDateTime(QDate(2025, 3, 3), QTime(0, 0))}));
         auto *page = route.open<LocationPriceFormPage>(
             u"/pricing/locations/x/edit"_s, LocationPriceModel::fromRecord(pb::RecordModel(record)));
         ASSERT_TRUE(page);
@@ -145,12 +149,13 @@ TEST(PricingFormsTest, UnchangedSavesKeepStoredNumbersExactly)
     }
     {
         SCOPED_TRACE("truck");
-        const auto record = server.createRecord(u"truck_configurations"_s, {{u"name"_s, unique(u"Exakt"_s)},
-                                                                            {u"identifier"_s, u"EX"_s},
-                                                                            {u"hourly_rate"_s, 12.345},
-                                                                            {u"maut_per_km"_s, sum},
-                                                                            {u"payload_tons"_s, 0},
-                                                                            {u"total_weight_tons"_s, 26}});
+        const auto record = server.createRecord(u"truck_configurations"_s,
+                                                truckConfigurationFormBody({.name = unique(u"Exakt"_s),
+                                                                            .identifier = u"EX"_s,
+                                                                            .hourlyRate = 12.345,
+                                                                            .payloadTons = 0,
+                                                                            .totalWeightTons = 26,
+                                                                            .mautPerKm = sum}));
         auto *page = route.open<TruckConfigFormPage>(
             u"/pricing/trucks/x/edit"_s, TruckConfigurationModel::fromRecord(pb::RecordModel(record)));
         ASSERT_TRUE(page);
@@ -166,13 +171,14 @@ TEST(PricingFormsTest, UnchangedSavesKeepStoredNumbersExactly)
     }
     {
         SCOPED_TRACE("bulk goods: VAT 10 and no date");
-        const auto record = server.createRecord(u"bulk_goods_prices"_s, {{u"name"_s, unique(u"Exakt"_s)},
-                                                                         {u"price"_s, sum},
-                                                                         {u"tax_rate"_s, 10},
-                                                                         {u"unit"_s, u"pro Tonne"_s},
-                                                                         {u"direction"_s, u"sale"_s},
-                                                                         {u"flat_rate_group"_s, u"Gruppe"_s},
-                                                                         {u"flat_rate_limit_kg"_s, 250}});
+        const auto record =
+            server.createRecord(u"bulk_goods_prices"_s, bulkGoodsPriceFormBody({.name = unique(u"Exakt"_s),
+                                                                                .direction = u"sale"_s,
+                                                                                .unit = u"pro Tonne"_s,
+                                                                                .price = sum,
+                                                                                .taxRate = 10,
+                                                                                .flatRateGroup = u"Gruppe"_s,
+                                                                                .flatRateLimitKg = 250}));
         auto *page = route.open<BulkGoodsFormPage>(u"/pricing/bulk-goods/x/edit"_s,
                                                    BulkGoodsPriceModel::fromRecord(pb::RecordModel(record)));
         ASSERT_TRUE(page);
@@ -261,11 +267,10 @@ TEST(PricingFormsTest, SwitchingTheDirectionKeepsBothEntries)
 TEST(PricingFormsTest, EditingASalePriceSendsNoEakNumber)
 {
     PricingRoute route;
-    const auto record =
-        TestServer::shared().createRecord(u"bulk_goods_prices"_s, {{u"name"_s, unique(u"Verkauf"_s)},
-                                                                   {u"direction"_s, u"sale"_s},
-                                                                   {u"eak_number"_s, u"alt"_s},
-                                                                   {u"price"_s, 3}});
+    const auto record = TestServer::shared().createRecord(
+        u"bulk_goods_prices"_s,
+        bulkGoodsPriceFormBody(
+            {.name = unique(u"Verkauf"_s), .eakNumber = u"alt"_s, .direction = u"sale"_s, .price = 3}));
     auto *page = route.open<BulkGoodsFormPage>(u"/pricing/bulk-goods/x/edit"_s,
                                                BulkGoodsPriceModel::fromRecord(pb::RecordModel(record)));
     ASSERT_TRUE(page);

@@ -6,6 +6,9 @@
 #include "core/widgets/filter_chip.h"
 #include "core/widgets/search_field.h"
 #include "features/articles/presentation/widgets/article_list_content.h"
+#include "features/pricing/data/models/bulk_goods_price_model.h"
+#include "features/pricing/data/models/location_price_model.h"
+#include "features/pricing/data/models/truck_configuration_model.h"
 #include "features/pricing/presentation/cubits/pricing_list_cubit.h"
 #include "features/pricing/presentation/pages/bulk_goods_form_page.h"
 #include "features/pricing/presentation/pages/truck_config_form_page.h"
@@ -87,13 +90,13 @@ TEST(PricingListPageTest, PlaceSearchFindsUmlautsInCapitalsAndSurvivesAReload)
     auto &server = TestServer::shared();
     const QString code = unique(u"P"_s);
     const QString city = u"München "_s + code;
-    server.createRecord(u"location_prices"_s, {{u"city_name"_s, city},
-                                               {u"postal_code"_s, code},
-                                               {u"km_one_way"_s, 12.5},
-                                               {u"mulde_anstellen"_s, 120},
-                                               {u"container_anstellen"_s, 150},
-                                               {u"kombi_anstellen"_s, 1.5},
-                                               {u"maut_container_anstellen"_s, 12.5}});
+    server.createRecord(u"location_prices"_s, locationPriceFormBody({.cityName = city,
+                                                                     .postalCode = code,
+                                                                     .kmOneWay = 12.5,
+                                                                     .muldeAnstellen = 120,
+                                                                     .containerAnstellen = 150,
+                                                                     .kombiAnstellen = 1.5,
+                                                                     .mautContainerAnstellen = 12.5}));
     PricingRoute route;
     PricingListPage *page = route.listPage();
     page->selectTab(PricingListPage::locationsTab);
@@ -128,23 +131,23 @@ TEST(PricingListPageTest, TruckAndBulkGoodsCards)
 {
     auto &server = TestServer::shared();
     const QString tag = unique(u"Karte"_s);
-    server.createRecord(u"truck_configurations"_s, {{u"name"_s, QString(tag + u" LKW"_s)},
-                                                    {u"hourly_rate"_s, 85.5},
-                                                    {u"payload_tons"_s, 10},
-                                                    {u"total_weight_tons"_s, 26},
-                                                    {u"maut_per_km"_s, 0}});
-    server.createRecord(u"bulk_goods_prices"_s, {{u"name"_s, QString(tag + u" A"_s)},
-                                                 {u"direction"_s, u"intake"_s},
-                                                 {u"customer_type"_s, u"business"_s},
-                                                 {u"price"_s, 12.5},
-                                                 {u"unit"_s, u"pro Tonne"_s},
-                                                 {u"eak_number"_s, u"17 01 07"_s}});
-    server.createRecord(u"bulk_goods_prices"_s, {{u"name"_s, QString(tag + u" B"_s)},
-                                                 {u"direction"_s, u"sale"_s},
-                                                 {u"customer_type"_s, u"private"_s},
-                                                 {u"price"_s, 29},
-                                                 {u"unit"_s, u"pro Tonne"_s},
-                                                 {u"cbm_to_ton_ratio"_s, u"1,4"_s}});
+    server.createRecord(u"truck_configurations"_s, truckConfigurationFormBody({.name = tag + u" LKW"_s,
+                                                                               .hourlyRate = 85.5,
+                                                                               .payloadTons = 10,
+                                                                               .totalWeightTons = 26,
+                                                                               .mautPerKm = 0}));
+    server.createRecord(u"bulk_goods_prices"_s, bulkGoodsPriceFormBody({.name = tag + u" A"_s,
+                                                                        .eakNumber = u"17 01 07"_s,
+                                                                        .direction = u"intake"_s,
+                                                                        .customerType = u"business"_s,
+                                                                        .unit = u"pro Tonne"_s,
+                                                                        .price = 12.5}));
+    server.createRecord(u"bulk_goods_prices"_s, bulkGoodsPriceFormBody({.name = tag + u" B"_s,
+                                                                        .direction = u"sale"_s,
+                                                                        .customerType = u"private"_s,
+                                                                        .unit = u"pro Tonne"_s,
+                                                                        .price = 29,
+                                                                        .cbmToTonRatio = u"1,4"_s}));
     PricingRoute route;
     PricingListPage *page = route.listPage();
 
@@ -200,9 +203,9 @@ TEST(PricingListPageTest, TruckAndBulkGoodsCards)
 TEST(PricingListPageTest, DeleteIconAsksAndRemovesTheRecord)
 {
     const QString name = unique(u"Löschen"_s);
-    const auto record = TestServer::shared().createRecord(
-        u"truck_configurations"_s, {{u"name"_s, name}, {u"hourly_rate"_s, 50}, {u"total_weight_tons"_s, 18}});
-    const QString id = record.value(u"id"_s).toString();
+    const QString id = idOf(TestServer::shared().createRecord(
+        u"truck_configurations"_s,
+        truckConfigurationFormBody({.name = name, .hourlyRate = 50, .totalWeightTons = 18})));
     PricingRoute route;
     PricingListPage *page = route.listPage();
     page->selectTab(PricingListPage::trucksTab);

@@ -5,6 +5,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/search_field.h"
+#include "features/containers/data/models/container_model.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
@@ -13,6 +14,7 @@
 #include "features/tours/presentation/pages/tour_list_page.h"
 #include "features/tours/presentation/pages/tour_step_row.h"
 #include "support/route_fixture.h"
+#include "support/seed_tours.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -39,18 +41,15 @@ TEST(TourDay, PlannedStopsTickedOffByTheDriverPutTheContainersInPlace)
 {
     auto &server = TestServer::shared();
     const QString tag = unique(u"Tag"_s);
-    const QString vehicle =
-        idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, tag}, {u"type"_s, u"abroller"_s}}));
-    auto site = [&](const QString &name) {
-        return idOf(server.createRecord(u"construction_sites"_s,
-                                        {{u"nickname"_s, QString(tag + name)}, {u"status"_s, u"aktiv"_s}}));
-    };
+    const QString vehicle = newVehicle(tag);
+    auto site = [&](const QString &name) { return newSite(tag + name, u"aktiv"_s); };
     const QString north = site(u" Nord"_s), south = site(u" Süd"_s);
     auto container = [&](const QString &name, const QString &at) {
-        return idOf(server.createRecord(u"containers"_s, {{u"identifier"_s, QString(tag + name)},
-                                                          {u"container_type"_s, u"m7"_s},
-                                                          {u"is_at_homebase"_s, at.isEmpty()},
-                                                          {u"current_site"_s, at}}));
+        return idOf(server.createRecord(u"containers"_s,
+                                        containerFormBody({.identifier = tag + name,
+                                                           .containerType = ContainerStructureType::m7,
+                                                           .isAtHomebase = at.isEmpty(),
+                                                           .currentSiteId = at})));
     };
     const QString first = container(u"-1"_s, {}), second = container(u"-2"_s, north),
                   third = container(u"-3"_s, {});
@@ -97,9 +96,9 @@ TEST(TourDay, PlannedStopsTickedOffByTheDriverPutTheContainersInPlace)
     EXPECT_TRUE(driver.notice().isEmpty()) << driver.notice().toStdString();
 
     const auto standsAt = [&](const QString &id) {
-        const auto record = server.getRecord(u"containers"_s, id);
-        return record.value(u"is_at_homebase"_s).toBool() ? u"Hof"_s
-                                                          : record.value(u"current_site"_s).toString();
+        const auto stored =
+            ContainerModel::fromRecord(pb::RecordModel(server.getRecord(u"containers"_s, id)));
+        return stored.isAtHomebase ? u"Hof"_s : stored.currentSiteId;
     };
     EXPECT_EQ(standsAt(first), north);
     EXPECT_EQ(standsAt(second), u"Hof"_s);

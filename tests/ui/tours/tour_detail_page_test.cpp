@@ -2,8 +2,11 @@
 #include "core/config/installation_settings.h"
 #include "core/map/map_view.h"
 #include "core/widgets/confirm_dialog.h"
+#include "features/containers/data/models/container_model.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/shared/data/models/construction_site_model.h"
+#include "features/tours/data/models/tour_model.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/pages/tour_detail_page.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
@@ -25,6 +28,17 @@ using namespace testsupport;
 namespace
 {
 
+// An m7 container on the yard.
+QJsonObject homeContainer(const QString &identifier)
+{
+    return containerFormBody({.identifier = identifier, .containerType = ContainerStructureType::m7});
+}
+
+ContainerModel storedContainer(const QString &id)
+{
+    return ContainerModel::fromRecord(pb::RecordModel(TestServer::shared().getRecord(u"containers"_s, id)));
+}
+
 struct TourDetailRoute : ToursRecordingRoute {
     TourDetailPage *openDetail(const TourModel &tour)
     {
@@ -38,17 +52,18 @@ TEST(TourDetailPageTest, ATickOffShowsAtOnceAndASecondClickMovesNothingMore)
 {
     auto &server = TestServer::shared();
     const QString tag = unique(u"TD"_s);
-    const QString site = idOf(server.createRecord(
-        u"construction_sites"_s, {{u"nickname"_s, tag}, {u"latitude"_s, 51.3}, {u"longitude"_s, 12.4}}));
-    const QString container = idOf(server.createRecord(
-        u"containers"_s,
-        {{u"identifier"_s, tag}, {u"container_type"_s, u"m7"_s}, {u"is_at_homebase"_s, true}}));
-    const QString tourId = idOf(server.createRecord(u"tours"_s, {{u"date"_s, u"2190-02-03"_s}}));
-    server.createRecord(u"tour_steps"_s, {{u"tour"_s, tourId},
-                                          {u"site"_s, site},
-                                          {u"action"_s, u"containerBringen"_s},
-                                          {u"container"_s, container},
-                                          {u"order_index"_s, 0}});
+    ConstructionSiteInput values;
+    values.nickname = tag;
+    values.latitude = 51.3;
+    values.longitude = 12.4;
+    const QString site =
+        idOf(server.createRecord(u"construction_sites"_s, constructionSiteBody(values, true)));
+    const QString container = idOf(server.createRecord(u"containers"_s, homeContainer(tag)));
+    const QString tourId = idOf(server.createRecord(u"tours"_s, tourFormBody({.date = QDate(2190, 2, 3)})));
+    server.createRecord(u"tour_steps"_s, tourStepFormBody(tourId, 0,
+                                                          {.siteId = site,
+                                                           .action = TourStepAction::containerBringen,
+                                                           .containerId = container}));
     TourDetailRoute f;
     TourRepository repository(*f.user.client);
     const TourModel tour = await(repository.getById(tourId));
@@ -70,7 +85,7 @@ TEST(TourDetailPageTest, ATickOffShowsAtOnceAndASecondClickMovesNothingMore)
     EXPECT_TRUE(check->isChecked());
     EXPECT_EQ(f.requests("PATCH", "tour_steps"), 1);
     EXPECT_EQ(f.requests("PATCH", "containers"), 1);
-    EXPECT_EQ(server.getRecord(u"containers"_s, container).value(u"current_site"_s).toString(), site);
+    EXPECT_EQ(storedContainer(container).currentSiteId, site);
 
     // the stop's way in the route planner
     const QUrl link = page->routeLinkOf(1);
@@ -116,17 +131,18 @@ TEST(TourDetailPageTest, AFailedPriceLookupAndAFailedContainerMoveShowTheirError
 {
     auto &server = TestServer::shared();
     const QString tag = unique(u"TF"_s);
-    const QString site = idOf(
-        server.createRecord(u"construction_sites"_s, {{u"nickname"_s, tag}, {u"postal_code"_s, u"12345"_s}}));
-    const QString container = idOf(server.createRecord(
-        u"containers"_s,
-        {{u"identifier"_s, tag}, {u"container_type"_s, u"m7"_s}, {u"is_at_homebase"_s, true}}));
-    const QString tourId = idOf(server.createRecord(u"tours"_s, {{u"date"_s, u"2190-02-05"_s}}));
-    const QString stop = idOf(server.createRecord(u"tour_steps"_s, {{u"tour"_s, tourId},
-                                                                    {u"site"_s, site},
-                                                                    {u"action"_s, u"containerBringen"_s},
-                                                                    {u"container"_s, container},
-                                                                    {u"order_index"_s, 0}}));
+    ConstructionSiteInput values;
+    values.nickname = tag;
+    values.postalCode = u"12345"_s;
+    const QString site =
+        idOf(server.createRecord(u"construction_sites"_s, constructionSiteBody(values, true)));
+    const QString container = idOf(server.createRecord(u"containers"_s, homeContainer(tag)));
+    const QString tourId = idOf(server.createRecord(u"tours"_s, tourFormBody({.date = QDate(2190, 2, 5)})));
+    const QString stop = idOf(server.createRecord(
+        u"tour_steps"_s,
+        tourStepFormBody(
+            tourId, 0,
+            {.siteId = site, .action = TourStepAction::containerBringen, .containerId = container})));
     TourDetailRoute f;
     const TourModel tour = await(TourRepository(*f.user.client).getById(tourId));
     f.proxy.answerInstead([](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
@@ -154,6 +170,7 @@ TEST(TourDetailPageTest, AFailedPriceLookupAndAFailedContainerMoveShowTheirError
     // the stop is written and stays ticked off; the container stays where it was
     EXPECT_TRUE(check->isChecked());
     EXPECT_EQ(page->progressLine()->text(), u"1 / 1 Tourstopps"_s);
-    EXPECT_TRUE(server.getRecord(u"tour_steps"_s, stop).value(u"completed"_s).toBool());
-    EXPECT_TRUE(server.getRecord(u"containers"_s, container).value(u"is_at_homebase"_s).toBool());
+    EXPECT_TRUE(
+        TourStepModel::fromRecord(pb::RecordModel(server.getRecord(u"tour_steps"_s, stop))).completed);
+    EXPECT_TRUE(storedContainer(container).isAtHomebase);
 }

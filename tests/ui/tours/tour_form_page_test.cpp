@@ -6,12 +6,14 @@
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
 #include "features/containers/data/repositories/container_repository.h"
+#include "features/tours/data/models/tour_model.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/pages/tour_form_page.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
 #include "features/tours/presentation/pages/tour_step_row.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
+#include "support/seed_tours.h"
 #include "ui/tours/tours_recording_route.h"
 
 #include <QApplication>
@@ -71,12 +73,8 @@ TEST(TourFormPageTest, ARetryAfterARefusedStopStoresOneTourWithItsStopsOnceAndKe
 {
     auto &server = TestServer::shared();
     const QString tag = unique(u"TF"_s);
-    const QString vehicle =
-        idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, tag}, {u"type"_s, u"abroller"_s}}));
-    auto site = [&](const QString &suffix) {
-        return idOf(server.createRecord(u"construction_sites"_s,
-                                        {{u"nickname"_s, QString(tag + suffix)}, {u"status"_s, u"aktiv"_s}}));
-    };
+    const QString vehicle = newVehicle(tag, VehicleType::abroller);
+    auto site = [&](const QString &suffix) { return newSite(tag + suffix, u"aktiv"_s); };
     const QString north = site(u" Nord"_s);
     const QString south = site(u" Süd"_s);
     const QString gone = site(u" Weg"_s);
@@ -114,6 +112,7 @@ TEST(TourFormPageTest, ARetryAfterARefusedStopStoresOneTourWithItsStopsOnceAndKe
     const auto steps = stored(u"tour_steps"_s, u"tour = '"_s + tours.first().id() + u"'"_s, u"order_index"_s);
     ASSERT_EQ(steps.size(), 3);
     QStringList written;
+    // as stored, not as the model reads them: a stop written without an action would read as the first
     for (const auto &step : steps)
         written.append(u"%1@%2 %3 %4"_s.arg(step.getString(u"site"_s))
                            .arg(step.getInt(u"order_index"_s))
@@ -128,21 +127,20 @@ TEST(TourFormPageTest, StopsMoveByDropSlotAndKeyboardAndRemovedStoredStopsAreDel
 {
     auto &server = TestServer::shared();
     const QString tag = unique(u"TR"_s);
-    const QString vehicle =
-        idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, tag}, {u"type"_s, u"absetzer"_s}}));
+    const QString vehicle = newVehicle(tag, VehicleType::absetzer);
     QStringList sites;
     for (const QString &suffix : {u" A"_s, u" B"_s, u" C"_s})
-        sites.append(idOf(server.createRecord(
-            u"construction_sites"_s, {{u"nickname"_s, QString(tag + suffix)}, {u"status"_s, u"geplant"_s}})));
+        sites.append(newSite(tag + suffix, u"geplant"_s));
     const QString tourId = idOf(server.createRecord(
-        u"tours"_s, {{u"vehicle"_s, vehicle}, {u"date"_s, u"2190-01-02"_s}, {u"status"_s, u"geplant"_s}}));
+        u"tours"_s,
+        tourFormBody({.vehicleId = vehicle, .date = QDate(2190, 1, 2), .status = TourStatus::geplant})));
     QStringList stepRecords;
     for (int i = 0; i < 3; ++i)
-        stepRecords.append(idOf(server.createRecord(u"tour_steps"_s, {{u"tour"_s, tourId},
-                                                                      {u"site"_s, sites.at(i)},
-                                                                      {u"action"_s, u"containerBringen"_s},
-                                                                      {u"order_index"_s, i},
-                                                                      {u"completed"_s, i == 2}})));
+        stepRecords.append(idOf(server.createRecord(
+            u"tour_steps"_s,
+            tourStepFormBody(
+                tourId, i,
+                {.siteId = sites.at(i), .action = TourStepAction::containerBringen, .completed = i == 2}))));
 
     ToursRecordingRoute f;
     TourRepository repository(*f.user.client);
@@ -178,10 +176,11 @@ TEST(TourFormPageTest, StopsMoveByDropSlotAndKeyboardAndRemovedStoredStopsAreDel
     ASSERT_TRUE(f.waitIdle());
     const auto steps = stored(u"tour_steps"_s, u"tour = '"_s + tourId + u"'"_s, u"order_index"_s);
     QStringList written;
-    for (const auto &step : steps)
-        written.append(u"%1@%2 %3"_s.arg(step.id())
-                           .arg(step.getInt(u"order_index"_s))
-                           .arg(step.getBool(u"completed"_s) ? u"true"_s : u"false"_s));
+    for (const auto &record : steps) {
+        const auto step = TourStepModel::fromRecord(record);
+        written.append(
+            u"%1@%2 %3"_s.arg(step.id).arg(step.orderIndex).arg(step.completed ? u"true"_s : u"false"_s));
+    }
     EXPECT_EQ(written, (QStringList{stepRecords.at(2) + u"@0 true"_s, stepRecords.at(1) + u"@1 false"_s}));
     EXPECT_EQ(f.requests("POST", "tour_steps"), 0);
 }
@@ -193,19 +192,17 @@ TEST(TourFormPageTest, SaveStaysBelowAShadowWhileTheStopsScrollAndHoursShowWithA
     AppTheme::apply(*qApp);
     auto &server = TestServer::shared();
     const QString tag = unique(u"TL"_s);
-    const QString vehicle =
-        idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, tag}, {u"type"_s, u"abroller"_s}}));
-    const QString site = idOf(server.createRecord(
-        u"construction_sites"_s, {{u"nickname"_s, QString(tag + u" Hafen"_s)}, {u"status"_s, u"aktiv"_s}}));
+    const QString vehicle = newVehicle(tag, VehicleType::abroller);
+    const QString site = newSite(tag + u" Hafen"_s, u"aktiv"_s);
     const QString tourId = idOf(server.createRecord(
-        u"tours"_s, {{u"vehicle"_s, vehicle}, {u"date"_s, u"2190-03-04"_s}, {u"status"_s, u"geplant"_s}}));
+        u"tours"_s,
+        tourFormBody({.vehicleId = vehicle, .date = QDate(2190, 3, 4), .status = TourStatus::geplant})));
     const double hours[] = {3, 2.5, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i)
-        server.createRecord(u"tour_steps"_s, {{u"tour"_s, tourId},
-                                              {u"site"_s, site},
-                                              {u"action"_s, u"containerBringen"_s},
-                                              {u"order_index"_s, i},
-                                              {u"estimated_hours"_s, hours[i]}});
+        server.createRecord(u"tour_steps"_s, tourStepFormBody(tourId, i,
+                                                              {.siteId = site,
+                                                               .action = TourStepAction::containerBringen,
+                                                               .estimatedHours = hours[i]}));
 
     ToursRecordingRoute f;
     f.window.resize(1280, 800);

@@ -11,8 +11,11 @@
 #include "features/offers/data/repositories/offer_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
+#include "features/shared/data/models/construction_site_model.h"
+#include "features/tours/data/models/tour_model.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
+#include "features/vehicles/data/models/vehicle_model.h"
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/data/repositories/weighing_repository.h"
 #include "support/recording_proxy.h"
@@ -75,22 +78,24 @@ struct ToursRoute : ToursProxy,
 void arrangeTours(const QString &tag)
 {
     auto &server = TestServer::shared();
-    const QString site = idOf(
-        server.createRecord(u"construction_sites"_s, {{u"nickname"_s, QString(tag + u" Nordbaustelle"_s)}}));
-    const QString first =
-        idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, QString(tag + u" Abroller"_s)}}));
-    const QString second =
-        idOf(server.createRecord(u"vehicles"_s, {{u"nickname"_s, QString(tag + u" Kipper"_s)},
-                                                 {u"number_plate"_s, QString(u"L-AB "_s + tag)}}));
+    ConstructionSiteInput site;
+    site.nickname = tag + u" Nordbaustelle"_s;
+    const QString siteId =
+        idOf(server.createRecord(u"construction_sites"_s, constructionSiteBody(site, true)));
+    VehicleFormValues vehicle;
+    vehicle.nickname = tag + u" Abroller"_s;
+    const QString first = idOf(server.createRecord(u"vehicles"_s, vehicleFormBody(vehicle)));
+    vehicle.nickname = tag + u" Kipper"_s;
+    vehicle.numberPlate = u"L-AB "_s + tag;
+    const QString second = idOf(server.createRecord(u"vehicles"_s, vehicleFormBody(vehicle)));
     const QString tour = idOf(server.createRecord(
-        u"tours"_s, {{u"vehicle"_s, first}, {u"date"_s, u"2302-03-04"_s}, {u"status"_s, u"aktiv"_s}}));
+        u"tours"_s,
+        tourFormBody({.vehicleId = first, .date = QDate(2302, 3, 4), .status = TourStatus::aktiv})));
     server.createRecord(
         u"tours"_s,
-        {{u"vehicle"_s, second}, {u"date"_s, u"2302-03-05"_s}, {u"status"_s, u"abgeschlossen"_s}});
-    server.createRecord(
-        u"tour_steps"_s,
-        {{u"tour"_s, tour}, {u"site"_s, site}, {u"completed"_s, true}, {u"order_index"_s, 0}});
-    server.createRecord(u"tour_steps"_s, {{u"tour"_s, tour}, {u"site"_s, site}, {u"order_index"_s, 1}});
+        tourFormBody({.vehicleId = second, .date = QDate(2302, 3, 5), .status = TourStatus::abgeschlossen}));
+    server.createRecord(u"tour_steps"_s, tourStepFormBody(tour, 0, {.siteId = siteId, .completed = true}));
+    server.createRecord(u"tour_steps"_s, tourStepFormBody(tour, 1, {.siteId = siteId}));
 }
 
 } // namespace

@@ -154,8 +154,10 @@ TEST(WeighingBilling, AReceiptIsBilledWholeAndARetryKeepsItsKey)
     EXPECT_TRUE(page->errorLabel()->text().isEmpty());
     EXPECT_EQ(page->billingKey(), std::nullopt);
     for (const auto &record : {first, second})
-        EXPECT_EQ(server.getRecord(u"weighing_records"_s, idOf(record)).value(u"status"_s).toString(),
-                  u"invoiced"_s);
+        EXPECT_EQ(WeighingRecordModel::fromRecord(
+                      pb::RecordModel(server.getRecord(u"weighing_records"_s, idOf(record))))
+                      .status,
+                  WeighingStatus::invoiced);
     // the billed receipt has left the list; the client stays chosen
     EXPECT_EQ(shownIds(*page), QStringList{idOf(single)});
 

@@ -10,6 +10,7 @@
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
+#include "features/weighing/data/models/number_plate_model.h"
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/presentation/pages/weighing_flow_page.h"
 #include "features/weighing/presentation/widgets/search_select_field.h"
@@ -18,6 +19,7 @@
 #include "support/fake_scale.h"
 #include "support/screenshots.h"
 #include "weighing_route_fixture.h"
+#include "weighing_yard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,24 +49,23 @@ struct Station {
 
     Station()
     {
-        client = idOf(server.createRecord(u"clients"_s, {{u"name"_s, u"Eva Bauer"_s},
-                                                         {u"company_name"_s, u"Kieswerk Nord"_s},
-                                                         {u"is_company"_s, true},
-                                                         {u"email"_s, u"kasse@kieswerk.example"_s},
-                                                         {u"payment_method"_s, u"bar"_s}}));
-        price = idOf(server.createRecord(u"bulk_goods_prices"_s, {{u"name"_s, u"Bauschutt"_s},
-                                                                  {u"direction"_s, u"intake"_s},
-                                                                  {u"customer_type"_s, u"business"_s},
-                                                                  {u"unit"_s, u"pro Tonne"_s},
-                                                                  {u"price"_s, 12.5},
-                                                                  {u"tax_rate"_s, 19}}));
-        volumePrice = idOf(server.createRecord(u"bulk_goods_prices"_s, {{u"name"_s, u"Gartenabfall"_s},
-                                                                        {u"direction"_s, u"intake"_s},
-                                                                        {u"customer_type"_s, u"business"_s},
-                                                                        {u"unit"_s, u"m³"_s},
-                                                                        {u"price"_s, 20},
-                                                                        {u"tax_rate"_s, 19}}));
-        server.createRecord(u"number_plates"_s, {{u"number_plate"_s, u"HH-WS 100"_s}, {u"client"_s, client}});
+        ClientFormValues cashClient;
+        cashClient.name = u"Eva Bauer"_s;
+        cashClient.companyName = u"Kieswerk Nord"_s;
+        cashClient.isCompany = true;
+        cashClient.email = u"kasse@kieswerk.example"_s;
+        cashClient.paymentMethod = u"bar"_s;
+        client = idOf(server.createRecord(u"clients"_s, clientFormBody(cashClient)));
+        price = idOf(server.createRecord(u"bulk_goods_prices"_s, weighingtest::rubblePrice(u"Bauschutt"_s)));
+        volumePrice = idOf(
+            server.createRecord(u"bulk_goods_prices"_s, bulkGoodsPriceFormBody({.name = u"Gartenabfall"_s,
+                                                                                .direction = u"intake"_s,
+                                                                                .customerType = u"business"_s,
+                                                                                .unit = u"m³"_s,
+                                                                                .price = 20,
+                                                                                .taxRate = 19})));
+        server.createRecord(u"number_plates"_s,
+                            numberPlateBody({.numberPlate = u"HH-WS 100"_s, .client = client}));
         const auto answer = server.admin("PATCH", u"/api/collections/app_settings/records/appsettings0001"_s,
                                          {{u"scale_ip"_s, scale.host()}, {u"scale_port"_s, scale.port()}});
         EXPECT_EQ(answer.status, 200) << answer.body.toStdString();

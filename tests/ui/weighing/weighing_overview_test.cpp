@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -203,9 +204,9 @@ TEST(WeighingOverview, OnlyAReceiptOnAccountIsMarkedForTheCollectiveBilling)
             complete(server, yard, weighIn(server, yard, plateOf(token, n), QDateTime(day, QTime(8 + n, 0))));
         QString number = u"WS-"_s + idOf(record).toUpper();
         if (c.payment)
-            number = receiptPaid(server, yard, record, QString::fromLatin1(c.payment))
-                         .value(u"receipt_number"_s)
-                         .toString();
+            number = WeighingReceiptSnapshot::fromJson(
+                         receiptPaid(server, yard, record, QString::fromLatin1(c.payment)))
+                         .receiptNumber.value_or(QString());
         if (c.billed)
             bill(server, yard, {idOf(record)});
         titles.append(plateOf(token, n) + u" · "_s + number);
@@ -301,15 +302,13 @@ struct StockDialogRun {
 
     StockDialogRun()
     {
-        priceId = TestServer::shared()
-                      .createRecord(u"bulk_goods_prices"_s, {{u"name"_s, material},
-                                                             {u"direction"_s, u"sale"_s},
-                                                             {u"customer_type"_s, u"business"_s},
-                                                             {u"unit"_s, u"pro Tonne"_s},
-                                                             {u"price"_s, 20},
-                                                             {u"tax_rate"_s, 19}})
-                      .value(u"id"_s)
-                      .toString();
+        priceId = idOf(TestServer::shared().createRecord(
+            u"bulk_goods_prices"_s, bulkGoodsPriceFormBody({.name = material,
+                                                            .direction = u"sale"_s,
+                                                            .customerType = u"business"_s,
+                                                            .unit = u"pro Tonne"_s,
+                                                            .price = 20,
+                                                            .taxRate = 19})));
         route = std::make_unique<WeighingRoute>(proxy.url());
     }
     WeighingPage &page() { return *route->listPage(); }

@@ -2,13 +2,15 @@
 // Weighings of a client of its own on the test server, made the way the station makes them: the
 // weigh-in through the record API, the weigh-out, further material, the receipt, the cancellation
 // and the collective billing through the weighing routes.
+#include "features/pricing/data/models/bulk_goods_price_model.h"
+#include "features/shared/data/models/client_model.h"
+#include "features/weighing/data/models/weighing_action_body.h"
+#include "features/weighing/data/models/weighing_record_model.h"
 #include "integration/server/server_api.h"
 #include "support/test_server.h"
 
 #include <QDateTime>
-#include <QJsonArray>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <cmath>
@@ -27,6 +29,18 @@ struct Yard {
 
 using testsupport::idOf;
 
+// The yard's kind of price: 12.50 € per tonne taken in from a business, 19 %.
+inline QJsonObject rubblePrice(const QString &name)
+{
+    using namespace Qt::StringLiterals;
+    return bulkGoodsPriceFormBody({.name = name,
+                                   .direction = u"intake"_s,
+                                   .customerType = u"business"_s,
+                                   .unit = u"pro Tonne"_s,
+                                   .price = 12.5,
+                                   .taxRate = 19});
+}
+
 inline Yard openYard(testsupport::TestServer &server)
 {
     using namespace Qt::StringLiterals;
@@ -34,49 +48,46 @@ inline Yard openYard(testsupport::TestServer &server)
     yard.worker = servertest::signInAs(server, u"worker"_s).token;
     yard.office = servertest::signInAs(server, u"dispatcher"_s).token;
     yard.clientName = u"Kieswerk "_s + testsupport::unique();
-    yard.client = idOf(server.createRecord(
-        u"clients"_s,
-        {{u"name"_s, u"Eva Bauer"_s}, {u"company_name"_s, yard.clientName}, {u"is_company"_s, true}}));
+    ClientFormValues client;
+    client.name = u"Eva Bauer"_s;
+    client.companyName = yard.clientName;
+    client.isCompany = true;
+    yard.client = idOf(server.createRecord(u"clients"_s, clientFormBody(client)));
     // a name of its own: prices of one name, waste code and unit stand for one another, and the
     // weigh-out takes only the newest of them
-    yard.price = idOf(server.createRecord(u"bulk_goods_prices"_s,
-                                          {{u"name"_s, QString(u"Bauschutt "_s + testsupport::unique())},
-                                           {u"direction"_s, u"intake"_s},
-                                           {u"customer_type"_s, u"business"_s},
-                                           {u"unit"_s, u"pro Tonne"_s},
-                                           {u"price"_s, 12.5},
-                                           {u"tax_rate"_s, 19}}));
+    yard.price = idOf(
+        server.createRecord(u"bulk_goods_prices"_s, rubblePrice(u"Bauschutt "_s + testsupport::unique())));
     return yard;
 }
 
-inline QString utc(const QDateTime &time)
+// A weigh-in of 24.56 t as the station writes it, under the given id (a new one when empty).
+inline QJsonObject weighIn(testsupport::TestServer &server, const Yard &yard, const WeighInValues &values)
 {
-    return time.toUTC().toString(Qt::ISODateWithMs);
+    WeighInValues weighing = values;
+    if (weighing.id.isEmpty())
+        weighing.id = servertest::newId();
+    const auto created =
+        servertest::call(server, "POST", servertest::records(QStringLiteral("weighing_records")),
+                         weighInBody(weighing), yard.worker);
+    EXPECT_EQ(created.status, 200) << created.body.toStdString();
+    return created.object();
 }
 
 inline QJsonObject weighIn(testsupport::TestServer &server, const Yard &yard, const QString &plate,
                            const QDateTime &at, bool withClient = true)
 {
-    using namespace Qt::StringLiterals;
-    QString key = plate.toUpper();
-    key.remove(QRegularExpression(u"[^A-Z0-9ÄÖÜ]"_s));
-    QJsonObject body{{u"id"_s, servertest::newId()}, {u"number_plate"_s, plate},
-                     {u"plate_key"_s, key},          {u"weight_in"_s, 24.56},
-                     {u"weight_in_time"_s, utc(at)}, {u"status"_s, u"weighed_in"_s}};
-    if (withClient)
-        body.insert(u"client"_s, yard.client);
-    const auto created =
-        servertest::call(server, "POST", servertest::records(u"weighing_records"_s), body, yard.worker);
-    EXPECT_EQ(created.status, 200) << created.body.toStdString();
-    return created.object();
+    return weighIn(server, yard,
+                   {.numberPlate = plate,
+                    .weightIn = 24.56,
+                    .weightInTime = at,
+                    .clientId = withClient ? yard.client : QString()});
 }
 
 inline testsupport::HttpResult act(testsupport::TestServer &server, const Yard &yard,
                                    const QJsonObject &record, QJsonObject body)
 {
     using namespace Qt::StringLiterals;
-    body.insert(u"revision"_s, record.value(u"revision"_s));
-    body.insert(u"updated"_s, record.value(u"updated"_s).toString().replace(u' ', u'T'));
+    stampAction(body, WeighingRecordModel::fromRecord(pb::RecordModel(record)));
     return servertest::call(server, "POST", u"/api/brantel/weighings/%1/action"_s.arg(idOf(record)), body,
                             yard.worker);
 }
@@ -86,16 +97,18 @@ inline testsupport::HttpResult act(testsupport::TestServer &server, const Yard &
 inline QJsonObject complete(testsupport::TestServer &server, const Yard &yard, const QJsonObject &record)
 {
     using namespace Qt::StringLiterals;
-    QString client = record.value(u"client"_s).toString();
-    if (client.isEmpty())
-        client = yard.client;
-    const double out = std::round((record.value(u"weight_in"_s).toDouble() - 12.22) * 1000) / 1000;
+    const auto read = WeighingRecordModel::fromRecord(pb::RecordModel(record));
+    const QString client = read.client.value_or(yard.client);
+    const double out = std::round((read.weightIn - 12.22) * 1000) / 1000;
     const auto answer = act(server, yard, record,
-                            {{u"action"_s, u"complete"_s},
-                             {u"weight_out"_s, out},
-                             {u"client"_s, client},
-                             {u"material"_s, yard.price},
-                             {u"expected_price"_s, 12.5}});
+                            weighOutActionBody({.weightOut = out,
+                                                .clientId = client,
+                                                .siteId = {},
+                                                .siteText = {},
+                                                .materialId = yard.price,
+                                                .tierId = std::nullopt,
+                                                .expectedPrice = 12.5,
+                                                .quantity = std::nullopt}));
     EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
     return server.getRecord(u"weighing_records"_s, idOf(record));
 }
@@ -104,8 +117,7 @@ inline QJsonObject complete(testsupport::TestServer &server, const Yard &yard, c
 inline QJsonObject continued(testsupport::TestServer &server, const Yard &yard, const QJsonObject &record)
 {
     using namespace Qt::StringLiterals;
-    const auto answer =
-        act(server, yard, record, {{u"action"_s, u"continue"_s}, {u"next_id"_s, servertest::newId()}});
+    const auto answer = act(server, yard, record, continueActionBody(servertest::newId()));
     EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
     return server.getRecord(u"weighing_records"_s, answer.object().value(u"id"_s).toString());
 }
@@ -117,9 +129,7 @@ inline QJsonObject receiptPaid(testsupport::TestServer &server, const Yard &yard
     using namespace Qt::StringLiterals;
     const auto answer =
         act(server, yard, record,
-            {{u"action"_s, u"receipt"_s},
-             {u"payment_method"_s, method},
-             {u"cash_received"_s, method == u"cash"_s ? QJsonValue(1000) : QJsonValue::Null}});
+            receiptActionBody(method, method == u"cash"_s ? std::optional<double>(1000) : std::nullopt));
     EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
     return answer.object().value(u"receipt"_s).toObject();
 }
@@ -134,19 +144,15 @@ inline QJsonObject receiptOnAccount(testsupport::TestServer &server, const Yard 
 inline void cancel(testsupport::TestServer &server, const Yard &yard, const QJsonObject &record)
 {
     using namespace Qt::StringLiterals;
-    const auto answer =
-        act(server, yard, record, {{u"action"_s, u"cancel"_s}, {u"reason"_s, u"Leerfahrt"_s}});
+    const auto answer = act(server, yard, record, cancelActionBody(u"Leerfahrt"_s));
     EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
 }
 
 inline void bill(testsupport::TestServer &server, const Yard &yard, QStringList ids)
 {
     using namespace Qt::StringLiterals;
-    ids.sort();
-    const auto answer = servertest::call(
-        server, "POST", u"/api/brantel/weighings/bill"_s,
-        QJsonObject{{u"id"_s, servertest::newId()}, {u"record_ids"_s, QJsonArray::fromStringList(ids)}},
-        yard.office);
+    const auto answer = servertest::call(server, "POST", u"/api/brantel/weighings/bill"_s,
+                                         billBody(std::move(ids), servertest::newId()), yard.office);
     EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
 }
 

@@ -36,7 +36,7 @@ QString BulkGoodsPriceModel::priceDisplay() const
 
 QJsonObject bulkGoodsPriceFormBody(const BulkGoodsPriceFormValues &values)
 {
-    return QJsonObject{
+    QJsonObject body{
         {u"name"_s, values.name},
         {u"eak_number"_s, values.eakNumber},
         {u"direction"_s, values.direction},
@@ -48,4 +48,9 @@ QJsonObject bulkGoodsPriceFormBody(const BulkGoodsPriceFormValues &values)
         {u"cbm_to_ton_ratio"_s, values.cbmToTonRatio},
         {u"valid_from"_s, values.validFrom.isValid() ? toIsoDate(values.validFrom) : QString()},
     };
+    if (values.flatRateGroup)
+        body.insert(u"flat_rate_group"_s, *values.flatRateGroup);
+    if (values.flatRateLimitKg)
+        body.insert(u"flat_rate_limit_kg"_s, *values.flatRateLimitKg);
+    return body;
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 // The price of one unit of a material that the weighing station takes in or sells.
 struct BulkGoodsPriceModel {
@@ -49,6 +50,10 @@ struct BulkGoodsPriceFormValues {
     QString category{};
     QString cbmToTonRatio{};
     QDate validFrom{}; // invalid: no date, written as an empty text
+    // The flat-rate tier of the price; the form never shows them, so absent ones are left out and
+    // a save keeps what is stored.
+    std::optional<QString> flatRateGroup{};
+    std::optional<double> flatRateLimitKg{};
 };
 
 QJsonObject bulkGoodsPriceFormBody(const BulkGoodsPriceFormValues &values);

@@ -10,9 +10,9 @@
 // What the location price form saves: the names, the seventeen amounts (in euro) and the day
 // from which they hold. The record model is these plus what the server keeps.
 struct LocationPriceFormValues {
-    QString cityName;
-    QString postalCode; // as stored, not trimmed
-    QString ortsteil;
+    QString cityName{};
+    QString postalCode{}; // as stored, not trimmed
+    QString ortsteil{};
     double kmOneWay = 0;
     double muldeAnstellen = 0;
     double muldeAbholenTauschen = 0;
@@ -30,7 +30,7 @@ struct LocationPriceFormValues {
     double mautMateriallieferung = 0;
     double bagger = 0;
     double mautBagger = 0;
-    QDateTime validFrom; // only its calendar date is written
+    QDateTime validFrom{}; // only its calendar date is written
 
     bool operator==(const LocationPriceFormValues &) const = default;
 };

@@ -76,10 +76,10 @@ struct TourModel {
 
 // What the tour form saves of the tour itself. Absent notes go out as null.
 struct TourFormValues {
-    QString vehicleId;
-    QDate date;
+    QString vehicleId{};
+    QDate date{};
     TourStatus status = TourStatus::geplant;
-    std::optional<QString> notes;
+    std::optional<QString> notes{};
 
     bool operator==(const TourFormValues &) const = default;
 };
@@ -87,11 +87,11 @@ QJsonObject tourFormBody(const TourFormValues &values);
 
 // What the tour form saves of one stop; its place in the tour is given when it is written.
 struct TourStepFormValues {
-    QString siteId;
+    QString siteId{};
     TourStepAction action = TourStepAction::containerBringen;
-    std::optional<QString> containerId; // absent or empty: no container
+    std::optional<QString> containerId{}; // absent or empty: no container
     bool completed = false;
-    std::optional<double> estimatedHours; // absent: written as 0
+    std::optional<double> estimatedHours{}; // absent: written as 0
 
     bool operator==(const TourStepFormValues &) const = default;
 };

@@ -39,3 +39,21 @@ QJsonObject InventoryTransactionModel::toJson() const
         {u"notes"_s, orNull(notes)},
     };
 }
+
+QJsonObject inventoryTransactionBody(const InventoryTransactionValues &values)
+{
+    QJsonObject body{
+        {u"material_name"_s, values.materialName},
+        {u"quantity_tons"_s, values.quantityTons},
+        {u"transaction_type"_s, wireString(values.transactionType)},
+    };
+    if (values.bulkGoodsPrice)
+        body.insert(u"bulk_goods_price"_s, *values.bulkGoodsPrice);
+    if (values.notes)
+        body.insert(u"notes"_s, *values.notes);
+    if (values.quantity)
+        body.insert(u"quantity"_s, *values.quantity);
+    if (values.quantityUnit)
+        body.insert(u"quantity_unit"_s, *values.quantityUnit);
+    return body;
+}

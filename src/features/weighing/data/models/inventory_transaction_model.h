@@ -29,3 +29,17 @@ struct InventoryTransactionModel {
 
     bool operator==(const InventoryTransactionModel &) const = default;
 };
+
+// The values of one stock movement as written: a movement booked on the stock tab gives the
+// tonnes only; one of a weighing names its quantity and unit too. Absent optionals are left out.
+struct InventoryTransactionValues {
+    QString materialName{};
+    std::optional<QString> bulkGoodsPrice{};
+    double quantityTons = 0; // signed: intake positive, sale negative
+    InventoryTransactionType transactionType = InventoryTransactionType::manualAdd;
+    std::optional<QString> notes{};
+    std::optional<double> quantity{};
+    std::optional<QString> quantityUnit{};
+};
+
+QJsonObject inventoryTransactionBody(const InventoryTransactionValues &values);

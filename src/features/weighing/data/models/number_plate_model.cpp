@@ -23,10 +23,16 @@ NumberPlateModel NumberPlateModel::fromRecord(const pb::RecordModel &r)
 
 QJsonObject NumberPlateModel::toJson() const
 {
-    QJsonObject json{{u"number_plate"_s, numberPlate}};
-    if (client)
-        json.insert(u"client"_s, *client);
-    if (constructionSite)
-        json.insert(u"construction_site"_s, *constructionSite);
+    return numberPlateBody(
+        {.numberPlate = numberPlate, .client = client, .constructionSite = constructionSite});
+}
+
+QJsonObject numberPlateBody(const NumberPlateValues &values)
+{
+    QJsonObject json{{u"number_plate"_s, values.numberPlate}};
+    if (values.client)
+        json.insert(u"client"_s, *values.client);
+    if (values.constructionSite)
+        json.insert(u"construction_site"_s, *values.constructionSite);
     return json;
 }

@@ -21,8 +21,18 @@ struct NumberPlateModel {
     QDateTime updated;
 
     static NumberPlateModel fromRecord(const pb::RecordModel &record);
-    // number_plate always; client and construction_site only when set and not empty.
+    // The body of this plate (numberPlateBody).
     QJsonObject toJson() const;
 
     bool operator==(const NumberPlateModel &) const = default;
 };
+
+// A vehicle to remember: its plate as stored and its usual client and site.
+struct NumberPlateValues {
+    QString numberPlate{};
+    std::optional<QString> client{};
+    std::optional<QString> constructionSite{};
+};
+
+// number_plate always; client and construction_site only when given (an empty id too: no one).
+QJsonObject numberPlateBody(const NumberPlateValues &values);

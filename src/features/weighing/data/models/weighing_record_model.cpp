@@ -2,6 +2,7 @@
 
 #include "core/pocketbase/record_fields.h"
 #include "core/utils/date_utils.h"
+#include "features/weighing/domain/weighing_calculation.h"
 
 using namespace Qt::StringLiterals;
 using record_read::aboveZero;
@@ -147,4 +148,20 @@ QString WeighingRecordModel::weightInTimeDisplay() const
     if (!weightInTime)
         return u"-"_s;
     return weightInTime->toLocalTime().toString(u"dd.MM.yyyy HH:mm"_s);
+}
+
+QJsonObject weighInBody(const WeighInValues &values)
+{
+    return QJsonObject{
+        {u"id"_s, values.id},
+        {u"number_plate"_s, values.numberPlate},
+        {u"plate_key"_s, WeighingCalculation::plateKey(values.numberPlate)},
+        {u"weight_in"_s, values.weightIn},
+        {u"weight_in_time"_s, values.weightInTime.toUTC().toString(Qt::ISODateWithMs)},
+        {u"client"_s, values.clientId},
+        {u"construction_site"_s, values.siteId},
+        {u"construction_site_text"_s, values.siteText},
+        {u"notes"_s, values.notes},
+        {u"weighing_session"_s, values.id}, // a visit is named after its first weighing
+    };
 }

@@ -13,8 +13,9 @@
 #include <optional>
 
 // One weighing of a vehicle, or one quantity booked without the scale: a record of
-// weighing_records. Built only from server records; writes go through maps the repository and the
-// visit assemble. Weights are in tonnes. Compared by all fields in declaration order.
+// weighing_records. Built only from server records; a weigh-in is written with weighInBody, every
+// later step through the weighing routes (weighing_action_body.h). Weights are in tonnes. Compared by all
+// fields in declaration order.
 struct WeighingRecordModel {
     QString id;
     QString numberPlate;
@@ -77,3 +78,22 @@ struct WeighingRecordModel {
 
 // "24.560 t": three decimals with a decimal point.
 QString formatTonnes(double tonnes);
+
+// A weigh-in as the station writes it through the record API: the first weighing of a vehicle
+// under an id of the station's, which also names its visit. Plate and weight in their stored
+// form; nothing is trimmed or rounded here.
+struct WeighInValues {
+    QString id{};
+    QString numberPlate{};
+    double weightIn = 0; // tonnes
+    QDateTime weightInTime{};
+    QString clientId{}; // empty: none yet
+    QString siteId{};   // empty: none
+    QString siteText{};
+    QString notes{};
+};
+
+// The body of the create: the ten keys always, the plate key made from the plate, the weigh-in time
+// in UTC with milliseconds, the visit named after the id. Status and the weigh-out's values are the
+// server's.
+QJsonObject weighInBody(const WeighInValues &values);

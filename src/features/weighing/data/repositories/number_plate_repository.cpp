@@ -28,5 +28,5 @@ QCoro::Task<NumberPlateModel> NumberPlateRepository::create(QJsonObject body) co
 QCoro::Task<NumberPlateModel> NumberPlateRepository::remember(QString plate, QString clientId,
                                                               QString siteId) const
 {
-    return create({{u"number_plate"_s, plate}, {u"client"_s, clientId}, {u"construction_site"_s, siteId}});
+    return create(numberPlateBody({.numberPlate = plate, .client = clientId, .constructionSite = siteId}));
 }

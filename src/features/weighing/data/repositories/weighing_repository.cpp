@@ -2,15 +2,12 @@
 
 #include "core/pocketbase/filter.h"
 #include "features/shared/data/models/line_item_model.h"
+#include "features/weighing/data/models/weighing_action_body.h"
 #include "features/weighing/domain/weighing_calculation.h"
 
-#include <QJsonArray>
 #include <QTime>
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
-#include <type_traits>
-#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -37,37 +34,6 @@ void requireRouteId(const QString &id)
 QString actionPath(const QString &id)
 {
     return routeBase + id + u"/action"_s;
-}
-
-// The instant the server compares against, as the route expects it.
-QString utcText(const QDateTime &time)
-{
-    return time.toUTC().toString(Qt::ISODateWithMs);
-}
-
-// The revision and the instant of the record as last read: the server refuses an action on a
-// record that changed since.
-void stamp(QJsonObject &body, const WeighingRecordModel &record)
-{
-    body.insert(u"revision"_s, record.revision);
-    body.insert(u"updated"_s, utcText(record.updated));
-}
-
-template <class T> QJsonValue optionalValue(const std::optional<T> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonObject quantityBody(const QuantityInput &input)
-{
-    return {{u"number_plate"_s, input.numberPlate},
-            {u"client"_s, input.clientId},
-            {u"construction_site"_s, input.siteId},
-            {u"construction_site_text"_s, input.siteText.trimmed()},
-            {u"material"_s, input.materialId},
-            {u"quantity"_s, optionalValue(input.quantity)},
-            {u"expected_price"_s, optionalValue(input.expectedPrice)},
-            {u"measurement_mode"_s, u"quantity"_s}};
 }
 
 pb::SendOptions post(QJsonObject body)
@@ -170,37 +136,24 @@ QCoro::Task<std::optional<WeighingRecordModel>> WeighingRepository::getActiveByP
 
 QCoro::Task<WeighingRecordModel> WeighingRepository::weighIn(QString id, WeighInInput input) const
 {
-    const QString plate = WeighingCalculation::normalizePlate(input.numberPlate);
-    QJsonObject body{
-        {u"id"_s, id},
-        {u"number_plate"_s, plate},
-        {u"plate_key"_s, WeighingCalculation::plateKey(plate)},
-        {u"weight_in"_s, WeighingCalculation::roundToKilograms(input.weightIn)},
-        {u"weight_in_time"_s, utcText(QDateTime::currentDateTimeUtc())},
-        {u"client"_s, input.clientId},
-        {u"construction_site"_s, input.siteId},
-        {u"construction_site_text"_s, input.siteText.trimmed()},
-        {u"notes"_s, input.notes.trimmed()},
-        {u"weighing_session"_s, id}, // a visit is named after its first weighing
-    };
+    QJsonObject body = weighInBody(WeighInValues{
+        .id = id,
+        .numberPlate = WeighingCalculation::normalizePlate(input.numberPlate),
+        .weightIn = WeighingCalculation::roundToKilograms(input.weightIn),
+        .weightInTime = QDateTime::currentDateTimeUtc(),
+        .clientId = input.clientId,
+        .siteId = input.siteId,
+        .siteText = input.siteText.trimmed(),
+        .notes = input.notes.trimmed(),
+    });
     return createModel<WeighingRecordModel>(weighingsCollection, std::move(body), expanded());
 }
 
 QCoro::Task<QList<WeighingRecordModel>> WeighingRepository::weighOut(WeighingRecordModel record,
                                                                      WeighOutInput input) const
 {
-    QJsonObject body{
-        {u"action"_s, u"complete"_s},
-        {u"weight_out"_s, input.weightOut},
-        {u"client"_s, input.clientId},
-        {u"construction_site"_s, input.siteId},
-        {u"construction_site_text"_s, input.siteText.trimmed()},
-        {u"material"_s, input.materialId},
-        {u"tier"_s, optionalValue(input.tierId)},
-        {u"expected_price"_s, optionalValue(input.expectedPrice)},
-        {u"quantity"_s, optionalValue(input.quantity)},
-    };
-    stamp(body, record);
+    QJsonObject body = weighOutActionBody(input);
+    stampAction(body, record);
     const auto reply = co_await action(record.id, body);
     const QJsonValue records = reply.value(u"records"_s);
     if (!records.isArray())
@@ -213,55 +166,28 @@ QCoro::Task<QList<WeighingRecordModel>> WeighingRepository::weighOut(WeighingRec
 
 QCoro::Task<> WeighingRepository::bookQuantity(QString id, QuantityInput input) const
 {
-    QJsonObject body = quantityBody(input);
-    body.insert(u"action"_s, u"quantity"_s);
+    QJsonObject body = quantityActionBody(input);
     co_await action(id, body);
 }
 
 QCoro::Task<> WeighingRepository::amend(WeighingRecordModel record, WeighingCorrection correction) const
 {
-    QJsonObject body = std::visit(
-        [](const auto &values) -> QJsonObject {
-            using T = std::decay_t<decltype(values)>;
-            if constexpr (std::is_same_v<T, WeighInInput>) {
-                return {{u"number_plate"_s, values.numberPlate},
-                        {u"client"_s, values.clientId},
-                        {u"construction_site"_s, values.siteId},
-                        {u"weight_in"_s, values.weightIn},
-                        {u"weight_simulated"_s, values.weightSimulated},
-                        {u"notes"_s, values.notes},
-                        {u"construction_site_text"_s, values.siteText.trimmed()}};
-            } else if constexpr (std::is_same_v<T, WeighOutInput>) {
-                return {{u"weight_out"_s, values.weightOut},
-                        {u"weight_simulated"_s, values.weightSimulated},
-                        {u"client"_s, values.clientId},
-                        {u"construction_site"_s, values.siteId},
-                        {u"material"_s, values.materialId},
-                        {u"expected_price"_s, optionalValue(values.expectedPrice)},
-                        {u"construction_site_text"_s, values.siteText.trimmed()},
-                        {u"quantity"_s, optionalValue(values.quantity)}};
-            } else {
-                return quantityBody(values);
-            }
-        },
-        correction.values);
-    body.insert(u"action"_s, u"amend"_s);
-    body.insert(u"reason"_s, correction.reason.trimmed());
-    stamp(body, record);
+    QJsonObject body = amendActionBody(correction);
+    stampAction(body, record);
     co_await action(record.id, body);
 }
 
 QCoro::Task<> WeighingRepository::cancel(WeighingRecordModel record, QString reason) const
 {
-    QJsonObject body{{u"action"_s, u"cancel"_s}, {u"reason"_s, reason}};
-    stamp(body, record);
+    QJsonObject body = cancelActionBody(reason);
+    stampAction(body, record);
     co_await action(record.id, body);
 }
 
 QCoro::Task<QString> WeighingRepository::continueVisit(WeighingRecordModel record, QString nextId) const
 {
-    QJsonObject body{{u"action"_s, u"continue"_s}, {u"next_id"_s, nextId}};
-    stamp(body, record);
+    QJsonObject body = continueActionBody(nextId);
+    stampAction(body, record);
     const auto reply = co_await action(record.id, body);
     const QJsonValue id = reply.value(u"id"_s);
     if (!id.isString())
@@ -281,13 +207,8 @@ QCoro::Task<QJsonObject> WeighingRepository::action(QString id, QJsonObject body
 QCoro::Task<OfferModel> WeighingRepository::saveReceipt(WeighingRecordModel record, QString paymentMethod,
                                                         std::optional<double> cashReceived) const
 {
-    QJsonObject body{
-        {u"action"_s, u"receipt"_s},
-        {u"payment_method"_s, paymentMethod},
-        {u"cash_received"_s, cashReceived && std::isfinite(*cashReceived) ? QJsonValue(*cashReceived)
-                                                                          : QJsonValue(QJsonValue::Null)},
-    };
-    stamp(body, record);
+    QJsonObject body = receiptActionBody(paymentMethod, cashReceived);
+    stampAction(body, record);
     const auto reply = co_await action(record.id, body);
     const QJsonValue receipt = reply.value(u"receipt"_s);
     if (!receipt.isObject())
@@ -297,8 +218,7 @@ QCoro::Task<OfferModel> WeighingRepository::saveReceipt(WeighingRecordModel reco
 
 QCoro::Task<QString> WeighingRepository::bill(QStringList recordIds, QString key) const
 {
-    recordIds.sort();
-    const QJsonObject body{{u"id"_s, key}, {u"record_ids"_s, QJsonArray::fromStringList(recordIds)}};
+    const QJsonObject body = billBody(std::move(recordIds), key);
     const auto reply = co_await pb().send(routeBase + u"bill"_s, post(body));
     const QJsonValue offerId = reply.toObject().value(u"offer_id"_s);
     if (!offerId.isString())
@@ -309,13 +229,7 @@ QCoro::Task<QString> WeighingRepository::bill(QStringList recordIds, QString key
 QCoro::Task<> WeighingRepository::emailReceipt(QString id, ReceiptEmail email) const
 {
     requireRouteId(id);
-    QJsonObject body{{u"to"_s, email.to},
-                     {u"pdf"_s, QString::fromLatin1(email.pdf.toBase64())},
-                     {u"request_id"_s, email.requestId}};
-    if (email.receiptNumber)
-        body.insert(u"receipt_number"_s, *email.receiptNumber);
-    if (email.receiptCreatedAt)
-        body.insert(u"receipt_created_at"_s, *email.receiptCreatedAt);
+    QJsonObject body = receiptEmailBody(email);
     co_await pb().send(routeBase + id + u"/email"_s, post(std::move(body)));
 }
 
