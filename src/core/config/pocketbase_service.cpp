@@ -32,14 +32,19 @@ bool PocketBaseService::isAllowedServerUrl(const QUrl &url)
 
 pb::PbClient &PocketBaseService::pb() const
 {
-    if (!m_client)
+    if (!m_initialized)
         throw std::logic_error("PocketBaseService::pb() read before initialize()");
+    if (!m_client) {
+        // Made at its first use: the sign-in page shows before the network stack is touched.
+        m_client = new pb::PbClient(m_serverUrl, m_authStore, const_cast<PocketBaseService *>(this));
+        connect(m_client, &pb::PbClient::sessionExpired, this, &PocketBaseService::onSessionExpired);
+    }
     return *m_client;
 }
 
 QCoro::Task<> PocketBaseService::initialize()
 {
-    if (m_client || m_initializing)
+    if (m_initialized || m_initializing)
         co_return;
     m_initializing = true;
 
@@ -61,8 +66,7 @@ QCoro::Task<> PocketBaseService::initialize()
     if (stored)
         m_authStore->loadEncoded(*stored); // a text that is not JSON is ignored and stays stored
 
-    m_client = new pb::PbClient(m_serverUrl, m_authStore, this);
-    connect(m_client, &pb::PbClient::sessionExpired, this, &PocketBaseService::onSessionExpired);
+    m_initialized = true;
     m_initializing = false;
     m_starting = true;
     if (!m_authStore->token().isEmpty() && !m_authStore->isValid()) {
@@ -95,7 +99,7 @@ QCoro::Task<> PocketBaseService::refreshTokenIfNeeded()
         co_return;
     bool failed = false;
     try {
-        co_await m_client->collection(QStringLiteral("users")).authRefresh();
+        co_await pb().collection(QStringLiteral("users")).authRefresh();
     } catch (...) {
         failed = true;
     }

@@ -23,7 +23,7 @@ public:
     // Reads the stored sign-in, builds the client and refreshes a valid token once; a stored sign-in
     // whose token has expired is signed out. A second call does nothing.
     QCoro::Task<> initialize();
-    bool isInitialized() const { return m_client != nullptr; }
+    bool isInitialized() const { return m_initialized; }
 
     // The record-server client; reading it before initialize() is a programming error.
     pb::PbClient &pb() const;
@@ -61,7 +61,8 @@ private:
     QUrl m_serverUrl;
     std::shared_ptr<SecureStore> m_store;
     std::shared_ptr<pb::AuthStore> m_authStore;
-    pb::PbClient *m_client = nullptr;
+    mutable pb::PbClient *m_client = nullptr; // made at the first pb()
+    bool m_initialized = false;
     bool m_initializing = false;
     bool m_starting = false;
     bool m_expiredAtStart = false;

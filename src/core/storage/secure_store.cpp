@@ -7,6 +7,18 @@
 #include <coroutine>
 #include <deque>
 
+#ifdef Q_OS_LINUX
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QMap>
+
+#include <QCoro/QCoroSignal>
+#endif
+
 using namespace Qt::StringLiterals;
 
 SecureStoreException::SecureStoreException(QString message)
@@ -158,8 +170,58 @@ template <class J> std::unique_ptr<J> makeJob(const QString &service, const QStr
     return job;
 }
 
+#ifdef Q_OS_LINUX
+// The keychain library prefers KWallet's own interface on a KDE desktop; elsewhere it keeps its
+// entries in the Secret Service.
+bool entriesLiveInTheSecretService()
+{
+    const auto has = [](const char *variable, const char *word) {
+        return qEnvironmentVariable(variable).contains(QLatin1StringView(word), Qt::CaseInsensitive);
+    };
+    return !has("XDG_CURRENT_DESKTOP", "kde") && !has("DESKTOP_SESSION", "kde") &&
+           !has("DESKTOP_SESSION", "plasma") && qEnvironmentVariableIsEmpty("KDE_FULL_SESSION");
+}
+
+// Whether the Secret Service surely holds no entry under the key. An item's attributes are not
+// secret, so one search on the session bus answers this without the keyring library, its load
+// and the key exchange of its encrypted session: at start-up without a stored sign-in that was
+// most of the secure store's cost before the first frame. False whenever the search cannot say.
+QCoro::Task<bool> surelyAbsent(QString service, QString key)
+{
+    if (!entriesLiveInTheSecretService())
+        co_return false;
+    static const bool registered = [] {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    // the attributes the keychain library stores each entry with
+    const QMap<QString, QString> attributes{{u"user"_s, key}, {u"server"_s, service}};
+    QDBusMessage search =
+        QDBusMessage::createMethodCall(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                       u"org.freedesktop.Secret.Service"_s, u"SearchItems"_s);
+    search << QVariant::fromValue(attributes);
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(search));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> found = watcher;
+    if (found.isError())
+        co_return false;
+    // unlocked and locked items
+    co_return found.argumentAt<0>().isEmpty() && found.argumentAt<1>().isEmpty();
+}
+#else
+QCoro::Task<bool> surelyAbsent(QString, QString)
+{
+    co_return false;
+}
+#endif
+
 QCoro::Task<std::optional<QString>> readEntry(QString service, QString key)
 {
+    const bool absent = co_await surelyAbsent(service, key);
+    if (absent)
+        co_return std::optional<QString>();
     auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
     co_await JobFinished(job.get());
     std::optional<QString> value;

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -405,4 +407,39 @@ TEST(InMemorySecureStore, LogsWritesAndRemovesInOrder)
     const QList<InMemorySecureStore::Write> expected = {{u"pb_auth"_s, u""_s}, {u"pb_auth"_s, std::nullopt}};
     EXPECT_EQ(store.writes(), expected);
     EXPECT_TRUE(store.entries().isEmpty());
+}
+
+TEST(KeychainSecureStore, AnAbsentKeyIsAnsweredWithoutLoadingTheKeyringLibrary)
+{
+    // Start-up without a stored sign-in reads one absent key. Loading the keyring library and
+    // opening its encrypted session took most of the secure store's time before the first frame;
+    // the Secret Service's search answers "absent" without them.
+    if (dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD))
+        GTEST_SKIP() << "an earlier test in this process loaded the keyring library";
+    const auto service = freshService();
+    KeychainSecureStore store(service);
+    EXPECT_EQ(await(store.read(u"pb_auth"_s)), std::nullopt);
+    EXPECT_EQ(dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
+
+    await(store.write(u"pb_auth"_s, u"signed in"_s));
+    KeychainSecureStore nextStart(service);
+    EXPECT_EQ(await(nextStart.read(u"pb_auth"_s)), u"signed in"_s);
+}
+
+TEST(KeychainSecureStore, EntriesTheKeychainLibraryWroteItselfAreFound)
+{
+    // The search that answers "absent" must match every entry the keychain library keeps, under
+    // any key a store may use, and tell keys and services apart.
+    const auto service = freshService();
+    const QStringList keys{u"pb_auth"_s, u"offer_builder_recovery_u1x2y3"_s, u"pb_auth#0"_s,
+                           u"Schlüssel mit Leerzeichen"_s, u"a\"b'c\\d"_s};
+    for (const QString &key : keys)
+        rawWrite(service, key, u"value of "_s + key);
+    KeychainSecureStore store(service);
+    for (const QString &key : keys)
+        EXPECT_EQ(await(store.read(key)), u"value of "_s + key) << key.toStdString();
+    EXPECT_EQ(await(store.read(u"pb_auth#1"_s)), std::nullopt);
+    EXPECT_EQ(await(store.read(u"pb_aut"_s)), std::nullopt);
+    KeychainSecureStore otherService(freshService());
+    EXPECT_EQ(await(otherService.read(u"pb_auth"_s)), std::nullopt);
 }

@@ -188,6 +188,13 @@ void WeighingFlowPage::applyBusy()
             chip->style()->unpolish(chip);
             chip->style()->polish(chip);
         }
+        // A new icon re-lays out the whole step (its wrapped texts shaped again): set only on a change,
+        // not at each busy switch while a request travels.
+        const ChipLook look = done ? ChipLook::Done : i == shown ? ChipLook::Current : ChipLook::Ahead;
+        if (m_chipLooks.value(i) == look)
+            continue;
+        m_chipLooks.resize(m_chips.size(), ChipLook::None);
+        m_chipLooks[i] = look;
         const QColor color =
             i == shown ? AppTheme::scheme().onPrimaryContainer : AppTheme::scheme().onSurfaceVariant;
         chip->setIcon(done ? Icons::icon(u"check_circle"_s, color, 18, IconStyle::Filled)

@@ -84,6 +84,9 @@ private:
     AppBar *m_bar;
     QStackedWidget *m_faces;
     QList<QToolButton *> m_chips;
+    // the icon each chip shows
+    enum class ChipLook { None, Ahead, Current, Done };
+    QList<ChipLook> m_chipLooks;
     QLabel *m_error;
     QPushButton *m_reload;
     QProgressBar *m_progress;
