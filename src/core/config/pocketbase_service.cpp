@@ -13,7 +13,14 @@ PocketBaseService::PocketBaseService(QUrl serverUrl, std::shared_ptr<SecureStore
         throw std::invalid_argument("the record server address must be https (or http on loopback)");
 }
 
-PocketBaseService::~PocketBaseService() = default;
+PocketBaseService::~PocketBaseService()
+{
+    // The client goes first, while every member still lives: ending it aborts what is on its way,
+    // and an aborted start refresh must not sign the user out of a stored sign-in.
+    m_ending = true;
+    delete m_client;
+    m_client = nullptr;
+}
 
 bool PocketBaseService::isAllowedServerUrl(const QUrl &url)
 {
@@ -103,7 +110,7 @@ QCoro::Task<> PocketBaseService::refreshTokenIfNeeded()
     } catch (...) {
         failed = true;
     }
-    if (failed) {
+    if (failed && !m_ending) {
         try {
             co_await logout();
         } catch (...) {

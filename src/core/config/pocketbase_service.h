@@ -63,6 +63,7 @@ private:
     std::shared_ptr<pb::AuthStore> m_authStore;
     mutable pb::PbClient *m_client = nullptr; // made at the first pb()
     bool m_initialized = false;
+    bool m_ending = false; // set while the destructor runs
     bool m_initializing = false;
     bool m_starting = false;
     bool m_expiredAtStart = false;

@@ -1,5 +1,6 @@
 #include "core/config/pocketbase_service.h"
 #include "core/storage/secure_store.h"
+#include "support/hanging_server.h"
 #include "support/recording_proxy.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -103,6 +104,25 @@ TEST(PocketBaseService, UnreachableServerSignsOutAndDeletesTheEntry)
     EXPECT_TRUE(session.service->authStore().token().isEmpty());
     EXPECT_FALSE(session.stored());
     EXPECT_FALSE(session.service->expiredAtStart()); // no answer is no expiry
+}
+
+TEST(PocketBaseService, EndingTheSessionDuringItsStartRefreshKeepsTheStoredSignIn)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(QStringLiteral("driver"));
+    const auto auth = server.signIn(user.email);
+    HangingServer hanging;
+    Session session(hanging.url());
+    const QString stored = storedForm(auth.value(QStringLiteral("token")).toString(),
+                                      auth.value(QStringLiteral("record")).toObject());
+    await(session.store->write(PocketBaseService::authKey, stored));
+
+    auto starting = session.service->initialize();
+    ASSERT_TRUE(waitFor([&] { return hanging.held() > 0; }));
+    // the refresh is aborted by the session's end, which is no refusal of the sign-in
+    session.service.reset();
+    ASSERT_TRUE(waitFor([&] { return starting.isReady(); }));
+    EXPECT_EQ(session.stored(), stored);
 }
 
 TEST(PocketBaseService, ATokenRefusedAtStartCountsAsExpired)
