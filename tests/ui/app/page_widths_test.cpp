@@ -106,8 +106,7 @@ void addLongRecords(TestServer &server)
                                       .country = u"Deutschland"_s}));
     // the latest start, so that it is the rental list's first card; approved with its equipment
     server.createRecord(u"equipment_rentals"_s,
-                        rentalBody(
-                                   {.clientId = idOf(client),
+                        rentalBody({.clientId = idOf(client),
                                     .constructionSiteId = u"demosite0000001"_s,
                                     .requestedCategory = EquipmentCategory::ruettelplatte,
                                     .startDate = QDate(2030, 6, 1),
@@ -120,29 +119,27 @@ void addLongRecords(TestServer &server)
                                     .latitude = 51.30,
                                     .longitude = 12.33,
                                     .notes = longText,
-                                    .adminNotes = longText}),
-                               rentalStatusBody(RentalStatus::approved, u"demoequipment01"_s)));
+                                    .adminNotes = longText},
+                                   RentalStatus::approved, u"demoequipment01"_s));
     // the newest booking, so the booking lists show it first; open, as the booking form files it
-    server.createRecord(
-        u"container_bookings"_s,
-        filedBookingBody({.clientId = idOf(client),
-                                         .constructionSiteId = u"demosite0000001"_s,
-                                         .transportAction = ContainerTransportAction::tauschen,
-                                         .requestedContainerType = ContainerStructureType::kombi15,
-                                         .wasteType = WasteType::gruenschnitt,
-                                         .startDate = QDate(2025, 6, 1),
-                                         .endDate = QDate(2025, 6, 30),
-                                         .preferredTimeStart = QTime(7, 0),
-                                         .vehicleId = u"demovehicle0001"_s,
-                                         .street = u"Straße der Deutschen Einheit und des Friedens 123a"_s,
-                                         .postalCode = u"04109"_s,
-                                         .city = u"Leipzig-Großzschocher-Windorf"_s,
-                                         .ortsteil = u"Großzschocher"_s,
-                                         .latitude = 51.30,
-                                         .longitude = 12.33,
-                                         .notes = longText,
-                                         .adminNotes = longText}),
-               {{u"status"_s, u"pending"_s}}));
+    server.createRecord(u"container_bookings"_s,
+                        filedBookingBody({.clientId = idOf(client),
+                                          .constructionSiteId = u"demosite0000001"_s,
+                                          .transportAction = ContainerTransportAction::tauschen,
+                                          .requestedContainerType = ContainerStructureType::kombi15,
+                                          .wasteType = WasteType::gruenschnitt,
+                                          .startDate = QDate(2025, 6, 1),
+                                          .endDate = QDate(2025, 6, 30),
+                                          .preferredTimeStart = QTime(7, 0),
+                                          .vehicleId = u"demovehicle0001"_s,
+                                          .street = u"Straße der Deutschen Einheit und des Friedens 123a"_s,
+                                          .postalCode = u"04109"_s,
+                                          .city = u"Leipzig-Großzschocher-Windorf"_s,
+                                          .ortsteil = u"Großzschocher"_s,
+                                          .latitude = 51.30,
+                                          .longitude = 12.33,
+                                          .notes = longText,
+                                          .adminNotes = longText}));
     // the latest voucher date, so that it is the offer list's first card; totals as the lines give them
     const QList<LineItemModel> lines{
         {longText, longText, 3, u"Stunde"_s, 100, 19},
