@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QUuid>
 #include <stdexcept>
 
@@ -139,6 +141,31 @@ HttpResult TestServer::admin(const QByteArray &method, const QString &path, cons
     return httpRequest(method, QUrl(m_url + path), payload, {{"Authorization", adminToken().toUtf8()}});
 }
 
+// What the server logged for the newest refused request to this path: a refusal that is no field
+// error answers only "Failed to create record.", and its cause is in the server's request log,
+// which the server writes a moment later.
+static std::string loggedCauseOf(TestServer &server, const QString &path)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("filter"),
+                       QStringLiteral("data.url ~ '%1' && data.status >= 400").arg(path));
+    query.addQueryItem(QStringLiteral("sort"), QStringLiteral("-created"));
+    query.addQueryItem(QStringLiteral("perPage"), QStringLiteral("1"));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        const auto logs =
+            server.admin("GET", QStringLiteral("/api/logs?") + query.toString(QUrl::FullyEncoded));
+        const auto items = logs.object().value(QStringLiteral("items")).toArray();
+        if (!items.isEmpty()) {
+            const auto data = items.first().toObject().value(QStringLiteral("data")).toObject();
+            return " (logged: " + QJsonDocument(data).toJson(QJsonDocument::Compact).toStdString() + ")";
+        }
+        QThread::msleep(200); // the log is the server's, nothing here needs the event loop
+    }
+    return " (nothing logged)";
+}
+
 TestUser TestServer::createUser(const QString &role, const QString &namePrefix)
 {
     TestUser user;
@@ -152,7 +179,8 @@ TestUser TestServer::createUser(const QString &role, const QString &namePrefix)
         {QStringLiteral("password"), password}, {QStringLiteral("passwordConfirm"), password}};
     const auto result = admin("POST", QStringLiteral("/api/collections/users/records"), body);
     if (result.status != 200)
-        throw std::runtime_error("creating test user failed: " + result.body.toStdString());
+        throw std::runtime_error("creating test user failed: " + result.body.toStdString() +
+                                 loggedCauseOf(*this, QStringLiteral("/api/collections/users/records")));
     user.id = result.object().value(QStringLiteral("id")).toString();
     return user;
 }
@@ -211,8 +239,9 @@ QJsonObject TestServer::createRecord(const QString &collection, const QJsonObjec
 {
     const auto result = admin("POST", QStringLiteral("/api/collections/%1/records").arg(collection), body);
     if (result.status != 200)
-        throw std::runtime_error("creating " + collection.toStdString() +
-                                 " failed: " + result.body.toStdString());
+        throw std::runtime_error(
+            "creating " + collection.toStdString() + " failed: " + result.body.toStdString() +
+            loggedCauseOf(*this, QStringLiteral("/api/collections/%1/records").arg(collection)));
     return result.object();
 }
 
