@@ -147,8 +147,9 @@ HttpResult TestServer::admin(const QByteArray &method, const QString &path, cons
 static std::string loggedCauseOf(TestServer &server, const QString &path)
 {
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("filter"),
-                       QStringLiteral("data.url ~ '%1' && data.status >= 400 && data.auth = 'admin'").arg(path));
+    query.addQueryItem(
+        QStringLiteral("filter"),
+        QStringLiteral("data.url ~ '%1' && data.status >= 400 && data.auth = 'admin'").arg(path));
     query.addQueryItem(QStringLiteral("sort"), QStringLiteral("-created"));
     query.addQueryItem(QStringLiteral("perPage"), QStringLiteral("1"));
     QElapsedTimer clock;

@@ -4,6 +4,7 @@
 #include "core/pocketbase/record_model.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <optional>
@@ -52,5 +53,11 @@ QJsonValue orNull(const std::optional<QDateTime> &value);
 template <RecordEnum E> QJsonValue orNull(const std::optional<E> &value)
 {
     return value ? QJsonValue(wireString(*value)) : QJsonValue(QJsonValue::Null);
+}
+// The key only when the value is there: an update without it keeps what is stored.
+template <class T> void insertIfSet(QJsonObject &body, const QString &key, const std::optional<T> &value)
+{
+    if (value)
+        body.insert(key, *value);
 }
 } // namespace record_write

@@ -11,6 +11,7 @@
 using namespace Qt::StringLiterals;
 using record_read::optionalText;
 using record_read::storedNumber;
+using record_write::insertIfSet;
 using record_write::orNull;
 
 namespace
@@ -199,18 +200,12 @@ QJsonObject offerBody(const OfferValues &values)
         {u"is_schlussrechnung"_s, values.isSchlussrechnung},
         {u"notes"_s, orNull(values.notes)},
     };
-    if (values.totalNet)
-        json.insert(u"total_net"_s, *values.totalNet);
-    if (values.totalGross)
-        json.insert(u"total_gross"_s, *values.totalGross);
-    if (values.weighingCheckout)
-        json.insert(u"weighing_checkout"_s, *values.weighingCheckout);
-    if (values.offerDocument)
-        json.insert(u"offer_document"_s, *values.offerDocument);
-    if (values.reviewState)
-        json.insert(u"review_state"_s, *values.reviewState);
-    if (values.assignedTo)
-        json.insert(u"assigned_to"_s, *values.assignedTo);
+    insertIfSet(json, u"total_net"_s, values.totalNet);
+    insertIfSet(json, u"total_gross"_s, values.totalGross);
+    insertIfSet(json, u"weighing_checkout"_s, values.weighingCheckout);
+    insertIfSet(json, u"offer_document"_s, values.offerDocument);
+    insertIfSet(json, u"review_state"_s, values.reviewState);
+    insertIfSet(json, u"assigned_to"_s, values.assignedTo);
     return json;
 }
 

@@ -5,6 +5,7 @@
 
 using namespace Qt::StringLiterals;
 using record_read::optionalText;
+using record_write::insertIfSet;
 using record_write::orNull;
 
 InventoryTransactionModel InventoryTransactionModel::fromRecord(const pb::RecordModel &r)
@@ -47,13 +48,9 @@ QJsonObject inventoryTransactionBody(const InventoryTransactionValues &values)
         {u"quantity_tons"_s, values.quantityTons},
         {u"transaction_type"_s, wireString(values.transactionType)},
     };
-    if (values.bulkGoodsPrice)
-        body.insert(u"bulk_goods_price"_s, *values.bulkGoodsPrice);
-    if (values.notes)
-        body.insert(u"notes"_s, *values.notes);
-    if (values.quantity)
-        body.insert(u"quantity"_s, *values.quantity);
-    if (values.quantityUnit)
-        body.insert(u"quantity_unit"_s, *values.quantityUnit);
+    insertIfSet(body, u"bulk_goods_price"_s, values.bulkGoodsPrice);
+    insertIfSet(body, u"notes"_s, values.notes);
+    insertIfSet(body, u"quantity"_s, values.quantity);
+    insertIfSet(body, u"quantity_unit"_s, values.quantityUnit);
     return body;
 }
