@@ -97,7 +97,7 @@ int main(int argc, char **argv)
                        {u"latitude"_s, 51.0 + (i % 100) / 100.0},
                        {u"longitude"_s, 12.0 + (i % 70) / 100.0},
                        {u"status"_s, statuses.at(i % 3)}});
-    server.createRecords(u"container_bookings"_s, bodies);
+    server.seedRecords(u"container_bookings"_s, bodies);
     const auto store = signedInStore(server);
     pb::PbClient client(QUrl(server.url()), store);
 

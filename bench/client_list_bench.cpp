@@ -58,7 +58,7 @@ int main(int argc, char **argv)
                        {u"latitude"_s, 51.0 + (i % 100) / 100.0},
                        {u"longitude"_s, 12.0 + (i % 70) / 100.0},
                        {u"email"_s, u"kunde%1@example.de"_s.arg(i)}});
-    server.createRecords(u"clients"_s, bodies);
+    server.seedRecords(u"clients"_s, bodies);
     const auto store = signedInStore(server);
     pb::PbClient client(QUrl(server.url()), store);
 

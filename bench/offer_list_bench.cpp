@@ -102,7 +102,7 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
-    server.createRecords(u"offers"_s, bodies);
+    server.seedRecords(u"offers"_s, bodies);
     std::printf("seeded %d offers in %.1f s\n", kOffers, timer.nsecsElapsed() / 1e9);
     const auto store = signedInStore(server);
     pb::PbClient client(QUrl(server.url()), store);

@@ -2,6 +2,8 @@
 #include "support/kept_for_run.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -13,9 +15,12 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
+#include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace testsupport
@@ -254,26 +259,32 @@ QJsonObject TestServer::getRecord(const QString &collection, const QString &id)
     return result.object();
 }
 
-void TestServer::createRecords(const QString &collection, const QList<QJsonObject> &bodies)
+namespace
+{
+// Posts every body as the fixture admin, the requests in parallel; the answers in the order of the
+// bodies. Throws when any is refused.
+QList<QJsonObject> postRecords(const QString &url, const QByteArray &token, const QList<QJsonObject> &bodies)
 {
     QNetworkAccessManager *nam = fixtureManager();
-    const QUrl url(m_url + QStringLiteral("/api/collections/%1/records").arg(collection));
-    const QByteArray token = adminToken().toUtf8();
+    QList<QJsonObject> answers(bodies.size());
     int pending = 0;
     int failed = 0;
     QByteArray firstError;
     QEventLoop loop;
-    for (const auto &body : bodies) {
-        QNetworkRequest request(url);
+    for (qsizetype i = 0; i < bodies.size(); ++i) {
+        QNetworkRequest request{QUrl(url)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Authorization", token);
-        auto *reply = nam->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        auto *reply = nam->post(request, QJsonDocument(bodies.at(i)).toJson(QJsonDocument::Compact));
         ++pending;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, i] {
+            const QByteArray body = reply->readAll();
             if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
                 ++failed;
                 if (firstError.isEmpty())
-                    firstError = reply->readAll();
+                    firstError = body;
+            } else {
+                answers[i] = QJsonDocument::fromJson(body).object();
             }
             reply->deleteLater();
             if (--pending == 0)
@@ -284,6 +295,201 @@ void TestServer::createRecords(const QString &collection, const QList<QJsonObjec
         loop.exec();
     if (failed > 0)
         throw std::runtime_error("creating records failed: " + firstError.toStdString());
+    return answers;
+}
+
+QString sqlText(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// What the server stores for a value of a field as the record API takes it (the body's value or the
+// API's answer), as an SQL literal; none for a kind of field this does not know.
+std::optional<QString> storedLiteral(const QJsonObject &field, const QJsonValue &value)
+{
+    const QString type = field.value(u"type").toString();
+    const QJsonObject options = field.value(u"options").toObject();
+    const auto json = [](const QJsonValue &v) {
+        return v.isArray() ? QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact))
+                           : QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    };
+    if (type == u"text" || type == u"email" || type == u"url" || type == u"editor")
+        return value.isString() || value.isUndefined() ? std::optional(sqlText(value.toString()))
+                                                       : std::nullopt;
+    if (type == u"number")
+        return value.isDouble() || value.isUndefined()
+                   ? std::optional(QString::number(value.toDouble(), 'g', 17))
+                   : std::nullopt;
+    if (type == u"bool")
+        return value.isBool() || value.isUndefined() ? std::optional(QString(value.toBool() ? u'1' : u'0'))
+                                                     : std::nullopt;
+    if (type == u"select" || type == u"relation" || type == u"file") {
+        const QJsonValue most = options.value(u"maxSelect");
+        const bool many = most.isNull() || most.isUndefined() ? type == u"relation" : most.toInt() > 1;
+        if (value.isArray())
+            return many ? std::optional(sqlText(json(value))) : std::nullopt;
+        if (!value.isString() && !value.isUndefined())
+            return std::nullopt;
+        if (!many)
+            return sqlText(value.toString());
+        return sqlText(json(value.toString().isEmpty() ? QJsonArray() : QJsonArray{value}));
+    }
+    if (type == u"date") {
+        if (!value.isString() && !value.isUndefined())
+            return std::nullopt;
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return sqlText(QString());
+        QDateTime when = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
+        if (!when.isValid()) {
+            const QDate day = QDate::fromString(text, Qt::ISODate);
+            if (!day.isValid())
+                return std::nullopt;
+            when = QDateTime(day, QTime(0, 0), QTimeZone::utc());
+        }
+        return sqlText(when.toUTC().toString(u"yyyy-MM-dd HH:mm:ss.zzz'Z'"));
+    }
+    if (type == u"json") {
+        if (value.isNull() || value.isUndefined())
+            return QStringLiteral("NULL");
+        return value.isArray() || value.isObject() ? std::optional(sqlText(json(value))) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString newRecordId()
+{
+    static const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    QString id;
+    for (int i = 0; i < 15; ++i)
+        id += alphabet.at(QRandomGenerator::global()->bounded(alphabet.size()));
+    return id;
+}
+
+// Runs the script with the sqlite3 shell on the data file; its output, or none when it failed.
+std::optional<QByteArray> runSql(const QString &database, const QByteArray &script, QByteArray *error)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), QStringLiteral("-batch"), database});
+    if (!shell.waitForStarted(10000)) {
+        *error = "sqlite3 did not start";
+        return std::nullopt;
+    }
+    // the server writes the same file meanwhile (its request log lives in another one)
+    shell.write(".timeout 60000\n" + script);
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(600000) || shell.exitStatus() != QProcess::NormalExit ||
+        shell.exitCode() != 0) {
+        *error = shell.readAllStandardError();
+        return std::nullopt;
+    }
+    return shell.readAllStandardOutput();
+}
+
+} // namespace
+
+void TestServer::createRecords(const QString &collection, const QList<QJsonObject> &bodies)
+{
+    postRecords(m_url + QStringLiteral("/api/collections/%1/records").arg(collection), adminToken().toUtf8(),
+                bodies);
+}
+
+void TestServer::seedRecords(const QString &collection, const QList<QJsonObject> &bodies)
+{
+    // as many as a list benchmark makes by default, all through the API
+    constexpr qsizetype throughApi = 5000;
+    const QList<QJsonObject> sample = bodies.mid(0, throughApi);
+    const QList<QJsonObject> rest = bodies.mid(sample.size());
+    const QList<QJsonObject> answers = postRecords(
+        m_url + QStringLiteral("/api/collections/%1/records").arg(collection), adminToken().toUtf8(), sample);
+    if (rest.isEmpty())
+        return;
+    const auto viaApi = [&](const std::string &why) {
+        std::fprintf(stderr, "seeding %s through the record API: %s\n", qPrintable(collection), why.c_str());
+        createRecords(collection, rest);
+    };
+
+    const auto described = admin("GET", QStringLiteral("/api/collections/%1").arg(collection));
+    if (described.status != 200 || described.object().value(u"type").toString() != u"base")
+        return viaApi("not a base collection");
+    const QJsonArray fields = described.object().value(u"schema").toArray();
+    const QString table = described.object().value(u"name").toString();
+    QString columns = QStringLiteral("\"id\"");
+    for (const auto &field : fields)
+        columns += QStringLiteral(", \"%1\"").arg(field.toObject().value(u"name").toString());
+    // a field a body leaves out takes what the API stored for the first API-made one that left it out
+    QHash<QString, QJsonValue> leftOut;
+    for (const auto &field : fields) {
+        const QString name = field.toObject().value(u"name").toString();
+        for (qsizetype i = 0; i < sample.size(); ++i)
+            if (!sample.at(i).contains(name)) {
+                leftOut.insert(name, answers.at(i).value(name));
+                break;
+            }
+    }
+    const auto rowOf = [&](const QJsonObject &body, const QString &id, std::string *why) -> QString {
+        QString row = sqlText(id);
+        for (const auto &entry : fields) {
+            const QJsonObject field = entry.toObject();
+            const QString name = field.value(u"name").toString();
+            if (!body.contains(name) && !leftOut.contains(name)) {
+                *why = "no API-made record leaves out " + name.toStdString();
+                return {};
+            }
+            const auto literal =
+                storedLiteral(field, body.contains(name) ? body.value(name) : leftOut.value(name));
+            if (!literal) {
+                *why = "the value of " + name.toStdString() + " is of a kind this does not convert";
+                return {};
+            }
+            row += u", " + *literal;
+        }
+        return row;
+    };
+    const QString insert = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (").arg(table, columns);
+
+    // The trial: the API-made ones written again under new ids, compared field by field with what the
+    // API stored, and taken back.
+    QByteArray trial = "BEGIN IMMEDIATE;\nCREATE TEMP TABLE trial_pairs (made TEXT, copy TEXT);\n";
+    std::string why;
+    for (qsizetype i = 0; i < sample.size(); ++i) {
+        const QString copy = newRecordId();
+        const QString row = rowOf(sample.at(i), copy, &why);
+        if (row.isEmpty())
+            return viaApi(why);
+        trial += (insert + row +
+                  QStringLiteral(");\nINSERT INTO trial_pairs VALUES (%1, %2);\n")
+                      .arg(sqlText(idOf(answers.at(i))), sqlText(copy)))
+                     .toUtf8();
+    }
+    for (const auto &field : fields) {
+        const QString name = field.toObject().value(u"name").toString();
+        trial +=
+            QStringLiteral("SELECT %1 FROM trial_pairs p JOIN \"%2\" m ON m.id = p.made JOIN \"%2\" c ON "
+                           "c.id = p.copy WHERE m.\"%3\" IS NOT c.\"%3\" OR typeof(m.\"%3\") != "
+                           "typeof(c.\"%3\") LIMIT 1;\n")
+                .arg(sqlText(name), table, name)
+                .toUtf8();
+    }
+    trial += "ROLLBACK;\n";
+    QByteArray error;
+    const auto differs = runSql(m_dataDir + QStringLiteral("/data.db"), trial, &error);
+    if (!differs)
+        return viaApi("the trial failed: " + error.toStdString());
+    if (!differs->trimmed().isEmpty())
+        return viaApi("the copies would differ in " + differs->trimmed().replace('\n', ", ").toStdString());
+
+    QByteArray script = "BEGIN IMMEDIATE;\n";
+    for (const auto &body : rest) {
+        const QString row = rowOf(body, newRecordId(), &why);
+        if (row.isEmpty())
+            return viaApi(why);
+        script += (insert + row + QStringLiteral(");\n")).toUtf8();
+    }
+    script += "COMMIT;\n";
+    if (!runSql(m_dataDir + QStringLiteral("/data.db"), script, &error))
+        throw std::runtime_error("writing " + collection.toStdString() +
+                                 " into the data file failed: " + error.toStdString());
 }
 
 namespace

@@ -78,6 +78,13 @@ public:
     QJsonObject getRecord(const QString &collection, const QString &id);
     // Creates many records at once (requests run in parallel); throws when any fails.
     void createRecords(const QString &collection, const QList<QJsonObject> &bodies);
+    // The same records for a list of tens of thousands: the first ones (up to the size of a
+    // benchmark's own list) through the record API; the rest written straight into the server's
+    // data file as the values the API stored for those, converted the same way. The conversion is
+    // first tried on the API-made ones: where it would not give back what the API stored, the rest
+    // go through the API as well. The database's triggers hold for every row; the hooks' checks
+    // run for the API-made ones only. Throws when a write fails.
+    void seedRecords(const QString &collection, const QList<QJsonObject> &bodies);
 
 protected:
     TestServer() = default;
