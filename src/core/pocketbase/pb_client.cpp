@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <deque>
 #include <exception>
+#include <memory>
+#include <optional>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -65,28 +67,89 @@ ListResult toListResult(const QJsonObject &object)
     return result;
 }
 
-// Free coroutines taking everything by value: nothing they use can go away while they wait.
-QCoro::Task<ListResult> listPage(PbClient *client, QString collection, int page, int perPage,
-                                 QueryOptions options)
+QUrl listUrl(PbClient *client, const QString &collection, int page, int perPage, const QueryOptions &options)
 {
     auto query = PbClient::toQuery(options);
     query.prepend({QStringLiteral("perPage"), QString::number(perPage)});
     query.prepend({QStringLiteral("page"), QString::number(page)});
-    const auto url = client->buildUrl(recordsPath(collection), query);
+    return client->buildUrl(recordsPath(collection), query);
+}
+
+// Free coroutines taking everything by value: nothing they use can go away while they wait.
+QCoro::Task<ListResult> listPage(PbClient *client, QString collection, int page, int perPage,
+                                 QueryOptions options)
+{
+    const auto url = listUrl(client, collection, page, perPage, options);
     const QByteArray method = "GET";
     const auto bytes = co_await client->request(method, url);
     co_return toListResult(parseJson(bytes).toObject());
 }
 
+// The page count of a counted page, read from the fields the server writes before the items, so
+// that the pages after it can be asked for before its items are decoded; none when the answer is
+// not laid out that way.
+std::optional<int> countedPages(const QByteArray &bytes)
+{
+    const qsizetype items = bytes.indexOf(",\"items\":");
+    if (items < 0 || items > 200)
+        return std::nullopt;
+    const QJsonObject head = parseJson(bytes.left(items) + '}').toObject();
+    const QJsonValue pages = head.value(QStringLiteral("totalPages"));
+    if (!pages.isDouble())
+        return std::nullopt;
+    return pages.toInt();
+}
+
 // How many pages of a full list are on their way at once.
 constexpr int parallelPages = 4;
 
+// The pages of one full list after its first: asked for in order, at most parallelPages on their way,
+// and each one that arrives makes room for the next before it is decoded.
+struct PageWindow : std::enable_shared_from_this<PageWindow> {
+    PbClient *client = nullptr;
+    QString collection;
+    QueryOptions options;
+    int batch = 0;
+    int next = 2;
+    int counted = 0; // the pages the first one counted
+    int travelling = 0;
+    bool closed = false; // the list has its last page or its failure: no more are asked for
+    std::deque<QCoro::Task<ListResult>> pages;
+
+    // up to the counted pages; past them the reader asks one at a time
+    void fill()
+    {
+        while (!closed && travelling < parallelPages && next <= counted)
+            ask();
+    }
+    void ask() { pages.push_back(windowPage(shared_from_this(), next++)); }
+
+    static QCoro::Task<ListResult> windowPage(std::shared_ptr<PageWindow> window, int page)
+    {
+        ++window->travelling;
+        const QByteArray method = "GET";
+        const auto url = listUrl(window->client, window->collection, page, window->batch, window->options);
+        QByteArray bytes;
+        try {
+            bytes = co_await window->client->request(method, url);
+        } catch (...) {
+            --window->travelling;
+            window->closed = true; // the list fails with this page: no more are asked for
+            throw;
+        }
+        --window->travelling;
+        window->fill();
+        co_return toListResult(parseJson(bytes).toObject());
+    }
+};
+
 // Awaits every page still on its way and drops it, so that no request outlives the list.
-QCoro::Task<> drainPages(std::deque<QCoro::Task<ListResult>> pages)
+QCoro::Task<> drainPages(std::shared_ptr<PageWindow> window)
 {
-    while (!pages.empty()) {
-        auto page = std::move(pages.front());
-        pages.pop_front();
+    window->closed = true;
+    while (!window->pages.empty()) {
+        auto page = std::move(window->pages.front());
+        window->pages.pop_front();
         try {
             co_await std::move(page);
         } catch (...) {
@@ -102,21 +165,31 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
     // taken in order. The server may cap perPage (0.22 answers 500): only a page shorter than
     // what it answered with is the last one, so a list that grew meanwhile is read on to its end.
     options.skipTotal = false;
-    auto first = co_await listPage(client, collection, 1, batch, options);
+    const QByteArray method = "GET";
+    const auto url = listUrl(client, collection, 1, batch, options);
+    const auto firstBytes = co_await client->request(method, url);
+    auto window = std::make_shared<PageWindow>();
+    window->client = client;
+    window->collection = collection;
+    window->options = options;
     // the first page gave the count: the server need not count the table again for each page after it
-    options.skipTotal = true;
+    window->options.skipTotal = true;
+    window->batch = batch;
+    const auto counted = countedPages(firstBytes);
+    if (counted) { // on their way before the first page is decoded
+        window->counted = *counted;
+        window->fill();
+    }
+    auto first = toListResult(parseJson(firstBytes).toObject());
     const auto isLast = [batch](const ListResult &page, qsizetype count) {
         const int answered = page.perPage > 0 ? page.perPage : batch;
         return count == 0 || count < answered;
     };
-    const auto firstCount = first.items.size();
-    const bool onlyOne = isLast(first, firstCount);
-    const int knownPages = first.totalPages;
-    std::deque<QCoro::Task<ListResult>> onTheirWay;
-    int next = 2;
-    if (!onlyOne) // on their way before the first page is taken
-        while (int(onTheirWay.size()) < parallelPages && next <= knownPages)
-            onTheirWay.push_back(listPage(client, collection, next++, batch, options));
+    const bool onlyOne = isLast(first, first.items.size());
+    if (!counted && !onlyOne) {
+        window->counted = first.totalPages;
+        window->fill();
+    }
     std::exception_ptr failure;
     try {
         take(std::move(first.items));
@@ -124,7 +197,7 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
         failure = std::current_exception();
     }
     if (onlyOne || failure) {
-        co_await drainPages(std::move(onTheirWay));
+        co_await drainPages(window);
         if (failure)
             std::rethrow_exception(failure);
         co_return;
@@ -132,18 +205,16 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
 
     try {
         for (;;) {
-            while (int(onTheirWay.size()) < parallelPages && next <= knownPages)
-                onTheirWay.push_back(listPage(client, collection, next++, batch, options));
-            if (onTheirWay.empty()) // past the counted pages: one at a time until a short one
-                onTheirWay.push_back(listPage(client, collection, next++, batch, options));
-            auto pending = std::move(onTheirWay.front());
-            onTheirWay.pop_front();
+            window->fill();
+            if (window->pages.empty()) // past the counted pages: one at a time until a short one
+                window->ask();
+            auto pending = std::move(window->pages.front());
+            window->pages.pop_front();
             auto page = co_await std::move(pending);
             const auto count = page.items.size();
             const bool last = isLast(page, count);
-            if (!last) // the next pages travel while this one is taken
-                while (int(onTheirWay.size()) < parallelPages && next <= knownPages)
-                    onTheirWay.push_back(listPage(client, collection, next++, batch, options));
+            if (last) // the pages after it are not needed
+                window->closed = true;
             take(std::move(page.items));
             if (last)
                 break;
@@ -151,7 +222,7 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await drainPages(std::move(onTheirWay));
+    co_await drainPages(window);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -97,6 +97,43 @@ TEST(PbClient, AFullListThatGrowsWhileItsPagesTravelComesWholeAndInOrder)
     EXPECT_EQ(pages, (QList<int>{1, 2, 3, 4}));
 }
 
+// A page after the first that the server refuses fails the whole list with the server's status, and
+// no page of the list is left on its way once it has failed.
+TEST(PbClient, AFullListWithARefusedPageFailsWithItAndLeavesNothingOnItsWay)
+{
+    auto &server = TestServer::shared();
+    RecordingProxy proxy(QUrl(server.url()));
+    SignedInClient pb(QStringLiteral("dispatcher"), server, proxy.url());
+    const auto prefix = unique(QStringLiteral("refused"));
+    QList<QJsonObject> bodies;
+    for (int i = 1; i <= 1600; ++i) // four pages of 500, the last one short
+        bodies.append({{QStringLiteral("name"), QStringLiteral("%1-%2").arg(prefix).arg(i)},
+                       {QStringLiteral("sort_order"), i}});
+    server.createRecords(QStringLiteral("articles"), bodies);
+    proxy.answerInstead([](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+        if (QUrlQuery(QUrl(QString::fromUtf8(request.path))).queryItemValue(QStringLiteral("page")) != u"2")
+            return std::nullopt;
+        return RecordingProxy::Answer{503, R"({"code":503,"message":"busy","data":{}})"};
+    });
+
+    pb::QueryOptions options;
+    options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
+    options.sort = QStringLiteral("sort_order");
+    std::optional<QList<pb::RecordModel>> list;
+    std::exception_ptr error;
+    auto running =
+        detail::capture(pb->collection(QStringLiteral("articles")).getFullList(options), &list, &error);
+    ASSERT_TRUE(waitFor([&] { return running.isReady(); }));
+    EXPECT_EQ(pb->pendingRequests(), 0);
+    EXPECT_FALSE(list);
+    ASSERT_TRUE(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const pb::ClientException &failure) {
+        EXPECT_EQ(failure.statusCode(), 503);
+    }
+}
+
 // A client that goes while its requests are on their way ends each of them with an abort.
 TEST(PbClient, DroppingTheClientAbortsWhatIsOnItsWay)
 {
