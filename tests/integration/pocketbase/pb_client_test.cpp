@@ -45,6 +45,29 @@ TEST_P(PbClientFullList, ArrivesWholeAndInOrderAcrossCappedPages)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PbClientFullList, ::testing::Values(1201, 5000));
 
+namespace
+{
+// Articles named prefix-i with sort order i, for i from `from` to `to`.
+QList<QJsonObject> numberedArticles(const QString &prefix, int from, int to)
+{
+    QList<QJsonObject> list;
+    for (int i = from; i <= to; ++i)
+        list.append({{QStringLiteral("name"), QStringLiteral("%1-%2").arg(prefix).arg(i)},
+                     {QStringLiteral("sort_order"), i}});
+    return list;
+}
+
+// The full list of the articles named with the prefix, by sort order, on its way.
+QCoro::Task<> readNumbered(pb::PbClient &client, const QString &prefix,
+                           std::optional<QList<pb::RecordModel>> *list, std::exception_ptr *error)
+{
+    pb::QueryOptions options;
+    options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
+    options.sort = QStringLiteral("sort_order");
+    return detail::capture(client.collection(QStringLiteral("articles")).getFullList(options), list, error);
+}
+} // namespace
+
 // Records added while the pages travel and sorted after the counted ones are read on to the end:
 // a full page past the count asks for one more. Only the first page has the server count the table.
 TEST(PbClient, AFullListThatGrowsWhileItsPagesTravelComesWholeAndInOrder)
@@ -53,14 +76,8 @@ TEST(PbClient, AFullListThatGrowsWhileItsPagesTravelComesWholeAndInOrder)
     RecordingProxy proxy(QUrl(server.url()));
     SignedInClient pb(QStringLiteral("dispatcher"), server, proxy.url());
     const auto prefix = unique(QStringLiteral("grow"));
-    const auto bodies = [&prefix](int from, int to) {
-        QList<QJsonObject> list;
-        for (int i = from; i <= to; ++i)
-            list.append({{QStringLiteral("name"), QStringLiteral("%1-%2").arg(prefix).arg(i)},
-                         {QStringLiteral("sort_order"), i}});
-        return list;
-    };
-    server.createRecords(QStringLiteral("articles"), bodies(1, 1000)); // two full pages of 500
+    server.createRecords(QStringLiteral("articles"),
+                         numberedArticles(prefix, 1, 1000)); // two full pages of 500
     const auto pageOf = [](const RecordedRequest &request) {
         return QUrlQuery(QUrl(QString::fromUtf8(request.path)))
             .queryItemValue(QStringLiteral("page"))
@@ -68,15 +85,11 @@ TEST(PbClient, AFullListThatGrowsWhileItsPagesTravelComesWholeAndInOrder)
     };
     proxy.holdWhen([&pageOf](const RecordedRequest &request) { return pageOf(request) == 2; });
 
-    pb::QueryOptions options;
-    options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
-    options.sort = QStringLiteral("sort_order");
     std::optional<QList<pb::RecordModel>> list;
     std::exception_ptr error;
-    auto running =
-        detail::capture(pb->collection(QStringLiteral("articles")).getFullList(options), &list, &error);
+    auto running = readNumbered(*pb, prefix, &list, &error);
     ASSERT_TRUE(waitFor([&] { return proxy.heldCount() == 1; }));
-    server.createRecords(QStringLiteral("articles"), bodies(1001, 1700));
+    server.createRecords(QStringLiteral("articles"), numberedArticles(prefix, 1001, 1700));
     proxy.holdWhen({});
     proxy.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return running.isReady(); }));
@@ -105,24 +118,17 @@ TEST(PbClient, AFullListWithARefusedPageFailsWithItAndLeavesNothingOnItsWay)
     RecordingProxy proxy(QUrl(server.url()));
     SignedInClient pb(QStringLiteral("dispatcher"), server, proxy.url());
     const auto prefix = unique(QStringLiteral("refused"));
-    QList<QJsonObject> bodies;
-    for (int i = 1; i <= 1600; ++i) // four pages of 500, the last one short
-        bodies.append({{QStringLiteral("name"), QStringLiteral("%1-%2").arg(prefix).arg(i)},
-                       {QStringLiteral("sort_order"), i}});
-    server.createRecords(QStringLiteral("articles"), bodies);
+    server.createRecords(QStringLiteral("articles"),
+                         numberedArticles(prefix, 1, 1600)); // the last page short
     proxy.answerInstead([](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
         if (QUrlQuery(QUrl(QString::fromUtf8(request.path))).queryItemValue(QStringLiteral("page")) != u"2")
             return std::nullopt;
         return RecordingProxy::Answer{503, R"({"code":503,"message":"busy","data":{}})"};
     });
 
-    pb::QueryOptions options;
-    options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
-    options.sort = QStringLiteral("sort_order");
     std::optional<QList<pb::RecordModel>> list;
     std::exception_ptr error;
-    auto running =
-        detail::capture(pb->collection(QStringLiteral("articles")).getFullList(options), &list, &error);
+    auto running = readNumbered(*pb, prefix, &list, &error);
     ASSERT_TRUE(waitFor([&] { return running.isReady(); }));
     EXPECT_EQ(pb->pendingRequests(), 0);
     EXPECT_FALSE(list);
