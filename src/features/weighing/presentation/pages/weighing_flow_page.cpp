@@ -22,6 +22,7 @@
 #include "features/weighing/presentation/widgets/steps/weigh_out_step.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,6 +34,38 @@
 
 using namespace Qt::StringLiterals;
 using namespace weighingflow;
+
+namespace
+{
+
+// The progress line lies over the top edge of the visit's body, so that showing it moves nothing:
+// a moved step is painted anew whole, and the request just sent waits for that paint, since the
+// main thread hands the request its body.
+class BusyLine : public QProgressBar
+{
+public:
+    explicit BusyLine(QWidget *over) : QProgressBar(over)
+    {
+        setRange(0, 0);
+        setTextVisible(false);
+        hide();
+        over->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            place();
+        return QProgressBar::eventFilter(watched, event);
+    }
+
+private:
+    void place() { setGeometry(0, 0, parentWidget()->width(), 4); }
+};
+
+} // namespace
 
 WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
                                    std::shared_ptr<WeighingRepository> weighings,
@@ -89,12 +122,6 @@ WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
     m_reload->hide();
     connect(m_reload, &QPushButton::clicked, this, [this] { launch(m_cubit->loadData(m_input)); });
     columnLayout->addWidget(stepparts::leftAligned(m_reload));
-    m_progress = new QProgressBar;
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumHeight(4);
-    m_progress->hide();
-    columnLayout->addWidget(m_progress);
 
     m_formHolder = new QWidget;
     m_formLayout = new QVBoxLayout(m_formHolder);
@@ -108,6 +135,7 @@ WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(new NarrowBody(column, 920));
     m_faces->addWidget(scroll);
+    m_progress = new BusyLine(scroll);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &WeighingFlowPage::onState);
     // A ready state that came before the screen listened is not missed.
@@ -173,6 +201,8 @@ void WeighingFlowPage::onState()
 void WeighingFlowPage::applyBusy()
 {
     const bool busy = isBusy();
+    if (busy)
+        m_progress->raise();
     m_progress->setVisible(busy);
     m_bar->backButton()->setEnabled(!busy);
     m_formHolder->setAttribute(Qt::WA_TransparentForMouseEvents, busy);
