@@ -24,11 +24,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,9 +40,11 @@ using namespace weighingflow;
 namespace
 {
 
-// The progress line lies over the top edge of the visit's body, so that showing it moves nothing:
-// a moved step is painted anew whole, and the request just sent waits for that paint, since the
-// main thread hands the request its body.
+// The progress line lies over the top edge of the visit's body, beside its scroll bar, so that
+// showing it moves nothing: a moved step is painted anew whole, and the request just sent waits for
+// that paint, since the main thread hands the request its body. It fills its own strip with a
+// moving chunk in the theme's colours; the style's busy bar also redrew what lies beneath it at
+// every frame.
 class BusyLine : public QProgressBar
 {
 public:
@@ -48,7 +52,13 @@ public:
     {
         setRange(0, 0);
         setTextVisible(false);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         hide();
+        m_tick.setInterval(16);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            ++m_step;
+            update();
+        });
         over->installEventFilter(this);
         place();
     }
@@ -60,9 +70,35 @@ protected:
             place();
         return QProgressBar::eventFilter(watched, event);
     }
+    void showEvent(QShowEvent *event) override
+    {
+        m_step = 0;
+        m_tick.start();
+        QProgressBar::showEvent(event);
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        m_tick.stop();
+        QProgressBar::hideEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const ColorScheme &colors = AppTheme::scheme();
+        painter.fillRect(rect(), colors.surfaceContainerHighest);
+        const int chunk = qMax(1, width() / 3);
+        const int x = (m_step * 8) % (width() + chunk) - chunk;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.primary);
+        painter.drawRoundedRect(QRect(x, 0, chunk, height()), 2, 2);
+    }
 
 private:
     void place() { setGeometry(0, 0, parentWidget()->width(), 4); }
+
+    QTimer m_tick;
+    int m_step = 0;
 };
 
 } // namespace
@@ -135,7 +171,7 @@ WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(new NarrowBody(column, 920));
     m_faces->addWidget(scroll);
-    m_progress = new BusyLine(scroll);
+    m_progress = new BusyLine(scroll->viewport());
 
     connect(m_cubit.get(), &CubitBase::changed, this, &WeighingFlowPage::onState);
     // A ready state that came before the screen listened is not missed.
