@@ -169,6 +169,8 @@ int main(int argc, char *argv[])
         }
         Q_EMIT material->picked(price);
         testsupport::settle();
+        // the screen as the operator sees it before the press: what the pick left to paint is painted
+        window.repaint();
         auto *save = named<QPushButton>(page, u"Wiegung speichern & Auftrag prüfen"_s);
         if (!save || !save->isEnabled()) {
             std::fprintf(stderr, "the weigh-out cannot be saved\n");
