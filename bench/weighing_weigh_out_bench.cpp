@@ -169,6 +169,8 @@ int main(int argc, char *argv[])
         }
         Q_EMIT material->picked(price);
         testsupport::settle();
+        // the screen as the operator sees it before the press: what the pick left to paint is painted
+        window.repaint();
         auto *save = named<QPushButton>(page, u"Wiegung speichern & Auftrag prüfen"_s);
         if (!save || !save->isEnabled()) {
             std::fprintf(stderr, "the weigh-out cannot be saved\n");
@@ -176,8 +178,12 @@ int main(int argc, char *argv[])
         }
         timer.start();
         save->click();
+        // Asleep until an event comes, as the program waits (and as the request alone below waits):
+        // a loop polling for events took a core from the request's own network thread.
         while (page->isBusy() || page->step() != 2)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // the program's next turn: the step is laid out and painted before the clock stops
+        QCoreApplication::processEvents();
         pressMs.push_back(timer.nsecsElapsed() / 1e6);
         router.pop();
         testsupport::settle();

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -225,6 +226,42 @@ TEST(OfferBuilderCubit, AnEditDuringARequestIsSentByTheSameSaveAfterIt)
     EXPECT_EQ(cubit->expectedRevision(), 2);
     await(cubit->flush()); // the edit's own timer finds nothing left to send
     EXPECT_EQ(desk.saves().size(), 2);
+}
+
+// The document's JSON is built once for each state of it: an edit that keeps the number of rows
+// still reaches the next save and the copy stored after it.
+TEST(OfferBuilderCubit, EachRowEditAfterASaveIsInTheNextSaveAndItsCopy)
+{
+    InMemorySecureStore memory;
+    Desk desk(u"dispatcher"_s, &memory);
+    auto cubit = desk.savedDraft();
+    cubit->add(position(u"Abfuhr"_s, 50));
+    await(cubit->flush());
+    const struct {
+        const char *edit;
+        std::function<void(OfferBuilderCubit &)> make;
+    } edits[] = {
+        {"quantity",
+         [](OfferBuilderCubit &holder) {
+             OfferEntry row = holder.document().rows.at(1);
+             row.quantity += 2;
+             holder.update(row);
+         }},
+        {"order", [](OfferBuilderCubit &holder) { holder.reorder(1, 0); }},
+        {"removal", [](OfferBuilderCubit &holder) { holder.remove(holder.document().rows.at(0).id); }},
+    };
+    for (const auto &each : edits) {
+        const QJsonObject before = cubit->document().toJson();
+        each.make(*cubit);
+        ASSERT_NE(cubit->document().toJson(), before) << each.edit;
+        await(cubit->flush());
+        ASSERT_FALSE(cubit->isDirty()) << each.edit;
+        EXPECT_EQ(sentDraft(desk.saves().last()).document, cubit->document().toJson()) << each.edit;
+        const auto copy = desk.storedCopy();
+        ASSERT_TRUE(copy.has_value()) << each.edit;
+        EXPECT_EQ(copy->draft.document, cubit->document().toJson()) << each.edit;
+        EXPECT_EQ(copy->draft.expectedRevision, cubit->expectedRevision()) << each.edit;
+    }
 }
 
 TEST(OfferBuilderCubit, ADraftChangedElsewhereStopsSavingAndFinalising)

@@ -98,7 +98,17 @@ OfferDraftValues OfferBuilderCubit::draft() const
     QJsonObject costings;
     for (auto it = m_costings.cbegin(); it != m_costings.cend(); ++it)
         costings.insert(it.key(), it.value().toJson());
-    return {m_id, m_expectedRevision, m_header, m_document.toJson(), costings};
+    return {m_id, m_expectedRevision, m_header, documentJson(), costings};
+}
+
+const QJsonObject &OfferBuilderCubit::documentJson() const
+{
+    // an unchanged document still shares its rows with the one the JSON was built from
+    if (!m_documentJson || !(m_jsonOf == m_document)) {
+        m_documentJson = m_document.toJson();
+        m_jsonOf = m_document;
+    }
+    return *m_documentJson;
 }
 
 QJsonObject OfferBuilderCubit::payload() const

@@ -128,6 +128,8 @@ private:
     void queueRecoveryWrite();
     static QMap<QString, OfferCost> costingsOf(const QJsonObject &json);
     static void checkVoucherDate(const QString &date);
+    // The document as JSON, built once for each state of it.
+    const QJsonObject &documentJson() const;
 
     std::shared_ptr<OfferBuilderRepository> m_repository;
     SecureStore &m_store;
@@ -135,6 +137,10 @@ private:
     int m_expectedRevision = 0;
     OfferHeaderValues m_header;
     OfferDocument m_document;
+    // The document the JSON below was built from: an edit's recovery copy, the save's body and the
+    // copy after the save share one (a long offer takes a millisecond or two to turn into JSON).
+    mutable OfferDocument m_jsonOf;
+    mutable std::optional<QJsonObject> m_documentJson;
     QMap<QString, OfferCost> m_costings;
     OfferCatalogue m_catalogue;
     std::optional<BuilderOfferModel> m_record;

@@ -22,17 +22,86 @@
 #include "features/weighing/presentation/widgets/steps/weigh_out_step.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace weighingflow;
+
+namespace
+{
+
+// The progress line lies over the top edge of the visit's body, beside its scroll bar, so that
+// showing it moves nothing: a moved step is painted anew whole, and the request just sent waits for
+// that paint, since the main thread hands the request its body. It fills its own strip with a
+// moving chunk in the theme's colours; the style's busy bar also redrew what lies beneath it at
+// every frame.
+class BusyLine : public QProgressBar
+{
+public:
+    explicit BusyLine(QWidget *over) : QProgressBar(over)
+    {
+        setRange(0, 0);
+        setTextVisible(false);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        hide();
+        m_tick.setInterval(16);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            ++m_step;
+            update();
+        });
+        over->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            place();
+        return QProgressBar::eventFilter(watched, event);
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        m_step = 0;
+        m_tick.start();
+        QProgressBar::showEvent(event);
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        m_tick.stop();
+        QProgressBar::hideEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const ColorScheme &colors = AppTheme::scheme();
+        painter.fillRect(rect(), colors.surfaceContainerHighest);
+        const int chunk = qMax(1, width() / 3);
+        const int x = (m_step * 8) % (width() + chunk) - chunk;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.primary);
+        painter.drawRoundedRect(QRect(x, 0, chunk, height()), 2, 2);
+    }
+
+private:
+    void place() { setGeometry(0, 0, parentWidget()->width(), 4); }
+
+    QTimer m_tick;
+    int m_step = 0;
+};
+
+} // namespace
 
 WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
                                    std::shared_ptr<WeighingRepository> weighings,
@@ -89,12 +158,6 @@ WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
     m_reload->hide();
     connect(m_reload, &QPushButton::clicked, this, [this] { launch(m_cubit->loadData(m_input)); });
     columnLayout->addWidget(stepparts::leftAligned(m_reload));
-    m_progress = new QProgressBar;
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setMaximumHeight(4);
-    m_progress->hide();
-    columnLayout->addWidget(m_progress);
 
     m_formHolder = new QWidget;
     m_formLayout = new QVBoxLayout(m_formHolder);
@@ -108,6 +171,7 @@ WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(new NarrowBody(column, 920));
     m_faces->addWidget(scroll);
+    m_progress = new BusyLine(scroll->viewport());
 
     connect(m_cubit.get(), &CubitBase::changed, this, &WeighingFlowPage::onState);
     // A ready state that came before the screen listened is not missed.
@@ -173,6 +237,8 @@ void WeighingFlowPage::onState()
 void WeighingFlowPage::applyBusy()
 {
     const bool busy = isBusy();
+    if (busy)
+        m_progress->raise();
     m_progress->setVisible(busy);
     m_bar->backButton()->setEnabled(!busy);
     m_formHolder->setAttribute(Qt::WA_TransparentForMouseEvents, busy);

@@ -5,6 +5,7 @@
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/literal_text.h"
+#include "core/widgets/wrap_label.h"
 #include "features/weighing/domain/weighing_visit_rules.h"
 #include "features/weighing/presentation/cubits/weighing_form_cubit.h"
 #include "features/weighing/presentation/widgets/steps/step_parts.h"
@@ -44,14 +45,12 @@ QWidget *recordCard(const WeighingRecordModel &record)
     const auto receipt = record.receipt();
     const QString receiptNumber =
         receipt && receipt->receiptNumber ? *receipt->receiptNumber : u"WS-"_s + record.id.toUpper();
-    auto *name = new QLabel(receiptNumber + u" · "_s + record.materialName.value_or(u"-"_s));
+    auto *name = new WrapLabel(receiptNumber + u" · "_s + record.materialName.value_or(u"-"_s));
     name->setProperty("textStyle", "titleMedium");
-    name->setWordWrap(true);
     cardLayout->addWidget(name);
-    auto *weights = new QLabel(
+    auto *weights = new WrapLabel(
         directionLabel(record.direction) + u" · "_s + QString::number(record.weightIn, 'f', 3) + u" t → "_s +
         threeDecimals(record.weightOut) + u" · Material: "_s + threeDecimals(record.netWeight));
-    weights->setWordWrap(true);
     cardLayout->addWidget(weights);
     if (record.priceSnapshot) {
         const auto &line = *record.priceSnapshot;
@@ -83,17 +82,15 @@ CheckoutStep::CheckoutStep(const VisitStepContext &context, QWidget *parent) : V
                     u"Sammelabrechnung, noch keine Rechnung."_s));
     const auto &records = cubit().records();
     if (!records.isEmpty()) {
-        auto *title = new QLabel(records.front().numberPlate + u" · "_s + records.front().clientDisplay());
+        auto *title = new WrapLabel(records.front().numberPlate + u" · "_s + records.front().clientDisplay());
         title->setProperty("textStyle", "titleLarge");
-        title->setWordWrap(true);
         column()->addWidget(title);
     }
     column()->addWidget(recordActions());
     for (const auto &record : records)
         column()->addWidget(recordCard(record));
-    auto *sums = new QLabel(u"Netto: "_s + money(cubit().totalNet()) + u"   ·   MwSt.: "_s +
-                            money(cubit().totalTax()));
-    sums->setWordWrap(true);
+    auto *sums = new WrapLabel(u"Netto: "_s + money(cubit().totalNet()) + u"   ·   MwSt.: "_s +
+                               money(cubit().totalTax()));
     column()->addWidget(sums);
     auto *gross = new QLabel(u"Gesamt: "_s + money(total));
     gross->setProperty("textStyle", "headlineSmall");

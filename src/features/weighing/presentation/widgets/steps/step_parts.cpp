@@ -4,6 +4,7 @@
 #include "core/theme/icons.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/literal_text.h"
+#include "core/widgets/wrap_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +24,7 @@ QString money(double amount)
 
 QLabel *noticeLabel(const QString &text, bool error)
 {
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
+    auto *label = new WrapLabel(text);
     label->setProperty("noticeBox", error ? "error" : "plain");
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -44,14 +44,12 @@ QWidget *headingBlock(const QString &title, const QString &text)
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(4);
-    auto *titleLabel = new QLabel(title);
+    auto *titleLabel = new WrapLabel(title);
     titleLabel->setObjectName(u"sectionHeading"_s);
     titleLabel->setProperty("textStyle", "headlineSmall");
-    titleLabel->setWordWrap(true);
     layout->addWidget(titleLabel);
-    auto *textLabel = new QLabel(text);
+    auto *textLabel = new WrapLabel(text);
     textLabel->setProperty("muted", true);
-    textLabel->setWordWrap(true);
     layout->addWidget(textLabel);
     return box;
 }

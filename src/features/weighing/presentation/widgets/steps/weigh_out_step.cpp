@@ -2,6 +2,7 @@
 
 #include "core/state/launch.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/wrap_label.h"
 #include "features/weighing/domain/weighing_visit_rules.h"
 #include "features/weighing/presentation/cubits/weighing_form_cubit.h"
 #include "features/weighing/presentation/widgets/steps/step_parts.h"
@@ -44,8 +45,7 @@ WeighOutStep::WeighOutStep(const VisitStepContext &context, QWidget *parent) : V
     blockLayout->setContentsMargins(0, 0, 0, 0);
     blockLayout->setSpacing(8);
     blockLayout->addWidget(materialSlot());
-    m_priceHint = new QLabel;
-    m_priceHint->setWordWrap(true);
+    m_priceHint = new WrapLabel;
     m_priceHint->setProperty("muted", true);
     blockLayout->addWidget(m_priceHint);
     m_noPrice = noticeLabel(u"Kein passender Gewichtspreis vorhanden. Bitte die Preisliste für diesen "
@@ -65,9 +65,8 @@ WeighOutStep::WeighOutStep(const VisitStepContext &context, QWidget *parent) : V
     m_quantityBlock = quantity;
     if (correcting)
         addReasonField();
-    m_expected = new QLabel;
+    m_expected = new WrapLabel;
     m_expected->setProperty("textStyle", "titleMedium");
-    m_expected->setWordWrap(true);
     column()->addWidget(m_expected);
     auto *saveButton = button(correcting ? u"Korrektur speichern"_s : u"Wiegung speichern & Auftrag prüfen"_s,
                               u"logout"_s, "filled");
