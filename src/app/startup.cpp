@@ -66,14 +66,15 @@ int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &
     if (const auto exitCode = runDesktopDiagnostics(QApplication::arguments()))
         return *exitCode;
 
+    // The fonts and colours load on a thread of their own from here on, while this one connects
+    // to the session bus and runs the secure store's exchange, which needs the event loop: the
+    // fonts take longest, so they start first. No window exists before the session is ready.
+    auto look = std::async(std::launch::async, &AppTheme::prepare);
     const auto settings = InstallationSettings::fromBuild();
     MapSettings::setInstallation(settings);
     try {
         auto session = initializePocketBase(settings);
         installGermanTexts(app);
-        // The fonts and colours load on a thread of their own while this one runs the secure
-        // store's exchange, which needs the event loop; no window exists before the session is ready.
-        auto look = std::async(std::launch::async, &AppTheme::prepare);
         QCoro::waitFor(std::move(session));
         look.get();
         AppTheme::apply(app);

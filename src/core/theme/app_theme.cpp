@@ -381,7 +381,10 @@ void AppTheme::prepare()
 
 void AppTheme::apply(QApplication &app)
 {
-    prepare();
+    // Both are made once: after prepare() this costs nothing, without it they are made here, on
+    // this thread (a thread of their own would only add its start to the wait).
+    AppFonts::ensureLoaded();
+    scheme();
     const AppTheme theme = lightTheme();
     if (auto *style = QStyleFactory::create(theme.styleName))
         app.setStyle(style);
