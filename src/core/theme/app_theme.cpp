@@ -7,7 +7,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
-#include <future>
 #include <utility>
 #include <vector>
 
@@ -373,10 +372,7 @@ AppTheme AppTheme::lightTheme()
 
 void AppTheme::prepare()
 {
-    // The scheme's tones take a search each: they are worked out beside the font loading.
-    auto scheme = std::async(std::launch::async, [] { return &AppTheme::scheme(); });
     AppFonts::ensureLoaded();
-    scheme.wait();
 }
 
 void AppTheme::apply(QApplication &app)
