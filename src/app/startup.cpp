@@ -75,8 +75,9 @@ int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &
     QApplication::setApplicationName(QStringLiteral("Brantel"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-    if (const auto exitCode = runDesktopDiagnostics(QApplication::arguments()))
-        return *exitCode;
+    if (const QStringList arguments = QApplication::arguments(); asksForDiagnostics(arguments))
+        if (const auto exitCode = runDesktopDiagnostics(arguments))
+            return *exitCode;
 
     // The fonts load on a thread of their own from here on, while this one connects to the
     // session bus, sends the secure store's question and works out the colours before it waits
