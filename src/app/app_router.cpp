@@ -64,7 +64,10 @@ Router &AppRouter::router()
 
     const std::shared_ptr<AuthCubit> auth = m_auth;
     RouterConfig config;
-    config.initialLocation = paths::dashboard.toString();
+    // Straight where the dashboard leads at start (the sign-in page when no sign-in was stored):
+    // the shell's route tables are then made only when the user enters the shell.
+    const RouteState start = RouteState::fromLocation(paths::dashboard.toString());
+    config.initialLocation = redirect(auth->state(), start).value_or(start.location);
     config.refresh = auth.get();
     config.redirect = [auth](const RouteState &state) { return redirect(auth->state(), state); };
     // On the router's own scope, not the shell's: a scope closes the cubits it made when it goes, and
@@ -74,7 +77,7 @@ Router &AppRouter::router()
         RouteDef{
             paths::login.toString(), [auth](PageContext &) -> QWidget * { return new LoginPage(auth); }, {}},
     };
-    config.shellRoutes = shellRoutes();
+    config.makeShellRoutes = &AppRouter::shellRoutes;
     config.shellBuilder = [auth](ShellContext &context) -> QWidget * {
         Router *router = &context.router;
         ShellHooks hooks{

@@ -20,11 +20,23 @@
 #include <cstdio>
 #include <future>
 #include <stdexcept>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QCoro/QCoroTask>
 
 namespace
 {
+
+#ifdef __GLIBC__
+// One heap for the whole process: a thread's first allocation would otherwise open a heap of its
+// own, and the font thread's, left mostly free once the fonts are read, stayed resident beside the
+// main one for the program's life (some 400 KiB). Set as the program loads, before the toolkit
+// starts its threads; they allocate little at the same time, so the shared lock costs nothing
+// noticeable.
+[[maybe_unused]] const bool oneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+#endif
 
 // The process-wide session slot, written once.
 PocketBaseService *pbService = nullptr;
@@ -63,17 +75,21 @@ int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &
     QApplication::setApplicationName(QStringLiteral("Brantel"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-    if (const auto exitCode = runDesktopDiagnostics(QApplication::arguments()))
-        return *exitCode;
+    if (const QStringList arguments = QApplication::arguments(); asksForDiagnostics(arguments))
+        if (const auto exitCode = runDesktopDiagnostics(arguments))
+            return *exitCode;
 
+    // The fonts load on a thread of their own from here on, while this one connects to the
+    // session bus, sends the secure store's question and works out the colours before it waits
+    // for the answer (the exchange needs the event loop): the fonts take longest, so they start
+    // first. No window exists before the session is ready.
+    auto look = std::async(std::launch::async, &AppTheme::prepare);
     const auto settings = InstallationSettings::fromBuild();
     MapSettings::setInstallation(settings);
     try {
         auto session = initializePocketBase(settings);
         installGermanTexts(app);
-        // The fonts and colours load on a thread of their own while this one runs the secure
-        // store's exchange, which needs the event loop; no window exists before the session is ready.
-        auto look = std::async(std::launch::async, &AppTheme::prepare);
+        AppTheme::scheme();
         QCoro::waitFor(std::move(session));
         look.get();
         AppTheme::apply(app);

@@ -544,7 +544,7 @@ std::optional<int> runDesktopDiagnostics(const QStringList &arguments)
 
 std::optional<int> runDesktopDiagnostics(const QStringList &arguments, const DiagnosticsSettings &settings)
 {
-    if (!arguments.contains(u"--diagnostics"_s))
+    if (!asksForDiagnostics(arguments))
         return std::nullopt;
     const auto reportPath = diagnosticsOption(arguments, u"--diagnostics-output"_s);
     if (!reportPath) {

@@ -18,6 +18,13 @@ struct DiagnosticsSettings {
     static DiagnosticsSettings fromBuild();
 };
 
+// Whether the arguments ask for the self-test. Here rather than beside the self-test, so that a
+// normal start does not load the self-test's code to learn that it is not wanted.
+inline bool asksForDiagnostics(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--diagnostics"));
+}
+
 // The exit code when the arguments ask for the self-test (64 without a report path, 0 when every
 // check passed, 1 otherwise), none when they do not: then the application starts.
 std::optional<int> runDesktopDiagnostics(const QStringList &arguments, const DiagnosticsSettings &settings);

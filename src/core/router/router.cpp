@@ -194,7 +194,7 @@ Router::Resolved Router::resolve(QString location, std::any payload) const
         resolved.match = matchRoutes(m_config.routes, resolved.state.location);
         resolved.inShell = false;
         if (!resolved.match) {
-            resolved.match = matchRoutes(m_config.shellRoutes, resolved.state.location);
+            resolved.match = matchRoutes(shellRoutes(), resolved.state.location);
             resolved.inShell = resolved.match.has_value();
         }
         if (resolved.match) {
@@ -228,6 +228,16 @@ Router::Resolved Router::resolve(QString location, std::any payload) const
     if (!resolved.match)
         resolved.error = QStringLiteral("Keine Seite unter „%1“.").arg(resolved.state.location);
     return resolved;
+}
+
+const QList<RouteDef> &Router::shellRoutes() const
+{
+    if (!m_shellRoutes) {
+        m_shellRoutes = m_config.shellRoutes;
+        if (m_config.makeShellRoutes)
+            m_shellRoutes->append(m_config.makeShellRoutes());
+    }
+    return *m_shellRoutes;
 }
 
 void Router::reevaluate()

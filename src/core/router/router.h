@@ -44,6 +44,9 @@ struct RouterConfig {
     QList<RouteDef> routes;
     // Inside the shell.
     QList<RouteDef> shellRoutes;
+    // More routes inside the shell, made the first time a location matches none of `routes`: a
+    // program that starts outside the shell builds these tables only when it enters it.
+    std::function<QList<RouteDef>()> makeShellRoutes;
     // Builds the frame once per shell around ShellContext::navigator; empty: the bare page stack.
     std::function<QWidget *(ShellContext &context)> shellBuilder;
     // Tells an existing frame the location that was gone to (pushes do not reach it).
@@ -122,6 +125,7 @@ private:
 
     void navigate(const QString &location, std::any payload, ResultHandler onResult, bool asPush);
     Resolved resolve(QString location, std::any payload) const;
+    const QList<RouteDef> &shellRoutes() const;
     void reevaluate();
 
     std::unique_ptr<Page> buildPage(const RouteDef &route, RouteState state, ProviderScope *parent);
@@ -137,6 +141,8 @@ private:
     void pushInShell(const RouteMatch &match, RouteState state, ResultHandler onResult);
 
     const RouterConfig m_config;
+    // shellRoutes and what makeShellRoutes made, once asked for
+    mutable std::optional<QList<RouteDef>> m_shellRoutes;
     QPointer<QStackedWidget> m_host;
     std::unique_ptr<ProviderScope> m_rootScope;
 

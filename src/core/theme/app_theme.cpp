@@ -7,7 +7,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
-#include <future>
 #include <utility>
 #include <vector>
 
@@ -373,15 +372,15 @@ AppTheme AppTheme::lightTheme()
 
 void AppTheme::prepare()
 {
-    // The scheme's tones take a search each: they are worked out beside the font loading.
-    auto scheme = std::async(std::launch::async, [] { return &AppTheme::scheme(); });
     AppFonts::ensureLoaded();
-    scheme.wait();
 }
 
 void AppTheme::apply(QApplication &app)
 {
-    prepare();
+    // Both are made once: after prepare() this costs nothing, without it they are made here, on
+    // this thread (a thread of their own would only add its start to the wait).
+    AppFonts::ensureLoaded();
+    scheme();
     const AppTheme theme = lightTheme();
     if (auto *style = QStyleFactory::create(theme.styleName))
         app.setStyle(style);

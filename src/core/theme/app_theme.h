@@ -31,11 +31,12 @@ struct AppTheme {
     static AppTheme lightTheme();
     // The scheme the controls paint with (there is no other theme).
     static const ColorScheme &scheme();
-    // Registers the fonts and works out the scheme: what apply() needs that takes time. Safe on a
-    // thread of its own, so that start-up can do it while the main thread waits for the secure store.
+    // Registers the fonts: what apply() needs that takes longest. Safe on a thread of its own, so
+    // that start-up can do it while the main thread works out the scheme (scheme(), whose tones
+    // take a search each) and waits for the secure store.
     static void prepare();
     // Style, palette, style sheet and Noto Sans 14 px as the application font; prepares first
-    // where prepare() has not run.
+    // where prepare() has not run and works out the scheme where scheme() has not been asked.
     static void apply(QApplication &app);
 };
 

@@ -220,6 +220,37 @@ TEST_F(RouterTest, FirstLocationPassesTheRedirect)
     EXPECT_TRUE(signedIn.shell()->isAncestorOf(signedIn.topPage()));
 }
 
+TEST_F(RouterTest, ShellRoutesMadeLaterAreMadeOnceWhenALocationFirstNeedsThem)
+{
+    // Part of the shell's routes given, the rest made on demand: a start outside the shell makes
+    // none, the first location that is none of the outside routes makes them, and both parts
+    // resolve from then on.
+    const QList<RouteDef> tree = shellTree();
+    int made = 0;
+    RouterConfig lazy = config();
+    lazy.initialLocation = u"/login"_s;
+    lazy.shellRoutes = tree.mid(0, 1);
+    lazy.makeShellRoutes = [&] {
+        ++made;
+        return tree.mid(1);
+    };
+    Router router(std::move(lazy));
+    EXPECT_EQ(stackPatterns(router), QStringList{u"/login"_s});
+    EXPECT_EQ(made, 0);
+
+    auth.set(1);
+    processEvents();
+    EXPECT_EQ(stackPatterns(router), QStringList{u"/dashboard"_s});
+    EXPECT_EQ(made, 1);
+    router.go(u"/equipment/e1"_s);
+    EXPECT_EQ(stackPatterns(router), (QStringList{u"/equipment"_s, u"/equipment/:id"_s}));
+    router.go(u"/orders/o1"_s);
+    EXPECT_EQ(stackPatterns(router), (QStringList{u"/orders"_s, u"/orders/:id"_s}));
+    router.go(u"/dashboard"_s);
+    EXPECT_EQ(stackPatterns(router), QStringList{u"/dashboard"_s});
+    EXPECT_EQ(made, 1);
+}
+
 TEST_F(RouterTest, RefreshReevaluatesLaterWithTheStateCurrentThen)
 {
     Router router(config());

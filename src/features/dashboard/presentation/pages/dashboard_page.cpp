@@ -37,12 +37,18 @@ struct PartText {
     DashboardPart part;
     QString what;
 };
-const PartText kParts[] = {
-    {DashboardPart::vehicles, u"Fahrzeuge"_s},
-    {DashboardPart::sites, u"Baustellen"_s},
-    {DashboardPart::containers, u"Container"_s},
-    {DashboardPart::homebaseCount, u"Container am Heimatstandort"_s},
-};
+// Made at its first use, not as the program loads (which also takes it apart as it ends): the
+// program starts on the sign-in page.
+const auto &parts()
+{
+    static const PartText texts[] = {
+        {DashboardPart::vehicles, u"Fahrzeuge"_s},
+        {DashboardPart::sites, u"Baustellen"_s},
+        {DashboardPart::containers, u"Container"_s},
+        {DashboardPart::homebaseCount, u"Container am Heimatstandort"_s},
+    };
+    return texts;
+}
 
 struct PartView {
     bool loading;
@@ -148,7 +154,7 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &rout
     auto *failures = new QVBoxLayout(m_failures);
     failures->setContentsMargins(12, 8, 12, 8);
     failures->setSpacing(4);
-    for (const auto &[part, what] : kParts) {
+    for (const auto &[part, what] : parts()) {
         auto *row = new QWidget;
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
@@ -274,7 +280,7 @@ void DashboardPage::showFailures()
 {
     const auto &state = m_cubit->state();
     bool any = false;
-    for (const auto &[part, what] : kParts) {
+    for (const auto &[part, what] : parts()) {
         const PartView view = viewOf(state, part);
         const bool failed = !view.error.isEmpty();
         m_failureRows.value(int(part))->setVisible(failed);
@@ -315,7 +321,7 @@ QStringList DashboardPage::legendTexts() const
 QStringList DashboardPage::failureTexts() const
 {
     QStringList texts;
-    for (const auto &[part, what] : kParts)
+    for (const auto &[part, what] : parts())
         if (m_failureRows.value(int(part))->isVisibleTo(m_failures))
             texts.append(m_failureTexts.value(int(part))->text());
     return texts;

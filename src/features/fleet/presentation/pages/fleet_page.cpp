@@ -26,11 +26,17 @@ struct TabText {
     QString addLabel;
     QString newLocation;
 };
-const TabText kTabs[] = {
-    {u"Neue Vermietung"_s, paths::equipmentRentals.create()},
-    {u"Neues Fahrzeug"_s, paths::vehicles.create()},
-    {u"Neues Gerät"_s, paths::equipment.create()},
-};
+// Made at its first use, not as the program loads (which also takes it apart as it ends): the
+// program starts on another page.
+const auto &tabTexts()
+{
+    static const TabText texts[] = {
+        {u"Neue Vermietung"_s, paths::equipmentRentals.create()},
+        {u"Neues Fahrzeug"_s, paths::vehicles.create()},
+        {u"Neues Gerät"_s, paths::equipment.create()},
+    };
+    return texts;
+}
 
 } // namespace
 
@@ -45,7 +51,7 @@ FleetPage::FleetPage(FleetSources sources, Router &router, MapSettings mapSettin
           {u"build"_s, u"Geräte"_s}},
          24,
          {},
-         kTabs[0].addLabel},
+         tabTexts()[0].addLabel},
         [this] { refresh(); }, [this] { addNew(); });
     m_tabs = frame->tabs();
 
@@ -91,7 +97,7 @@ void FleetPage::showTab(int index)
     if (m_equipment)
         m_equipment->setInFront(index == EquipmentTab);
     if (index >= 0 && index < 3) {
-        m_fab->setLabel(kTabs[index].addLabel);
+        m_fab->setLabel(tabTexts()[index].addLabel);
     }
 }
 
@@ -137,7 +143,7 @@ void FleetPage::addNew()
     const int index = m_tabs->currentIndex();
     if (index < 0 || index >= 3)
         return;
-    pushThenReload(m_router, this, kTabs[index].newLocation, {}, ReloadAfter::Save, [this, index] {
+    pushThenReload(m_router, this, tabTexts()[index].newLocation, {}, ReloadAfter::Save, [this, index] {
         if (index == RentalsTab)
             reloadRentals();
         else if (index == VehiclesTab && m_vehicles)

@@ -10,18 +10,24 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const std::pair<OfferHeaderField, QString> headerKeys[] = {
-    {&OfferHeaderValues::client, u"client"_s},
-    {&OfferHeaderValues::constructionSite, u"construction_site"_s},
-    {&OfferHeaderValues::title, u"title"_s},
-    {&OfferHeaderValues::introduction, u"introduction"_s},
-    {&OfferHeaderValues::remark, u"remark"_s},
-    {&OfferHeaderValues::notes, u"notes"_s},
-    {&OfferHeaderValues::voucherDate, u"voucher_date"_s},
-    {&OfferHeaderValues::assignedTo, u"assigned_to"_s},
-    {&OfferHeaderValues::revisionOf, u"revision_of"_s},
-    {&OfferHeaderValues::reviewState, u"review_state"_s},
-};
+// Made at its first use, not as the program loads (which also takes it apart as it ends): the
+// program starts without a draft.
+const auto &headerKeys()
+{
+    static const std::pair<OfferHeaderField, QString> keys[] = {
+        {&OfferHeaderValues::client, u"client"_s},
+        {&OfferHeaderValues::constructionSite, u"construction_site"_s},
+        {&OfferHeaderValues::title, u"title"_s},
+        {&OfferHeaderValues::introduction, u"introduction"_s},
+        {&OfferHeaderValues::remark, u"remark"_s},
+        {&OfferHeaderValues::notes, u"notes"_s},
+        {&OfferHeaderValues::voucherDate, u"voucher_date"_s},
+        {&OfferHeaderValues::assignedTo, u"assigned_to"_s},
+        {&OfferHeaderValues::revisionOf, u"revision_of"_s},
+        {&OfferHeaderValues::reviewState, u"review_state"_s},
+    };
+    return keys;
+}
 
 const QString idKey = u"id"_s;
 const QString revisionKey = u"expectedRevision"_s;
@@ -33,7 +39,7 @@ const QString dirtyKey = u"dirty"_s;
 OfferHeaderValues headerOf(const QJsonObject &json)
 {
     OfferHeaderValues header;
-    for (const auto &[field, key] : headerKeys)
+    for (const auto &[field, key] : headerKeys())
         if (json.contains(key))
             header.*field = pb::RecordModel::valueToString(json.value(key));
     return header;
@@ -44,7 +50,7 @@ OfferHeaderValues headerOf(const QJsonObject &json)
 QJsonObject offerHeaderBody(const OfferHeaderValues &values)
 {
     QJsonObject body;
-    for (const auto &[field, key] : headerKeys)
+    for (const auto &[field, key] : headerKeys())
         if (const auto &value = values.*field)
             body.insert(key, *value);
     return body;

@@ -31,7 +31,13 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QStringList tabNames{u"blocks"_s, u"templates"_s, u"articles"_s};
+// Made at its first use, not as the program loads (which also takes it apart as it ends): the
+// program starts on another page.
+const QStringList &tabNames()
+{
+    static const QStringList names{u"blocks"_s, u"templates"_s, u"articles"_s};
+    return names;
+}
 
 // Plain text over at most `lines` lines, the last one ending in "…" when the text goes on.
 class ClampedText : public QWidget
@@ -295,7 +301,7 @@ OfferCataloguePanel::OfferCataloguePanel(std::shared_ptr<OfferBuilderCubit> cubi
 
 void OfferCataloguePanel::chooseTab(int index)
 {
-    m_filter.tab = tabNames.value(index, u"blocks"_s);
+    m_filter.tab = tabNames().value(index, u"blocks"_s);
     m_filter.category.clear();
     refreshCategories();
     rebuild();

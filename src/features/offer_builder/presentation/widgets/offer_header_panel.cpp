@@ -78,13 +78,19 @@ struct HeaderField {
     int lines;
 };
 
-const HeaderField headerFields[] = {
-    {&OfferHeaderValues::title, u"Titel"_s, 1},
-    {&OfferHeaderValues::voucherDate, u"Angebotsdatum (JJJJ-MM-TT)"_s, 1},
-    {&OfferHeaderValues::introduction, u"Einleitung"_s, 3},
-    {&OfferHeaderValues::remark, u"Schlusstext / Bedingungen"_s, 4},
-    {&OfferHeaderValues::notes, u"Interne Notizen"_s, 2},
-};
+// Made at its first use, not as the program loads (which also takes it apart as it ends): the
+// program starts on another page.
+const auto &headerFields()
+{
+    static const HeaderField fields[] = {
+        {&OfferHeaderValues::title, u"Titel"_s, 1},
+        {&OfferHeaderValues::voucherDate, u"Angebotsdatum (JJJJ-MM-TT)"_s, 1},
+        {&OfferHeaderValues::introduction, u"Einleitung"_s, 3},
+        {&OfferHeaderValues::remark, u"Schlusstext / Bedingungen"_s, 4},
+        {&OfferHeaderValues::notes, u"Interne Notizen"_s, 2},
+    };
+    return fields;
+}
 
 // The company name when there is one, else the name.
 QString clientTitle(const ClientModel &client)
@@ -337,7 +343,7 @@ void OfferHeaderPanel::buildFields()
         delete item->widget();
         delete item;
     }
-    for (const auto &entry : headerFields) {
+    for (const auto &entry : headerFields()) {
         auto *label = new QLabel(entry.label, m_details);
         label->setProperty("textStyle", u"labelMedium"_s);
         m_detailsColumn->addWidget(label);

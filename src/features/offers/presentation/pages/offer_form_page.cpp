@@ -40,7 +40,13 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QStringList kStepLabels{u"Quelle"_s, u"Positionen"_s, u"Details"_s, u"Überprüfen"_s};
+// The tables of this page are made at their first use, not as the program loads: the program
+// starts on another page, and what it makes as it loads it also takes apart as it ends.
+const QStringList &stepLabels()
+{
+    static const QStringList labels{u"Quelle"_s, u"Positionen"_s, u"Details"_s, u"Überprüfen"_s};
+    return labels;
+}
 
 struct SourceLook {
     OfferSourceType type;
@@ -48,20 +54,26 @@ struct SourceLook {
     QString description;
 };
 
-const QList<SourceLook> kSourceLooks{
-    {OfferSourceType::tours, u"route"_s, u"Positionen aus Touren-Preisen generieren"_s},
-    {OfferSourceType::equipmentRental, u"construction"_s, u"Positionen aus Gerätevermietung generieren"_s},
-    {OfferSourceType::containerBooking, u"calendar_month"_s, u"Positionen aus Containerbuchung generieren"_s},
-    {OfferSourceType::constructionSite, u"location_city"_s, u"Artikel für eine Baustelle auswählen"_s},
-    {OfferSourceType::manual, u"edit_note"_s, u"Positionen manuell eingeben"_s},
-};
+const QList<SourceLook> &sourceLooks()
+{
+    static const QList<SourceLook> looks{
+        {OfferSourceType::tours, u"route"_s, u"Positionen aus Touren-Preisen generieren"_s},
+        {OfferSourceType::equipmentRental, u"construction"_s,
+         u"Positionen aus Gerätevermietung generieren"_s},
+        {OfferSourceType::containerBooking, u"calendar_month"_s,
+         u"Positionen aus Containerbuchung generieren"_s},
+        {OfferSourceType::constructionSite, u"location_city"_s, u"Artikel für eine Baustelle auswählen"_s},
+        {OfferSourceType::manual, u"edit_note"_s, u"Positionen manuell eingeben"_s},
+    };
+    return looks;
+}
 
 const SourceLook &lookOf(OfferSourceType type)
 {
-    for (const auto &look : kSourceLooks)
+    for (const auto &look : sourceLooks())
         if (look.type == type)
             return look;
-    return kSourceLooks.last();
+    return sourceLooks().last();
 }
 
 QString sourceIcon(OfferSourceType type)
@@ -74,11 +86,15 @@ QString sourceDescription(OfferSourceType type)
     return lookOf(type).description;
 }
 
-const QList<std::pair<DocumentType, QString>> kDocumentTypes{
-    {DocumentType::quotation, u"request_quote"_s},
-    {DocumentType::orderConfirmation, u"assignment_turned_in"_s},
-    {DocumentType::invoice, u"receipt_long"_s},
-    {DocumentType::deliveryNote, u"local_shipping"_s}};
+const QList<std::pair<DocumentType, QString>> &documentTypes()
+{
+    static const QList<std::pair<DocumentType, QString>> types{
+        {DocumentType::quotation, u"request_quote"_s},
+        {DocumentType::orderConfirmation, u"assignment_turned_in"_s},
+        {DocumentType::invoice, u"receipt_long"_s},
+        {DocumentType::deliveryNote, u"local_shipping"_s}};
+    return types;
+}
 
 QString day(const QDate &date)
 {
@@ -262,7 +278,7 @@ OfferFormPage::OfferFormPage(std::shared_ptr<OfferFormCubit> cubit, NewOrderPayl
     bar->setBackAction([this] { m_router.pop(); });
     layout->addWidget(bar);
 
-    m_indicator = new StepIndicator(kStepLabels);
+    m_indicator = new StepIndicator(stepLabels());
     auto *indicatorBody = new QWidget;
     auto *indicatorRow = new QVBoxLayout(indicatorBody);
     indicatorRow->setContentsMargins(16, 8, 16, 0);
@@ -353,13 +369,13 @@ void OfferFormPage::buildSourceStep()
     column->addWidget(heading(u"Dokumenttyp"_s));
     m_documentChoice = new SegmentedButton;
     m_documentChoice->setAccessibleName(u"Dokumenttyp"_s);
-    for (const auto &[type, icon] : kDocumentTypes) {
+    for (const auto &[type, icon] : documentTypes()) {
         m_documentChoice->addSegment(icon, displayName(type));
         if (type == m_documentType)
             m_documentChoice->setSelected(int(m_documentChoice->segments().size()) - 1);
     }
     connect(m_documentChoice, &SegmentedButton::selectedChanged, this, [this](int index) {
-        m_documentType = kDocumentTypes.value(index, {DocumentType::quotation, QString()}).first;
+        m_documentType = documentTypes().value(index, {DocumentType::quotation, QString()}).first;
     });
     column->addWidget(m_documentChoice);
 
