@@ -27,7 +27,11 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-const QStringList kViewModes = {u"Liste"_s, u"Karte"_s};
+// Made where it is used, not as the program loads (which also takes it apart as it ends).
+QStringList viewModes()
+{
+    return {u"Liste"_s, u"Karte"_s};
+}
 constexpr int kList = 0;
 constexpr int kMap = 1;
 
@@ -76,7 +80,7 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
     auto *bookingsColumn = new QVBoxLayout(bookingsBody);
     bookingsColumn->setContentsMargins(0, 0, 0, 0);
     bookingsColumn->setSpacing(0);
-    m_bookingsToggle = new ViewModeToggle(kViewModes);
+    m_bookingsToggle = new ViewModeToggle(viewModes());
     m_bookingsToggle->setAccessibleName(u"Ansicht der Buchungen"_s);
     bookingsColumn->addWidget(padded(m_bookingsToggle));
     m_bookingViews = new QStackedWidget;
@@ -95,7 +99,7 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
     containersColumn->setSpacing(0);
     m_search = new SearchField(u"Container suchen..."_s);
     containersColumn->addWidget(padded(m_search));
-    m_containersToggle = new ViewModeToggle(kViewModes);
+    m_containersToggle = new ViewModeToggle(viewModes());
     m_containersToggle->setAccessibleName(u"Ansicht der Container"_s);
     containersColumn->addWidget(padded(m_containersToggle));
     m_containerViews = new QStackedWidget;

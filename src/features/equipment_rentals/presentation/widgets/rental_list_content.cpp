@@ -9,13 +9,15 @@
 #include "features/shared/presentation/offer_chips.h"
 #include "features/shared/routes/paths.h"
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace
 {
 
 // The chips in their order: none stands for "Alle".
-const QList<std::optional<RentalStatus>> kChipStatuses = {
+constexpr std::array<std::optional<RentalStatus>, 6> kChipStatuses = {
     std::nullopt,         RentalStatus::pending,   RentalStatus::approved,
     RentalStatus::active, RentalStatus::completed, RentalStatus::rejected,
 };
@@ -90,7 +92,7 @@ void RentalListContent::render()
     if (!loaded)
         return;
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
-        const auto status = kChipStatuses.at(i);
+        const auto status = kChipStatuses.at(std::size_t(i));
         m_chips.at(i)->setText(chipLabel(*loaded, status));
         m_chips.at(i)->setAccessibleName(m_chips.at(i)->text());
         m_chips.at(i)->setChecked(loaded->statusFilter == status);

@@ -16,12 +16,17 @@ struct InboxChip {
     QString label;
     OfferInbox inbox;
 };
-const InboxChip kInboxChips[] = {
-    {u"Alle"_s, OfferInbox::all},
-    {u"Entwürfe"_s, OfferInbox::draft},
-    {u"Büro-Eingang"_s, OfferInbox::review},
-    {u"Mir zugewiesen"_s, OfferInbox::mine},
-};
+// Made at its first use, not as the program loads (which also takes it apart as it ends).
+const auto &inboxChips()
+{
+    static const InboxChip chips[] = {
+        {u"Alle"_s, OfferInbox::all},
+        {u"Entwürfe"_s, OfferInbox::draft},
+        {u"Büro-Eingang"_s, OfferInbox::review},
+        {u"Mir zugewiesen"_s, OfferInbox::mine},
+    };
+    return chips;
+}
 
 // Room after the last card for the floating button.
 constexpr int kFabClearance = 80;
@@ -90,7 +95,7 @@ OfferListContent::OfferListContent(std::shared_ptr<OfferListCubit> cubit, QStrin
 
     auto *inboxLine = new ChipLine;
     inboxLine->setAccessibleName(u"Eingang"_s);
-    for (const InboxChip &entry : kInboxChips) {
+    for (const InboxChip &entry : inboxChips()) {
         FilterChip *chip = makeChip(entry.label, inboxLine);
         const OfferInbox inbox = entry.inbox;
         connect(chip, &QPushButton::clicked, this, [this, inbox] {
@@ -146,7 +151,7 @@ void OfferListContent::syncChips()
     for (qsizetype i = 0; i < m_statusChips.size(); ++i)
         m_statusChips.at(i)->setChecked(i == 0 ? !status : status == statuses.at(i - 1));
     for (qsizetype i = 0; i < m_inboxChips.size(); ++i)
-        m_inboxChips.at(i)->setChecked(kInboxChips[i].inbox == m_inbox);
+        m_inboxChips.at(i)->setChecked(inboxChips()[i].inbox == m_inbox);
 }
 
 void OfferListContent::showFiltered()

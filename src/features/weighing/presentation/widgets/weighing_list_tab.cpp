@@ -26,12 +26,17 @@ struct Chip {
     QString label;
     std::optional<WeighingStatus> status;
 };
-const Chip kChips[] = {
-    {u"Eingewogen – Hofliste"_s, WeighingStatus::weighedIn},
-    {u"Alle"_s, std::nullopt},
-    {u"Abgeschlossen"_s, WeighingStatus::completed},
-    {u"Abgerechnet"_s, WeighingStatus::invoiced},
-};
+// Made at its first use, not as the program loads (which also takes it apart as it ends).
+const auto &chips()
+{
+    static const Chip made[] = {
+        {u"Eingewogen – Hofliste"_s, WeighingStatus::weighedIn},
+        {u"Alle"_s, std::nullopt},
+        {u"Abgeschlossen"_s, WeighingStatus::completed},
+        {u"Abgerechnet"_s, WeighingStatus::invoiced},
+    };
+    return made;
+}
 
 const QDate kFirstPickable(2020, 1, 1);
 
@@ -44,7 +49,7 @@ WeighingListTab::WeighingListTab(std::shared_ptr<WeighingListCubit> cubit,
                        parent),
       m_cubit(std::move(cubit)), m_onOpen(std::move(onOpen))
 {
-    for (const Chip &chip : kChips) {
+    for (const Chip &chip : chips()) {
         auto *button = new FilterChip(chip.label);
         button->setAccessibleName(chip.label);
         const auto status = chip.status;
@@ -120,7 +125,7 @@ void WeighingListTab::render()
 {
     const WeighingListQuery &query = m_cubit->query();
     for (qsizetype i = 0; i < m_chips.size(); ++i)
-        m_chips.at(i)->setChecked(kChips[i].status == query.status);
+        m_chips.at(i)->setChecked(chips()[i].status == query.status);
     m_dayRow->setVisible(!query.isYardList());
     m_dayButton->setText(query.day.toString(u"dd.MM.yyyy"_s));
     m_dayButton->setAccessibleName(u"Tag wählen: "_s + m_dayButton->text());
