@@ -4,6 +4,8 @@
 
 QList<ClientModel> shownClients(const QList<ClientModel> &clients, ClientFilter filter, const QString &query)
 {
+    if (filter == ClientFilter::all && query.isEmpty())
+        return clients; // shared, not copied client by client: the whole list on every open
     const QString needle = query.toLower();
     QList<ClientModel> kept;
     for (const auto &client : clients) {
