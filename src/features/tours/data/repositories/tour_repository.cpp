@@ -4,6 +4,7 @@
 #include "core/utils/random_id.h"
 
 #include <QHash>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -64,9 +65,6 @@ QCoro::Task<QList<TourModel>> TourRepository::toursWithSteps(QString tourFilter,
     tourOptions.filter = tourFilter;
     tourOptions.sort = tourFilter.isEmpty() ? u"-date"_s : u"date"_s;
     tourOptions.expand = u"vehicle"_s;
-    const auto tours = co_await pb().collection(toursCollection).getFullList(tourOptions);
-    if (tours.isEmpty())
-        co_return QList<TourModel>{};
     pb::QueryOptions stepOptions;
     stepOptions.filter = stepFilter;
     stepOptions.sort = u"order_index"_s;
@@ -79,7 +77,26 @@ QCoro::Task<QList<TourModel>> TourRepository::toursWithSteps(QString tourFilter,
             byTour[step.tourId].append(std::move(step));
         }
     };
-    co_await pb::forEachPage(pb(), stepsCollection, stepOptions, std::move(take));
+    // The stops do not wait for the tours: both lists travel at once. Neither read outlives the
+    // call, so a failed one waits for the other before its failure is passed on.
+    auto tourRead = pb().collection(toursCollection).getFullList(tourOptions);
+    auto stepRead = pb::forEachPage(pb(), stepsCollection, stepOptions, std::move(take));
+    std::exception_ptr failure;
+    QList<pb::RecordModel> tours;
+    try {
+        auto read = co_await std::move(tourRead);
+        tours = std::move(read);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await std::move(stepRead);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     co_return joined(tours, byTour);
 }
 
