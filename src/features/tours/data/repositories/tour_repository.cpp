@@ -1,8 +1,10 @@
 #include "features/tours/data/repositories/tour_repository.h"
 
 #include "core/pocketbase/filter.h"
+#include "core/state/serial_work.h"
 #include "core/utils/random_id.h"
 
+#include <QCoro/QCoroFuture>
 #include <QHash>
 #include <exception>
 
@@ -69,13 +71,16 @@ QCoro::Task<QList<TourModel>> TourRepository::toursWithSteps(QString tourFilter,
     stepOptions.filter = stepFilter;
     stepOptions.sort = u"order_index"_s;
     stepOptions.expand = stepExpand;
-    // each page of stops is read into models while the pages after it travel
-    QHash<QString, QList<TourStepModel>> byTour;
-    std::function<void(QList<pb::RecordModel> &&)> take = [&byTour](QList<pb::RecordModel> &&page) {
-        for (const auto &record : page) {
-            auto step = TourStepModel::fromRecord(record);
-            byTour[step.tourId].append(std::move(step));
-        }
+    // each page of stops is read into models on the worker while the pages after it travel
+    auto byTour = std::make_shared<QHash<QString, QList<TourStepModel>>>();
+    SerialWork work;
+    std::function<void(QList<pb::RecordModel> &&)> take = [&work, byTour](QList<pb::RecordModel> &&page) {
+        work.add([byTour, records = std::move(page)] {
+            for (const auto &record : records) {
+                auto step = TourStepModel::fromRecord(record);
+                (*byTour)[step.tourId].append(std::move(step));
+            }
+        });
     };
     // The stops do not wait for the tours: both lists travel at once. Neither read outlives the
     // call, so a failed one waits for the other before its failure is passed on.
@@ -91,13 +96,14 @@ QCoro::Task<QList<TourModel>> TourRepository::toursWithSteps(QString tourFilter,
     }
     try {
         co_await std::move(stepRead);
+        co_await work.done();
     } catch (...) {
         if (!failure)
             failure = std::current_exception();
     }
     if (failure)
         std::rethrow_exception(failure);
-    co_return joined(tours, byTour);
+    co_return joined(tours, *byTour);
 }
 
 QCoro::Task<QList<TourModel>> TourRepository::getAll() const
