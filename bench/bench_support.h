@@ -99,8 +99,10 @@ inline OpenedList openUntilFirstCards(QMainWindow &window, RouterConfig config,
     window.setCentralWidget(new RouterView(*opened.router));
     watch.view = listOf(*opened.router);
     watch.view->viewport()->installEventFilter(&watch);
+    // blocked until the next event, as the raw read's wait is: a spinning wait takes processor time
+    // from the record server on a busy machine and would be counted against the page
     while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     opened.ms = timer.nsecsElapsed() / 1e6;
     watch.view->viewport()->removeEventFilter(&watch);
     return opened;

@@ -137,14 +137,16 @@ int main(int argc, char **argv)
         MapPainted watch;
         timer.start();
         auto cubit = std::make_shared<DashboardCubit>(vehicleRepository, siteRepository, containerRepository);
+        // the reads start before the page is built, as the route starts them when it provides the cubit
+        launch(cubit->loadDashboard());
         DashboardPage page(cubit, router, settings);
         watch.page = &page;
         page.map()->installEventFilter(&watch);
         page.resize(1280, 800);
         page.show();
-        launch(cubit->loadDashboard());
+        // blocked until the next event, as the raw reads' wait is
         while (!watch.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double openMs = timer.nsecsElapsed() / 1e6;
         if (page.map()->markers().size() != 1 + kSites + kVehicles || !page.failureTexts().isEmpty()) {
             std::fprintf(stderr, "map incomplete: %lld markers\n",

@@ -1,7 +1,7 @@
 // The tour list with 500 tours of 8 stops each on a record server of its own: time from opening
 // /tours (cubit load and page build) to the first painted cards, against the raw read of the same
 // records in the same run (the tours with their vehicles and all stops with their sites and
-// containers, in one full list each). Run it from a Release build.
+// containers, in one full list each, sent at once as the page sends them). Run it from a Release build.
 #include "app/routes.h"
 #include "bench/bench_support.h"
 #include "core/pocketbase/pb_client.h"
@@ -38,6 +38,18 @@ constexpr int kRounds = 7;
 QString idFor(const QString &prefix, int n)
 {
     return prefix + QString::number(n).rightJustified(15 - prefix.size(), u'0');
+}
+
+// The two full lists at once, as the page sends them; ends when both have come back.
+QCoro::Task<> rawReads(pb::PbClient &client, pb::QueryOptions tourOptions, pb::QueryOptions stepOptions,
+                       qsizetype *tours, qsizetype *steps)
+{
+    auto a = client.collection(u"tours"_s).getFullList(tourOptions);
+    auto b = client.collection(u"tour_steps"_s).getFullList(stepOptions);
+    const auto va = co_await a;
+    const auto vb = co_await b;
+    *tours = va.size();
+    *steps = vb.size();
 }
 
 } // namespace
@@ -110,13 +122,12 @@ int main(int argc, char **argv)
         stepOptions.sort = u"order_index"_s;
         stepOptions.expand = u"site,container"_s;
         timer.start();
-        const auto tourRecords = QCoro::waitFor(client.collection(u"tours"_s).getFullList(tourOptions));
-        const auto stepRecords = QCoro::waitFor(client.collection(u"tour_steps"_s).getFullList(stepOptions));
+        qsizetype tourCount = 0, stepCount = 0;
+        QCoro::waitFor(rawReads(client, tourOptions, stepOptions, &tourCount, &stepCount));
         const double rawMs = timer.nsecsElapsed() / 1e6;
-        if (tourRecords.size() != kTours || stepRecords.size() != kTours * kStops) {
+        if (tourCount != kTours || stepCount != kTours * kStops) {
             std::fprintf(stderr, "incomplete lists: %lld tours, %lld stops\n",
-                         static_cast<long long>(tourRecords.size()),
-                         static_cast<long long>(stepRecords.size()));
+                         static_cast<long long>(tourCount), static_cast<long long>(stepCount));
             return 1;
         }
 
@@ -146,7 +157,7 @@ int main(int argc, char **argv)
     const double rawMs = median(raw), openMs = median(open);
     std::printf("tour list of %d tours with %d stops each, median of %d rounds, %s\n", kTours, kStops,
                 kRounds, qPrintable(QGuiApplication::platformName()));
-    std::printf("  raw read (tours and all stops, one full list each): %8.2f ms\n", rawMs);
+    std::printf("  raw read (tours and all stops, at once):            %8.2f ms\n", rawMs);
     std::printf("  open /tours to first painted cards:                 %8.2f ms\n", openMs);
     std::printf("  ratio open / raw:                                   %8.3f\n", openMs / rawMs);
     printResultLine({{"open/raw", openMs / rawMs, "<=", 1.15}});

@@ -255,3 +255,52 @@ TEST(TourRepository, DayFiltersSelectCalendarDaysWithStopsFromOneList)
     }
     EXPECT_EQ(ours, (QList<QDate>{day.addDays(2), day.addDays(1), day, day, day.addDays(-1)}));
 }
+
+// The tours and their stops travel at once: when one list is refused, the call still waits for the
+// other (held back here until the refusal is in) and then passes the refusal on, with nothing left
+// on its way.
+TEST(TourRepository, ARefusedListWaitsForTheOtherAndPassesItsRefusalOn)
+{
+    const struct {
+        const char *refused;
+        const char *held;
+    } cases[] = {{"tours", "tour_steps"}, {"tour_steps", "tours"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refused);
+        Office t;
+        const QByteArray refusedPath = QByteArray("/api/collections/") + c.refused + "/records";
+        const QByteArray heldPath = QByteArray("/api/collections/") + c.held + "/records";
+        t.proxy.answerInstead([refusedPath](
+                                  const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+            if (request.method == "GET" && request.path.startsWith(refusedPath))
+                return RecordingProxy::Answer{403, R"({"code":403,"message":"Liste gesperrt.","data":{}})"};
+            return std::nullopt;
+        });
+        t.proxy.holdWhen([heldPath](const RecordedRequest &request) {
+            return request.method == "GET" && request.path.startsWith(heldPath);
+        });
+
+        std::optional<QList<TourModel>> tours;
+        std::exception_ptr error;
+        auto running = detail::capture(t.tours.getAll(), &tours, &error);
+        // the refusal is in once only the held request is left on its way
+        ASSERT_TRUE(waitFor([&] {
+            return t.proxy.heldCount() == 1 && countRequests(t.proxy, "GET", refusedPath) == 1 &&
+                   (*t.office).pendingRequests() == 1;
+        }));
+        settle();
+        EXPECT_FALSE(running.isReady()) << "the held list is still on its way";
+
+        t.proxy.holdWhen({});
+        t.proxy.releaseHeld();
+        ASSERT_TRUE(waitFor([&] { return running.isReady(); }));
+        EXPECT_FALSE(tours);
+        ASSERT_TRUE(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &refusal) {
+            EXPECT_THAT(refusal.what(), testing::HasSubstr("Liste gesperrt."));
+        }
+        EXPECT_EQ((*t.office).pendingRequests(), 0);
+    }
+}

@@ -8,6 +8,7 @@
 #include "support/page_helpers.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
+#include "support/screenshots.h"
 #include "support/seed_fleet.h"
 
 #include <QCheckBox>
@@ -155,6 +156,7 @@ TEST(DashboardPage, CountsEachContainerOnceAndMarksOnlyWhatHasAPosition)
     EXPECT_NE(markerOf(page, u"vehicle:"_s + placed), nullptr);
     EXPECT_EQ(markerOf(page, u"vehicle:"_s + unplaced), nullptr);
     EXPECT_TRUE(page.failureTexts().isEmpty());
+    shoot(f.window, u"dashboard"_s);
 
     // Switching the sites off hides their markers and the status legend; the vehicles keep their count.
     EXPECT_TRUE(page.legendTexts().contains(u"Pausiert"_s));

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -110,9 +112,14 @@ MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color
     marker.detail = count > 0 ? QString::number(count) : QString();
     // each site's marker differs by its texts: drawn once, then only blitted while panning
     marker.cacheKey = u"dashboard site|%1|%2|%3"_s.arg(marker.label, marker.detail, color.name());
-    const SiteLayout layout = siteLayout(marker.label, marker.detail);
+    const QString name = marker.label;
     const QString number = marker.detail;
-    marker.paint = [layout, number, color](QPainter &painter, const QRectF &box) {
+    // laid out when first drawn: of hundreds of sites only those in view are drawn
+    auto laidOut = std::make_shared<std::optional<SiteLayout>>();
+    marker.paint = [name, number, color, laidOut](QPainter &painter, const QRectF &box) {
+        if (!*laidOut)
+            *laidOut = siteLayout(name, number);
+        const SiteLayout &layout = **laidOut;
         painter.setRenderHint(QPainter::Antialiasing);
         const QPointF at = box.topLeft();
         drawShadowedBox(painter, layout.box.translated(at), color, 6);

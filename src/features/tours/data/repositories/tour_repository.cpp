@@ -1,9 +1,12 @@
 #include "features/tours/data/repositories/tour_repository.h"
 
 #include "core/pocketbase/filter.h"
+#include "core/state/serial_work.h"
 #include "core/utils/random_id.h"
 
+#include <QCoro/QCoroFuture>
 #include <QHash>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -64,23 +67,43 @@ QCoro::Task<QList<TourModel>> TourRepository::toursWithSteps(QString tourFilter,
     tourOptions.filter = tourFilter;
     tourOptions.sort = tourFilter.isEmpty() ? u"-date"_s : u"date"_s;
     tourOptions.expand = u"vehicle"_s;
-    const auto tours = co_await pb().collection(toursCollection).getFullList(tourOptions);
-    if (tours.isEmpty())
-        co_return QList<TourModel>{};
     pb::QueryOptions stepOptions;
     stepOptions.filter = stepFilter;
     stepOptions.sort = u"order_index"_s;
     stepOptions.expand = stepExpand;
-    // each page of stops is read into models while the pages after it travel
-    QHash<QString, QList<TourStepModel>> byTour;
-    std::function<void(QList<pb::RecordModel> &&)> take = [&byTour](QList<pb::RecordModel> &&page) {
-        for (const auto &record : page) {
-            auto step = TourStepModel::fromRecord(record);
-            byTour[step.tourId].append(std::move(step));
-        }
+    // each page of stops is read into models on the worker while the pages after it travel
+    auto byTour = std::make_shared<QHash<QString, QList<TourStepModel>>>();
+    SerialWork work;
+    std::function<void(QList<pb::RecordModel> &&)> take = [&work, byTour](QList<pb::RecordModel> &&page) {
+        work.add([byTour, records = std::move(page)] {
+            for (const auto &record : records) {
+                auto step = TourStepModel::fromRecord(record);
+                (*byTour)[step.tourId].append(std::move(step));
+            }
+        });
     };
-    co_await pb::forEachPage(pb(), stepsCollection, stepOptions, std::move(take));
-    co_return joined(tours, byTour);
+    // The stops do not wait for the tours: both lists travel at once. Neither read outlives the
+    // call, so a failed one waits for the other before its failure is passed on.
+    auto tourRead = pb().collection(toursCollection).getFullList(tourOptions);
+    auto stepRead = pb::forEachPage(pb(), stepsCollection, stepOptions, std::move(take));
+    std::exception_ptr failure;
+    QList<pb::RecordModel> tours;
+    try {
+        auto read = co_await std::move(tourRead);
+        tours = std::move(read);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await std::move(stepRead);
+        co_await work.done();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return joined(tours, *byTour);
 }
 
 QCoro::Task<QList<TourModel>> TourRepository::getAll() const
