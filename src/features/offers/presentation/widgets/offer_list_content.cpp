@@ -17,7 +17,7 @@ struct InboxChip {
     OfferInbox inbox;
 };
 // Made at its first use, not as the program loads (which also takes it apart as it ends).
-const auto &inboxChips()
+const auto &inboxChipTexts()
 {
     static const InboxChip chips[] = {
         {u"Alle"_s, OfferInbox::all},
@@ -95,7 +95,7 @@ OfferListContent::OfferListContent(std::shared_ptr<OfferListCubit> cubit, QStrin
 
     auto *inboxLine = new ChipLine;
     inboxLine->setAccessibleName(u"Eingang"_s);
-    for (const InboxChip &entry : inboxChips()) {
+    for (const InboxChip &entry : inboxChipTexts()) {
         FilterChip *chip = makeChip(entry.label, inboxLine);
         const OfferInbox inbox = entry.inbox;
         connect(chip, &QPushButton::clicked, this, [this, inbox] {
@@ -151,7 +151,7 @@ void OfferListContent::syncChips()
     for (qsizetype i = 0; i < m_statusChips.size(); ++i)
         m_statusChips.at(i)->setChecked(i == 0 ? !status : status == statuses.at(i - 1));
     for (qsizetype i = 0; i < m_inboxChips.size(); ++i)
-        m_inboxChips.at(i)->setChecked(inboxChips()[i].inbox == m_inbox);
+        m_inboxChips.at(i)->setChecked(inboxChipTexts()[i].inbox == m_inbox);
 }
 
 void OfferListContent::showFiltered()
