@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 namespace pb
@@ -329,6 +330,15 @@ QString batchUrl(const QString &path, const QString &expand)
 }
 
 } // namespace
+
+QCoro::Task<> finishedWork(PbClient &client, QFuture<void> work)
+{
+    const QPointer<PbClient> alive(&client);
+    const QUrl url = client.baseUrl();
+    co_await std::move(work);
+    if (!alive)
+        throw ClientException(url, true, 0, {}, QStringLiteral("Request was cancelled"));
+}
 
 QCoro::Task<> forEachPage(PbClient &client, QString collection, QueryOptions options,
                           std::function<void(QList<RecordModel> &&)> take, int batch)

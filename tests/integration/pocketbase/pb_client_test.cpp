@@ -1,10 +1,12 @@
 #include "core/pocketbase/filter.h"
+#include "core/pocketbase/page_reader.h"
 #include "core/pocketbase/pb_client.h"
 #include "support/recording_proxy.h"
 #include "support/signed_in_client.h"
 #include "support/test_server.h"
 
 #include <QJsonArray>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -158,6 +160,35 @@ TEST(PbClient, DroppingTheClientAbortsWhatIsOnItsWay)
     } catch (const pb::ClientException &failure) {
         EXPECT_TRUE(failure.isAbort());
         EXPECT_EQ(failure.statusCode(), 0);
+    }
+}
+
+// Models made off the main thread outlive no client: a reader whose client ended while the work
+// ran ends with an abort, as one waiting for an answer does, and does not go on with the client.
+TEST(PbClient, WorkOffTheMainThreadEndsWithAnAbortWhenItsClientEndedMeanwhile)
+{
+    for (const bool clientEnds : {false, true}) {
+        SCOPED_TRACE(clientEnds ? "client ended" : "client kept");
+        auto pb = std::make_unique<SignedInClient>(QStringLiteral("dispatcher"));
+        QPromise<void> work;
+        work.start();
+        std::exception_ptr error;
+        auto waiting = detail::captureVoid(pb::finishedWork(**pb, work.future()), &error);
+        if (clientEnds)
+            pb.reset();
+        ASSERT_FALSE(waiting.isReady());
+        work.finish();
+        ASSERT_TRUE(waitFor([&] { return waiting.isReady(); }));
+        if (!clientEnds) {
+            EXPECT_FALSE(error);
+            continue;
+        }
+        ASSERT_TRUE(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const pb::ClientException &failure) {
+            EXPECT_TRUE(failure.isAbort());
+        }
     }
 }
 

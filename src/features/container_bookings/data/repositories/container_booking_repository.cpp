@@ -6,8 +6,6 @@
 #include "core/state/serial_work.h"
 #include "core/utils/date_utils.h"
 
-#include <QCoro/QCoroFuture>
-
 using namespace Qt::StringLiterals;
 
 namespace
@@ -43,7 +41,7 @@ QCoro::Task<QList<ContainerBookingModel>> ContainerBookingRepository::getAll() c
         });
     };
     co_await pb::forEachPage(pb(), bookingsCollection, options, std::move(take));
-    co_await work.done();
+    co_await pb::finishedWork(pb(), work.done());
     QList<ContainerBookingModel> bookings = std::move(made->bookings);
     co_return bookings;
 }

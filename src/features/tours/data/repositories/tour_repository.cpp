@@ -4,7 +4,6 @@
 #include "core/state/serial_work.h"
 #include "core/utils/random_id.h"
 
-#include <QCoro/QCoroFuture>
 #include <QHash>
 #include <exception>
 
@@ -96,7 +95,7 @@ QCoro::Task<QList<TourModel>> TourRepository::toursWithSteps(QString tourFilter,
     }
     try {
         co_await std::move(stepRead);
-        co_await work.done();
+        co_await pb::finishedWork(pb(), work.done());
     } catch (...) {
         if (!failure)
             failure = std::current_exception();
