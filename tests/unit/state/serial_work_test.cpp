@@ -9,10 +9,9 @@
 #include <QCoro/QCoroTask>
 
 #include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
+#include <latch>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -39,14 +38,17 @@ TEST(SerialWork, RunsEachPieceAfterTheOnesBeforeItOffTheMainThread)
     std::vector<int> order; // touched by the pieces alone until done() has finished
     std::atomic<bool> onMainThread = false;
     QThread *const main = QCoreApplication::instance()->thread();
+    // the first piece holds until every piece is handed over: the later ones must wait for it
+    std::latch allHandedOver(1);
     for (int i = 0; i < 40; ++i)
-        work.add([i, &order, &onMainThread, main] {
-            if (i == 0) // a slow first piece: the later ones must still wait for it
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        work.add([i, &order, &onMainThread, main, &allHandedOver] {
+            if (i == 0)
+                allHandedOver.wait();
             if (QThread::currentThread() == main)
                 onMainThread = true;
             order.push_back(i);
         });
+    allHandedOver.count_down();
     QString failure;
     QCoro::waitFor(awaitDone(&work, &failure));
 
