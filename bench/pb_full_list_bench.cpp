@@ -1,6 +1,8 @@
 // Full list of 5,000 records through PbClient into RecordModels (pages travelling several at a
 // time), against the same list read page after page through PbClient, and against the pages
 // fetched with a bare QNetworkAccessManager loop, in the same run against the same local server.
+// A list read before has its later pages asked along with its first; the first read of a list
+// (here: one with a query key of its own each round, which the server ignores) does not.
 #include "bench/bench_support.h"
 #include "core/pocketbase/pb_client.h"
 #include "support/test_server.h"
@@ -92,7 +94,7 @@ int main(int argc, char **argv)
     pb::PbClient client(QUrl(server.url()), store);
     QNetworkAccessManager nam;
 
-    std::vector<double> ours, bare, sequential;
+    std::vector<double> ours, firstRead, bare, sequential;
     QElapsedTimer timer;
     // one warm-up round of each
     bareFetch(nam, server.url(), token.toUtf8());
@@ -105,22 +107,32 @@ int main(int argc, char **argv)
         timer.start();
         const auto records = QCoro::waitFor(client.collection(QStringLiteral("articles")).getFullList());
         ours.push_back(timer.nsecsElapsed() / 1e6);
+        pb::QueryOptions fresh;
+        fresh.extra.append({QStringLiteral("round"), QString::number(round)});
+        timer.start();
+        const auto unread = QCoro::waitFor(client.collection(QStringLiteral("articles")).getFullList(fresh));
+        firstRead.push_back(timer.nsecsElapsed() / 1e6);
         timer.start();
         const auto oneByOne = QCoro::waitFor(pageAfterPage(&client));
         sequential.push_back(timer.nsecsElapsed() / 1e6);
-        if (n != kRecords || records.size() != kRecords || oneByOne.size() != kRecords) {
+        if (n != kRecords || records.size() != kRecords || unread.size() != kRecords ||
+            oneByOne.size() != kRecords) {
             std::fprintf(stderr, "incomplete list: bare %d, client %lld\n", n,
                          static_cast<long long>(records.size()));
             return 1;
         }
     }
-    const double oursMs = median(ours), bareMs = median(bare), sequentialMs = median(sequential);
+    const double oursMs = median(ours), bareMs = median(bare), sequentialMs = median(sequential),
+                 firstMs = median(firstRead);
     std::printf("full list of %d records, median of %d rounds\n", kRecords, kRounds);
     std::printf("  bare QNetworkAccessManager loop, page after page: %8.2f ms\n", bareMs);
     std::printf("  PbClient, page after page:                        %8.2f ms\n", sequentialMs);
     std::printf("  PbClient::getFullList, pages in parallel:         %8.2f ms\n", oursMs);
+    std::printf("  the same, a list not read before:                 %8.2f ms\n", firstMs);
     std::printf("  parallel / page after page: %.3f\n", oursMs / sequentialMs);
     std::printf("  parallel / bare loop:       %.3f\n", oursMs / bareMs);
-    printResultLine({{"parallel/sequential", oursMs / sequentialMs, "<=", 0.45}});
+    std::printf("  first read / page after page: %.3f\n", firstMs / sequentialMs);
+    printResultLine({{"parallel/sequential", oursMs / sequentialMs, "<=", 0.45},
+                     {"first-read/sequential", firstMs / sequentialMs, "", 0}});
     return 0;
 }

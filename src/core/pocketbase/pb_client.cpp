@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -104,6 +105,15 @@ std::optional<int> countedPages(const QByteArray &bytes)
 // How many pages of a full list are on their way at once.
 constexpr int parallelPages = 4;
 
+// One page of a full list on its way. One asked before the first page had counted the list (as many
+// as the last read of the list had) may show the list as it was before that count: it is taken only
+// when it holds what the count makes of that page, and is asked anew otherwise.
+struct TravellingPage {
+    int page = 0;
+    bool early = false;
+    QCoro::Task<ListResult> task;
+};
+
 // The pages of one full list after its first: asked for in order, at most parallelPages on their way,
 // and each one that arrives makes room for the next before it is decoded.
 struct PageWindow : std::enable_shared_from_this<PageWindow> {
@@ -112,10 +122,12 @@ struct PageWindow : std::enable_shared_from_this<PageWindow> {
     QueryOptions options;
     int batch = 0;
     int next = 2;
-    int counted = 0; // the pages the first one counted
+    int counted = 0; // the pages the first one counted, or the last read's pages until it is in
+    bool firstIn = false;
+    int fullLast = 0; // the last counted page when the count fills it
     int travelling = 0;
     bool closed = false; // the list has its last page or its failure: no more are asked for
-    std::deque<QCoro::Task<ListResult>> pages;
+    std::deque<TravellingPage> pages;
 
     // up to the counted pages; past them the reader asks one at a time
     void fill()
@@ -123,7 +135,11 @@ struct PageWindow : std::enable_shared_from_this<PageWindow> {
         while (!closed && travelling < parallelPages && next <= counted)
             ask();
     }
-    void ask() { pages.push_back(windowPage(shared_from_this(), next++)); }
+    void ask()
+    {
+        const int page = next++;
+        pages.push_back({page, !firstIn, windowPage(shared_from_this(), page)});
+    }
 
     static QCoro::Task<ListResult> windowPage(std::shared_ptr<PageWindow> window, int page)
     {
@@ -140,23 +156,35 @@ struct PageWindow : std::enable_shared_from_this<PageWindow> {
         }
         --window->travelling;
         window->fill();
+        // past a last counted page that the count fills, the next one is asked once it is in, as
+        // the reader would ask it once it had decoded this one
+        if (page == window->fullLast && window->next == page + 1 && !window->closed)
+            window->ask();
         co_return toListResult(parseJson(bytes).toObject());
     }
 };
 
 // Awaits every page still on its way and drops it, so that no request outlives the list.
-QCoro::Task<> drainPages(std::shared_ptr<PageWindow> window)
+QCoro::Task<> dropPages(std::shared_ptr<PageWindow> window)
 {
+    const bool closed = window->closed;
     window->closed = true;
     while (!window->pages.empty()) {
-        auto page = std::move(window->pages.front());
+        auto page = std::move(window->pages.front().task);
         window->pages.pop_front();
         try {
             co_await std::move(page);
         } catch (...) {
-            // the list has its outcome already
+            // the list has its outcome already, or the page is asked anew
         }
     }
+    window->closed = closed;
+}
+
+QCoro::Task<> drainPages(std::shared_ptr<PageWindow> window)
+{
+    window->closed = true;
+    co_await dropPages(window);
 }
 
 QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions options, int batch,
@@ -165,17 +193,35 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
     // The first page tells the page count; the pages after it travel a few at a time and are
     // taken in order. The server may cap perPage (0.22 answers 500): only a page shorter than
     // what it answered with is the last one, so a list that grew meanwhile is read on to its end.
+    // A list read before has its pages asked along with the first, as many as that read had.
     options.skipTotal = false;
     const QByteArray method = "GET";
     const auto url = listUrl(client, collection, 1, batch, options);
-    const auto firstBytes = co_await client->request(method, url);
+    const QString key = url.toString(QUrl::FullyEncoded);
+    const QPointer<PbClient> alive(client); // the client may end while pages are dropped
     auto window = std::make_shared<PageWindow>();
     window->client = client;
     window->collection = collection;
     window->options = options;
-    // the first page gave the count: the server need not count the table again for each page after it
+    // the first page gives the count: the server need not count the table again for each page after it
     window->options.skipTotal = true;
     window->batch = batch;
+    auto firstTask = client->request(method, url);
+    window->counted = client->pagesLastRead(key);
+    window->fill();
+    QByteArray firstBytes;
+    std::exception_ptr failure;
+    try {
+        firstBytes = co_await std::move(firstTask);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await drainPages(window);
+        std::rethrow_exception(failure);
+    }
+    window->firstIn = true;
+    window->counted = 0;
     const auto counted = countedPages(firstBytes);
     if (counted) { // on their way before the first page is decoded
         window->counted = *counted;
@@ -187,11 +233,17 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
         return count == 0 || count < answered;
     };
     const bool onlyOne = isLast(first, first.items.size());
+    // what the count makes of page n
+    const int total = first.totalItems, perPage = first.perPage > 0 ? first.perPage : batch;
+    const auto countedSize = [total, perPage](int n) {
+        return std::clamp(total - (n - 1) * perPage, 0, perPage);
+    };
     if (!counted && !onlyOne) {
         window->counted = first.totalPages;
         window->fill();
     }
-    std::exception_ptr failure;
+    if (window->counted > 1 && countedSize(window->counted) == perPage)
+        window->fullLast = window->counted;
     try {
         take(std::move(first.items));
     } catch (...) {
@@ -201,9 +253,12 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
         co_await drainPages(window);
         if (failure)
             std::rethrow_exception(failure);
+        if (alive)
+            alive->notePagesRead(key, 1);
         co_return;
     }
 
+    int read = 1; // pages with records
     try {
         for (;;) {
             window->fill();
@@ -211,11 +266,22 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
                 window->ask();
             auto pending = std::move(window->pages.front());
             window->pages.pop_front();
-            auto page = co_await std::move(pending);
+            auto page = co_await std::move(pending.task);
             const auto count = page.items.size();
             const bool last = isLast(page, count);
+            if (pending.early && (countedSize(pending.page) == 0 || count != countedSize(pending.page))) {
+                // the list changed before it was counted, or the page lies past the count: this
+                // page and those after it are asked anew
+                co_await dropPages(window);
+                if (!alive)
+                    throw ClientException(url, true, 0, {}, QStringLiteral("Request was cancelled"));
+                window->next = pending.page;
+                continue;
+            }
             if (last) // the pages after it are not needed
                 window->closed = true;
+            if (count > 0)
+                read = pending.page;
             take(std::move(page.items));
             if (last)
                 break;
@@ -226,6 +292,8 @@ QCoro::Task<> eachPage(PbClient *client, QString collection, QueryOptions option
     co_await drainPages(window);
     if (failure)
         std::rethrow_exception(failure);
+    if (alive)
+        alive->notePagesRead(key, read);
 }
 
 QCoro::Task<QList<RecordModel>> fullList(PbClient *client, QString collection, QueryOptions options,
@@ -484,6 +552,17 @@ PbClient::~PbClient()
     for (const auto &reply : replies)
         if (reply)
             reply->abort();
+}
+
+void PbClient::notePagesRead(const QString &firstPage, int pages)
+{
+    if (pages <= 1) {
+        m_pagesRead.remove(firstPage);
+        return;
+    }
+    if (m_pagesRead.size() >= 256 && !m_pagesRead.contains(firstPage))
+        m_pagesRead.clear(); // a guess only: the lists read since are remembered anew
+    m_pagesRead.insert(firstPage, pages);
 }
 
 void PbClient::expireSession()

@@ -4,6 +4,7 @@
 #include "core/pocketbase/record_model.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -150,6 +151,11 @@ public:
     // Requests sent and not yet answered.
     int pendingRequests() const { return int(m_inFlight.size()); }
 
+    // How many pages with records the last full read of a list had, by the address of its first
+    // page (0 when unknown): a read of the same list asks for that many along with the first.
+    int pagesLastRead(const QString &firstPage) const { return m_pagesRead.value(firstPage); }
+    void notePagesRead(const QString &firstPage, int pages);
+
     static QString encodePathSegment(const QString &segment);
     static QList<QPair<QString, QString>> toQuery(const QueryOptions &options);
 
@@ -161,6 +167,7 @@ private:
     void expireSession();
 
     QList<QPointer<QNetworkReply>> m_inFlight;
+    QHash<QString, int> m_pagesRead;
     bool m_closing = false;
     QUrl m_baseUrl;
     std::shared_ptr<AuthStore> m_authStore;

@@ -61,12 +61,31 @@ QList<QJsonObject> numberedArticles(const QString &prefix, int from, int to)
 
 // The full list of the articles named with the prefix, by sort order, on its way.
 QCoro::Task<> readNumbered(pb::PbClient &client, const QString &prefix,
-                           std::optional<QList<pb::RecordModel>> *list, std::exception_ptr *error)
+                           std::optional<QList<pb::RecordModel>> *list, std::exception_ptr *error,
+                           int batch = 1000)
 {
     pb::QueryOptions options;
     options.filter = pb::filter(QStringLiteral("name ~ {:p}"), {{QStringLiteral("p"), prefix}});
     options.sort = QStringLiteral("sort_order");
-    return detail::capture(client.collection(QStringLiteral("articles")).getFullList(options), list, error);
+    return detail::capture(client.collection(QStringLiteral("articles")).getFullList(options, batch), list,
+                           error);
+}
+
+int pageOf(const RecordedRequest &request)
+{
+    return QUrlQuery(QUrl(QString::fromUtf8(request.path))).queryItemValue(QStringLiteral("page")).toInt();
+}
+
+// A list read to its end: `size` articles by sort order from 1 on, each once.
+void expectNumbered(const std::optional<QList<pb::RecordModel>> &list, const std::exception_ptr &error,
+                    int size)
+{
+    if (error)
+        std::rethrow_exception(error);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), size);
+    for (int i = 0; i < list->size(); ++i)
+        ASSERT_EQ(list->at(i).getInt(QStringLiteral("sort_order")), i + 1) << "at " << i;
 }
 } // namespace
 
@@ -80,12 +99,7 @@ TEST(PbClient, AFullListThatGrowsWhileItsPagesTravelComesWholeAndInOrder)
     const auto prefix = unique(QStringLiteral("grow"));
     server.createRecords(QStringLiteral("articles"),
                          numberedArticles(prefix, 1, 1000)); // two full pages of 500
-    const auto pageOf = [](const RecordedRequest &request) {
-        return QUrlQuery(QUrl(QString::fromUtf8(request.path)))
-            .queryItemValue(QStringLiteral("page"))
-            .toInt();
-    };
-    proxy.holdWhen([&pageOf](const RecordedRequest &request) { return pageOf(request) == 2; });
+    proxy.holdWhen([](const RecordedRequest &request) { return pageOf(request) == 2; });
 
     std::optional<QList<pb::RecordModel>> list;
     std::exception_ptr error;
@@ -95,12 +109,7 @@ TEST(PbClient, AFullListThatGrowsWhileItsPagesTravelComesWholeAndInOrder)
     proxy.holdWhen({});
     proxy.releaseHeld();
     ASSERT_TRUE(waitFor([&] { return running.isReady(); }));
-    if (error)
-        std::rethrow_exception(error);
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->size(), 1700);
-    for (int i = 0; i < list->size(); ++i)
-        ASSERT_EQ(list->at(i).getInt(QStringLiteral("sort_order")), i + 1) << "at " << i;
+    ASSERT_NO_FATAL_FAILURE(expectNumbered(list, error, 1700));
 
     QList<int> pages;
     for (const auto &request : proxy.requests()) {
@@ -110,6 +119,61 @@ TEST(PbClient, AFullListThatGrowsWhileItsPagesTravelComesWholeAndInOrder)
         EXPECT_EQ(counted, pageOf(request) == 1) << request.path.constData();
     }
     EXPECT_EQ(pages, (QList<int>{1, 2, 3, 4}));
+}
+
+// A list read before has as many pages asked along with its first as that read had, and those may
+// show the list as it was before the first page counted it. A list that grew at its end or shrank
+// meanwhile still comes whole and in order, without records that are gone.
+TEST(PbClient, AListThatChangedSinceItsLastReadComesWholeAndInOrder)
+{
+    struct Case {
+        const char *name;
+        int before;  // in pages of 10
+        int added;   // at the end
+        int removed; // from the end
+    };
+    const Case cases[] = {
+        {"a short last page grows", 35, 20, 0},
+        {"full pages grow", 40, 5, 0},
+        {"shrinks", 35, 0, 20},
+        {"shrinks to its first page", 35, 0, 30},
+    };
+    auto &server = TestServer::shared();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingProxy proxy(QUrl(server.url()));
+        SignedInClient pb(QStringLiteral("dispatcher"), server, proxy.url());
+        const auto prefix = unique(QStringLiteral("again"));
+        server.createRecords(QStringLiteral("articles"), numberedArticles(prefix, 1, c.before));
+        std::optional<QList<pb::RecordModel>> list;
+        std::exception_ptr error;
+        auto running = readNumbered(*pb, prefix, &list, &error, 10);
+        ASSERT_TRUE(waitFor([&] { return running.isReady(); }));
+        ASSERT_NO_FATAL_FAILURE(expectNumbered(list, error, c.before));
+        const auto firstRead = *list;
+
+        // the second read's first page waits while its other pages are answered
+        proxy.clear();
+        proxy.holdWhen([](const RecordedRequest &request) { return pageOf(request) == 1; });
+        list.reset();
+        running = readNumbered(*pb, prefix, &list, &error, 10);
+        ASSERT_TRUE(waitFor([&] { return proxy.heldCount() == 1 && pb->pendingRequests() == 1; }));
+        ASSERT_GE(proxy.requests().size(), 4) << "pages 2 to 4 go along with the first";
+        if (c.added > 0)
+            server.createRecords(QStringLiteral("articles"),
+                                 numberedArticles(prefix, c.before + 1, c.before + c.added));
+        for (int i = c.before - c.removed; i < c.before; ++i)
+            ASSERT_EQ(server
+                          .admin("DELETE",
+                                 QStringLiteral("/api/collections/articles/records/") + firstRead.at(i).id())
+                          .status,
+                      204);
+        proxy.holdWhen({});
+        proxy.releaseHeld();
+        ASSERT_TRUE(waitFor([&] { return running.isReady(); }));
+        ASSERT_NO_FATAL_FAILURE(expectNumbered(list, error, c.before + c.added - c.removed));
+        EXPECT_EQ(pb->pendingRequests(), 0);
+    }
 }
 
 // A page after the first that the server refuses fails the whole list with the server's status, and
