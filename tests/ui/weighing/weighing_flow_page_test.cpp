@@ -341,7 +341,7 @@ TEST(WeighingFlowPage, TheCheckoutAfterAWeighOutShowsWhatTheWeighOutNamed)
     EXPECT_EQ(page->paymentMethod(), WeighingPaymentMethod::onAccount) << "no client yet";
 
     type(textOf(page, u"weight"_s), u"6,5"_s);
-    pick(page, u"customer"_s, u"eva"_s);
+    pick(page, u"customer"_s, u"kieswerk"_s);
     pick(page, u"material"_s, u"bauschutt"_s);
     ASSERT_EQ(page->materialId(), station.price);
     buttonOf(page, u"Wiegung speichern & Auftrag prüfen"_s)->click();
