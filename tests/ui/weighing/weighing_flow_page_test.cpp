@@ -14,6 +14,8 @@
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/presentation/pages/weighing_flow_page.h"
 #include "features/weighing/presentation/widgets/search_select_field.h"
+#include "features/weighing/presentation/widgets/steps/checkout_step.h"
+#include "features/weighing/presentation/widgets/steps/weigh_out_step.h"
 #include "integration/server/server_api.h"
 #include "support/drawn_text.h"
 #include "support/fake_scale.h"
@@ -168,6 +170,15 @@ void pick(WeighingFlowPage *page, const QString &key, const QString &typed)
     ASSERT_FALSE(field->selected().isNull()) << typed.toStdString();
 }
 
+// A vehicle of no registered client weighed in at 18.5 t; true once the weigh-out shows.
+bool weighInWithoutClient(WeighingFlowPage *page, const QString &plate)
+{
+    type(textOf(page, u"number_plate"_s), plate);
+    type(textOf(page, u"weight"_s), u"18,5"_s);
+    buttonOf(page, u"Einfahrt speichern"_s)->click();
+    return waitFor([&] { return page->step() == 1 && !page->isBusy(); }, 15000);
+}
+
 bool labelShown(QWidget *root, const QString &text)
 {
     for (auto *label : root->findChildren<QLabel *>())
@@ -316,6 +327,39 @@ TEST(WeighingFlowPage, OneWholeVisitFromTheScaleToTheReceiptAndItsEmail)
     EXPECT_TRUE(waitFor([&] { return route.top<WeighingPage>() != nullptr; }));
 }
 
+// The checkout is made while the weigh-out shows, before the operator names the client there: it
+// shows the client's payment and the weighing as the server stored it, and the weigh-out step goes.
+TEST(WeighingFlowPage, TheCheckoutAfterAWeighOutShowsWhatTheWeighOutNamed)
+{
+    Station station;
+    ASSERT_TRUE(station.server.ok());
+    FlowRoute route(station.server);
+    WeighingFlowPage *page = route.openVisit();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(weighInWithoutClient(page, u"B-CX 8"_s));
+    settle();
+    EXPECT_EQ(page->paymentMethod(), WeighingPaymentMethod::onAccount) << "no client yet";
+
+    type(textOf(page, u"weight"_s), u"6,5"_s);
+    pick(page, u"customer"_s, u"kieswerk"_s);
+    pick(page, u"material"_s, u"bauschutt"_s);
+    ASSERT_EQ(page->materialId(), station.price);
+    buttonOf(page, u"Wiegung speichern & Auftrag prüfen"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 2 && !page->isBusy(); }, 15000));
+
+    EXPECT_EQ(page->paymentMethod(), WeighingPaymentMethod::cash);
+    EXPECT_TRUE(buttonOf(page, u"Zahlung simulieren & Wiegeschein erstellen"_s))
+        << "the cash client's payment";
+    EXPECT_TRUE(textOf(page, u"cash_given"_s) && textOf(page, u"cash_given"_s)->isVisible());
+    EXPECT_TRUE(labelShown(page, u"B-CX 8 · Kieswerk Nord"_s));
+    EXPECT_TRUE(labelShown(page, u"Annahme · 18.500 t → 6.500 t · Material: 12.000 t"_s));
+    EXPECT_TRUE(labelShown(page, u"Gesamt: "_s));
+    EXPECT_TRUE(buttonOf(page, u"Weiteres Material · gleicher Auftrag"_s));
+    ASSERT_TRUE(waitFor([&] { return page->findChildren<WeighOutStep *>().isEmpty(); }))
+        << "the weigh-out step is gone once the checkout is painted";
+    EXPECT_EQ(page->findChildren<CheckoutStep *>().size(), 1);
+}
+
 TEST(WeighingFlowPage, ACancelNeedsAReasonAndLeavesOnlyTheNotice)
 {
     Station station;
@@ -323,10 +367,7 @@ TEST(WeighingFlowPage, ACancelNeedsAReasonAndLeavesOnlyTheNotice)
     FlowRoute route(station.server);
     WeighingFlowPage *page = route.openVisit();
     ASSERT_TRUE(page);
-    type(textOf(page, u"number_plate"_s), u"B-CX 7"_s);
-    type(textOf(page, u"weight"_s), u"18,5"_s);
-    buttonOf(page, u"Einfahrt speichern"_s)->click();
-    ASSERT_TRUE(waitFor([&] { return page->step() == 1 && !page->isBusy(); }, 15000));
+    ASSERT_TRUE(weighInWithoutClient(page, u"B-CX 7"_s));
     EXPECT_FALSE(buttonOf(page, u"Weiteres Material · gleicher Auftrag"_s)) << "not for a weighed-in record";
 
     buttonOf(page, u"Vorgang stornieren"_s)->click();

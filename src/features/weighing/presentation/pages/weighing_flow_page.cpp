@@ -302,40 +302,38 @@ void WeighingFlowPage::build()
 {
     QWidget *focused = QApplication::focusWidget();
     const bool hadFocus = focused && m_formHolder->isAncestorOf(focused);
+    dropLeaving();
     if (m_form) {
+        // hidden now, gone once the new step is painted
         m_form->hide();
-        m_form->deleteLater();
+        m_leaving.append(m_form);
     }
+    m_form = nullptr;
     m_step = nullptr;
+    const auto &current = m_cubit->currentRecord();
+    const bool cancelled = current && current->status == WeighingStatus::cancelled;
+    const bool weighingOut = m_synced && !cancelled && m_draft.step == 1 && !m_draft.correcting;
+    const bool checkout = m_synced && !cancelled && m_draft.step == 2;
+    if (m_prepared && !checkout && !weighingOut)
+        dropPrepared();
     if (!m_synced)
         return;
-    m_form = new Form;
-    m_formLayout->addWidget(m_form);
-    QVBoxLayout *column = m_form->column();
-    column->setSpacing(12);
 
-    const auto &current = m_cubit->currentRecord();
-    if (current && current->status == WeighingStatus::cancelled) {
-        column->addWidget(stepparts::noticeLabel(u"Dieser Vorgang wurde storniert."_s));
+    if (checkout && m_prepared) {
+        m_form = m_prepared;
+        m_step = m_preparedStep;
+        m_prepared = nullptr;
+        m_preparedStep = nullptr;
     } else {
-        const VisitStepContext context{*m_cubit, m_draft, *m_form, m_settings, m_scale};
-        // made inside the form, whose fields must lie within it
-        switch (m_draft.step) {
-        case 0:
-            m_step = m_draft.quantityMode ? static_cast<VisitStep *>(new QuantityStep(context, m_form))
-                                          : new WeighInStep(context, m_weighings, m_form);
-            break;
-        case 1:
-            m_step = new WeighOutStep(context, m_form);
-            break;
-        case 2:
-            m_step = new CheckoutStep(context, m_form);
-            break;
-        default:
-            m_step = new ReceiptStep(context, *m_mail, m_form);
-            break;
+        m_form = newForm();
+        if (cancelled) {
+            m_form->column()->addWidget(stepparts::noticeLabel(u"Dieser Vorgang wurde storniert."_s));
+        } else {
+            m_step = makeStep(m_draft.step, m_form);
+            m_form->column()->addWidget(m_step);
         }
-        column->addWidget(m_step);
+    }
+    if (m_step) {
         connect(m_step, &VisitStep::busyChanged, this, &WeighingFlowPage::applyBusy);
         connect(m_step, &VisitStep::rebuildRequested, this, &WeighingFlowPage::build);
         connect(m_step, &VisitStep::correctionRequested, this, &WeighingFlowPage::editRecord);
@@ -343,9 +341,84 @@ void WeighingFlowPage::build()
         m_step->refresh();
     }
     applyBusy();
+    m_form->installEventFilter(this);
     m_form->show(); // at once, not on the next turn of the event loop
     if (hadFocus && m_step && m_step->saveButton())
         m_step->saveButton()->setFocus();
+    if (weighingOut && !m_prepared)
+        QTimer::singleShot(0, this, &WeighingFlowPage::prepareCheckout);
+}
+
+Form *WeighingFlowPage::newForm()
+{
+    auto *form = new Form;
+    form->hide(); // shown when its step is ready
+    m_formLayout->addWidget(form);
+    // the width it gets, so that it is not first laid out at a width of its own
+    form->resize(m_formHolder->contentsRect().width(), form->height());
+    form->column()->setSpacing(12);
+    return form;
+}
+
+// Made inside the form, whose fields must lie within it.
+VisitStep *WeighingFlowPage::makeStep(int step, Form *form)
+{
+    const VisitStepContext context{*m_cubit, m_draft, *form, m_settings, m_scale};
+    switch (step) {
+    case 0:
+        return m_draft.quantityMode ? static_cast<VisitStep *>(new QuantityStep(context, form))
+                                    : new WeighInStep(context, m_weighings, form);
+    case 1:
+        return new WeighOutStep(context, form);
+    case 2:
+        return new CheckoutStep(context, form);
+    default:
+        return new ReceiptStep(context, *m_mail, form);
+    }
+}
+
+// While the weigh-out shows, its checkout is made, styled and measured for the body's width, out of
+// sight: after the weigh-out's answer only the visit's records are left to show. Measuring the
+// step's wrapped texts was most of the time between that answer and the painted checkout.
+void WeighingFlowPage::prepareCheckout()
+{
+    if (m_prepared || !m_step || m_draft.step != 1 || m_draft.correcting)
+        return;
+    Form *form = newForm();
+    VisitStep *step = makeStep(2, form);
+    form->column()->addWidget(step);
+    form->ensurePolished();
+    form->resize(form->width(), qMax(1, form->heightForWidth(form->width())));
+    form->layout()->activate();
+    m_prepared = form;
+    m_preparedStep = step;
+}
+
+void WeighingFlowPage::dropPrepared()
+{
+    if (m_prepared)
+        m_prepared->deleteLater();
+    m_prepared = nullptr;
+    m_preparedStep = nullptr;
+}
+
+void WeighingFlowPage::dropLeaving()
+{
+    for (const auto &form : std::as_const(m_leaving))
+        if (form)
+            form->deleteLater();
+    m_leaving.clear();
+}
+
+bool WeighingFlowPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // the steps left behind go on the turn after the shown one is first painted
+    if (event->type() == QEvent::Paint && watched == m_form.data()) {
+        m_form->removeEventFilter(this);
+        if (!m_leaving.isEmpty())
+            QTimer::singleShot(0, this, &WeighingFlowPage::dropLeaving);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WeighingFlowPage::editRecord()

@@ -61,10 +61,18 @@ public:
     // The receipt preview once its PDF is shown, else null.
     PdfPreview *receiptPreview() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onState();
     void sync();
     void build();
+    Form *newForm();
+    VisitStep *makeStep(int step, Form *form);
+    void prepareCheckout();
+    void dropPrepared();
+    void dropLeaving();
     void applyBusy();
     void close();
     void editRecord();
@@ -94,4 +102,9 @@ private:
     QVBoxLayout *m_formLayout;
     QPointer<Form> m_form;
     QPointer<VisitStep> m_step;
+    // the checkout made ahead while the weigh-out shows
+    QPointer<Form> m_prepared;
+    QPointer<VisitStep> m_preparedStep;
+    // forms of earlier steps, hidden until the shown one is painted
+    QList<QPointer<Form>> m_leaving;
 };

@@ -66,56 +66,59 @@ QWidget *recordCard(const WeighingRecordModel &record)
 
 CheckoutStep::CheckoutStep(const VisitStepContext &context, QWidget *parent) : VisitStep(context, parent)
 {
-    double total = 0;
-    try {
-        total = cubit().totalGross();
-    } catch (const WeighingFormatError &error) {
-        column()->addWidget(noticeLabel(error.message(), true));
-        return;
-    }
-    column()->addWidget(headingBlock(u"3. Abrechnung prüfen"_s,
-                                     u"Weitere Materialien können demselben Auftrag hinzugefügt werden. "
-                                     u"Rechnungskunden erhalten zunächst nur einen Wiegeschein."_s));
-    column()->addWidget(
+    m_failure = noticeLabel({}, true);
+    m_failure->hide();
+    column()->addWidget(m_failure);
+    // shown unless the visit's lines cannot be summed, in place of the failure
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(column()->spacing());
+    column()->addWidget(body);
+    m_body = body;
+
+    layout->addWidget(headingBlock(u"3. Abrechnung prüfen"_s,
+                                   u"Weitere Materialien können demselben Auftrag hinzugefügt werden. "
+                                   u"Rechnungskunden erhalten zunächst nur einen Wiegeschein."_s));
+    layout->addWidget(
         noticeLabel(u"Testbetrieb: Bar- und Kartenzahlungen werden nur simuliert. Es erfolgt keine "
                     u"Abbuchung. „Auf Rechnung“ erstellt einen Wiegeschein für die spätere "
                     u"Sammelabrechnung, noch keine Rechnung."_s));
-    const auto &records = cubit().records();
-    if (!records.isEmpty()) {
-        auto *title = new WrapLabel(records.front().numberPlate + u" · "_s + records.front().clientDisplay());
-        title->setProperty("textStyle", "titleLarge");
-        column()->addWidget(title);
-    }
-    column()->addWidget(recordActions());
-    for (const auto &record : records)
-        column()->addWidget(recordCard(record));
-    auto *sums = new WrapLabel(u"Netto: "_s + money(cubit().totalNet()) + u"   ·   MwSt.: "_s +
-                               money(cubit().totalTax()));
-    column()->addWidget(sums);
-    auto *gross = new QLabel(u"Gesamt: "_s + money(total));
-    gross->setProperty("textStyle", "headlineSmall");
-    column()->addWidget(gross);
+    m_title = new WrapLabel;
+    m_title->setProperty("textStyle", "titleLarge");
+    layout->addWidget(m_title);
+    layout->addWidget(recordActions());
+    auto *cards = new QWidget;
+    auto *cardsLayout = new QVBoxLayout(cards);
+    cardsLayout->setContentsMargins(0, 0, 0, 0);
+    cardsLayout->setSpacing(column()->spacing());
+    layout->addWidget(cards);
+    m_cards = cards;
+    m_sums = new WrapLabel;
+    layout->addWidget(m_sums);
+    m_gross = new QLabel;
+    m_gross->setProperty("textStyle", "headlineSmall");
+    layout->addWidget(m_gross);
 
     auto *paymentLabel = new QLabel(u"Zahlungsart"_s);
     paymentLabel->setProperty("textStyle", "labelLarge");
-    column()->addWidget(paymentLabel);
+    layout->addWidget(paymentLabel);
     auto *payment = new QComboBox;
     payment->setAccessibleName(u"Zahlungsart"_s);
     for (const auto method : weighingPaymentMethods)
         payment->addItem(weighingPaymentMethodLabel(method), static_cast<int>(method));
-    payment->setCurrentIndex(payment->findData(static_cast<int>(draft().paymentMethod)));
     connect(payment, &QComboBox::activated, this, [this, payment](int index) {
         draft().paymentMethod = static_cast<WeighingPaymentMethod>(payment->itemData(index).toInt());
         refresh();
     });
     m_payment = payment;
-    column()->addWidget(leftAligned(payment));
+    layout->addWidget(leftAligned(payment));
 
     auto *cash = new QWidget;
     auto *cashLayout = new QVBoxLayout(cash);
     cashLayout->setContentsMargins(0, 0, 0, 0);
     cashLayout->setSpacing(8);
-    column()->addWidget(cash);
+    layout->addWidget(cash);
     auto *given = textField(VisitDraft::cash, u"cash_given"_s, u"Gegebener Betrag – Simulation (€)"_s);
     given->setValidators({[this](const QVariant &value) -> std::optional<QString> {
         const double due = cubit().totalGross();
@@ -128,6 +131,7 @@ CheckoutStep::CheckoutStep(const VisitStepContext &context, QWidget *parent) : V
     form().registerField(given);
     m_change = new QLabel;
     m_change->setProperty("successText", true);
+    m_change->hide();
     cashLayout->addWidget(m_change);
     auto *exact = button(u"Passend gegeben"_s, {}, "text");
     connect(exact, &QPushButton::clicked, this, [this] {
@@ -140,29 +144,64 @@ CheckoutStep::CheckoutStep(const VisitStepContext &context, QWidget *parent) : V
     auto *saveButton = button({}, u"receipt_long"_s, "filled");
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     setSave(saveButton);
-    column()->addWidget(leftAligned(saveButton));
-    m_built = true;
+    layout->addWidget(leftAligned(saveButton));
+    showPayment();
 }
 
 void CheckoutStep::refresh()
 {
     VisitStep::refresh();
-    if (!m_built)
+    // the step may have been made before the draft last changed
+    setText(VisitDraft::cash, draft().texts[VisitDraft::cash]);
+    double total = 0;
+    try {
+        total = cubit().totalGross();
+    } catch (const WeighingFormatError &error) {
+        setNotice(m_failure, error.message());
+        showIf(m_body, false);
         return;
-    const auto method = draft().paymentMethod;
-    m_payment->setCurrentIndex(m_payment->findData(static_cast<int>(method)));
-    m_cashBlock->setVisible(method == WeighingPaymentMethod::cash);
-    const double total = cubit().totalGross();
+    }
+    showIf(m_failure, false);
+    showIf(m_body, true);
+    showRecords();
+    m_sums->setText(u"Netto: "_s + money(cubit().totalNet()) + u"   ·   MwSt.: "_s +
+                    money(cubit().totalTax()));
+    m_gross->setText(u"Gesamt: "_s + money(total));
+    showPayment();
     const auto given = number(draft().texts[VisitDraft::cash]);
     if (given && std::isfinite(*given) && *given >= total)
         setNotice(m_change, u"Rückgeld (simuliert): "_s + money(WeighingCalculation::money(*given - total)));
     else
         setNotice(m_change, {});
+}
+
+// What follows from the draft alone.
+void CheckoutStep::showPayment()
+{
+    const auto method = draft().paymentMethod;
+    m_payment->setCurrentIndex(m_payment->findData(static_cast<int>(method)));
+    showIf(m_cashBlock, method == WeighingPaymentMethod::cash);
     const QString text = method == WeighingPaymentMethod::onAccount
                              ? u"Wiegeschein speichern · später abrechnen"_s
                              : u"Zahlung simulieren & Wiegeschein erstellen"_s;
     saveButton()->setText(withoutMnemonic(text));
     saveButton()->setAccessibleName(text);
+}
+
+// The cards are made anew only when the visit's records changed, not at each keystroke.
+void CheckoutStep::showRecords()
+{
+    const auto &records = cubit().records();
+    if (m_shown == records)
+        return;
+    m_shown = records;
+    qDeleteAll(m_cards->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    for (const auto &record : records)
+        m_cards->layout()->addWidget(recordCard(record));
+    showIf(m_cards, !records.isEmpty());
+    if (!records.isEmpty())
+        m_title->setText(records.front().numberPlate + u" · "_s + records.front().clientDisplay());
+    showIf(m_title, !records.isEmpty());
 }
 
 void CheckoutStep::save()

@@ -35,7 +35,13 @@ void setNotice(QLabel *label, const QString &text)
     if (!label)
         return;
     label->setText(text);
-    label->setVisible(!text.isEmpty());
+    showIf(label, !text.isEmpty());
+}
+
+void showIf(QWidget *widget, bool shown)
+{
+    if (widget->isHidden() == shown)
+        widget->setVisible(shown);
 }
 
 QWidget *headingBlock(const QString &title, const QString &text)

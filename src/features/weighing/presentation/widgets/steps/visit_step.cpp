@@ -413,15 +413,21 @@ QWidget *VisitStep::recordActions()
     auto *cancel = button(u"Vorgang stornieren"_s, u"cancel"_s, "outlined");
     connect(cancel, &QPushButton::clicked, this, [this] { askCancel(); });
     flow->addWidget(cancel);
-    m_actions = {edit, cancel};
-    const auto &current = cubit().currentRecord();
-    if (current && current->status == WeighingStatus::completed && !current->isQuantity()) {
-        auto *more = button(u"Weiteres Material · gleicher Auftrag"_s, u"add"_s, "outlined");
-        connect(more, &QPushButton::clicked, this, [this] { launch(cubit().continueVisit()); });
-        flow->addWidget(more);
-        m_actions.append(more);
-    }
+    // shown by refresh() for a completed weighing, as the record may still change
+    auto *more = button(u"Weiteres Material · gleicher Auftrag"_s, u"add"_s, "outlined");
+    connect(more, &QPushButton::clicked, this, [this] { launch(cubit().continueVisit()); });
+    flow->addWidget(more);
+    m_more = more;
+    m_actions = {edit, cancel, more};
+    showMore();
     return row;
+}
+
+void VisitStep::showMore()
+{
+    const auto &current = cubit().currentRecord();
+    if (m_more)
+        showIf(m_more, current && current->status == WeighingStatus::completed && !current->isQuantity());
 }
 
 void VisitStep::askCancel()
@@ -485,6 +491,7 @@ QCoro::Task<> VisitStep::readScale()
 
 void VisitStep::refresh()
 {
+    showMore();
     if (m_client) {
         const auto c = client();
         m_client->setSelected(c ? QVariant(c->id) : QVariant());

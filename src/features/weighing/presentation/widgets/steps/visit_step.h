@@ -106,6 +106,7 @@ private:
     SearchSelectField *remakePick(QPointer<SearchSelectField> &field, QWidget *slot, const QString &key,
                                   const QString &label, bool required);
     void refreshSitePick();
+    void showMore();
     void chooseClient(const QVariant &id);
     void askCancel();
     QCoro::Task<> readScale();
@@ -118,6 +119,6 @@ private:
     QPointer<SearchSelectField> m_client, m_site, m_material;
     QPointer<QWidget> m_siteSlot, m_materialSlot;
     QString m_siteContext, m_materialContext;
-    QPointer<QPushButton> m_save, m_scaleButton;
+    QPointer<QPushButton> m_save, m_scaleButton, m_more;
     QList<QPointer<QPushButton>> m_actions;
 };
