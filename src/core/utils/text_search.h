@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 // What a list's search keeps: every item for an empty query; otherwise the items of which one of
 // the texts that textsOf gives, lower-cased, contains the lower-cased query. The query is not
@@ -22,3 +24,30 @@ QList<T> keepMatching(const QList<T> &items, const QString &query, Texts textsOf
     }
     return kept;
 }
+
+// The same search over one long loaded list, for a list where lower-casing every record on every
+// keystroke is felt: each record's texts are lower-cased once, at the first query, and a query that
+// holds the last one (typing on) looks only among what the last one kept. It keeps what keepMatching
+// keeps, as ascending places in the list.
+class ListSearch
+{
+public:
+    ListSearch() = default;
+    // textsOf(place) gives the texts of the record at that place, for places 0..size-1.
+    ListSearch(qsizetype size, std::function<QStringList(qsizetype)> textsOf);
+
+    QList<qsizetype> matching(const QString &query);
+
+private:
+    void lowerAll();
+    bool holds(qsizetype place, const QString &needle) const;
+
+    qsizetype m_size = 0;
+    std::function<QStringList(qsizetype)> m_textsOf;
+    bool m_lowered = false;
+    QString m_text;                // every record's lower-cased texts one after the other
+    QList<qsizetype> m_textStarts; // where each text starts in m_text, and where the last one ends
+    QList<qsizetype> m_firstTexts; // each record's first text in m_textStarts, and one past the last
+    std::optional<QString> m_lastNeedle;
+    QList<qsizetype> m_lastKept;
+};

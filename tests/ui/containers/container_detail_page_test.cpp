@@ -145,6 +145,8 @@ TEST(ContainerDetailPageTest, ADeleteWaitsForTheServerThenClosesAndTheListReload
     ASSERT_TRUE(waitFor([&] { return f.detailPage() == nullptr; }));
     EXPECT_EQ(f.containerRequests("DELETE").size(), 1);
     ASSERT_TRUE(f.waitIdle());
+    // the reloaded list's models are made on the worker after its last page has come
+    EXPECT_TRUE(waitFor([&] { return rowOf() < 0; }));
     for (const auto &c : list->containers())
         EXPECT_NE(c.id, container.id);
 }

@@ -102,6 +102,8 @@ TEST(OfferListRules, FiltersSearchAndInboxNarrowInLoadedOrder)
         {"search then inbox", {}, {}, u"dach"_s, OfferInbox::review, {}},
     };
     OfferListLoaded loaded = loadedList();
+    // one search through every case, as the page keeps it while the filters and the query change
+    ListSearch kept = offerSearch(loaded.offers);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         loaded.statusFilter = c.status;
@@ -110,6 +112,10 @@ TEST(OfferListRules, FiltersSearchAndInboxNarrowInLoadedOrder)
         for (const qsizetype index : shownOfferIndexes(loaded, c.query, c.inbox, c.userId))
             shown.append(loaded.offers.at(index).id);
         EXPECT_EQ(shown, c.shown);
+        QStringList shownByKept;
+        for (const qsizetype index : shownOfferIndexes(loaded, kept, c.query, c.inbox, c.userId))
+            shownByKept.append(loaded.offers.at(index).id);
+        EXPECT_EQ(shownByKept, c.shown);
         if (c.query.isEmpty() && c.inbox == OfferInbox::all) {
             QStringList filtered;
             for (const auto &o : loaded.filteredOffers())

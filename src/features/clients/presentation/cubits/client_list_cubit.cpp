@@ -2,24 +2,24 @@
 
 #include "features/clients/data/repositories/client_repository.h"
 
-QList<ClientModel> shownClients(const QList<ClientModel> &clients, ClientFilter filter, const QString &query)
+ListSearch clientSearch(const QList<ClientModel> &clients)
 {
-    if (filter == ClientFilter::all && query.isEmpty())
-        return clients; // shared, not copied client by client: the whole list on every open
-    const QString needle = query.toLower();
-    QList<ClientModel> kept;
-    for (const auto &client : clients) {
-        if (filter == ClientFilter::business && !client.isCompany)
-            continue;
-        if (filter == ClientFilter::private_ && client.isCompany)
-            continue;
-        if (!needle.isEmpty() && !client.displayName().toLower().contains(needle) &&
-            !client.companyName.toLower().contains(needle) && !client.city.toLower().contains(needle) &&
-            !client.street.toLower().contains(needle))
-            continue;
-        kept.append(client);
-    }
-    return kept;
+    return ListSearch(clients.size(), [clients](qsizetype place) {
+        const ClientModel &client = clients.at(place);
+        return QStringList{client.displayName(), client.companyName, client.city, client.street};
+    });
+}
+
+QList<qsizetype> shownClientPlaces(const QList<ClientModel> &clients, ListSearch &search, ClientFilter filter,
+                                   const QString &query)
+{
+    QList<qsizetype> places = search.matching(query);
+    if (filter == ClientFilter::all)
+        return places;
+    const bool companies = filter == ClientFilter::business;
+    places.removeIf(
+        [&clients, companies](qsizetype place) { return clients.at(place).isCompany != companies; });
+    return places;
 }
 
 ClientCounts countClients(const QList<ClientModel> &clients)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/state/cubit.h"
+#include "core/utils/text_search.h"
 #include "features/shared/data/models/client_model.h"
 
 #include <QList>
@@ -32,10 +33,13 @@ using ClientListState = std::variant<ClientListInitial, ClientListLoading, Clien
 // The list page's filter chips.
 enum class ClientFilter { all, business, private_ };
 
-// What the list and the map show: the filter first, then the search. An empty query keeps
-// everyone; otherwise the query, lower-cased but not trimmed, must occur in the lower-cased
-// display name, company name, city or street. The order stays.
-QList<ClientModel> shownClients(const QList<ClientModel> &clients, ClientFilter filter, const QString &query);
+// The search of a loaded list: a query, lower-cased but not trimmed, must occur in the lower-cased
+// display name, company name, city or street.
+ListSearch clientSearch(const QList<ClientModel> &clients);
+// What the list and the map show, as places in clients: the filter and the search of clients (an
+// empty query keeps everyone). The order stays.
+QList<qsizetype> shownClientPlaces(const QList<ClientModel> &clients, ListSearch &search, ClientFilter filter,
+                                   const QString &query);
 
 // The chip counts, over the whole loaded list (they ignore the search).
 struct ClientCounts {

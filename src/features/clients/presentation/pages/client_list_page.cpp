@@ -16,7 +16,6 @@
 
 #include <QStackedWidget>
 #include <QTabBar>
-#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +63,7 @@ ClientListPage::ClientListPage(std::shared_ptr<ClientListCubit> cubit, Router &r
 
     connect(frame->tabs(), &QTabBar::currentChanged, this, [this](int index) {
         if (index == 1 && m_mapStale) {
-            m_map->setClients(m_shown);
+            m_map->setClients(shown());
             m_mapStale = false;
         }
     });
@@ -73,14 +72,24 @@ ClientListPage::ClientListPage(std::shared_ptr<ClientListCubit> cubit, Router &r
         showFiltered();
     });
     connect(m_cards, &FilteredCardList::tapped, this, [this](int row) {
-        if (row >= 0 && row < m_shown.size())
-            openClient(m_shown.at(row), true);
+        const auto &places = m_cards->shownPlaces();
+        if (row >= 0 && row < places.size())
+            openClient(m_clients.at(places.at(row)), true);
     });
     connect(m_map, &ClientMapTab::clientTapped, this,
             [this](const ClientModel &client) { openClient(client, false); });
 
     connect(m_cubit.get(), &CubitBase::changed, this, &ClientListPage::render);
     render();
+}
+
+QList<ClientModel> ClientListPage::shown() const
+{
+    QList<ClientModel> clients;
+    clients.reserve(m_cards->shownPlaces().size());
+    for (const qsizetype place : m_cards->shownPlaces())
+        clients.append(m_clients.at(place));
+    return clients;
 }
 
 FilterChip *ClientListPage::chip(ClientFilter filter) const
@@ -119,19 +128,21 @@ void ClientListPage::showFiltered()
         m_chips[i]->setAccessibleName(labels[i]);
     }
 
-    m_shown = shownClients(loaded->clients, m_filter, m_query);
+    m_clients = loaded->clients;
+    // the cards made and the search texts lowered stay while the same list is shown
+    const bool same = m_cards->setRecords(
+        m_clients, [this](qsizetype place) { return clientRow(m_clients.at(place)).card; });
+    if (!same)
+        m_clientSearch = clientSearch(m_clients);
+    QList<qsizetype> places = shownClientPlaces(m_clients, m_clientSearch, m_filter, m_query);
     QList<QVariant> ids;
-    ids.reserve(m_shown.size());
-    for (const auto &client : std::as_const(m_shown))
-        ids.append(client.id);
-    QList<qsizetype> places(m_shown.size());
-    std::iota(places.begin(), places.end(), qsizetype(0));
-    // the cards are made as the list lays them out: the first screenful does not wait for the rest
-    m_cards->setRecords(m_shown, [this](qsizetype place) { return clientRow(m_shown.at(place)).card; });
+    ids.reserve(places.size());
+    for (const qsizetype place : std::as_const(places))
+        ids.append(m_clients.at(place).id);
     m_cards->showPlaces(std::move(places), std::move(ids));
     // The map is redrawn when it is on screen; thousands of tags per keystroke would be wasted.
     if (m_tabs->currentWidget() == m_map) {
-        m_map->setClients(m_shown);
+        m_map->setClients(shown());
         m_mapStale = false;
     } else {
         m_mapStale = true;

@@ -32,7 +32,8 @@ public:
     CardListView *listView() const { return m_list; }
     ClientMapTab *mapTab() const { return m_map; }
     bool listShowsEmpty() const;
-    const QList<ClientModel> &shown() const { return m_shown; }
+    // The clients the list shows, in its order.
+    QList<ClientModel> shown() const;
 
 private:
     void render();
@@ -54,6 +55,7 @@ private:
     ClientMapTab *m_map;
     ClientFilter m_filter = ClientFilter::all;
     QString m_query;
-    QList<ClientModel> m_shown;
+    QList<ClientModel> m_clients; // the loaded list the cards and the search were made for
+    ListSearch m_clientSearch;
     bool m_mapStale = true;
 };

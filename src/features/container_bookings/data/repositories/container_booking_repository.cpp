@@ -1,9 +1,6 @@
 #include "features/container_bookings/data/repositories/container_booking_repository.h"
 
 #include "core/pocketbase/filter.h"
-#include "core/pocketbase/page_reader.h"
-#include "core/pocketbase/related_models.h"
-#include "core/state/serial_work.h"
 #include "core/utils/date_utils.h"
 
 using namespace Qt::StringLiterals;
@@ -25,25 +22,7 @@ QCoro::Task<QList<ContainerBookingModel>> ContainerBookingRepository::getAll() c
     auto options = expanded();
     options.sort = u"-created"_s;
     options.skipTotal = true;
-    // Thousands of expanded bookings: each page is made into bookings on the worker while the next
-    // ones travel and arrive.
-    struct Made {
-        QList<ContainerBookingModel> bookings;
-        pb::RelatedModels related;
-    };
-    auto made = std::make_shared<Made>();
-    SerialWork work;
-    std::function<void(QList<pb::RecordModel> &&)> take = [&work, made](QList<pb::RecordModel> &&page) {
-        work.add([made, records = std::move(page)] {
-            made->bookings.reserve(made->bookings.size() + records.size());
-            for (const auto &record : records)
-                made->bookings.append(ContainerBookingModel::fromRecord(record, &made->related));
-        });
-    };
-    co_await pb::forEachPage(pb(), bookingsCollection, options, std::move(take));
-    co_await pb::finishedWork(pb(), work.done());
-    QList<ContainerBookingModel> bookings = std::move(made->bookings);
-    co_return bookings;
+    return pb::fullListOf<ContainerBookingModel>(pb(), bookingsCollection, options);
 }
 
 QCoro::Task<ContainerBookingModel> ContainerBookingRepository::create(QJsonObject body) const

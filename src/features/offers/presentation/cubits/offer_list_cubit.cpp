@@ -10,13 +10,17 @@ bool offerMatchesFilters(const OfferModel &offer, std::optional<OfferStatus> sta
     return (!status || offer.status == *status) && (!documentType || offer.documentType == *documentType);
 }
 
-bool offerMatchesSearch(const OfferModel &offer, const QString &query)
+ListSearch offerSearch(const QList<OfferModel> &offers)
 {
-    if (query.isEmpty())
-        return true;
-    const QString needle = query.toLower();
-    return (offer.title && offer.title->toLower().contains(needle)) ||
-           (offer.expandedClient && offer.expandedClient->displayName().toLower().contains(needle));
+    return ListSearch(offers.size(), [offers](qsizetype place) {
+        const OfferModel &offer = offers.at(place);
+        QStringList texts;
+        if (offer.title)
+            texts.append(*offer.title);
+        if (offer.expandedClient)
+            texts.append(offer.expandedClient->displayName());
+        return texts;
+    });
 }
 
 bool offerInInbox(const OfferModel &offer, OfferInbox inbox, const QString &userId)
@@ -46,17 +50,23 @@ QList<OfferModel> OfferListLoaded::filteredOffers() const
     return kept;
 }
 
+QList<qsizetype> shownOfferIndexes(const OfferListLoaded &loaded, ListSearch &search, const QString &query,
+                                   OfferInbox inbox, const QString &userId)
+{
+    QList<qsizetype> shown = search.matching(query);
+    shown.removeIf([&](qsizetype i) {
+        const OfferModel &offer = loaded.offers.at(i);
+        return !offerMatchesFilters(offer, loaded.statusFilter, loaded.documentTypeFilter) ||
+               !offerInInbox(offer, inbox, userId);
+    });
+    return shown;
+}
+
 QList<qsizetype> shownOfferIndexes(const OfferListLoaded &loaded, const QString &query, OfferInbox inbox,
                                    const QString &userId)
 {
-    QList<qsizetype> shown;
-    for (qsizetype i = 0; i < loaded.offers.size(); ++i) {
-        const OfferModel &offer = loaded.offers.at(i);
-        if (offerMatchesFilters(offer, loaded.statusFilter, loaded.documentTypeFilter) &&
-            offerMatchesSearch(offer, query) && offerInInbox(offer, inbox, userId))
-            shown.append(i);
-    }
-    return shown;
+    ListSearch search = offerSearch(loaded.offers);
+    return shownOfferIndexes(loaded, search, query, inbox, userId);
 }
 
 OfferListCubit::OfferListCubit(std::shared_ptr<OfferRepository> repository)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/state/cubit.h"
+#include "core/utils/text_search.h"
 #include "features/shared/data/models/offer_model.h"
 
 #include <QList>
@@ -47,13 +48,17 @@ enum class OfferInbox {
 // Whether the offer passes the status filter and the document-type filter (absent: any).
 bool offerMatchesFilters(const OfferModel &offer, std::optional<OfferStatus> status,
                          std::optional<DocumentType> documentType);
-// The empty query keeps every offer; otherwise the lower-cased query (blanks kept) must occur in
-// the lower-cased title or in the expanded client's display name. An offer with neither is dropped.
-bool offerMatchesSearch(const OfferModel &offer, const QString &query);
+// The search of a loaded list: the empty query keeps every offer; otherwise the lower-cased query
+// (blanks kept) must occur in the lower-cased title or in the expanded client's display name. An
+// offer with neither is dropped.
+ListSearch offerSearch(const QList<OfferModel> &offers);
 // userId: the signed-in user's id; nobody signed in (empty) has nothing assigned.
 bool offerInInbox(const OfferModel &offer, OfferInbox inbox, const QString &userId);
-// What the list shows, as places in loaded.offers: the filters, then the search, then the inbox,
-// in the loaded order.
+// What the list shows, as places in loaded.offers: the filters, the search (offerSearch of
+// loaded.offers) and the inbox, in the loaded order.
+QList<qsizetype> shownOfferIndexes(const OfferListLoaded &loaded, ListSearch &search, const QString &query,
+                                   OfferInbox inbox, const QString &userId);
+// The same with a search of its own.
 QList<qsizetype> shownOfferIndexes(const OfferListLoaded &loaded, const QString &query, OfferInbox inbox,
                                    const QString &userId);
 

@@ -121,8 +121,9 @@ OfferListContent::OfferListContent(std::shared_ptr<OfferListCubit> cubit, QStrin
 void OfferListContent::setLoaded(const OfferListLoaded &loaded)
 {
     m_loaded = loaded;
-    // a filter change hands the same list again: the cards made for it still hold
-    setRecords(m_loaded.offers, [this](qsizetype i) { return offerCard(m_loaded.offers.at(i)); });
+    // a filter change hands the same list again: the cards made for it and its search still hold
+    if (!setRecords(m_loaded.offers, [this](qsizetype i) { return offerCard(m_loaded.offers.at(i)); }))
+        m_search = offerSearch(m_loaded.offers);
     syncChips();
     showFiltered();
 }
@@ -156,7 +157,7 @@ void OfferListContent::syncChips()
 
 void OfferListContent::showFiltered()
 {
-    QList<qsizetype> shown = shownOfferIndexes(m_loaded, query(), m_inbox, m_userId);
+    QList<qsizetype> shown = shownOfferIndexes(m_loaded, m_search, query(), m_inbox, m_userId);
     QList<QVariant> ids;
     ids.reserve(shown.size());
     for (const qsizetype index : std::as_const(shown))

@@ -43,6 +43,7 @@ private:
     std::shared_ptr<OfferListCubit> m_cubit;
     QString m_userId;
     OfferListLoaded m_loaded;
+    ListSearch m_search;
     OfferInbox m_inbox = OfferInbox::all;
     QList<FilterChip *> m_typeChips;
     QList<FilterChip *> m_statusChips;
