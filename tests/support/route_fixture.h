@@ -3,6 +3,7 @@
 // role, with the feature's repositories registered. A feature's page fixture derives from it.
 #include "core/router/router.h"
 #include "core/router/router_view.h"
+#include "core/state/serial_work.h"
 #include "core/state/service_registry.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/state_panel.h"
@@ -19,12 +20,14 @@
 namespace testsupport
 {
 
-// True once no request of the client is in flight and what was queued has run: a request an
-// action set off has come back and been handled, and one not sent by then never is.
+// True once no request of the client is in flight, no list is still making its models off the
+// main thread, and what was queued has run: a request an action set off has come back and been
+// handled, and one not sent by then never is.
 inline bool waitIdle(const pb::PbClient &client)
 {
     settle();
-    const bool idle = waitFor([&client] { return client.pendingRequests() == 0; }, 15000);
+    const bool idle =
+        waitFor([&client] { return client.pendingRequests() == 0 && SerialWork::inProgress() == 0; }, 15000);
     settle();
     return idle;
 }

@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+#include <atomic>
+
 namespace
 {
 // One thread for every caller's jobs: the models a list makes come from one allocator arena, and
@@ -9,7 +11,23 @@ namespace
 struct WorkerPool : QThreadPool {
     WorkerPool() { setMaxThreadCount(1); }
 };
+std::atomic<int> alive = 0;
 } // namespace
+
+SerialWork::SerialWork()
+{
+    ++alive;
+}
+
+SerialWork::~SerialWork()
+{
+    --alive;
+}
+
+int SerialWork::inProgress()
+{
+    return alive;
+}
 
 void SerialWork::add(std::function<void()> job)
 {

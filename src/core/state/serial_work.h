@@ -10,6 +10,15 @@
 class SerialWork
 {
 public:
+    SerialWork();
+    ~SerialWork();
+    SerialWork(const SerialWork &) = delete;
+    SerialWork &operator=(const SerialWork &) = delete;
+
+    // How many of these are alive on any thread: a list whose pages are all in may still be making
+    // its models, so "no request in flight" alone does not mean the list has been handed over.
+    static int inProgress();
+
     // Runs job on the worker thread once the jobs added before it have run. What a job touches
     // belongs to it and to the jobs after it until done() has finished.
     void add(std::function<void()> job);
