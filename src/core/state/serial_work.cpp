@@ -1,5 +1,6 @@
 #include "core/state/serial_work.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <atomic>
@@ -9,8 +10,27 @@ namespace
 // One thread for every caller's jobs: the models a list makes come from one allocator arena, and
 // lists loading at once take turns instead of crowding the processor.
 struct WorkerPool : QThreadPool {
-    WorkerPool() { setMaxThreadCount(1); }
+    WorkerPool()
+    {
+        setMaxThreadCount(1);
+        // The jobs of a list whose page closed still run. They read tables that live until the
+        // process ends, so the worker is done before the application is gone and those go.
+        qAddPostRoutine(finish);
+    }
+    static void finish();
 };
+
+WorkerPool &pool()
+{
+    static WorkerPool instance;
+    return instance;
+}
+
+void WorkerPool::finish()
+{
+    pool().waitForDone();
+}
+
 std::atomic<int> alive = 0;
 } // namespace
 
@@ -31,6 +51,5 @@ int SerialWork::inProgress()
 
 void SerialWork::add(std::function<void()> job)
 {
-    static WorkerPool pool;
-    m_chain = m_chain.then(&pool, std::move(job));
+    m_chain = m_chain.then(&pool(), std::move(job));
 }
