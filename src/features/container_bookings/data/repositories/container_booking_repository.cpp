@@ -35,7 +35,7 @@ QCoro::Task<QList<ContainerBookingModel>> ContainerBookingRepository::getAll() c
     SerialWork work;
     std::function<void(QList<pb::RecordModel> &&)> take = [&work, made](QList<pb::RecordModel> &&page) {
         work.add([made, records = std::move(page)] {
-            made->bookings.reserve(made->bookings.size() + records.size());
+            // no reserve per page: growing by one page each time would move every booking made so far
             for (const auto &record : records)
                 made->bookings.append(ContainerBookingModel::fromRecord(record, &made->related));
         });
