@@ -12,6 +12,11 @@ public:
     SharedOptional() = default;
     SharedOptional(std::nullopt_t) {}
     SharedOptional(T value) : m_value(std::make_shared<const T>(std::move(value))) {}
+    SharedOptional(std::optional<T> value)
+    {
+        if (value)
+            m_value = std::make_shared<const T>(std::move(*value));
+    }
 
     bool has_value() const { return m_value != nullptr; }
     explicit operator bool() const { return has_value(); }
