@@ -210,7 +210,7 @@ TEST(ContainerBookingModel, ReadsOfOneListShareRelatedRecordsButSeeEveryChange)
 TEST(ContainerBookingModel, BookingsOfOneListLinkingTheSameDocumentsKeepTheirOwnOrderAndChanges)
 {
     // the same two documents linked in both orders, and once after the second one changed
-    const auto json = [](const char *id, const QByteArray &offers) {
+    const auto json = [](const char *id, const QByteArray &offers) -> QByteArray {
         return QByteArray(R"({"id":")") + id +
                R"(","client":"c1","expand":{
                    "client":{"collectionId":"cl","id":"c1","updated":"2025-01-01 10:00:00.000Z","name":"K"},
