@@ -6,6 +6,7 @@ void CardListModel::setRows(QList<Row> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_ids.clear();
     m_made.clear();
     m_make = nullptr;
     endResetModel();
@@ -15,45 +16,48 @@ void CardListModel::setLazyRows(QList<QVariant> ids, std::function<CardSpec(int)
 {
     beginResetModel();
     m_rows.clear();
-    m_rows.resize(ids.size());
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        m_rows[i].id = std::move(ids[i]);
-    m_made.assign(std::size_t(ids.size()), false);
+    m_ids = std::move(ids);
+    m_made.clear();
     m_make = std::move(make);
     endResetModel();
 }
 
 const CardSpec &CardListModel::card(int row) const
 {
-    Row &entry = m_rows[row];
-    if (m_make && !m_made[std::size_t(row)]) {
-        entry.card = m_make(row);
-        m_made[std::size_t(row)] = true;
-    }
-    return entry.card;
+    if (!m_make)
+        return m_rows[row].card;
+    auto found = m_made.find(row);
+    if (found == m_made.end()) // the map's entries stay where they are as it grows
+        found = m_made.emplace(row, m_make(row)).first;
+    return found->second;
 }
 
 const QList<CardListModel::Row> &CardListModel::rows() const
 {
-    if (m_make)
-        for (int row = 0; row < m_rows.size(); ++row)
-            card(row);
+    if (m_make && m_rows.size() != m_ids.size()) {
+        m_rows.clear();
+        m_rows.reserve(m_ids.size());
+        for (int row = 0; row < m_ids.size(); ++row)
+            m_rows.append(Row{m_ids.at(row), card(row)});
+    }
     return m_rows;
 }
 
 QVariant CardListModel::id(int row) const
 {
+    if (m_make)
+        return m_ids.value(row);
     return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : QVariant();
 }
 
 int CardListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_make ? m_ids.size() : m_rows.size());
 }
 
 QVariant CardListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     switch (role) {
     case Qt::DisplayRole:
@@ -77,7 +81,7 @@ QVariant CardListModel::data(const QModelIndex &index, int role) const
         return parts.join(QStringLiteral(", "));
     }
     case IdRole:
-        return m_rows.at(index.row()).id;
+        return id(index.row());
     default:
         return {};
     }

@@ -4,7 +4,7 @@
 #include <QAbstractListModel>
 #include <QVariant>
 #include <functional>
-#include <vector>
+#include <unordered_map>
 
 // The rows of a card list: what each card shows and an opaque id the page maps back to its record.
 class CardListModel : public QAbstractListModel
@@ -38,7 +38,9 @@ public:
 
 private:
     mutable QList<Row> m_rows;
-    // lazy rows: which cards are made yet, and how to make the others
-    mutable std::vector<bool> m_made;
+    // lazy rows: their ids, the cards made yet by row, and how to make the others. No row is
+    // built for a card not asked for: a keystroke in a long list builds no card for every row.
+    QList<QVariant> m_ids;
+    mutable std::unordered_map<int, CardSpec> m_made;
     std::function<CardSpec(int)> m_make;
 };

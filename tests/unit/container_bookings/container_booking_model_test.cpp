@@ -206,3 +206,55 @@ TEST(ContainerBookingModel, ReadsOfOneListShareRelatedRecordsButSeeEveryChange)
     EXPECT_EQ(shared.at(3).client->name, "Kunde o1");
     EXPECT_EQ(shared.at(3).linkedOffers.at(0).title.value_or(QString()), "A2");
 }
+
+TEST(ContainerBookingModel, BookingsOfOneListLinkingTheSameDocumentsKeepTheirOwnOrderAndChanges)
+{
+    // the same two documents linked in both orders, and once after the second one changed
+    const auto json = [](const char *id, const QByteArray &offers) -> QByteArray {
+        return QByteArray(R"({"id":")") + id +
+               R"(","client":"c1","start_date":"2025-01-02","end_date":"2025-01-03",
+                   "created":"2025-01-01 09:00:00.000Z","updated":"2025-01-01 09:00:00.000Z","expand":{
+                   "client":{"collectionId":"cl","id":"c1","updated":"2025-01-01 10:00:00.000Z","name":"K"},
+                   "construction_site":{"collectionId":"si","id":"s1","updated":"u","nickname":"Hof"},
+                   "linked_offers":[)" +
+               offers + "]}}";
+    };
+    const QByteArray first = R"({"collectionId":"of","id":"o1","updated":"t1","title":"Erstes",
+                                 "document_type":"quotation"})";
+    const QByteArray second = R"({"collectionId":"of","id":"o2","updated":"t1","title":"Zweites",
+                                  "document_type":"invoice"})";
+    QByteArray secondChanged = second;
+    secondChanged.replace(R"("t1","title":"Zweites")", R"("t2","title":"Zweites neu")");
+    const QList<QByteArray> records = {
+        json("b1", first + "," + second),
+        json("b2", second + "," + first),
+        json("b3", first + "," + secondChanged),
+        json("b4", first + "," + second),
+        json("b5", QByteArray()),
+    };
+
+    pb::RelatedModels related;
+    for (const auto &record : records) {
+        SCOPED_TRACE(record.toStdString());
+        const auto shared = ContainerBookingModel::fromRecord(
+            pb::RecordModel(QJsonDocument::fromJson(record).object()), &related);
+        const auto alone = bookingFrom(record);
+        EXPECT_EQ(shared.client->name, alone.client->name);
+        EXPECT_EQ(shared.constructionSite->nickname, alone.constructionSite->nickname);
+        QStringList titles;
+        for (const auto &offer : shared.linkedOffers)
+            titles.append(offer.title.value_or(QString()));
+        QStringList expected;
+        for (const auto &offer : alone.linkedOffers)
+            expected.append(offer.title.value_or(QString()));
+        EXPECT_EQ(titles, expected);
+    }
+    const auto reread = [&](int i) {
+        return ContainerBookingModel::fromRecord(
+            pb::RecordModel(QJsonDocument::fromJson(records.at(i)).object()), &related);
+    };
+    EXPECT_EQ(reread(1).linkedOffers.at(0).title.value_or(QString()), u"Zweites"_s);
+    EXPECT_EQ(reread(2).linkedOffers.at(1).title.value_or(QString()), u"Zweites neu"_s);
+    EXPECT_TRUE(reread(4).linkedOffers.isEmpty());
+    EXPECT_TRUE(reread(0).hasInvoice() && reread(0).hasQuotation());
+}

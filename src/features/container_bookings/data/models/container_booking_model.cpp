@@ -1,6 +1,7 @@
 #include "features/container_bookings/data/models/container_booking_model.h"
 
 #include "core/pocketbase/record_fields.h"
+#include "core/pocketbase/related_models.h"
 #include "core/utils/date_utils.h"
 #include "features/shared/data/models/linked_offers.h"
 
@@ -17,6 +18,14 @@ QDate calendarDateOrToday(const QString &text)
     // today only when needed: asking the clock costs more than reading the date
     const auto date = parseCalendarDate(text);
     return date ? *date : QDate::currentDate();
+}
+
+// An expanded record that many bookings of one list share, read once per list with `related`.
+template <class Model>
+SharedOptional<Model> sharedRelated(const pb::RecordModel &record, pb::RelatedModels *related)
+{
+    const auto read = [](const pb::RecordModel &r) { return SharedOptional<Model>(Model::fromRecord(r)); };
+    return related ? related->read<SharedOptional<Model>>(record, read) : read(record);
 }
 
 QJsonValue idOrNull(const std::optional<QString> &id)
@@ -38,20 +47,20 @@ ContainerBookingModel ContainerBookingModel::fromRecord(const pb::RecordModel &r
     b.id = record.id();
     b.clientId = record.getString(u"client"_s);
     if (const auto client = record.expandedOne(u"client"_s))
-        b.client = pb::readRelated<ClientModel>(*client, related);
+        b.client = sharedRelated<ClientModel>(*client, related);
     b.constructionSiteId = record.getString(u"construction_site"_s);
     if (const auto site = record.expandedOne(u"construction_site"_s))
-        b.constructionSite = pb::readRelated<ConstructionSiteModel>(*site, related);
+        b.constructionSite = sharedRelated<ConstructionSiteModel>(*site, related);
     b.requestedContainerType =
         fromString<ContainerStructureType>(record.getString(u"requested_container_type"_s));
     b.wasteType = fromString<WasteType>(record.getString(u"waste_type"_s));
     b.transportAction = fromString<ContainerTransportAction>(record.getString(u"transport_action"_s));
     b.assignedContainerId = record.getString(u"assigned_container"_s);
     if (const auto container = record.expandedOne(u"assigned_container"_s))
-        b.assignedContainer = pb::readRelated<ContainerModel>(*container, related);
+        b.assignedContainer = sharedRelated<ContainerModel>(*container, related);
     b.vehicleId = record.getString(u"vehicle"_s);
     if (const auto vehicle = record.expandedOne(u"vehicle"_s))
-        b.vehicle = pb::readRelated<VehicleModel>(*vehicle, related);
+        b.vehicle = sharedRelated<VehicleModel>(*vehicle, related);
     b.startDate = calendarDateOrToday(record.getString(u"start_date"_s));
     b.endDate = calendarDateOrToday(record.getString(u"end_date"_s));
     b.preferredTimeStart = record_read::optionalText(record, u"preferred_time_start"_s);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/pocketbase/record_model.h"
+#include "core/utils/shared_optional.h"
 #include "features/containers/data/models/container_model.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
@@ -23,20 +24,21 @@ class RelatedModels;
 // One order for a container: a record of container_bookings. Start and end are calendar dates
 // from end to end (written yyyy-MM-dd, never shifted into another time zone); a blank or
 // unreadable date reads as today. The client, site, container, vehicle and linked offers are there
-// only when the read expanded them. Compared by all fields in declaration order.
+// only when the read expanded them; the bookings of one list share them. Compared by all fields in
+// declaration order.
 struct ContainerBookingModel {
     QString id;
     QString clientId;
-    std::optional<ClientModel> client;
+    SharedOptional<ClientModel> client;
     QString constructionSiteId; // empty: no site
-    std::optional<ConstructionSiteModel> constructionSite;
+    SharedOptional<ConstructionSiteModel> constructionSite;
     ContainerStructureType requestedContainerType = ContainerStructureType::m7;
     WasteType wasteType = WasteType::schutt;
     ContainerTransportAction transportAction = ContainerTransportAction::anstellen;
     QString assignedContainerId; // empty until accepted
-    std::optional<ContainerModel> assignedContainer;
+    SharedOptional<ContainerModel> assignedContainer;
     QString vehicleId; // empty: no vehicle
-    std::optional<VehicleModel> vehicle;
+    SharedOptional<VehicleModel> vehicle;
     QDate startDate;
     QDate endDate;
     std::optional<QString> preferredTimeStart; // "HH:mm"; absent for the empty text

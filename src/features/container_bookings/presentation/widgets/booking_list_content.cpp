@@ -11,6 +11,7 @@
 #include "features/shared/presentation/offer_chips.h"
 #include "features/shared/routes/paths.h"
 
+#include <QHash>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -21,18 +22,18 @@ namespace
 const std::optional<BookingStatus> kChipFilters[4] = {std::nullopt, BookingStatus::pending,
                                                       BookingStatus::accepted, BookingStatus::declined};
 
-// What the search looks at, in lower case; empty for a record that was not expanded.
-std::array<QString, 3> searchKeys(const ContainerBookingModel &booking)
+// What the search looks at; empty for a record that was not expanded.
+std::array<QString, 3> searchTexts(const ContainerBookingModel &booking)
 {
-    return {booking.client ? booking.client->displayName().toLower() : QString(),
-            booking.assignedContainer ? booking.assignedContainer->identifier.toLower() : QString(),
-            booking.constructionSite ? booking.constructionSite->nickname.toLower() : QString()};
+    return {booking.client ? booking.client->displayName() : QString(),
+            booking.assignedContainer ? booking.assignedContainer->identifier : QString(),
+            booking.constructionSite ? booking.constructionSite->nickname : QString()};
 }
 
 bool keysMatch(const std::array<QString, 3> &keys, const QString &lowerQuery)
 {
     for (const auto &key : keys)
-        if (!key.isEmpty() && key.contains(lowerQuery))
+        if (!key.isEmpty() && key.toLower().contains(lowerQuery))
             return true;
     return false;
 }
@@ -64,7 +65,7 @@ CardSpec bookingCard(const ContainerBookingModel &booking)
 
 bool bookingMatchesSearch(const ContainerBookingModel &booking, const QString &query)
 {
-    return query.isEmpty() || keysMatch(searchKeys(booking), query.toLower());
+    return query.isEmpty() || keysMatch(searchTexts(booking), query.toLower());
 }
 
 BookingListContent::BookingListContent(std::shared_ptr<ContainerBookingListCubit> cubit, Router &router,
@@ -93,19 +94,22 @@ BookingListContent::BookingListContent(std::shared_ptr<ContainerBookingListCubit
         if (row >= 0 && row < shownPlaces().size())
             open(m_loaded.bookings.at(shownPlaces().at(row)));
     });
+    showChips();
     showFiltered();
 }
 
 void BookingListContent::setLoaded(const ContainerBookingListLoaded &loaded)
 {
     m_loaded = loaded;
-    // A filter change hands the same list again: the cards and keys made for it still hold.
+    // A filter change hands the same list again: the cards and search texts made for it still hold.
     if (!setRecords(m_loaded.bookings, [this](qsizetype i) { return bookingCard(m_loaded.bookings.at(i)); }))
-        m_keys.clear();
+        m_search = {};
+    m_shownFor.reset();
+    showChips();
     showFiltered();
 }
 
-void BookingListContent::showFiltered()
+void BookingListContent::showChips()
 {
     const QString labels[4] = {u"Alle (%1)"_s.arg(m_loaded.bookings.size()),
                                u"Ausstehend (%1)"_s.arg(m_loaded.pendingCount()),
@@ -116,25 +120,69 @@ void BookingListContent::showFiltered()
         m_chips[i]->setAccessibleName(labels[i]);
         m_chips[i]->setChecked(kChipFilters[i] == m_loaded.statusFilter);
     }
+}
 
-    const QString lowerQuery = query().toLower();
-    if (!lowerQuery.isEmpty() && m_keys.size() != m_loaded.bookings.size()) {
-        m_keys.clear();
-        m_keys.reserve(m_loaded.bookings.size());
-        for (const auto &booking : std::as_const(m_loaded.bookings))
-            m_keys.append(searchKeys(booking));
+void BookingListContent::indexSearchTexts()
+{
+    // The bookings of one list share a few clients, sites and containers: each distinct text is
+    // lower-cased once, and a keystroke tests each distinct text once.
+    m_search = {};
+    m_search.texts.reserve(m_loaded.bookings.size());
+    QHash<QString, int> known;
+    for (const auto &booking : std::as_const(m_loaded.bookings)) {
+        std::array<int, 3> places{};
+        const auto texts = searchTexts(booking);
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            auto found = known.constFind(texts[k]);
+            if (found == known.cend()) {
+                found = known.insert(texts[k], int(m_search.lowered.size()));
+                m_search.lowered.append(texts[k].toLower());
+            }
+            places[k] = *found;
+        }
+        m_search.texts.append(places);
     }
-    QList<qsizetype> shown;
-    QList<QVariant> ids;
-    for (qsizetype i = 0; i < m_loaded.bookings.size(); ++i) {
+}
+
+void BookingListContent::showFiltered()
+{
+    const QString lowerQuery = query().toLower();
+    if (!lowerQuery.isEmpty() && m_search.texts.size() != m_loaded.bookings.size())
+        indexSearchTexts();
+    QList<bool> hits;
+    if (!lowerQuery.isEmpty()) {
+        hits.reserve(m_search.lowered.size());
+        for (const QString &text : std::as_const(m_search.lowered))
+            hits.append(!text.isEmpty() && text.contains(lowerQuery));
+    }
+    const auto keeps = [&](qsizetype i) {
         const auto &booking = m_loaded.bookings.at(i);
         if (m_loaded.statusFilter && booking.status != *m_loaded.statusFilter)
-            continue;
-        if (!lowerQuery.isEmpty() && !keysMatch(m_keys.at(i), lowerQuery))
-            continue;
+            return false;
+        if (lowerQuery.isEmpty())
+            return true;
+        const auto &places = m_search.texts.at(i);
+        return hits.at(places[0]) || hits.at(places[1]) || hits.at(places[2]);
+    };
+    // A query that only grew keeps a part of what the shorter one showed: only those are tested.
+    const bool narrows = m_shownFor && m_shownFor->statusFilter == m_loaded.statusFilter &&
+                         lowerQuery.contains(m_shownFor->lowerQuery);
+    QList<qsizetype> shown;
+    QList<QVariant> ids;
+    const auto take = [&](qsizetype i) {
+        if (!keeps(i))
+            return;
         shown.append(i);
-        ids.append(booking.id);
+        ids.append(m_loaded.bookings.at(i).id);
+    };
+    if (narrows) {
+        for (const qsizetype i : shownPlaces())
+            take(i);
+    } else {
+        for (qsizetype i = 0; i < m_loaded.bookings.size(); ++i)
+            take(i);
     }
+    m_shownFor = ShownFor{lowerQuery, m_loaded.statusFilter};
     showPlaces(std::move(shown), std::move(ids));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -40,14 +41,25 @@ public:
     QList<ContainerBookingModel> shownBookings() const;
 
 private:
+    void showChips();
     void showFiltered();
+    void indexSearchTexts();
     void open(const ContainerBookingModel &booking);
 
     std::shared_ptr<ContainerBookingListCubit> m_cubit;
     Router &m_router;
     ContainerBookingListLoaded m_loaded;
-    // Per loaded booking, made at most once per load: its search texts in lower case when first
-    // searched (the cards are kept likewise, by the list).
-    QList<std::array<QString, 3>> m_keys;
+    // Made at most once per load, when first searched (the cards are kept likewise, by the list):
+    // the distinct search texts in lower case, and per loaded booking the places of its three.
+    struct SearchTexts {
+        QStringList lowered;
+        QList<std::array<int, 3>> texts;
+    } m_search;
+    // What the shown places were chosen for: a longer query narrows them down.
+    struct ShownFor {
+        QString lowerQuery;
+        std::optional<BookingStatus> statusFilter;
+    };
+    std::optional<ShownFor> m_shownFor;
     std::array<FilterChip *, 4> m_chips{};
 };

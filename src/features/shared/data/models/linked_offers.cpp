@@ -20,10 +20,24 @@ OfferModel linkedOffer(const pb::RecordModel &offer)
 
 QList<OfferModel> linkedOffersOf(const pb::RecordModel &record, pb::RelatedModels *related)
 {
-    QList<OfferModel> offers;
-    for (const auto &offer : record.expandedList(u"linked_offers"_s))
-        offers.append(related ? related->read<OfferModel>(offer, linkedOffer) : linkedOffer(offer));
-    return offers;
+    const QList<pb::RecordModel> expanded = record.expandedList(u"linked_offers"_s);
+    const auto read = [&expanded](const pb::RecordModel &) {
+        QList<OfferModel> offers;
+        offers.reserve(expanded.size());
+        for (const auto &offer : expanded)
+            offers.append(linkedOffer(offer));
+        return offers;
+    };
+    if (!related || expanded.isEmpty())
+        return read(record);
+    // The records of one list that link the same documents share one list of them: known by
+    // each document's id and change time, so a changed document is read again.
+    QStringList keys;
+    keys.reserve(expanded.size());
+    for (const auto &offer : expanded)
+        keys.append(offer.collectionId() + u'/' + offer.id() + u'@' + offer.updated());
+    const pb::RecordModel linked(QJsonObject{{u"id"_s, keys.join(u',')}});
+    return related->read<QList<OfferModel>>(linked, read);
 }
 
 QStringList linkedOfferIdsOf(const pb::RecordModel &record)

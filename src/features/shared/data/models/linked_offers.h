@@ -11,7 +11,7 @@
 // The documents a booking or a rental links to (its expanded linked_offers). They are shown,
 // never edited, from there: one whose stored lines cannot be read still shows with its header
 // instead of failing the whole record.
-// With `related`, an offer linked from many records of one list is read once.
+// With `related`, the records of one list that link the same documents share one list of them.
 QList<OfferModel> linkedOffersOf(const pb::RecordModel &record, pb::RelatedModels *related = nullptr);
 
 // The ids a booking or a rental links to, in their stored order, whether or not the read expanded them.
