@@ -57,9 +57,11 @@ QCoro::Task<> WeighingListCubit::loadRecords()
 {
     const auto self = shared_from_this();
     const int generation = ++m_generation;
+    // The request leaves before the loading face is laid out and painted, not after it.
+    auto reading = read(m_query);
     setState(WeighingListLoading{});
     try {
-        auto records = co_await read(m_query);
+        auto records = co_await std::move(reading);
         if (generation == m_generation)
             setState(WeighingListLoaded{std::move(records)});
     } catch (const std::exception &error) {
