@@ -38,6 +38,15 @@ QCoro::Task<> offerPrices(std::shared_ptr<PricingRepository> prices, QPointer<St
     }
 }
 
+// The tabs' bodies take the height left under the bar, whatever their texts wrap to: asking the
+// wrapped texts of both tabs, the hidden one's too, for their heights at every layout of the page
+// was most of the layout work of showing a day.
+class TabBodies : public QStackedWidget
+{
+public:
+    bool hasHeightForWidth() const override { return false; }
+};
+
 } // namespace
 
 WeighingPage::WeighingPage(std::shared_ptr<WeighingListCubit> weighings,
@@ -59,7 +68,7 @@ WeighingPage::WeighingPage(std::shared_ptr<WeighingListCubit> weighings,
     m_tabs->addTab(Icons::icon(u"warehouse"_s, tabIcon), u"Lagerbestand"_s);
     layout->addWidget(m_bar);
 
-    m_bodies = new QStackedWidget;
+    m_bodies = new TabBodies;
     m_weighings = new WeighingListTab(m_weighingCubit, [this](const WeighingRecordModel &r) { open(r); });
     m_stock = new StockTab(m_stockCubit);
     m_bodies->addWidget(m_weighings);
