@@ -110,6 +110,45 @@ TEST(Form, AMessageStaysUntilTheNextSubmitAndThenClears)
     EXPECT_EQ(name->errorText(), "");
 }
 
+TEST(Form, AValueSetForTheUserIsCheckedAgainWhileAMessageShows)
+{
+    // at least 10, as a cash field asks for the amount due
+    const FieldValidator atLeastTen = [](const QVariant &value) -> std::optional<QString> {
+        bool ok = false;
+        const double amount = value.toString().toDouble(&ok);
+        if (ok && amount >= 10)
+            return std::nullopt;
+        return QStringLiteral("Mindestens 10 eingeben");
+    };
+    struct Case {
+        const char *name;
+        const char *typed;
+        bool submitted;  // validate() ran on what was typed
+        const char *set; // then set by code, as a button does
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a refused value set to one that passes clears", "5", true, "10", ""},
+        {"a refused value set to another refused one tells again", "5", true, "9", "Mindestens 10 eingeben"},
+        {"a passing value set to a refused one waits for the submit", "12", true, "3", ""},
+        {"a field never checked shows nothing", "5", false, "3", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FormWindow w;
+        auto *cash = w.text("cash", {.label = "Betrag"}, {atLeastTen});
+        w.show();
+        type(cash->lineEdit(), QString::fromUtf8(c.typed));
+        if (c.submitted)
+            w.form->validate();
+        QSignalSpy changes(w.form, &Form::changed);
+        w.form->setValue("cash", QString::fromUtf8(c.set));
+        EXPECT_EQ(cash->errorText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(cash->lineEdit()->property("error").toBool(), *c.message != 0);
+        EXPECT_EQ(changes.size(), 1);
+    }
+}
+
 TEST(Form, HiddenFieldsKeepTheirValueAndNeverShownFieldsSubmitNothing)
 {
     FormWindow w({{"company_name", "Alt GmbH"}, {"name", "Meier"}});

@@ -78,8 +78,13 @@ void FormField::setValue(const QVariant &value)
 {
     const QVariant before = this->value();
     applyValue(value);
-    if (this->value() != before)
-        Q_EMIT valueChanged(this->value());
+    if (this->value() == before)
+        return;
+    // A message still shown spoke of the value before; the one set for the user is checked again,
+    // so that it does not stand under a value that passes (typing waits for the next submit).
+    if (!m_error->isHidden())
+        validate();
+    Q_EMIT valueChanged(this->value());
 }
 
 void FormField::notifyChanged()

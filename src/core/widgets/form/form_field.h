@@ -37,7 +37,7 @@ public:
 
     virtual QVariant value() const = 0;
     // Acts as if the user had entered the value: the control shows it and valueChanged is emitted
-    // when it differs from what the field held.
+    // when it differs from what the field held. A field that shows a message is checked again.
     void setValue(const QVariant &value);
 
     // Changes the label above the control (and the control's accessible name with it).
