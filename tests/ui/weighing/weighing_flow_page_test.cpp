@@ -281,6 +281,7 @@ TEST(WeighingFlowPage, OneWholeVisitFromTheScaleToTheReceiptAndItsEmail)
     EXPECT_EQ(page->step(), 2);
     buttonOf(page, u"Passend gegeben"_s)->click();
     EXPECT_EQ(textOf(page, u"cash_given"_s)->text(), u"182,37"_s);
+    EXPECT_EQ(textOf(page, u"cash_given"_s)->errorText(), u""_s) << "the exact amount passes at once";
     EXPECT_TRUE(labelShown(page, u"Rückgeld (simuliert): 0,00\u00a0€"_s));
     route.shoot(u"checkout"_s);
     EXPECT_EQ(drawnOn(buttonOf(page, u"Zahlung simulieren & Wiegeschein erstellen"_s)),
