@@ -152,6 +152,8 @@ int main(int argc, char **argv)
                          static_cast<long long>(page.map()->markers().size()));
             return 1;
         }
+        if (round == 0) // the later rounds find every tile of the first view in the cache
+            waitForTiles(*page.map());
         while (client.pendingRequests() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (round > 0) {
