@@ -240,14 +240,15 @@ void DashboardPage::showMarkers()
     markers.append(DashboardMarkers::home(m_settings.home, home));
     if (m_showSites) {
         const auto counts = state.containerCountsBySite();
+        const auto look = DashboardMarkers::siteLook();
         appendPlacedMarkers(
             markers, state.activeSites(),
             [](const ConstructionSiteModel &site) {
                 return GeoPoint{site.latitude, site.longitude};
             },
-            [&counts](const ConstructionSiteModel &site, GeoPoint) {
+            [&counts, &look](const ConstructionSiteModel &site, GeoPoint) {
                 MapMarker marker =
-                    DashboardMarkers::site(site, counts.value(site.id), siteStatusColor(site.status));
+                    DashboardMarkers::site(site, counts.value(site.id), siteStatusColor(site.status), look);
                 marker.id = kSitePrefix + site.id;
                 return marker;
             });
