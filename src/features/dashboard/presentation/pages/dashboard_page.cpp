@@ -106,9 +106,14 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &rout
     m_map->setZoomLimits(5, 18);
     m_map->setCamera(m_settings.home, 12);
     m_map->setGesturesEnabled(true);
+    // the map stands in the page before its overlays are filled: each widget then takes the
+    // page's style once, not again with every parent its branch is handed to
+    m_panel = new StatePanel(m_map);
+    m_panel->setOnRetry([this] { launch(m_cubit->loadDashboard()); });
+    layout->addWidget(m_panel, 1);
 
     const auto &scheme = AppTheme::scheme();
-    m_legend = new QFrame;
+    m_legend = new QFrame(m_map);
     m_legend->setProperty("card", true);
     m_legend->setAccessibleName(u"Legende"_s);
     auto *legend = new QVBoxLayout(m_legend);
@@ -148,7 +153,7 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &rout
     legend->addWidget(m_vehiclesBox);
     m_map->addOverlay(m_legend, Qt::AlignLeft | Qt::AlignTop, QMargins(16, 16, 16, 16));
 
-    m_failures = new QFrame;
+    m_failures = new QFrame(m_map);
     m_failures->setProperty("card", true);
     m_failures->setAccessibleName(u"Nicht geladen"_s);
     auto *failures = new QVBoxLayout(m_failures);
@@ -176,10 +181,6 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &rout
         m_retryButtons.insert(int(part), retry);
     }
     m_map->addOverlay(m_failures, Qt::AlignBottom, QMargins(16, 16, 16, 16));
-
-    m_panel = new StatePanel(m_map);
-    m_panel->setOnRetry([this] { launch(m_cubit->loadDashboard()); });
-    layout->addWidget(m_panel, 1);
 
     connect(m_sitesBox, &QCheckBox::toggled, this, [this](bool on) {
         m_showSites = on;
