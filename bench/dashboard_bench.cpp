@@ -56,9 +56,8 @@ QCoro::Task<> rawReads(pb::PbClient &client, int *items)
     pb::QueryOptions sites;
     sites.filter = u"status = \"aktiv\""_s;
     sites.expand = u"client,responsible_user"_s;
-    pb::QueryOptions containers;
-    containers.sort = u"identifier"_s;
-    containers.expand = u"current_site"_s;
+    pb::QueryOptions containers; // the map only counts them by where they stand
+    containers.fields = u"current_site,is_at_homebase"_s;
     pb::QueryOptions home;
     home.filter = u"is_at_homebase = true"_s;
     home.fields = u"id"_s;
@@ -153,6 +152,8 @@ int main(int argc, char **argv)
                          static_cast<long long>(page.map()->markers().size()));
             return 1;
         }
+        if (round == 0) // the later rounds find every tile of the first view in the cache
+            waitForTiles(*page.map());
         while (client.pendingRequests() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (round > 0) {

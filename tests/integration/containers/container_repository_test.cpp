@@ -4,8 +4,10 @@
 
 #include <QJsonDocument>
 #include <QUrlQuery>
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace testsupport;
 using namespace Qt::StringLiterals;
@@ -144,6 +146,35 @@ TEST(ContainerRepository, HomeYardListIsSortedAndUnexpanded)
         EXPECT_TRUE(container.isAtHomebase);
         EXPECT_FALSE(container.currentSite.has_value());
     }
+}
+
+TEST(ContainerRepository, PlacesAreEveryContainersSiteAndYardFlagAlone)
+{
+    PrivateServer server; // every container of the collection, so none of another test's
+    ASSERT_TRUE(server.ok());
+    RecordingProxy proxy(QUrl(server.url()));
+    SignedInClient office(u"dispatcher"_s, server, proxy.url());
+    ContainerRepository containers(*office);
+    const QString site = siteNamed(server, u"Baustelle"_s);
+    server.createRecords(u"containers"_s, {containerBody(u"K-1"_s), containerBody(u"K-2"_s, site),
+                                           containerBody(u"K-3"_s, site)});
+    // back at the yard with the site not yet cleared: no form of ours leaves a container so
+    server.createRecord(u"containers"_s, {{u"identifier"_s, u"K-4"_s},
+                                          {u"container_type"_s, u"m7"_s},
+                                          {u"current_site"_s, site},
+                                          {u"is_at_homebase"_s, true}});
+
+    auto places = await(containers.getPlaces());
+    const auto query = queryOf(proxy.requests().last());
+    EXPECT_EQ(query.queryItemValue(u"fields"_s, QUrl::FullyDecoded), u"current_site,is_at_homebase"_s);
+    EXPECT_FALSE(query.hasQueryItem(u"expand"_s));
+    const auto order = [](const ContainerPlace &a, const ContainerPlace &b) {
+        return std::tie(a.currentSiteId, a.isAtHomebase) < std::tie(b.currentSiteId, b.isAtHomebase);
+    };
+    std::sort(places.begin(), places.end(), order);
+    QList<ContainerPlace> expected{{QString(), true}, {site, false}, {site, false}, {site, true}};
+    std::sort(expected.begin(), expected.end(), order);
+    EXPECT_EQ(places, expected);
 }
 
 TEST(ContainerRepository, HomeYardCountIsTheServersTotalForOneRecordAtMost)

@@ -10,8 +10,10 @@
 #include "support/route_fixture.h"
 #include "support/screenshots.h"
 #include "support/seed_fleet.h"
+#include "support/signed_in_client.h"
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -129,6 +131,53 @@ TEST(DashboardPage, AReadThatFailsIsNamedWithItsRetryWhileTheOthersShow)
     EXPECT_NE(markerOf(page, u"vehicle:"_s + vehicle), nullptr); // the other reads stayed
     EXPECT_EQ(page.panel()->face(), StatePanel::Face::Content);
     EXPECT_TRUE(waitIdle(sitesClient));
+}
+
+// A read that fails on a later load is named in its place among the reads, not after the ones that
+// failed before it.
+TEST(DashboardPage, FailedReadsAreNamedInTheOrderOfTheReadsWhicheverFailedFirst)
+{
+    DashboardRoute f;
+    RecordingProxy proxy(QUrl(f.server.url()));
+    SignedInClient office(u"dispatcher"_s, f.server, proxy.url());
+    const auto failing = [&proxy](QStringList collections) {
+        proxy.answerInstead(
+            [collections](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+                for (const QString &collection : collections)
+                    if (request.path.contains(QByteArray("/collections/" + collection.toUtf8() + "/records")))
+                        return RecordingProxy::Answer{500, R"({"code":500,"message":"Kaputt.","data":{}})"};
+                return std::nullopt;
+            });
+    };
+    auto cubit = std::make_shared<DashboardCubit>(std::make_shared<VehicleRepository>(*office),
+                                                  std::make_shared<ConstructionSiteRepository>(*office),
+                                                  std::make_shared<ContainerRepository>(*office));
+    DashboardPage page(cubit, *f.router);
+    page.resize(1280, 800);
+    page.show();
+
+    failing({u"containers"_s});
+    launch(cubit->loadDashboard());
+    ASSERT_TRUE(waitShown(page));
+    ASSERT_EQ(page.failureTexts().size(), 2); // the containers and the home-yard count
+    EXPECT_TRUE(page.failureTexts().at(0).startsWith(u"Container nicht geladen: "_s));
+
+    failing({u"containers"_s, u"vehicles"_s});
+    launch(cubit->refresh());
+    ASSERT_TRUE(waitFor([&] { return page.failureTexts().size() == 3; }));
+    const QStringList failures = page.failureTexts();
+    EXPECT_TRUE(failures.at(0).startsWith(u"Fahrzeuge nicht geladen: "_s)) << failures.at(0).toStdString();
+    EXPECT_TRUE(failures.at(1).startsWith(u"Container nicht geladen: "_s)) << failures.at(1).toStdString();
+    EXPECT_TRUE(failures.at(2).startsWith(u"Container am Heimatstandort nicht geladen: "_s))
+        << failures.at(2).toStdString();
+    ASSERT_NE(page.retryButton(DashboardPart::vehicles), nullptr);
+    EXPECT_EQ(page.retryButton(DashboardPart::sites), nullptr); // never failed
+    // and so they stand, top to bottom
+    const auto rowOf = [&page](DashboardPart part) { return page.retryButton(part)->parentWidget(); };
+    rowOf(DashboardPart::vehicles)->parentWidget()->layout()->activate();
+    EXPECT_LT(rowOf(DashboardPart::vehicles)->y(), rowOf(DashboardPart::containers)->y());
+    EXPECT_LT(rowOf(DashboardPart::containers)->y(), rowOf(DashboardPart::homebaseCount)->y());
+    EXPECT_TRUE(waitIdle(*office));
 }
 
 TEST(DashboardPage, CountsEachContainerOnceAndMarksOnlyWhatHasAPosition)

@@ -23,6 +23,11 @@ ContainerModel ContainerModel::fromRecord(const pb::RecordModel &record, pb::Rel
     return c;
 }
 
+ContainerPlace ContainerPlace::fromRecord(const pb::RecordModel &record)
+{
+    return ContainerPlace{record.getString(u"current_site"_s), record.getBool(u"is_at_homebase"_s)};
+}
+
 QJsonObject ContainerModel::toJson() const
 {
     return QJsonObject{

@@ -40,6 +40,17 @@ struct ContainerModel {
     bool operator==(const ContainerModel &) const = default;
 };
 
+// Where one container stands, and nothing else of it: what counting containers by place needs,
+// read with these two keys alone.
+struct ContainerPlace {
+    QString currentSiteId; // empty: on no site
+    bool isAtHomebase = false;
+
+    static ContainerPlace fromRecord(const pb::RecordModel &record);
+
+    bool operator==(const ContainerPlace &) const = default;
+};
+
 // What the container form saves. A container at the home yard stands on no site: the body then
 // clears the relation whatever site was chosen.
 struct ContainerFormValues {

@@ -19,6 +19,14 @@ QCoro::Task<QList<ContainerModel>> ContainerRepository::getAll() const
     co_return containers;
 }
 
+QCoro::Task<QList<ContainerPlace>> ContainerRepository::getPlaces() const
+{
+    pb::QueryOptions options;
+    options.fields = u"current_site,is_at_homebase"_s;
+    auto places = co_await pb::fullListOf<ContainerPlace>(pb(), containersCollection, options);
+    co_return places;
+}
+
 QCoro::Task<QList<ContainerModel>> ContainerRepository::getAtHomebase() const
 {
     pb::QueryOptions options;

@@ -19,6 +19,8 @@ public:
 
     // Every container by identifier, with its site expanded.
     QCoro::Task<QList<ContainerModel>> getAll() const;
+    // Where every container stands, in no particular order: the two keys alone, nothing expanded.
+    QCoro::Task<QList<ContainerPlace>> getPlaces() const;
     // The containers at the home yard by identifier, nothing expanded.
     QCoro::Task<QList<ContainerModel>> getAtHomebase() const;
     // How many stand at the home yard: the server's count, with one record transferred at most.

@@ -94,7 +94,7 @@ QCoro::Task<> DashboardCubit::read(DashboardPart part)
     case DashboardPart::sites:
         return readInto(&DashboardState::sites, part, m_sites->getActive());
     case DashboardPart::containers:
-        return readInto(&DashboardState::containers, part, m_containers->getAll());
+        return readInto(&DashboardState::containers, part, m_containers->getPlaces());
     case DashboardPart::homebaseCount:
         break;
     }

@@ -32,7 +32,7 @@ enum class DashboardPart { vehicles, sites, containers, homebaseCount };
 struct DashboardState {
     DashboardRead<QList<VehicleModel>> vehicles;
     DashboardRead<QList<ConstructionSiteModel>> sites; // the active ones
-    DashboardRead<QList<ContainerModel>> containers;
+    DashboardRead<QList<ContainerPlace>> containers;   // where each stands: the map only counts them
     DashboardRead<int> homebaseCount;
 
     // True once every read has ended, well or not; false again while a whole load runs.
@@ -49,8 +49,8 @@ struct DashboardState {
     bool operator==(const DashboardState &) const = default;
 };
 
-// Loads what the dashboard map shows: vehicles, active sites, containers and the home-yard count,
-// the four reads at once.
+// Loads what the dashboard map shows: vehicles, active sites, where the containers stand and the
+// home-yard count, the four reads at once.
 class DashboardCubit : public Cubit<DashboardState>
 {
 public:

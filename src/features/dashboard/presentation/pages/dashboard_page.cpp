@@ -106,9 +106,13 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &rout
     m_map->setZoomLimits(5, 18);
     m_map->setCamera(m_settings.home, 12);
     m_map->setGesturesEnabled(true);
+    // the map stands in the page before its overlays are filled: each widget then takes the
+    // page's style once, not again with every parent its branch is handed to
+    m_panel = new StatePanel(m_map);
+    m_panel->setOnRetry([this] { launch(m_cubit->loadDashboard()); });
+    layout->addWidget(m_panel, 1);
 
-    const auto &scheme = AppTheme::scheme();
-    m_legend = new QFrame;
+    m_legend = new QFrame(m_map);
     m_legend->setProperty("card", true);
     m_legend->setAccessibleName(u"Legende"_s);
     auto *legend = new QVBoxLayout(m_legend);
@@ -148,38 +152,14 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &rout
     legend->addWidget(m_vehiclesBox);
     m_map->addOverlay(m_legend, Qt::AlignLeft | Qt::AlignTop, QMargins(16, 16, 16, 16));
 
-    m_failures = new QFrame;
+    m_failures = new QFrame(m_map);
     m_failures->setProperty("card", true);
     m_failures->setAccessibleName(u"Nicht geladen"_s);
     auto *failures = new QVBoxLayout(m_failures);
     failures->setContentsMargins(12, 8, 12, 8);
     failures->setSpacing(4);
-    for (const auto &[part, what] : parts()) {
-        auto *row = new QWidget;
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        line->addWidget(iconLabel(u"error"_s, scheme.error, 20));
-        auto *text = new QLabel;
-        text->setWordWrap(true);
-        text->setProperty("textStyle", u"bodySmall"_s);
-        line->addWidget(text, 1);
-        auto *retry = new QPushButton(u"Erneut versuchen"_s);
-        retry->setProperty("variant", u"text"_s);
-        retry->setAccessibleName(u"%1 erneut laden"_s.arg(what));
-        const DashboardPart which = part;
-        connect(retry, &QPushButton::clicked, this, [this, which] { launch(m_cubit->retry(which)); });
-        line->addWidget(retry);
-        failures->addWidget(row);
-        m_failureRows.insert(int(part), row);
-        m_failureTexts.insert(int(part), text);
-        m_retryButtons.insert(int(part), retry);
-    }
+    // a row for a read is made when that read first fails
     m_map->addOverlay(m_failures, Qt::AlignBottom, QMargins(16, 16, 16, 16));
-
-    m_panel = new StatePanel(m_map);
-    m_panel->setOnRetry([this] { launch(m_cubit->loadDashboard()); });
-    layout->addWidget(m_panel, 1);
 
     connect(m_sitesBox, &QCheckBox::toggled, this, [this](bool on) {
         m_showSites = on;
@@ -240,14 +220,15 @@ void DashboardPage::showMarkers()
     markers.append(DashboardMarkers::home(m_settings.home, home));
     if (m_showSites) {
         const auto counts = state.containerCountsBySite();
+        const auto look = DashboardMarkers::siteLook();
         appendPlacedMarkers(
             markers, state.activeSites(),
             [](const ConstructionSiteModel &site) {
                 return GeoPoint{site.latitude, site.longitude};
             },
-            [&counts](const ConstructionSiteModel &site, GeoPoint) {
+            [&counts, &look](const ConstructionSiteModel &site, GeoPoint) {
                 MapMarker marker =
-                    DashboardMarkers::site(site, counts.value(site.id), siteStatusColor(site.status));
+                    DashboardMarkers::site(site, counts.value(site.id), siteStatusColor(site.status), look);
                 marker.id = kSitePrefix + site.id;
                 return marker;
             });
@@ -283,15 +264,48 @@ void DashboardPage::showFailures()
     for (const auto &[part, what] : parts()) {
         const PartView view = viewOf(state, part);
         const bool failed = !view.error.isEmpty();
-        m_failureRows.value(int(part))->setVisible(failed);
-        if (!failed)
+        if (!failed) {
+            if (QWidget *row = m_failureRows.value(int(part)))
+                row->hide();
             continue;
+        }
+        failureRow(part, what)->show();
         any = true;
         m_failureTexts.value(int(part))->setText(
             u"%1 nicht geladen: %2"_s.arg(what, pb::errorText(view.error)));
         m_retryButtons.value(int(part))->setEnabled(!view.loading);
     }
     m_failures->setVisible(any);
+}
+
+QWidget *DashboardPage::failureRow(DashboardPart part, const QString &what)
+{
+    if (QWidget *made = m_failureRows.value(int(part)))
+        return made;
+    auto *row = new QWidget(m_failures);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(iconLabel(u"error"_s, AppTheme::scheme().error, 20));
+    auto *text = new QLabel;
+    text->setWordWrap(true);
+    text->setProperty("textStyle", u"bodySmall"_s);
+    line->addWidget(text, 1);
+    auto *retry = new QPushButton(u"Erneut versuchen"_s);
+    retry->setProperty("variant", u"text"_s);
+    retry->setAccessibleName(u"%1 erneut laden"_s.arg(what));
+    connect(retry, &QPushButton::clicked, this, [this, part] { launch(m_cubit->retry(part)); });
+    line->addWidget(retry);
+    // the rows stand in the order of the reads, whichever failed first
+    int index = 0;
+    for (const auto &[other, name] : parts())
+        if (int(other) < int(part) && m_failureRows.contains(int(other)))
+            ++index;
+    static_cast<QVBoxLayout *>(m_failures->layout())->insertWidget(index, row);
+    m_failureRows.insert(int(part), row);
+    m_failureTexts.insert(int(part), text);
+    m_retryButtons.insert(int(part), retry);
+    return row;
 }
 
 void DashboardPage::toggleLegend()
@@ -322,7 +336,7 @@ QStringList DashboardPage::failureTexts() const
 {
     QStringList texts;
     for (const auto &[part, what] : parts())
-        if (m_failureRows.value(int(part))->isVisibleTo(m_failures))
+        if (const QWidget *row = m_failureRows.value(int(part)); row && row->isVisibleTo(m_failures))
             texts.append(m_failureTexts.value(int(part))->text());
     return texts;
 }

@@ -36,7 +36,8 @@ public:
     QCheckBox *vehiclesBox() const { return m_vehiclesBox; }
     // The legend's texts as shown, top to bottom, the hidden ones left out.
     QStringList legendTexts() const;
-    // The failed reads' rows as shown: their text, and their retry buttons.
+    // The failed reads' rows as shown: their text, and their retry buttons (null for a read that
+    // has not failed on this page).
     QStringList failureTexts() const;
     QPushButton *retryButton(DashboardPart part) const;
 
@@ -45,6 +46,7 @@ private:
     void showMarkers();
     void showLegend();
     void showFailures();
+    QWidget *failureRow(DashboardPart part, const QString &what);
     void toggleLegend();
 
     std::shared_ptr<DashboardCubit> m_cubit;
@@ -63,7 +65,7 @@ private:
     QWidget *m_statusRows;
     QCheckBox *m_vehiclesBox;
     QFrame *m_failures;
-    QHash<int, QWidget *> m_failureRows; // by DashboardPart
+    QHash<int, QWidget *> m_failureRows; // by DashboardPart, made at the part's first failure
     QHash<int, QLabel *> m_failureTexts;
     QHash<int, QPushButton *> m_retryButtons;
 };

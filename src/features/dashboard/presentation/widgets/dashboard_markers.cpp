@@ -5,7 +5,9 @@
 #include "core/theme/status_colors.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
+#include <QPixmap>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -45,10 +47,51 @@ void drawShadowedBox(QPainter &painter, const QRectF &box, const QColor &color, 
 }
 } // namespace
 
-SiteLayout siteLayout(const QString &nickname, const QString &count)
+class SiteLook
 {
-    const QFontMetricsF nameMetrics(nameFont());
-    const QFontMetricsF badgeMetrics(badgeFont());
+public:
+    const QFont name = nameFont();
+    const QFont badge = badgeFont();
+
+    // The shadowed box and the symbol under it, in the whole marker's box.
+    const QPixmap &body(const SiteLayout &layout, const QColor &color, qreal ratio)
+    {
+        const QString key = u"%1|%2|%3|%4|%5"_s.arg(layout.box.left())
+                                .arg(layout.box.width())
+                                .arg(layout.box.height())
+                                .arg(color.rgba())
+                                .arg(ratio);
+        auto found = m_bodies.find(key);
+        if (found != m_bodies.end())
+            return *found;
+        QPixmap image((siteBox * ratio).toSize());
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            drawShadowedBox(painter, layout.box, color, 6);
+            painter.drawPixmap(layout.icon.topLeft(), Icons::pixmap(u"location_city"_s, color, int(kCityIcon),
+                                                                    IconStyle::Filled, ratio));
+        }
+        return *m_bodies.insert(key, image);
+    }
+
+private:
+    QHash<QString, QPixmap> m_bodies;
+};
+
+std::shared_ptr<SiteLook> siteLook()
+{
+    return std::make_shared<SiteLook>();
+}
+
+namespace
+{
+SiteLayout layoutWith(const QString &nickname, const QString &count, const QFont &name, const QFont &badge)
+{
+    const QFontMetricsF nameMetrics(name);
+    const QFontMetricsF badgeMetrics(badge);
     const qreal boxHeight = std::ceil(nameMetrics.height()) + 8;
     const qreal badgeWidth =
         count.isEmpty() ? 0 : std::ceil(badgeMetrics.horizontalAdvance(count)) + 2 * kBadgePadX;
@@ -67,6 +110,12 @@ SiteLayout siteLayout(const QString &nickname, const QString &count)
     }
     layout.icon = QRectF((siteBox.width() - kCityIcon) / 2, boxHeight, kCityIcon, kCityIcon);
     return layout;
+}
+} // namespace
+
+SiteLayout siteLayout(const QString &nickname, const QString &count)
+{
+    return layoutWith(nickname, count, nameFont(), badgeFont());
 }
 
 MapMarker home(GeoPoint position, const QString &count)
@@ -101,7 +150,8 @@ MapMarker home(GeoPoint position, const QString &count)
     return marker;
 }
 
-MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color)
+MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color,
+               std::shared_ptr<SiteLook> look)
 {
     MapMarker marker;
     marker.id = site.id;
@@ -114,16 +164,18 @@ MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color
     marker.cacheKey = u"dashboard site|%1|%2|%3"_s.arg(marker.label, marker.detail, color.name());
     const QString name = marker.label;
     const QString number = marker.detail;
+    if (!look)
+        look = siteLook();
     // laid out when first drawn: of hundreds of sites only those in view are drawn
     auto laidOut = std::make_shared<std::optional<SiteLayout>>();
-    marker.paint = [name, number, color, laidOut](QPainter &painter, const QRectF &box) {
+    marker.paint = [name, number, color, laidOut, look](QPainter &painter, const QRectF &box) {
         if (!*laidOut)
-            *laidOut = siteLayout(name, number);
+            *laidOut = layoutWith(name, number, look->name, look->badge);
         const SiteLayout &layout = **laidOut;
         painter.setRenderHint(QPainter::Antialiasing);
         const QPointF at = box.topLeft();
-        drawShadowedBox(painter, layout.box.translated(at), color, 6);
-        painter.setFont(nameFont());
+        painter.drawPixmap(at, look->body(layout, color, painter.device()->devicePixelRatioF()));
+        painter.setFont(look->name);
         painter.setPen(Qt::white);
         painter.drawText(layout.nameLine.translated(at), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
                          layout.name);
@@ -131,14 +183,10 @@ MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color
             painter.setPen(Qt::NoPen);
             painter.setBrush(tinted(Qt::white, 0.24));
             painter.drawRoundedRect(layout.badge.translated(at), 4, 4);
-            painter.setFont(badgeFont());
+            painter.setFont(look->badge);
             painter.setPen(Qt::white);
             painter.drawText(layout.badge.translated(at), Qt::AlignCenter, number);
         }
-        const qreal ratio = painter.device()->devicePixelRatioF();
-        painter.drawPixmap(
-            layout.icon.topLeft() + at,
-            Icons::pixmap(u"location_city"_s, color, int(kCityIcon), IconStyle::Filled, ratio));
     };
     return marker;
 }

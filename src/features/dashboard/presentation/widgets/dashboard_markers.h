@@ -7,6 +7,7 @@
 #include "features/vehicles/data/models/vehicle_model.h"
 
 #include <QSizeF>
+#include <memory>
 
 namespace DashboardMarkers
 {
@@ -24,8 +25,14 @@ struct SiteLayout {
 };
 SiteLayout siteLayout(const QString &nickname, const QString &count);
 
+// What the site markers of one map share: their fonts, and each look of a box with its shadow and
+// city symbol (a width, a colour), drawn once however many sites have it.
+class SiteLook;
+std::shared_ptr<SiteLook> siteLook();
+
 MapMarker home(GeoPoint position, const QString &count);
-// count 0 shows no badge
-MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color);
+// count 0 shows no badge; without a look the marker has one of its own
+MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color,
+               std::shared_ptr<SiteLook> look = nullptr);
 MapMarker vehicle(const VehicleModel &vehicle);
 } // namespace DashboardMarkers
