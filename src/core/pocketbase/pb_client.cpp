@@ -598,7 +598,11 @@ QCoro::Task<QByteArray> PbClient::request(QByteArray method, QUrl url, QJsonValu
     if (limits.receiveMs > 0)
         request.setTransferTimeout(limits.receiveMs);
 
-    QPointer<QNetworkReply> reply = m_network->sendCustomRequest(request, method, payload);
+    // A request without a body is handed to the network at once; with a byte array Qt first waits for
+    // the event loop, so a read sent while a page is still being built would leave only after it.
+    QPointer<QNetworkReply> reply = body.isUndefined() && (method == "GET" || method == "HEAD")
+                                        ? m_network->sendCustomRequest(request, method)
+                                        : m_network->sendCustomRequest(request, method, payload);
     m_inFlight.append(reply);
     // the connect limit ends once the request is out; the transfer timeout watches the rest
     auto connectLimit = std::make_shared<bool>(false);
