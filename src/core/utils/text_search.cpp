@@ -1,5 +1,6 @@
 #include "core/utils/text_search.h"
 
+#include <QHash>
 #include <QStringView>
 
 #include <numeric>
@@ -12,27 +13,38 @@ ListSearch::ListSearch(qsizetype size, std::function<QStringList(qsizetype)> tex
 void ListSearch::lowerAll()
 {
     m_lowered = true;
-    m_firstTexts.reserve(m_size + 1);
-    m_textStarts.reserve(m_size * 2 + 1);
+    m_firsts.reserve(m_size + 1);
+    m_textIds.reserve(m_size * 2);
+    QHash<QString, int> known;
+    known.reserve(m_size);
     for (qsizetype place = 0; place < m_size; ++place) {
-        m_firstTexts.append(m_textStarts.size());
+        m_firsts.append(m_textIds.size());
         for (const QString &text : m_textsOf(place)) {
-            m_textStarts.append(m_text.size());
-            m_text.append(text.toLower());
+            auto found = known.constFind(text);
+            if (found == known.cend()) {
+                found = known.insert(text, int(m_starts.size()));
+                m_starts.append(m_text.size());
+                m_text.append(text.toLower());
+            }
+            m_textIds.append(*found);
         }
     }
-    m_firstTexts.append(m_textStarts.size());
-    m_textStarts.append(m_text.size());
+    m_firsts.append(m_textIds.size());
+    m_starts.append(m_text.size());
     m_textsOf = {}; // what it holds (the records) is not needed again
 }
 
-bool ListSearch::holds(qsizetype place, const QString &needle) const
+bool ListSearch::holds(qsizetype place, const QString &needle)
 {
+    // each text on its own: a query does not match across the end of one and the start of the next
     const QStringView all(m_text);
-    for (qsizetype t = m_firstTexts.at(place); t < m_firstTexts.at(place + 1); ++t) {
-        const qsizetype start = m_textStarts.at(t);
-        // each text on its own: a query does not match across the end of one and the start of the next
-        if (all.sliced(start, m_textStarts.at(t + 1) - start).contains(needle))
+    for (qsizetype t = m_firsts.at(place); t < m_firsts.at(place + 1); ++t) {
+        const int id = m_textIds.at(t);
+        qint8 &hit = m_hits[id];
+        if (hit == 0)
+            hit =
+                all.sliced(m_starts.at(id), m_starts.at(id + 1) - m_starts.at(id)).contains(needle) ? 1 : -1;
+        if (hit > 0)
             return true;
     }
     return false;
@@ -49,6 +61,7 @@ QList<qsizetype> ListSearch::matching(const QString &query)
         if (!m_lowered)
             lowerAll();
         const QString needle = query.toLower();
+        m_hits.fill(0, m_starts.size() - 1);
         // what holds the longer query holds the one it contains
         if (m_lastNeedle && needle.contains(*m_lastNeedle)) {
             for (const qsizetype place : std::as_const(m_lastKept))

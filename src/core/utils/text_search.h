@@ -26,9 +26,10 @@ QList<T> keepMatching(const QList<T> &items, const QString &query, Texts textsOf
 }
 
 // The same search over one long loaded list, for a list where lower-casing every record on every
-// keystroke is felt: each record's texts are lower-cased once, at the first query, and a query that
-// holds the last one (typing on) looks only among what the last one kept. It keeps what keepMatching
-// keeps, as ascending places in the list.
+// keystroke is felt: each distinct text of the records is lower-cased once, at the first query, and
+// tested at most once per query however many records share it (the bookings of one list share a few
+// clients, sites and containers); a query that holds the last one (typing on) looks only among what
+// the last one kept. It keeps what keepMatching keeps, as ascending places in the list.
 class ListSearch
 {
 public:
@@ -40,14 +41,16 @@ public:
 
 private:
     void lowerAll();
-    bool holds(qsizetype place, const QString &needle) const;
+    bool holds(qsizetype place, const QString &needle);
 
     qsizetype m_size = 0;
     std::function<QStringList(qsizetype)> m_textsOf;
     bool m_lowered = false;
-    QString m_text;                // every record's lower-cased texts one after the other
-    QList<qsizetype> m_textStarts; // where each text starts in m_text, and where the last one ends
-    QList<qsizetype> m_firstTexts; // each record's first text in m_textStarts, and one past the last
+    QString m_text;            // every distinct text, lower-cased, one after the other
+    QList<qsizetype> m_starts; // where each distinct text starts in m_text, and where the last one ends
+    QList<int> m_textIds;      // each record's texts as places in m_starts, one record after the other
+    QList<qsizetype> m_firsts; // each record's first text in m_textIds, and one past the last
+    QList<qint8> m_hits;       // per distinct text for the current query: 0 not tested, 1 found, -1 not
     std::optional<QString> m_lastNeedle;
     QList<qsizetype> m_lastKept;
 };

@@ -43,9 +43,11 @@ CardListView::CardListView(QWidget *parent) : QListView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
     setResizeMode(QListView::Adjust);
-    // Rows are laid out in batches so that a long list shows its first cards at once.
+    // Rows are laid out in batches so that a long list shows its first cards at once. Each row
+    // laid out has its card made to be measured, and the batches before the first paint are all
+    // made before anything shows: a batch a little over a tall window's cards, not hundreds.
     setLayoutMode(QListView::Batched);
-    setBatchSize(200);
+    setBatchSize(50);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setContextMenuPolicy(Qt::DefaultContextMenu);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -50,6 +52,38 @@ TEST(ListSearch, EachQueryKeepsWhatItWouldKeepAloneWhileTheQueryGrowsShrinksAndC
         ListSearch alone(records.size(), [&records](qsizetype place) { return records.at(place); });
         EXPECT_EQ(alone.matching(step.query), step.kept);
     }
+}
+
+// Records that share texts, as the bookings of one list share their clients and sites: a text tested
+// for one record is not taken for another's text that only starts or ends alike, and every step
+// keeps exactly what the plain search of every record keeps.
+TEST(ListSearch, RecordsSharingTextsKeepWhatThePlainSearchKeeps)
+{
+    const QList<QStringList> records{
+        {u"Bauhof Müller"_s, u"C-012"_s, u"Neubau Nord"_s},
+        {u"Kunde 12"_s, u"C-120"_s, u"Halle Süd"_s},
+        {u"Bauhof Müller"_s, QString(), u"Neubau Nord"_s},
+        {u"Kunde 1"_s, u"C-012"_s, u"Neubau Nord"_s},
+        {u"Bauhof Müller"_s, u"C-120"_s, u"Hof 12"_s},
+        {u"bauhof müller"_s, QString(), u"Süd"_s},
+        {u"Kunde 12"_s, u"C-012"_s, QString()},
+    };
+    QList<qsizetype> places(records.size());
+    std::iota(places.begin(), places.end(), qsizetype(0));
+    const auto textsOf = [&records](qsizetype place) { return records.at(place); };
+    const QStringList queries{u"b"_s,    u"bau"_s, u"bauhof m"_s, u"bauhof mx"_s, u"bauhof"_s,
+                              u"nord"_s, u"1"_s,   u"12"_s,       u"120"_s,       u"c-0"_s,
+                              u"C-01"_s, u"süd"_s, u"d"_s,        QString(),      u"kunde 12"_s};
+    ListSearch search(records.size(), textsOf);
+    for (const QString &query : queries) {
+        SCOPED_TRACE(query.toStdString());
+        const QList<qsizetype> plain = keepMatching(places, query, textsOf);
+        EXPECT_EQ(search.matching(query), plain);
+    }
+    // a sample of the expectations, so that the plain search itself is held to them
+    EXPECT_EQ(keepMatching(places, u"bauhof m"_s, textsOf), (QList<qsizetype>{0, 2, 4, 5}));
+    EXPECT_EQ(keepMatching(places, u"12"_s, textsOf), (QList<qsizetype>{0, 1, 3, 4, 6}));
+    EXPECT_EQ(keepMatching(places, u"süd"_s, textsOf), (QList<qsizetype>{1, 5}));
 }
 
 } // namespace

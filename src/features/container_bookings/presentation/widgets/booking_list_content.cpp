@@ -11,8 +11,9 @@
 #include "features/shared/presentation/offer_chips.h"
 #include "features/shared/routes/paths.h"
 
-#include <QHash>
 #include <QPointer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -30,12 +31,14 @@ std::array<QString, 3> searchTexts(const ContainerBookingModel &booking)
             booking.constructionSite ? booking.constructionSite->nickname : QString()};
 }
 
-bool keysMatch(const std::array<QString, 3> &keys, const QString &lowerQuery)
+// The search of a loaded list: the bookings of one list share a few clients, sites and containers,
+// whose texts it lowers and tests once each.
+ListSearch bookingSearch(const QList<ContainerBookingModel> &bookings)
 {
-    for (const auto &key : keys)
-        if (!key.isEmpty() && key.toLower().contains(lowerQuery))
-            return true;
-    return false;
+    return ListSearch(bookings.size(), [bookings](qsizetype i) {
+        const auto texts = searchTexts(bookings.at(i));
+        return QStringList(texts.cbegin(), texts.cend());
+    });
 }
 
 QString dateText(QDate date)
@@ -65,7 +68,12 @@ CardSpec bookingCard(const ContainerBookingModel &booking)
 
 bool bookingMatchesSearch(const ContainerBookingModel &booking, const QString &query)
 {
-    return query.isEmpty() || keysMatch(searchTexts(booking), query.toLower());
+    if (query.isEmpty())
+        return true;
+    const QString lowerQuery = query.toLower();
+    const auto texts = searchTexts(booking);
+    return std::any_of(texts.cbegin(), texts.cend(),
+                       [&lowerQuery](const QString &text) { return text.toLower().contains(lowerQuery); });
 }
 
 BookingListContent::BookingListContent(std::shared_ptr<ContainerBookingListCubit> cubit, Router &router,
@@ -103,8 +111,7 @@ void BookingListContent::setLoaded(const ContainerBookingListLoaded &loaded)
     m_loaded = loaded;
     // A filter change hands the same list again: the cards and search texts made for it still hold.
     if (!setRecords(m_loaded.bookings, [this](qsizetype i) { return bookingCard(m_loaded.bookings.at(i)); }))
-        m_search = {};
-    m_shownFor.reset();
+        m_search.reset();
     showChips();
     showFiltered();
 }
@@ -122,67 +129,19 @@ void BookingListContent::showChips()
     }
 }
 
-void BookingListContent::indexSearchTexts()
-{
-    // The bookings of one list share a few clients, sites and containers: each distinct text is
-    // lower-cased once, and a keystroke tests each distinct text once.
-    m_search = {};
-    m_search.texts.reserve(m_loaded.bookings.size());
-    QHash<QString, int> known;
-    for (const auto &booking : std::as_const(m_loaded.bookings)) {
-        std::array<int, 3> places{};
-        const auto texts = searchTexts(booking);
-        for (std::size_t k = 0; k < texts.size(); ++k) {
-            auto found = known.constFind(texts[k]);
-            if (found == known.cend()) {
-                found = known.insert(texts[k], int(m_search.lowered.size()));
-                m_search.lowered.append(texts[k].toLower());
-            }
-            places[k] = *found;
-        }
-        m_search.texts.append(places);
-    }
-}
-
 void BookingListContent::showFiltered()
 {
-    const QString lowerQuery = query().toLower();
-    if (!lowerQuery.isEmpty() && m_search.texts.size() != m_loaded.bookings.size())
-        indexSearchTexts();
-    QList<bool> hits;
-    if (!lowerQuery.isEmpty()) {
-        hits.reserve(m_search.lowered.size());
-        for (const QString &text : std::as_const(m_search.lowered))
-            hits.append(!text.isEmpty() && text.contains(lowerQuery));
+    if (!m_search)
+        m_search = bookingSearch(m_loaded.bookings);
+    QList<qsizetype> shown = m_search->matching(query());
+    if (m_loaded.statusFilter) {
+        const BookingStatus status = *m_loaded.statusFilter;
+        shown.removeIf([this, status](qsizetype i) { return m_loaded.bookings.at(i).status != status; });
     }
-    const auto keeps = [&](qsizetype i) {
-        const auto &booking = m_loaded.bookings.at(i);
-        if (m_loaded.statusFilter && booking.status != *m_loaded.statusFilter)
-            return false;
-        if (lowerQuery.isEmpty())
-            return true;
-        const auto &places = m_search.texts.at(i);
-        return hits.at(places[0]) || hits.at(places[1]) || hits.at(places[2]);
-    };
-    // A query that only grew keeps a part of what the shorter one showed: only those are tested.
-    const bool narrows = m_shownFor && m_shownFor->statusFilter == m_loaded.statusFilter &&
-                         lowerQuery.contains(m_shownFor->lowerQuery);
-    QList<qsizetype> shown;
     QList<QVariant> ids;
-    const auto take = [&](qsizetype i) {
-        if (!keeps(i))
-            return;
-        shown.append(i);
+    ids.reserve(shown.size());
+    for (const qsizetype i : std::as_const(shown))
         ids.append(m_loaded.bookings.at(i).id);
-    };
-    if (narrows) {
-        for (const qsizetype i : shownPlaces())
-            take(i);
-    } else {
-        for (qsizetype i = 0; i < m_loaded.bookings.size(); ++i)
-            take(i);
-    }
-    m_shownFor = ShownFor{lowerQuery, m_loaded.statusFilter};
     showPlaces(std::move(shown), std::move(ids));
 }
 

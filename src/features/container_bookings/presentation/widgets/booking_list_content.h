@@ -1,5 +1,6 @@
 #pragma once
 #include "core/constants/enums.h"
+#include "core/utils/text_search.h"
 #include "core/widgets/card_content.h"
 #include "core/widgets/filtered_card_list.h"
 #include "features/container_bookings/data/models/container_booking_model.h"
@@ -43,23 +44,13 @@ public:
 private:
     void showChips();
     void showFiltered();
-    void indexSearchTexts();
     void open(const ContainerBookingModel &booking);
 
     std::shared_ptr<ContainerBookingListCubit> m_cubit;
     Router &m_router;
     ContainerBookingListLoaded m_loaded;
-    // Made at most once per load, when first searched (the cards are kept likewise, by the list):
-    // the distinct search texts in lower case, and per loaded booking the places of its three.
-    struct SearchTexts {
-        QStringList lowered;
-        QList<std::array<int, 3>> texts;
-    } m_search;
-    // What the shown places were chosen for: a longer query narrows them down.
-    struct ShownFor {
-        QString lowerQuery;
-        std::optional<BookingStatus> statusFilter;
-    };
-    std::optional<ShownFor> m_shownFor;
+    // Made once per load, its texts lowered when first searched (the cards are kept likewise, by
+    // the list).
+    std::optional<ListSearch> m_search;
     std::array<FilterChip *, 4> m_chips{};
 };
