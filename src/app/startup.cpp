@@ -80,19 +80,19 @@ int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &
             return *exitCode;
 
     // The fonts load on a thread of their own from here on, while this one connects to the
-    // session bus, sends the secure store's question and works out the colours before it waits
-    // for the answer (the exchange needs the event loop): the fonts take longest, so they start
-    // first. No window exists before the session is ready.
+    // session bus, sends the secure store's question and works out the colours, the style and
+    // its sheet before it waits for the answer (the exchange needs the event loop): the fonts
+    // take longest, so they start first. No window exists before the session is ready.
     auto look = std::async(std::launch::async, &AppTheme::prepare);
     const auto settings = InstallationSettings::fromBuild();
     MapSettings::setInstallation(settings);
     try {
         auto session = initializePocketBase(settings);
         installGermanTexts(app);
-        AppTheme::scheme();
+        AppTheme::applyStyle(app);
         QCoro::waitFor(std::move(session));
         look.get();
-        AppTheme::apply(app);
+        AppTheme::applyFont(app);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "Brantel: %s\n", error.what());
         return 1;

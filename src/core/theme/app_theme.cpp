@@ -375,18 +375,31 @@ void AppTheme::prepare()
     AppFonts::ensureLoaded();
 }
 
-void AppTheme::apply(QApplication &app)
+void AppTheme::applyStyle(QApplication &app)
 {
-    // Both are made once: after prepare() this costs nothing, without it they are made here, on
-    // this thread (a thread of their own would only add its start to the wait).
-    AppFonts::ensureLoaded();
-    scheme();
     const AppTheme theme = lightTheme();
     if (auto *style = QStyleFactory::create(theme.styleName))
         app.setStyle(style);
     app.setPalette(theme.palette);
-    app.setFont(AppFonts::text(14));
     app.setStyleSheet(theme.styleSheet);
+    // The sheet is parsed at the first polish of a widget; this one takes that turn, so the
+    // window's first layout does not. A bare widget resolves no font, so no font is taken
+    // from the database before the application's own are in it.
+    QWidget().ensurePolished();
+}
+
+void AppTheme::applyFont(QApplication &app)
+{
+    // Made once: after prepare() this costs nothing, without it they are made here, on this
+    // thread (a thread of their own would only add its start to the wait).
+    AppFonts::ensureLoaded();
+    app.setFont(AppFonts::text(14));
+}
+
+void AppTheme::apply(QApplication &app)
+{
+    applyStyle(app);
+    applyFont(app);
 }
 
 void repolish(QWidget *widget)

@@ -35,8 +35,12 @@ struct AppTheme {
     // that start-up can do it while the main thread works out the scheme (scheme(), whose tones
     // take a search each) and waits for the secure store.
     static void prepare();
-    // Style, palette, style sheet and Noto Sans 14 px as the application font; prepares first
-    // where prepare() has not run and works out the scheme where scheme() has not been asked.
+    // Style, palette and style sheet, which need no fonts: start-up sets them while the fonts
+    // load. The sheet is read here too, not at the first widget's polish.
+    static void applyStyle(QApplication &app);
+    // Noto Sans 14 px as the application font; prepares first where prepare() has not run.
+    static void applyFont(QApplication &app);
+    // applyStyle() and applyFont(); works out the scheme where scheme() has not been asked.
     static void apply(QApplication &app);
 };
 
