@@ -5,6 +5,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/extended_fab.h"
 #include "core/widgets/state_panel.h"
+#include "core/widgets/tab_bodies.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -47,7 +48,7 @@ void ListPageFrame::addFab()
 
 QStackedWidget *ListPageFrame::setViews(const QList<QWidget *> &views)
 {
-    m_views = new QStackedWidget;
+    m_views = new TabBodies;
     for (QWidget *view : views)
         m_views->addWidget(view);
     connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);

@@ -5,6 +5,7 @@
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/segmented_button.h"
 #include "core/widgets/state_panel.h"
+#include "core/widgets/tab_bodies.h"
 #include "features/equipment/presentation/cubits/equipment_list_cubit.h"
 #include "features/equipment/presentation/widgets/equipment_category_chips.h"
 #include "features/equipment/presentation/widgets/equipment_list_content.h"
@@ -43,7 +44,7 @@ void FleetListTab::build(QWidget *above, QWidget *list, QWidget *map)
     column->addLayout(switchRow);
     if (above)
         column->addWidget(above);
-    m_views = new QStackedWidget;
+    m_views = new TabBodies;
     m_views->addWidget(list);
     m_views->addWidget(map);
     m_views->addWidget(m_timeline);

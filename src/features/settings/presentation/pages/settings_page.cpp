@@ -15,6 +15,7 @@
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/state_panel.h"
+#include "core/widgets/tab_bodies.h"
 #include "features/settings/presentation/cubits/settings_cubit.h"
 #include "features/shared/routes/paths.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
@@ -187,7 +188,7 @@ SettingsPage::SettingsPage(std::shared_ptr<UserListCubit> users, std::shared_ptr
     tabBar->addTab(Icons::icon(u"scale"_s, iconColor), u"Waage"_s);
     layout->addWidget(m_bar);
 
-    m_tabs = new QStackedWidget;
+    m_tabs = new TabBodies;
     m_userContent = new UserListContent(m_users, m_router);
     m_userPanel = new StatePanel(m_userContent);
     m_userPanel->setOnRetry([this] { launch(m_users->loadUsers()); });

@@ -8,6 +8,7 @@
 #include "core/widgets/extended_fab.h"
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/state_panel.h"
+#include "core/widgets/tab_bodies.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/shared/routes/paths.h"
 #include "features/weighing/presentation/cubits/inventory_cubit.h"
@@ -37,15 +38,6 @@ QCoro::Task<> offerPrices(std::shared_ptr<PricingRepository> prices, QPointer<St
         // the material stays required: the form cannot be saved without one
     }
 }
-
-// The tabs' bodies take the height left under the bar, whatever their texts wrap to: asking the
-// wrapped texts of both tabs, the hidden one's too, for their heights at every layout of the page
-// was most of the layout work of showing a day.
-class TabBodies : public QStackedWidget
-{
-public:
-    bool hasHeightForWidth() const override { return false; }
-};
 
 } // namespace
 
