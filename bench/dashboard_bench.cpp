@@ -33,7 +33,7 @@ namespace
 constexpr int kSites = 300;
 constexpr int kContainers = 2000;
 constexpr int kVehicles = 50;
-constexpr int kRounds = 7;
+constexpr int kRounds = 15; // the median of seven moved with every burst of load
 const GeoPoint kHome{51.3397, 12.3731};
 
 struct MapPainted : QObject {
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     const MapSettings settings{tiles.url(), u"de.brantel.bench"_s, kHome};
     Router router(RouterConfig{});
 
-    std::vector<double> raw, open;
+    std::vector<double> raw, read, open;
     QElapsedTimer timer;
     for (int round = 0; round <= kRounds; ++round) { // round 0 warms up (and fills the tile cache)
         int items = 0;
@@ -136,6 +136,11 @@ int main(int argc, char **argv)
         MapPainted watch;
         timer.start();
         auto cubit = std::make_shared<DashboardCubit>(vehicleRepository, siteRepository, containerRepository);
+        double readMs = 0; // every read answered and made into models
+        QObject::connect(cubit.get(), &CubitBase::changed, [&] {
+            if (readMs == 0 && cubit->state().ended())
+                readMs = timer.nsecsElapsed() / 1e6;
+        });
         // the reads start before the page is built, as the route starts them when it provides the cubit
         launch(cubit->loadDashboard());
         DashboardPage page(cubit, router, settings);
@@ -159,12 +164,14 @@ int main(int argc, char **argv)
         if (round > 0) {
             raw.push_back(rawMs);
             open.push_back(openMs);
+            read.push_back(readMs);
         }
     }
     const double rawMs = median(raw), openMs = median(open);
     std::printf("dashboard with %d sites, %d containers, %d vehicles, median of %d rounds, %s\n", kSites,
                 kContainers, kVehicles, kRounds, qPrintable(QGuiApplication::platformName()));
     std::printf("  raw reads (the four requests at once): %8.2f ms\n", rawMs);
+    std::printf("  open to every read made into models:    %8.2f ms\n", median(read));
     std::printf("  open to the first painted map:          %8.2f ms\n", openMs);
     std::printf("  ratio open / raw:                       %8.3f\n", openMs / rawMs);
     printResultLine({{"open/raw", openMs / rawMs, "<=", 1.15}});

@@ -5,8 +5,10 @@
 // measured in the same run: the same edit with a list built anew for every change, as a list
 // without kept cards would. Then the save of that offer on a record server of its own, through the
 // holder (body, request, stored record read back, recovery copy written), against the raw POST of
-// the same body's bytes to the same route with the same session, edit by edit. Run it from a
-// Release build.
+// the same body's bytes to the same route with the same session, edit by edit. Each side opens a
+// connection of its own for each save: a large body on a loopback connection that has just carried
+// a request is held back now and then until its acknowledgement (about 40 ms), which fell on
+// either side at random and decided the medians. Run it from a Release build.
 #include "core/pocketbase/pb_client.h"
 #include "core/storage/secure_store.h"
 #include "core/theme/app_theme.h"
@@ -127,7 +129,7 @@ int rawSave(QNetworkAccessManager &network, const QUrl &url, const QString &toke
 
 // The ratio of the medians, holder / raw.
 double measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::AuthStore &session,
-                    const char *storeName)
+                    QNetworkAccessManager &holderNetwork, const char *storeName)
 {
     const QString clientId =
         server
@@ -162,6 +164,8 @@ double measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::A
         while (!copied)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QObject::disconnect(copiedSignal);
+        holderNetwork.clearConnectionCache(); // a connection of its own, as the raw side has
+
         QElapsedTimer clock;
         clock.start();
         QCoro::waitFor(cubit.flush());
@@ -175,6 +179,7 @@ double measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::A
         body.insert(QStringLiteral("id"), twin.value(QStringLiteral("id")));
         body.insert(QStringLiteral("expectedRevision"), twinRevision);
         double rawMs = 0;
+        network.clearConnectionCache();
         twinRevision = rawSave(network, url, session.token(),
                                QJsonDocument(body).toJson(QJsonDocument::Compact), &rawMs);
         raw.push_back(rawMs);
@@ -187,6 +192,10 @@ double measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::A
     std::printf("  raw POST of the same body:     median %6.2f ms, slowest %6.2f ms\n", median(raw),
                 percentile(raw, 1));
     std::printf("  ratio holder / raw:            %.3f\n", median(holder) / median(raw));
+    // what is left of that wait (a new connection is rarely held back) stays out of these
+    std::printf("  lower quartiles:               holder %.2f ms, raw %.2f ms, ratio %.3f\n",
+                percentile(holder, 0.25), percentile(raw, 0.25),
+                percentile(holder, 0.25) / percentile(raw, 0.25));
     return median(holder) / median(raw);
 }
 
@@ -259,7 +268,8 @@ int main(int argc, char *argv[])
     std::printf("ratio kept / built anew:       %.3f\n", keptMedian / rebuiltMedian);
     std::printf("within one frame (16 ms):      %s at p99\n", percentile(kept, 0.99) < 16 ? "yes" : "no");
     std::vector<BenchFigure> figures{{"edit_p99_ms", percentile(kept, 0.99), "<", 16}};
-    figures.push_back({"save/raw_memory", measureSaves(*cubit, server, *session, "memory store"), "<=", 1.1});
+    figures.push_back({"save/raw_memory",
+                       measureSaves(*cubit, server, *session, client.network(), "memory store"), "<=", 1.1});
     cubit->close();
     // Under scripts/with-keyring the program's own store, the Secret Service, takes the copies.
     if (qEnvironmentVariableIsSet("BRANTEL_IN_KEYRING")) {
@@ -268,7 +278,8 @@ int main(int argc, char *argv[])
             std::make_shared<OfferBuilderCubit>(std::make_shared<OfferBuilderRepository>(client), keyring);
         for (int i = 0; i < kRows; ++i)
             real->add(rowAt(i));
-        figures.push_back({"save/raw_keyring", measureSaves(*real, server, *session, "keyring"), "<=", 1.1});
+        figures.push_back({"save/raw_keyring",
+                           measureSaves(*real, server, *session, client.network(), "keyring"), "<=", 1.1});
         QCoro::waitFor(real->closeWhenWritten());
         QCoro::waitFor(keyring.remove(real->cacheKey()));
     }

@@ -80,10 +80,13 @@ int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &
             return *exitCode;
 
     // The fonts load on a thread of their own from here on, while this one connects to the
-    // session bus, sends the secure store's question and works out the colours, the style and
-    // its sheet before it waits for the answer (the exchange needs the event loop): the fonts
-    // take longest, so they start first. No window exists before the session is ready.
+    // session bus, sends the secure store's question and builds the style and its sheet before
+    // it waits for the answer (the exchange needs the event loop): the fonts take longest, so
+    // they start first. No window exists before the session is ready.
     auto look = std::async(std::launch::async, &AppTheme::prepare);
+    // The colour scheme is worked out from its seed colour (several thousand powers), on a thread
+    // of its own while this one connects; the style below waits for it at its first use.
+    auto colours = std::async(std::launch::async, [] { AppTheme::scheme(); });
     const auto settings = InstallationSettings::fromBuild();
     MapSettings::setInstallation(settings);
     try {

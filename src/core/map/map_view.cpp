@@ -334,11 +334,24 @@ void MapView::drawMarker(QPainter &painter, int index, const QRectF &box)
 {
     if (!m_placed[index].prepared)
         prepareMarker(index);
-    if (!m_placed[index].ownKey.isEmpty())
-        if (const QPixmap *own = ownImage(index)) {
+    PlacedMarker &placed = m_placed[index];
+    if (!placed.ownKey.isEmpty()) {
+        if (const QPixmap *own = ownImage(index, placed.drawnOnce)) {
             painter.drawPixmap(box.topLeft(), *own);
             return;
         }
+        placed.drawnOnce = true;
+        // drawn straight, from the state its image's own painter would start with: not with
+        // what the markers before it left set
+        painter.save();
+        painter.setPen(QPen());
+        painter.setBrush(QBrush());
+        painter.setFont(QFont());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        drawParts(painter, index, box);
+        painter.restore();
+        return;
+    }
     drawParts(painter, index, box);
 }
 
@@ -404,7 +417,7 @@ const QPixmap *MapView::markerImage(int index)
 
 // A keyed marker's whole look in one image, made from its parts (the shared body blitted, the
 // texts laid out once), so that making it costs about one frame's drawing of the marker.
-const QPixmap *MapView::ownImage(int index)
+const QPixmap *MapView::ownImage(int index, bool make)
 {
     const PlacedMarker &placed = m_placed[index];
     const qreal ratio = devicePixelRatioF();
@@ -416,7 +429,7 @@ const QPixmap *MapView::ownImage(int index)
         m_frameImageCost += cost;
         return image;
     }
-    if (pixels.isEmpty() || m_frameImageCost + cost > m_markerImages.maxCost())
+    if (!make || pixels.isEmpty() || m_frameImageCost + cost > m_markerImages.maxCost())
         return nullptr;
     auto *image = new QPixmap(pixels);
     image->setDevicePixelRatio(ratio);

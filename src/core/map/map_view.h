@@ -102,6 +102,10 @@ private:
         bool tag = false;
         QString imageKey;
         QString ownKey; // of the marker's whole look, for a marker with a cache key
+        // A keyed marker's first frame draws its parts straight into the frame; its own image is
+        // made when it is drawn again (a map's first frame shows sooner, and a marker only ever
+        // drawn once never pays for the image).
+        bool drawnOnce = false;
         MapMarker::TagLayout layout;
         QStaticText label;
         QStaticText detail;
@@ -128,7 +132,9 @@ private:
     const QPixmap *markerImage(int index); // null when the marker is drawn each time
     void drawMarker(QPainter &painter, int index, const QRectF &box);
     void drawParts(QPainter &painter, int index, const QRectF &box);
-    const QPixmap *ownImage(int index); // null when over budget: the parts are drawn instead
+    // null when over budget, or when the image is not made yet and `make` is false: the parts
+    // are drawn instead
+    const QPixmap *ownImage(int index, bool make);
 
     MapSettings m_settings;
     QString m_tileBase;

@@ -29,11 +29,11 @@ struct AppTheme {
     QString styleName;
 
     static AppTheme lightTheme();
-    // The scheme the controls paint with (there is no other theme).
+    // The scheme the controls paint with (there is no other theme). Its tones take a search each:
+    // safe on a thread of its own, where start-up works it out.
     static const ColorScheme &scheme();
     // Registers the fonts: what apply() needs that takes longest. Safe on a thread of its own, so
-    // that start-up can do it while the main thread works out the scheme (scheme(), whose tones
-    // take a search each) and waits for the secure store.
+    // that start-up can do it while the main thread waits for the secure store.
     static void prepare();
     // Style, palette and style sheet, which need no fonts: start-up sets them while the fonts
     // load. The sheet is read here too, not at the first widget's polish.

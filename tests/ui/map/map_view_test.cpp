@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -377,5 +378,51 @@ TEST(MapView, MarkerDrawnOnceUnderItsKeyShowsItsNewTextsAfterAChange)
     fresh.view.setMarkers({site(QStringLiteral("Südring"), QStringLiteral("4 Container"))});
     EXPECT_NE(before, after);
     EXPECT_EQ(after, fresh.view.grab().toImage());
+    server.release();
+}
+
+// A keyed marker's first frame draws its parts straight onto the map; the frames after it blit the
+// image it then gets. Both must look the same, whatever the marker leaves set on the painter.
+TEST(MapView, KeyedMarkerLooksTheSameDrawnStraightAndFromItsImage)
+{
+    TileServer server;
+    server.setHold(true); // grey under the markers
+    auto tag = MapMarker::tag({0, 0}, QStringLiteral("Nordstraße"), QStringLiteral("location_city"),
+                              QColor(0xFFFF9800), {120, 70}, 24, QStringLiteral("3 Container"));
+    tag.cacheKey = tag.lookKey();
+    MapMarker painted;
+    painted.position = {0.02, 0.02};
+    painted.size = {80, 40};
+    painted.cacheKey = QStringLiteral("painted");
+    painted.paint = [](QPainter &painter, const QRectF &box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xFF2196F3));
+        painter.drawRoundedRect(box.adjusted(2, 2, -2, -2), 8, 8);
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter, QStringLiteral("12"));
+    };
+    Map map(server, {300, 300});
+    map.view.setCamera({0.01, 0.01}, 12);
+    map.show();
+    const QImage empty = map.view.grab().toImage();
+    map.view.setMarkers({tag, painted});
+    const QImage straight = map.view.grab().toImage(); // the first frame of both
+    const QImage made = map.view.grab().toImage();     // their images made and blitted
+    const QImage blitted = map.view.grab().toImage();
+    EXPECT_EQ(made, blitted);
+    ASSERT_EQ(straight.size(), made.size());
+    // A glyph's edge is blended against the opaque map when drawn straight and against a
+    // transparent image otherwise, which moves edge pixels by up to about a quarter; a text in
+    // another font or colour, or a shape left out, moves some by far more.
+    int largest = 0;
+    for (int y = 0; y < made.height(); ++y)
+        for (int x = 0; x < made.width(); ++x) {
+            const QRgb a = straight.pixel(x, y), b = made.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(largest, 96);
+    EXPECT_NE(straight, empty); // the markers are in view
     server.release();
 }

@@ -58,6 +58,7 @@ template <class Item> StockMapCounts groupStock(const QList<Item> &items)
 template <class Item> QHash<QString, int> countBySite(const QList<Item> &items)
 {
     QHash<QString, int> counts;
+    counts.reserve(items.size() / 4); // a few items a site, so the table grows seldom
     for (const Item &item : items)
         if (!item.isAtHomebase && !item.currentSiteId.isEmpty())
             ++counts[item.currentSiteId];

@@ -15,23 +15,25 @@ bool DashboardState::anyLoading() const
     return vehicles.loading || sites.loading || containers.loading || homebaseCount.loading;
 }
 
-QList<VehicleModel> DashboardState::vehiclesWithLocation() const
+QList<const VehicleModel *> DashboardState::vehiclesWithLocation() const
 {
-    QList<VehicleModel> placed;
+    QList<const VehicleModel *> placed;
     if (vehicles.value)
         for (const auto &vehicle : *vehicles.value)
             if (vehicle.hasPosition())
-                placed.append(vehicle);
+                placed.append(&vehicle);
     return placed;
 }
 
-QList<ConstructionSiteModel> DashboardState::activeSites() const
+QList<const ConstructionSiteModel *> DashboardState::activeSites() const
 {
-    QList<ConstructionSiteModel> active;
-    if (sites.value)
+    QList<const ConstructionSiteModel *> active;
+    if (sites.value) {
+        active.reserve(sites.value->size());
         for (const auto &site : *sites.value)
             if (site.status == ConstructionSiteStatus::aktiv)
-                active.append(site);
+                active.append(&site);
+    }
     return active;
 }
 

@@ -39,10 +39,10 @@ struct DashboardState {
     bool ended() const;
     bool anyLoading() const;
 
-    // The vehicles that have a position, in list order.
-    QList<VehicleModel> vehiclesWithLocation() const;
-    // The read sites whose status is aktiv, in list order.
-    QList<ConstructionSiteModel> activeSites() const;
+    // The vehicles that have a position, in list order; they point into this state.
+    QList<const VehicleModel *> vehiclesWithLocation() const;
+    // The read sites whose status is aktiv, in list order; they point into this state.
+    QList<const ConstructionSiteModel *> activeSites() const;
     // Containers on each site by site id; one flagged as at the home yard counts there only.
     QHash<QString, int> containerCountsBySite() const;
 

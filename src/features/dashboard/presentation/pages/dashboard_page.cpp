@@ -215,6 +215,8 @@ void DashboardPage::showMarkers()
 {
     const auto &state = m_cubit->state();
     QList<MapMarker> markers;
+    markers.reserve(1 + (state.sites.value ? state.sites.value->size() : 0) +
+                    (state.vehicles.value ? state.vehicles.value->size() : 0));
     const QString home =
         state.homebaseCount.value ? QString::number(*state.homebaseCount.value) : QStringLiteral("–");
     markers.append(DashboardMarkers::home(m_settings.home, home));
@@ -223,20 +225,20 @@ void DashboardPage::showMarkers()
         const auto look = DashboardMarkers::siteLook();
         appendPlacedMarkers(
             markers, state.activeSites(),
-            [](const ConstructionSiteModel &site) {
-                return GeoPoint{site.latitude, site.longitude};
+            [](const ConstructionSiteModel *site) {
+                return GeoPoint{site->latitude, site->longitude};
             },
-            [&counts, &look](const ConstructionSiteModel &site, GeoPoint) {
-                MapMarker marker =
-                    DashboardMarkers::site(site, counts.value(site.id), siteStatusColor(site.status), look);
-                marker.id = kSitePrefix + site.id;
+            [&counts, &look](const ConstructionSiteModel *site, GeoPoint) {
+                MapMarker marker = DashboardMarkers::site(*site, counts.value(site->id),
+                                                          siteStatusColor(site->status), look);
+                marker.id = kSitePrefix + site->id;
                 return marker;
             });
     }
     if (m_showVehicles) {
-        for (const auto &vehicle : state.vehiclesWithLocation()) {
-            MapMarker marker = DashboardMarkers::vehicle(vehicle);
-            marker.id = kVehiclePrefix + vehicle.id;
+        for (const VehicleModel *vehicle : state.vehiclesWithLocation()) {
+            MapMarker marker = DashboardMarkers::vehicle(*vehicle);
+            marker.id = kVehiclePrefix + vehicle->id;
             markers.append(std::move(marker));
         }
     }

@@ -52,15 +52,14 @@ class SiteLook
 public:
     const QFont name = nameFont();
     const QFont badge = badgeFont();
+    const QFontMetricsF nameMetrics{name};
+    const qreal boxHeight = std::ceil(nameMetrics.height()) + 8;
+    const qreal badgeHeight = std::ceil(QFontMetricsF(badge).height()) + 2;
 
     // The shadowed box and the symbol under it, in the whole marker's box.
     const QPixmap &body(const SiteLayout &layout, const QColor &color, qreal ratio)
     {
-        const QString key = u"%1|%2|%3|%4|%5"_s.arg(layout.box.left())
-                                .arg(layout.box.width())
-                                .arg(layout.box.height())
-                                .arg(color.rgba())
-                                .arg(ratio);
+        const BodyKey key{layout.box.left(), layout.box.width(), color.rgba(), ratio};
         auto found = m_bodies.find(key);
         if (found != m_bodies.end())
             return *found;
@@ -78,7 +77,19 @@ public:
     }
 
 private:
-    QHash<QString, QPixmap> m_bodies;
+    // what a body differs by: every box of one look has the same height and symbol
+    struct BodyKey {
+        qreal left;
+        qreal width;
+        QRgb color;
+        qreal ratio;
+        bool operator==(const BodyKey &) const = default;
+        friend size_t qHash(const BodyKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.left, key.width, key.color, key.ratio);
+        }
+    };
+    QHash<BodyKey, QPixmap> m_bodies;
 };
 
 std::shared_ptr<SiteLook> siteLook()
@@ -88,34 +99,53 @@ std::shared_ptr<SiteLook> siteLook()
 
 namespace
 {
-SiteLayout layoutWith(const QString &nickname, const QString &count, const QFont &name, const QFont &badge)
+QStaticText shaped(const QString &text, const QFont &font)
 {
-    const QFontMetricsF nameMetrics(name);
-    const QFontMetricsF badgeMetrics(badge);
-    const qreal boxHeight = std::ceil(nameMetrics.height()) + 8;
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.prepare(QTransform(), font);
+    return laid;
+}
+
+// The name is shaped twice (to elide it, then what is shown), the count once; drawing reuses them.
+SiteLayout layoutWith(const QString &nickname, const QString &count, const SiteLook &look)
+{
+    SiteLayout layout;
+    const qreal boxHeight = look.boxHeight;
+    if (!count.isEmpty())
+        layout.countText = shaped(count, look.badge);
     const qreal badgeWidth =
-        count.isEmpty() ? 0 : std::ceil(badgeMetrics.horizontalAdvance(count)) + 2 * kBadgePadX;
+        count.isEmpty() ? 0 : std::ceil(layout.countText.size().width()) + 2 * kBadgePadX;
     const qreal badgeRoom = count.isEmpty() ? 0 : kBadgeGap + badgeWidth;
     const qreal maxName = siteBox.width() - 2 * kPadX - badgeRoom;
-    SiteLayout layout;
-    layout.name = nameMetrics.elidedText(nickname, Qt::ElideRight, maxName);
-    const qreal nameWidth = std::ceil(nameMetrics.horizontalAdvance(layout.name));
+    // most names are longer than the box: eliding first measures the whole name once
+    layout.name = look.nameMetrics.elidedText(nickname, Qt::ElideRight, maxName);
+    layout.nameText = shaped(layout.name, look.name);
+    const qreal nameWidth = std::ceil(layout.nameText.size().width());
     const qreal boxWidth = qMin(siteBox.width(), nameWidth + 2 * kPadX + badgeRoom);
     layout.box = QRectF((siteBox.width() - boxWidth) / 2, 0, boxWidth, boxHeight);
     layout.nameLine = QRectF(layout.box.left() + kPadX, 0, nameWidth, boxHeight);
-    if (!count.isEmpty()) {
-        const qreal badgeHeight = std::ceil(badgeMetrics.height()) + 2;
-        layout.badge = QRectF(layout.nameLine.right() + kBadgeGap, (boxHeight - badgeHeight) / 2, badgeWidth,
-                              badgeHeight);
-    }
+    if (!count.isEmpty())
+        layout.badge = QRectF(layout.nameLine.right() + kBadgeGap, (boxHeight - look.badgeHeight) / 2,
+                              badgeWidth, look.badgeHeight);
     layout.icon = QRectF((siteBox.width() - kCityIcon) / 2, boxHeight, kCityIcon, kCityIcon);
     return layout;
+}
+
+// Where a shaped text goes so that it stands in line, vertically centred; centred across too
+// with `across`, else from the left.
+QPointF placed(const QStaticText &text, const QRectF &line, bool across)
+{
+    const QSizeF size = text.size();
+    return QPointF(across ? line.left() + (line.width() - size.width()) / 2 : line.left(),
+                   line.top() + (line.height() - size.height()) / 2);
 }
 } // namespace
 
 SiteLayout siteLayout(const QString &nickname, const QString &count)
 {
-    return layoutWith(nickname, count, nameFont(), badgeFont());
+    return layoutWith(nickname, count, SiteLook());
 }
 
 MapMarker home(GeoPoint position, const QString &count)
@@ -170,22 +200,23 @@ MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color
     auto laidOut = std::make_shared<std::optional<SiteLayout>>();
     marker.paint = [name, number, color, laidOut, look](QPainter &painter, const QRectF &box) {
         if (!*laidOut)
-            *laidOut = layoutWith(name, number, look->name, look->badge);
+            *laidOut = layoutWith(name, number, *look);
         const SiteLayout &layout = **laidOut;
         painter.setRenderHint(QPainter::Antialiasing);
         const QPointF at = box.topLeft();
         painter.drawPixmap(at, look->body(layout, color, painter.device()->devicePixelRatioF()));
         painter.setFont(look->name);
         painter.setPen(Qt::white);
-        painter.drawText(layout.nameLine.translated(at), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
-                         layout.name);
+        painter.drawStaticText(placed(layout.nameText, layout.nameLine.translated(at), false),
+                               layout.nameText);
         if (!number.isEmpty()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(tinted(Qt::white, 0.24));
             painter.drawRoundedRect(layout.badge.translated(at), 4, 4);
             painter.setFont(look->badge);
             painter.setPen(Qt::white);
-            painter.drawText(layout.badge.translated(at), Qt::AlignCenter, number);
+            painter.drawStaticText(placed(layout.countText, layout.badge.translated(at), true),
+                                   layout.countText);
         }
     };
     return marker;

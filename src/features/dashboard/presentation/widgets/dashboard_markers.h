@@ -7,6 +7,7 @@
 #include "features/vehicles/data/models/vehicle_model.h"
 
 #include <QSizeF>
+#include <QStaticText>
 #include <memory>
 
 namespace DashboardMarkers
@@ -22,6 +23,9 @@ struct SiteLayout {
     QRectF nameLine;
     QRectF badge; // empty without containers
     QRectF icon;
+    // The name and the count, shaped once: measuring and drawing them reuses these glyphs.
+    QStaticText nameText;
+    QStaticText countText;
 };
 SiteLayout siteLayout(const QString &nickname, const QString &count);
 
