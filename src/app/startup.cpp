@@ -84,9 +84,6 @@ int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &
     // it waits for the answer (the exchange needs the event loop): the fonts take longest, so
     // they start first. No window exists before the session is ready.
     auto look = std::async(std::launch::async, &AppTheme::prepare);
-    // The colour scheme is worked out from its seed colour (several thousand powers), on a thread
-    // of its own while this one connects; the style below waits for it at its first use.
-    auto colours = std::async(std::launch::async, [] { AppTheme::scheme(); });
     const auto settings = InstallationSettings::fromBuild();
     MapSettings::setInstallation(settings);
     try {

@@ -318,10 +318,56 @@ QColor blend(const QColor &base, const QColor &overlay, qreal opacity)
                   mix(base.blue(), overlay.blue()));
 }
 
+namespace
+{
+// ColorScheme::lightFromSeed(brandSeed), written out: working its tones out takes several thousand
+// powers, milliseconds that every start-up spent before its first frame. A test works them out again.
+ColorScheme brandSeedScheme()
+{
+    ColorScheme c;
+    c.primary = QColor::fromRgb(0x405F90);
+    c.onPrimary = QColor::fromRgb(0xFFFFFF);
+    c.primaryContainer = QColor::fromRgb(0xD6E3FF);
+    c.onPrimaryContainer = QColor::fromRgb(0x001B3E);
+    c.secondary = QColor::fromRgb(0x555F71);
+    c.onSecondary = QColor::fromRgb(0xFFFFFF);
+    c.secondaryContainer = QColor::fromRgb(0xD9E2F9);
+    c.onSecondaryContainer = QColor::fromRgb(0x121C2B);
+    c.tertiary = QColor::fromRgb(0x6F5575);
+    c.onTertiary = QColor::fromRgb(0xFFFFFF);
+    c.tertiaryContainer = QColor::fromRgb(0xF9D8FD);
+    c.onTertiaryContainer = QColor::fromRgb(0x28132E);
+    c.error = QColor::fromRgb(0xBA1A1A);
+    c.onError = QColor::fromRgb(0xFFFFFF);
+    c.errorContainer = QColor::fromRgb(0xFFDAD6);
+    c.onErrorContainer = QColor::fromRgb(0x410002);
+    c.surface = QColor::fromRgb(0xF9F9FF);
+    c.onSurface = QColor::fromRgb(0x191C20);
+    c.surfaceVariant = QColor::fromRgb(0xE0E2EC);
+    c.onSurfaceVariant = QColor::fromRgb(0x44474E);
+    c.surfaceDim = QColor::fromRgb(0xD9D9E0);
+    c.surfaceBright = QColor::fromRgb(0xF9F9FF);
+    c.surfaceContainerLowest = QColor::fromRgb(0xFFFFFF);
+    c.surfaceContainerLow = QColor::fromRgb(0xF3F3FA);
+    c.surfaceContainer = QColor::fromRgb(0xEDEDF4);
+    c.surfaceContainerHigh = QColor::fromRgb(0xE7E8EE);
+    c.surfaceContainerHighest = QColor::fromRgb(0xE2E2E9);
+    c.outline = QColor::fromRgb(0x74777F);
+    c.outlineVariant = QColor::fromRgb(0xC4C6CF);
+    c.inverseSurface = QColor::fromRgb(0x2E3036);
+    c.onInverseSurface = QColor::fromRgb(0xF0F0F7);
+    c.inversePrimary = QColor::fromRgb(0xA9C7FF);
+    c.shadow = QColor::fromRgb(0x000000);
+    c.scrim = QColor::fromRgb(0x000000);
+    c.surfaceTint = QColor::fromRgb(0x405F90);
+    return c;
+}
+} // namespace
+
 const ColorScheme &AppTheme::scheme()
 {
     static const ColorScheme light = [] {
-        ColorScheme scheme = ColorScheme::lightFromSeed(QColor(0x15, 0x65, 0xC0));
+        ColorScheme scheme = brandSeedScheme();
         scheme.secondary = QColor(0x00, 0x83, 0x8F);
         scheme.tertiary = QColor(0x55, 0x8B, 0x2F);
         scheme.error = QColor(0xC6, 0x28, 0x28);

@@ -29,8 +29,10 @@ struct AppTheme {
     QString styleName;
 
     static AppTheme lightTheme();
-    // The scheme the controls paint with (there is no other theme). Its tones take a search each:
-    // safe on a thread of its own, where start-up works it out.
+    // The brand colour the scheme's tones are taken from.
+    static constexpr QRgb brandSeed = 0x1565C0;
+    // The scheme the controls paint with (there is no other theme): the light scheme of the brand
+    // colour, with the firm's own secondary, tertiary and error colours.
     static const ColorScheme &scheme();
     // Registers the fonts: what apply() needs that takes longest. Safe on a thread of its own, so
     // that start-up can do it while the main thread waits for the secure store.
@@ -40,7 +42,7 @@ struct AppTheme {
     static void applyStyle(QApplication &app);
     // Noto Sans 14 px as the application font; prepares first where prepare() has not run.
     static void applyFont(QApplication &app);
-    // applyStyle() and applyFont(); works out the scheme where scheme() has not been asked.
+    // applyStyle() and applyFont().
     static void apply(QApplication &app);
 };
 

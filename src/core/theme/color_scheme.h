@@ -21,4 +21,6 @@ struct ColorScheme {
     // secondary the hue at chroma 16, tertiary the hue turned by 60 degrees at chroma 24, the
     // neutrals the hue at chroma 6 and 8, error hue 25 at chroma 84.
     static ColorScheme lightFromSeed(const QColor &seed);
+
+    bool operator==(const ColorScheme &) const = default;
 };

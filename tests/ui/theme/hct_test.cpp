@@ -1,3 +1,5 @@
+#include "core/theme/app_theme.h"
+#include "core/theme/color_scheme.h"
 #include "core/theme/hct.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +83,19 @@ TEST(Hct, ReadsBackHueChromaAndToneOfWhatItSolves)
     }
 }
 
+} // namespace
+
+namespace
+{
+// The scheme is written out as colours so that no start-up works out its tones: they must stay
+// the brand colour's, with the firm's own secondary, tertiary and error colours over them.
+TEST(AppTheme, TheSchemeIsTheBrandColoursLightScheme)
+{
+    ColorScheme expected = ColorScheme::lightFromSeed(QColor::fromRgb(AppTheme::brandSeed));
+    expected.secondary = QColor(0x00, 0x83, 0x8F);
+    expected.tertiary = QColor(0x55, 0x8B, 0x2F);
+    expected.error = QColor(0xC6, 0x28, 0x28);
+    EXPECT_EQ(AppTheme::scheme(), expected);
+    EXPECT_EQ(AppTheme::scheme().surfaceTint, AppTheme::scheme().primary);
+}
 } // namespace
