@@ -8,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    beginStartUp();
     QApplication app(argc, argv);
     return runApplication(app, [](QMainWindow *window) { reportFirstFrame(window); });
 }

@@ -4,6 +4,7 @@
 
 int main(int argc, char *argv[])
 {
+    beginStartUp();
     QApplication app(argc, argv);
     return runApplication(app);
 }

@@ -19,9 +19,15 @@
 #include <QTranslator>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+#if __has_include(<fontconfig/fontconfig.h>)
+#include <fontconfig/fontconfig.h>
+#define BRANTEL_FONTCONFIG 1
 #endif
 
 #include <QCoro/QCoroTask>
@@ -37,6 +43,10 @@ namespace
 // noticeable.
 [[maybe_unused]] const bool oneHeap = mallopt(M_ARENA_MAX, 1) == 1;
 #endif
+
+// The font thread that beginStartUp() started, and how it learns that the toolkit is there.
+std::future<void> earlyWork;
+std::shared_ptr<std::promise<void>> toolkitReady;
 
 // The process-wide session slot, written once.
 PocketBaseService *pbService = nullptr;
@@ -70,20 +80,48 @@ void connectSessionNotices(QWidget *window, PocketBaseService &session)
         notify();
 }
 
+void beginStartUp()
+{
+    // One thread reads the fonts: it sets fontconfig up while the toolkit starts (the toolkit's
+    // font database would do that at its first use), then registers the application's fonts once
+    // the toolkit is there.
+    auto toolkit = std::make_shared<std::promise<void>>();
+    toolkitReady = toolkit;
+    earlyWork = std::async(std::launch::async, [ready = toolkit->get_future()]() mutable {
+#ifdef BRANTEL_FONTCONFIG
+        FcInit();
+#endif
+        try {
+            ready.get();
+        } catch (const std::future_error &) {
+            return; // the program ended before its toolkit started
+        }
+        AppTheme::prepare();
+    });
+}
+
 int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &onWindow)
 {
     QApplication::setApplicationName(QStringLiteral("Brantel"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-    if (const QStringList arguments = QApplication::arguments(); asksForDiagnostics(arguments))
+    if (const QStringList arguments = QApplication::arguments(); asksForDiagnostics(arguments)) {
+        // the self-test reads the fonts itself: beginStartUp's thread ends without them
+        toolkitReady.reset();
+        if (earlyWork.valid())
+            earlyWork.wait();
         if (const auto exitCode = runDesktopDiagnostics(arguments))
             return *exitCode;
+    }
+    if (toolkitReady) // beginStartUp's thread goes on to the application's fonts
+        std::exchange(toolkitReady, nullptr)->set_value();
 
-    // The fonts load on a thread of their own from here on, while this one connects to the
-    // session bus, sends the secure store's question and builds the style and its sheet before
-    // it waits for the answer (the exchange needs the event loop): the fonts take longest, so
-    // they start first. No window exists before the session is ready.
-    auto look = std::async(std::launch::async, &AppTheme::prepare);
+    // The fonts load on a thread of their own (beginStartUp's, or one started here), while this one connects
+    // to the session bus, sends the secure store's question and builds the style and its sheet before it
+    // waits for the answer (the exchange needs the event loop): the fonts take longest, so they start first.
+    // No window exists before the session is ready.
+    std::future<void> look =
+        earlyWork.valid() ? std::move(earlyWork) : std::async(std::launch::async, &AppTheme::prepare);
     const auto settings = InstallationSettings::fromBuild();
     MapSettings::setInstallation(settings);
     try {
