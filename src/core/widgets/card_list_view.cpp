@@ -45,9 +45,10 @@ CardListView::CardListView(QWidget *parent) : QListView(parent)
     setResizeMode(QListView::Adjust);
     // Rows are laid out in batches so that a long list shows its first cards at once. Each row
     // laid out has its card made to be measured, and the batches before the first paint are all
-    // made before anything shows: a batch a little over a tall window's cards, not hundreds.
+    // made before anything shows: a batch about a tall window's cards (twenty of 72 px fill 1440),
+    // not hundreds. Fifty measured a day's fifty weighings before its first ten showed.
     setLayoutMode(QListView::Batched);
-    setBatchSize(50);
+    setBatchSize(20);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setContextMenuPolicy(Qt::DefaultContextMenu);

@@ -79,6 +79,10 @@ QList<DrawnText> drawnCardRuns(CardListView *list, const QString &title)
         if (list->cardModel()->card(row).title != title)
             continue;
         const QModelIndex index = list->cardModel()->index(row);
+        // a long list lays its rows out a batch at a time: the places hold once the last batch is in
+        const QModelIndex last = list->cardModel()->index(list->cardModel()->rowCount() - 1);
+        EXPECT_TRUE(waitFor([&] { return list->visualRect(last).isValid(); })) << row;
+        settle();
         list->scrollTo(index);
         settle();
         const QRect card = list->visualRect(index);
