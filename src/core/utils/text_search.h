@@ -6,6 +6,13 @@
 #include <functional>
 #include <optional>
 
+// Whether one of the texts, lower-cased, contains the needle (a query already lower-cased).
+inline bool anyTextContains(const QStringList &texts, const QString &needle)
+{
+    return std::any_of(texts.cbegin(), texts.cend(),
+                       [&needle](const QString &text) { return text.toLower().contains(needle); });
+}
+
 // What a list's search keeps: every item for an empty query; otherwise the items of which one of
 // the texts that textsOf gives, lower-cased, contains the lower-cased query. The query is not
 // trimmed (a query of blanks finds texts with blanks). The order stays.
@@ -16,12 +23,9 @@ QList<T> keepMatching(const QList<T> &items, const QString &query, Texts textsOf
         return items;
     const QString needle = query.toLower();
     QList<T> kept;
-    for (const auto &item : items) {
-        const QStringList texts = textsOf(item);
-        if (std::any_of(texts.cbegin(), texts.cend(),
-                        [&needle](const QString &text) { return text.toLower().contains(needle); }))
+    for (const auto &item : items)
+        if (anyTextContains(textsOf(item), needle))
             kept.append(item);
-    }
     return kept;
 }
 

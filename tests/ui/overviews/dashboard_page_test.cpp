@@ -177,6 +177,7 @@ TEST(DashboardPage, FailedReadsAreNamedInTheOrderOfTheReadsWhicheverFailedFirst)
     rowOf(DashboardPart::vehicles)->parentWidget()->layout()->activate();
     EXPECT_LT(rowOf(DashboardPart::vehicles)->y(), rowOf(DashboardPart::containers)->y());
     EXPECT_LT(rowOf(DashboardPart::containers)->y(), rowOf(DashboardPart::homebaseCount)->y());
+    shoot(page, u"dashboard_failed"_s);
     EXPECT_TRUE(waitIdle(*office));
 }
 

@@ -13,8 +13,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace
@@ -24,7 +22,7 @@ const std::optional<BookingStatus> kChipFilters[4] = {std::nullopt, BookingStatu
                                                       BookingStatus::accepted, BookingStatus::declined};
 
 // What the search looks at; empty for a record that was not expanded.
-std::array<QString, 3> searchTexts(const ContainerBookingModel &booking)
+QStringList searchTexts(const ContainerBookingModel &booking)
 {
     return {booking.client ? booking.client->displayName() : QString(),
             booking.assignedContainer ? booking.assignedContainer->identifier : QString(),
@@ -35,10 +33,7 @@ std::array<QString, 3> searchTexts(const ContainerBookingModel &booking)
 // whose texts it lowers and tests once each.
 ListSearch bookingSearch(const QList<ContainerBookingModel> &bookings)
 {
-    return ListSearch(bookings.size(), [bookings](qsizetype i) {
-        const auto texts = searchTexts(bookings.at(i));
-        return QStringList(texts.cbegin(), texts.cend());
-    });
+    return ListSearch(bookings.size(), [bookings](qsizetype i) { return searchTexts(bookings.at(i)); });
 }
 
 QString dateText(QDate date)
@@ -68,12 +63,7 @@ CardSpec bookingCard(const ContainerBookingModel &booking)
 
 bool bookingMatchesSearch(const ContainerBookingModel &booking, const QString &query)
 {
-    if (query.isEmpty())
-        return true;
-    const QString lowerQuery = query.toLower();
-    const auto texts = searchTexts(booking);
-    return std::any_of(texts.cbegin(), texts.cend(),
-                       [&lowerQuery](const QString &text) { return text.toLower().contains(lowerQuery); });
+    return query.isEmpty() || anyTextContains(searchTexts(booking), query.toLower());
 }
 
 BookingListContent::BookingListContent(std::shared_ptr<ContainerBookingListCubit> cubit, Router &router,
