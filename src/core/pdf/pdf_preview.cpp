@@ -1,12 +1,11 @@
 #include "core/pdf/pdf_preview.h"
 
+#include "core/pdf/pdf_platform.h"
 #include "core/pdf/pdf_service.h"
 
-#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,8 +16,7 @@
 using namespace Qt::StringLiterals;
 
 PdfPreview::PdfPreview(QWidget *parent, int maxPageWidth)
-    : QWidget(parent), m_maxPageWidth(maxPageWidth), m_buffer(new QBuffer(this)),
-      m_document(new QPdfDocument(this)), m_scroll(new QScrollArea(this)),
+    : QWidget(parent), m_maxPageWidth(maxPageWidth), m_scroll(new QScrollArea(this)),
       m_print(new QPushButton(u"Drucken"_s, this)), m_save(new QPushButton(u"Speichern unter …"_s, this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -68,8 +66,7 @@ void PdfPreview::clear()
 {
     qDeleteAll(m_pages);
     m_pages.clear();
-    m_document->close();
-    m_buffer->close();
+    m_document.reset();
     m_pdf.clear();
     m_drawnWidth = 0;
     m_print->setEnabled(false);
@@ -79,17 +76,7 @@ void PdfPreview::clear()
 void PdfPreview::setPdf(const QByteArray &pdf, const QString &fileName)
 {
     clear();
-    // Bytes that are plainly no PDF never reach the reader, which keeps memory of a failed load.
-    if (!pdf.startsWith("%PDF-"))
-        throw PdfServiceError(u"Das PDF-Dokument kann nicht gelesen werden."_s);
-    m_bytes = pdf;
-    m_buffer->setBuffer(&m_bytes);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_document->load(m_buffer);
-    if (m_document->status() != QPdfDocument::Status::Ready || m_document->pageCount() < 1) {
-        clear();
-        throw PdfServiceError(u"Das PDF-Dokument kann nicht gelesen werden."_s);
-    }
+    m_document = PdfService::open(pdf); // throws for bytes that are no readable PDF
     m_pdf = pdf;
     m_fileName = fileName;
     m_scroll->setAccessibleName(fileName);
@@ -107,7 +94,7 @@ void PdfPreview::setPdf(const QByteArray &pdf, const QString &fileName)
 
 int PdfPreview::pageCount() const
 {
-    return m_pdf.isEmpty() ? 0 : m_document->pageCount();
+    return m_document ? m_document->pageCount() : 0;
 }
 
 int PdfPreview::pageWidth() const
@@ -120,7 +107,7 @@ int PdfPreview::pageWidth() const
 void PdfPreview::drawPages()
 {
     m_redrawQueued = false;
-    if (m_pdf.isEmpty())
+    if (!m_document)
         return;
     const int width = pageWidth();
     if (width == m_drawnWidth)

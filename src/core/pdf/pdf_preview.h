@@ -3,10 +3,10 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
-class QBuffer;
+class PdfPages;
 class QLabel;
-class QPdfDocument;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -42,13 +42,11 @@ private:
     int pageWidth() const;
 
     QByteArray m_pdf;
-    QByteArray m_bytes; // what the document reads
     QString m_fileName;
     int m_maxPageWidth;
     int m_drawnWidth = 0;
     bool m_redrawQueued = false;
-    QBuffer *m_buffer; // the document reads from it while it is open
-    QPdfDocument *m_document;
+    std::unique_ptr<PdfPages> m_document; // while a document is shown
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;
     QList<QLabel *> m_pages;

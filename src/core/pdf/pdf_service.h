@@ -2,13 +2,16 @@
 // What the program does with a finished PDF: show it, print it, save it under a given file name,
 // and turn its first page into an image. Shared by the weighing screens, the offer pages and the
 // self-test.
+#include "core/pdf/pdf_platform.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
-class QPrintDialog;
+class QDialog;
 class QWidget;
 
 class PdfServiceError : public std::runtime_error
@@ -25,6 +28,9 @@ public:
     // Whether PDF pages can be turned into images here.
     static bool canRaster();
 
+    // The document's pages; throws PdfServiceError for bytes that are no readable PDF.
+    static std::unique_ptr<PdfPages> open(const QByteArray &pdf);
+
     // The first page as an image at the given resolution; throws PdfServiceError for bytes that
     // are no readable PDF or a page that cannot be drawn.
     static QImage renderFirstPage(const QByteArray &pdf, double dotsPerInch = 72);
@@ -36,7 +42,7 @@ public:
     // The same print dialog opened with open(), so that nothing waits for it: on acceptance every
     // page goes to the chosen printer. The dialog deletes itself when it closes. Throws
     // PdfServiceError for bytes that are no readable PDF, before any dialog opens.
-    static QPrintDialog *openPrintDialog(QWidget *parent, const QByteArray &pdf, const QString &jobName);
+    static QDialog *openPrintDialog(QWidget *parent, const QByteArray &pdf, const QString &jobName);
     // The file dialog proposing fileName; the path written, none when the user cancelled.
     // Throws PdfServiceError when the file cannot be written.
     static std::optional<QString> saveAs(QWidget *parent, const QByteArray &pdf, const QString &fileName);
