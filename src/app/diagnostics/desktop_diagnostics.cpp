@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <type_traits>
@@ -145,8 +146,11 @@ QCoro::Task<ReportValue> nativeScaleMode(CheckContext)
 QCoro::Task<ReportValue> secureStorage(CheckContext context)
 {
     KeychainSecureStore store;
-    const QString key =
-        u"brantel-diagnostics-"_s + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+    // In whole microseconds: milliseconds times a thousand gave two self-tests started in the same
+    // millisecond one key, and the first to finish removed it under the other's read.
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const QString key = u"brantel-diagnostics-"_s + QString::number(qint64(now.count()));
     std::exception_ptr failure;
     try {
         co_await store.write(key, probeValue);
