@@ -57,6 +57,15 @@ inline void printResultLine(const std::vector<BenchFigure> &figures)
     std::fflush(stdout);
 }
 
+// The record server answers a request sent straight after another one some milliseconds sooner
+// than one sent after a pause. A user's request follows a pause (typing, reading, the autosave's
+// 750 ms), so each side of a comparison against a bare request waits this quiet spell, in the
+// event loop, before its clock starts.
+inline void quietSpell()
+{
+    QTest::qWait(100);
+}
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

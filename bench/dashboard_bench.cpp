@@ -125,6 +125,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     for (int round = 0; round <= kRounds; ++round) { // round 0 warms up (and fills the tile cache)
         int items = 0;
+        quietSpell();
         timer.start();
         QCoro::waitFor(rawReads(client, &items));
         const double rawMs = timer.nsecsElapsed() / 1e6;
@@ -134,6 +135,7 @@ int main(int argc, char **argv)
         }
 
         MapPainted watch;
+        quietSpell(); // else the page's reads came straight after the raw ones
         timer.start();
         auto cubit = std::make_shared<DashboardCubit>(vehicleRepository, siteRepository, containerRepository);
         double readMs = 0; // every read answered and made into models

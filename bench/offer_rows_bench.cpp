@@ -41,17 +41,6 @@ constexpr int kRows = 300;
 constexpr int kEdits = 300;
 constexpr int kBaselineEdits = 15;
 constexpr int kSaves = 30;
-// Each timed save on either side is sent after the same quiet spell: the record server answers a
-// request that follows another one at once sooner than one after a pause, and the raw save came
-// straight after the holder's.
-constexpr int kQuietMs = 100;
-
-void quiet()
-{
-    QEventLoop loop;
-    QTimer::singleShot(kQuietMs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 OfferEntry rowAt(int i)
 {
@@ -178,7 +167,7 @@ double measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::A
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QObject::disconnect(copiedSignal);
         holderNetwork.clearConnectionCache(); // a connection of its own, as the raw side has
-        quiet();
+        quietSpell();
 
         QElapsedTimer clock;
         clock.start();
@@ -194,7 +183,7 @@ double measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::A
         body.insert(QStringLiteral("expectedRevision"), twinRevision);
         double rawMs = 0;
         network.clearConnectionCache();
-        quiet();
+        quietSpell(); // it came straight after the holder's save
         twinRevision = rawSave(network, url, session.token(),
                                QJsonDocument(body).toJson(QJsonDocument::Compact), &rawMs);
         raw.push_back(rawMs);

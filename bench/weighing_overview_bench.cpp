@@ -339,11 +339,13 @@ int main(int argc, char **argv)
     for (int round = 0; round <= kRounds; ++round) { // round 0 warms up
         // the baseline: the same day's server read into models, without the page
         const QDate day = tab->selectedDay().addDays(-1);
+        quietSpell();
         timer.start();
         const auto read = testsupport::await(reader.getByDay(day));
         const double rawMs = timer.nsecsElapsed() / 1e6;
 
         watch.painted = false;
+        quietSpell(); // else the page's read came straight after the baseline's, of the same day
         timer.start();
         tab->previousDayButton()->click();
         waitUntil([&] { return shown() && watch.painted; });

@@ -2,11 +2,8 @@
 // checkout step shows, against the bare weigh-out request to the server in the same run (goal: at
 // most 1.2 times the request). Prints the medians. Run it from a Release build inside the keyring
 // wrapper.
-//
-// Both sides send after the same quiet spell. The operator presses after typing the weight and
-// picking the material, so the server has been idle for a while; a request sent straight after
-// another one (the raw side's weigh-in) was answered some 4 ms sooner than after 60 ms of quiet,
-// which made the raw side the faster one for reasons of timing alone.
+// Both sides send after the same quiet spell (quietSpell): the raw request came straight after
+// its weigh-in and was answered some 4 ms sooner for that alone.
 #include "app/routes.h"
 #include "bench_support.h"
 #include "core/services/scale_service.h"
@@ -43,7 +40,6 @@ namespace
 {
 
 constexpr int kRounds = 30;
-constexpr int kQuietMs = 100; // before each timed request, on both sides
 
 QString idOf(const QJsonObject &record)
 {
@@ -182,7 +178,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "the weigh-out cannot be saved\n");
             return 1;
         }
-        QTest::qWait(kQuietMs);
+        quietSpell();
         timer.start();
         save->click();
         // Asleep until an event comes, as the program waits (and as the request alone below waits):
@@ -210,7 +206,7 @@ int main(int argc, char *argv[])
             {u"revision"_s, other.value(u"revision"_s)},
             {u"updated"_s, other.value(u"updated"_s).toString().replace(u' ', u'T')},
         };
-        QTest::qWait(kQuietMs);
+        quietSpell();
         timer.start();
         const auto answer = raw.send("POST", u"/api/brantel/weighings/%1/action"_s.arg(idOf(other)), body);
         requestMs.push_back(timer.nsecsElapsed() / 1e6);
