@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #ifdef __GLIBC__
@@ -46,7 +47,7 @@ namespace
 
 // The font thread that beginStartUp() started, and how it learns that the toolkit is there.
 std::future<void> earlyWork;
-std::shared_ptr<std::promise<void>> toolkitReady;
+std::optional<std::promise<void>> toolkitReady;
 
 // The process-wide session slot, written once.
 PocketBaseService *pbService = nullptr;
@@ -85,9 +86,8 @@ void beginStartUp()
     // One thread reads the fonts: it sets fontconfig up while the toolkit starts (the toolkit's
     // font database would do that at its first use), then registers the application's fonts once
     // the toolkit is there.
-    auto toolkit = std::make_shared<std::promise<void>>();
-    toolkitReady = toolkit;
-    earlyWork = std::async(std::launch::async, [ready = toolkit->get_future()]() mutable {
+    toolkitReady.emplace();
+    earlyWork = std::async(std::launch::async, [ready = toolkitReady->get_future()]() mutable {
 #ifdef BRANTEL_FONTCONFIG
         FcInit();
 #endif
@@ -113,8 +113,10 @@ int runApplication(QApplication &app, const std::function<void(QMainWindow *)> &
         if (const auto exitCode = runDesktopDiagnostics(arguments))
             return *exitCode;
     }
-    if (toolkitReady) // beginStartUp's thread goes on to the application's fonts
-        std::exchange(toolkitReady, nullptr)->set_value();
+    if (toolkitReady) { // beginStartUp's thread goes on to the application's fonts
+        toolkitReady->set_value();
+        toolkitReady.reset();
+    }
 
     // The fonts load on a thread of their own (beginStartUp's, or one started here), while this one connects
     // to the session bus, sends the secure store's question and builds the style and its sheet before it
