@@ -26,7 +26,7 @@ const MSG = {
   misconfigured: "Der Rechnungsdienst ist auf dem Server falsch eingerichtet. Bitte die Einstellungen INVOICE_NINJA_URL und INVOICE_NINJA_TOKEN prüfen.",
   token: "Der Rechnungsdienst hat den Zugangsschlüssel des Servers abgelehnt (HTTP %s). Bitte den API-Token in INVOICE_NINJA_TOKEN prüfen.",
   invalid: "Der Rechnungsdienst hat die Angaben abgelehnt",
-  timeout: `Der Rechnungsdienst hat nicht innerhalb von ${LIMIT_SECONDS} Sekunden geantwortet. Bitte später erneut versuchen.`,
+  timeout: "Der Rechnungsdienst hat nicht innerhalb von %s Sekunden geantwortet. Bitte später erneut versuchen.",
   unreachable: "Der Rechnungsdienst ist nicht erreichbar. Bitte später erneut versuchen.",
   cut: "Die Verbindung zum Rechnungsdienst ist abgebrochen. Bitte erneut versuchen.",
   busy: "Der Rechnungsdienst nimmt gerade keine Anfragen an (zu viele Anfragen). Bitte später erneut versuchen.",
@@ -129,7 +129,8 @@ const refusal = (config, res, notFound) => {
 // answer; any answer is returned.
 const call = (config, deadline, method, path, body, accept) => {
   const seconds = Math.floor((deadline - Date.now()) / 1000);
-  if (seconds < 1) throw new ServiceFailure(504, MSG.timeout, false);
+  const late = () => new ServiceFailure(504, MSG.timeout.replace("%s", String(config.limit)), false);
+  if (seconds < 1) throw late();
   try {
     return $http.send({
       url: config.base + path,
@@ -146,7 +147,7 @@ const call = (config, deadline, method, path, body, accept) => {
   } catch (e) {
     const text = clean(config, e && e.message ? e.message : e);
     console.log(`invoicing service: ${method} ${path} failed: ${text}`);
-    if (/deadline exceeded|timeout/i.test(text)) throw new ServiceFailure(504, MSG.timeout, false);
+    if (/deadline exceeded|timeout/i.test(text)) throw late();
     // refused at once: nothing got through; cut off: whether a create got through is not known
     if (/connection refused|no such host|network is unreachable/i.test(text)) throw new ServiceFailure(502, MSG.unreachable, true);
     throw new ServiceFailure(502, MSG.cut, false);
