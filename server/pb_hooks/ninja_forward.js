@@ -212,6 +212,15 @@ const findMarked = (config, deadline, route, mark) => {
 // Claims the key for this attempt. Answers {data} for a create already done, {busy} while another
 // attempt is with the service, {refused} for a key of another request, else {id, at, search}.
 const claim = (key, route, hash, userId) => {
+  try {
+    return claimOnce(key, route, hash, userId);
+  } catch (e) {
+    // another attempt wrote the key first (the unique index): what it wrote is read now
+    console.log("invoicing ledger: claim retried:", String(e));
+    return claimOnce(key, route, hash, userId);
+  }
+};
+const claimOnce = (key, route, hash, userId) => {
   let outcome = null;
   $app.dao().runInTransaction((dao) => {
     const now = Date.now();

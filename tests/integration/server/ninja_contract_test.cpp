@@ -212,7 +212,8 @@ TEST_F(NinjaContract, TheProgramsRequestsPassTheServicesPublishedDescription)
         {"POST", "/api/v1/quotes", noBodyDescribed},
         {"POST", "/api/v1/invoices", noBodyDescribed},
         {"POST", "/api/v1/invoices", noBodyDescribed},
-        // the description has the download only as the deprecated action route {id}/{action}
+        // the description has the download only as the deprecated action route {id}/{action}, and
+        // answering JSON: the mock answers a request for a PDF with 406
         {"GET", "/api/v1/quotes/D2J234DFA/download", {}},
         {"GET", "/api/v1/invoices/D2J234DFA/download", {}},
     };
