@@ -221,7 +221,7 @@ TEST_F(NinjaContract, TheProgramsRequestsPassTheServicesPublishedDescription)
     ASSERT_EQ(sent.size(), expected.size());
     for (qsizetype i = 0; i < sent.size(); ++i) {
         const auto &request = sent.at(i);
-        const std::string what = (request.method + ' ' + request.path).toStdString();
+        const std::string what = QByteArray(request.method + ' ' + request.path).toStdString();
         EXPECT_EQ(request.method, expected.at(i).method) << what;
         EXPECT_TRUE(request.path.startsWith(expected.at(i).path)) << what;
         EXPECT_EQ(request.header("X-API-TOKEN"), firmToken) << what;
