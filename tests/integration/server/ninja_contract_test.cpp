@@ -199,8 +199,9 @@ TEST_F(NinjaContract, TheProgramsRequestsPassTheServicesPublishedDescription)
         QString gaps;    // the description's known gaps that the request meets
     };
     // Gaps of the description, not of the program: it types country_id as a number, where the
-    // service takes the numeric code as text too; and it describes no request body at all for
-    // quotes and invoices, so any body is "no supported content type" (415).
+    // service takes the numeric code as text too; and it describes no request body for quotes, so
+    // any body there is "no supported content type" (415). Invoices it describes, and their bodies
+    // pass whole.
     const QString countryAsText = u"body.country_id=type"_s;
     const QString noBodyDescribed = u"=415"_s;
     const QList<Expected> expected{
@@ -210,8 +211,8 @@ TEST_F(NinjaContract, TheProgramsRequestsPassTheServicesPublishedDescription)
         {"GET", "/api/v1/quotes?filter=brantel-", {}},
         {"POST", "/api/v1/quotes", noBodyDescribed},
         {"POST", "/api/v1/quotes", noBodyDescribed},
-        {"POST", "/api/v1/invoices", noBodyDescribed},
-        {"POST", "/api/v1/invoices", noBodyDescribed},
+        {"POST", "/api/v1/invoices", {}},
+        {"POST", "/api/v1/invoices", {}},
         // the description has the download only as the deprecated action route {id}/{action}, and
         // answering JSON: the mock answers a request for a PDF with 406
         {"GET", "/api/v1/quotes/D2J234DFA/download", {}},
