@@ -10,6 +10,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -258,6 +260,13 @@ TEST(ClientDetailPageTest, SitesThatCannotBeReadShowTheSharedErrorFaceAndTryAgai
     EXPECT_EQ(page->sitesText(), u"Fehler 503: Wartung"_s);
     EXPECT_FALSE(page->sitesText().contains(u"ClientException"_s));
     EXPECT_TRUE(page->hasRow(u"Name"_s)) << "the rest of the page stays";
+    settle();
+    for (QWidget *up = page->sitesError(); up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->verticalScrollBar()->setValue(
+                scroll->verticalScrollBar()->maximum()); // the sites come last
+            break;
+        }
     testsupport::shoot(f.window, u"client_detail_sites_failed"_s);
 
     f.proxy.answerInstead({});
