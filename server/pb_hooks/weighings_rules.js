@@ -787,6 +787,10 @@ const reply = (c, e) => {
   if (e && typeof e.code === "number" && e.code >= 400 && e.code < 600) {
     return c.json(e.code, { code: e.code, message: e.message, data: {} });
   }
+  // a trigger's refusal (a weighing written meanwhile answers 409, as the revision check does)
+  const rules = require(`${__hooks}/record_rules.js`);
+  const refusal = rules.refusalOf(e && e.value) || rules.refusalOf(e);
+  if (refusal) return c.json(refusal.status, { code: refusal.status, message: refusal.message, data: refusal.data });
   console.log("weighing route failed:", String(e));
   return c.json(400, { code: 400, message: "Die Wiegung konnte nicht gespeichert werden.", data: {} });
 };

@@ -388,6 +388,15 @@ std::optional<QByteArray> runSql(const QString &database, const QByteArray &scri
 
 } // namespace
 
+QByteArray TestServer::sql(const QByteArray &script)
+{
+    QByteArray error;
+    const auto output = runSql(m_dataDir + QStringLiteral("/data.db"), script, &error);
+    if (!output)
+        throw std::runtime_error("the SQL script failed: " + error.toStdString());
+    return *output;
+}
+
 void TestServer::createRecords(const QString &collection, const QList<QJsonObject> &bodies)
 {
     postRecords(m_url + QStringLiteral("/api/collections/%1/records").arg(collection), adminToken().toUtf8(),

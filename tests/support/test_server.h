@@ -85,6 +85,9 @@ public:
     // go through the API as well. The database's triggers hold for every row; the hooks' checks
     // run for the API-made ones only. Throws when a write fails.
     void seedRecords(const QString &collection, const QList<QJsonObject> &bodies);
+    // Runs an SQL script on the server's data file beside the server (sqlite3, one line per row of
+    // output, columns split by "|"); throws when it fails.
+    QByteArray sql(const QByteArray &script);
 
 protected:
     TestServer() = default;
