@@ -248,7 +248,8 @@ void TestServer::setSmtpPort(int port)
                            {QStringLiteral("host"), QStringLiteral("127.0.0.1")},
                            {QStringLiteral("port"), port == 0 ? m_smtpPort : port},
                            {QStringLiteral("tls"), false}};
-    const auto result = admin("PATCH", QStringLiteral("/api/settings"), QJsonObject{{QStringLiteral("smtp"), smtp}});
+    const auto result =
+        admin("PATCH", QStringLiteral("/api/settings"), QJsonObject{{QStringLiteral("smtp"), smtp}});
     if (result.status != 200)
         throw std::runtime_error("mail settings not taken: " + result.body.toStdString());
 }
