@@ -252,13 +252,15 @@ TEST_F(OtpSignIn, TheServersBuiltInMailRoutesRefuse)
     for (const char *route : {"request-verification", "confirm-verification", "request-password-reset",
                               "confirm-password-reset", "request-email-change", "confirm-email-change"}) {
         const QJsonObject body{{u"email"_s, user.email},
-                               {u"newEmail"_s, u"neu-"_s + user.email},
+                               {u"newEmail"_s, QString(u"neu-"_s + user.email)},
                                {u"token"_s, u"x"_s},
                                {u"password"_s, u"geheim123456"_s},
                                {u"passwordConfirm"_s, u"geheim123456"_s}};
         const auto answer =
             call(server, "POST", u"/api/collections/users/"_s + QString::fromLatin1(route), body, token);
         EXPECT_EQ(answer.status, 403) << route << ": " << answer.body.toStdString();
+        EXPECT_EQ(servertest::messageOf(answer),
+                  u"Diese Funktion gibt es hier nicht: Die Anmeldung geht nur mit einem Code per E-Mail."_s);
     }
     EXPECT_TRUE(server.mailsTo(user.email).isEmpty());
     EXPECT_TRUE(server.mailsTo(u"neu-"_s + user.email).isEmpty());

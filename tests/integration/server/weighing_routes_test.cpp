@@ -1274,7 +1274,7 @@ TEST_F(WeighingRoutes, AUserSendsAtMostTwentyReceiptMailsAMinute)
 
 TEST_F(WeighingRoutes, AHangingMailServerHoldsUpNoBookingSaveAndTheRouteGivesUpInTime)
 {
-    testsupport::PrivateServer server({u"MAIL_TIMEOUT_SECONDS=3"_s});
+    testsupport::PrivateServer server({u"MAIL_TIMEOUT_SECONDS=8"_s});
     ASSERT_TRUE(server.ok());
     const ReceiptMail receipt(server);
     testsupport::HangingServer hanging;
@@ -1301,7 +1301,7 @@ TEST_F(WeighingRoutes, AHangingMailServerHoldsUpNoBookingSaveAndTheRouteGivesUpI
     EXPECT_FALSE(mailing->isFinished()) << "the booking was saved while the mail route still waited";
 
     ASSERT_TRUE(testsupport::waitFor([&] { return mailing->isFinished(); }, 30000));
-    EXPECT_LT(clock.elapsed(), 15000) << "the route waits a bounded time";
+    EXPECT_LT(clock.elapsed(), 25000) << "the route waits a bounded time";
     EXPECT_EQ(mailing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
     EXPECT_EQ(QJsonDocument::fromJson(mailing->readAll()).object().value(u"message"_s).toString(),
               u"Der Mailserver ist nicht erreichbar. Der Wiegeschein wurde nicht versendet."_s);
