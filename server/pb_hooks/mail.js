@@ -27,13 +27,16 @@ const isFailure = (e) => !!(e && e.mailFailure);
 // What keeps the SMTP server from answering within the limit, or "" when something answered.
 const silence = (smtp) => {
   const host = smtp.host.includes(":") ? `[${smtp.host}]` : smtp.host;
+  const url = `http://${host}:${smtp.port}/`;
   try {
-    $http.send({ url: `http://${host}:${smtp.port}/`, method: "GET", timeout: timeoutSeconds() });
+    $http.send({ url, method: "GET", timeout: timeoutSeconds() });
   } catch (e) {
+    // the error names the address first ("Get "<url>": ..."), and a greeting only in quotes after
+    // "malformed": what failed is read from the rest
     const text = String(e);
-    if (/deadline exceeded|timeout|connection refused|no such host|unreachable|no route to host/i.test(text)) {
-      return text;
-    }
+    const rest = text.includes(url) ? text.slice(text.indexOf(url) + url.length) : text;
+    if (/malformed HTTP|transport connection broken|EOF|connection reset/i.test(rest)) return "";
+    if (/dial tcp|deadline exceeded|timeout/i.test(rest)) return text;
   }
   return "";
 };
