@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -333,6 +334,55 @@ TEST(WeighingFlowPage, OneWholeVisitFromTheScaleToTheReceiptAndItsEmail)
 
 // The checkout is made while the weigh-out shows, before the operator names the client there: it
 // shows the client's payment and the weighing as the server stored it, and the weigh-out step goes.
+TEST(WeighingFlowPage, WithTheMailServerDownTheReceiptStepShowsTheRefusalAndNoSuccess)
+{
+    Station station;
+    ASSERT_TRUE(station.server.ok());
+    FlowRoute route(station.server);
+    WeighingFlowPage *page = route.openVisit();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(weighInWithoutClient(page, u"B-CX 9"_s));
+    type(textOf(page, u"weight"_s), u"6,5"_s);
+    pick(page, u"customer"_s, u"kieswerk"_s);
+    pick(page, u"material"_s, u"bauschutt"_s);
+    buttonOf(page, u"Wiegung speichern & Auftrag prüfen"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 2 && !page->isBusy(); }, 15000));
+    buttonOf(page, u"Passend gegeben"_s)->click();
+    buttonOf(page, u"Zahlung simulieren & Wiegeschein erstellen"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 3 && !page->isBusy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return page->receiptPreview() != nullptr; }, 15000));
+
+    // nothing listens where the mail settings now point
+    const int closed = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return int(probe.serverPort());
+    }();
+    station.server.setSmtpPort(closed);
+    QStringList notices;
+    buttonOf(page, u"Wiegeschein per E-Mail senden"_s)->click();
+    answer(openDialog(), u"kasse@kieswerk.example"_s, u"E-Mail jetzt senden"_s);
+    const QString refusal = u"Versand nicht bestätigt. Vor erneutem Versand prüfen: "
+                            u"Der Mailserver ist nicht erreichbar. Der Wiegeschein wurde nicht versendet."_s;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (!route.notice().isEmpty() && !notices.contains(route.notice()))
+                notices.append(route.notice());
+            return route.notice() == refusal;
+        },
+        20000))
+        << notices.join(u" | "_s).toStdString();
+    EXPECT_FALSE(notices.contains(u"Wiegeschein an den Mailserver übergeben."_s));
+    ASSERT_TRUE(waitFor([&] {
+        auto *button = buttonOf(page, u"Wiegeschein per E-Mail senden"_s);
+        return button && button->isEnabled();
+    })) << "the button is ready for another try";
+    route.shoot(u"email_mail_server_down"_s);
+    EXPECT_EQ(emails(station.server).size(), 1);
+    EXPECT_EQ(emails(station.server).at(0).toObject().value(u"status"_s).toString(), u"failed"_s);
+    EXPECT_TRUE(station.server.mailsTo(u"kasse@kieswerk.example"_s).isEmpty());
+}
+
 TEST(WeighingFlowPage, TheCheckoutAfterAWeighOutShowsWhatTheWeighOutNamed)
 {
     Station station;
