@@ -77,6 +77,9 @@ routerAdd("POST", "/api/batch", (c) => {
         let col;
         try { col = txDao.findCollectionByNameOrId(decode(i, m[1])); }
         catch (_) { fail(i, 404, "Missing collection context."); }
+        // the answer's expand reads as the record API's does
+        try { require(`${__hooks}/query_rules.js`).check(info, col.name, { expand: query.expand }); }
+        catch (e) { failFrom(i, e, "Request refused."); }
 
         const body = bodyOf(r);
         const ruleInfo = new RequestInfo({ // what @request.* sees in the rules
