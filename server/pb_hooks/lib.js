@@ -21,7 +21,7 @@ const POSITIONED = ["clients", "construction_sites", "vehicles", "container_book
 const NOT_NEGATIVE = {
   clients: ["payment_term_days", "remuneration_term_days"],
   articles: ["unit_price_net"],
-  bulk_goods_prices: ["price"],
+  bulk_goods_prices: ["price", "flat_rate_limit_kg"],
   truck_configurations: ["hourly_rate", "payload_tons", "total_weight_tons", "maut_per_km"],
   location_prices: ["km_one_way", "mulde_anstellen", "mulde_abholen_tauschen", "container_anstellen",
     "container_abholen_tauschen", "kombi_anstellen", "kombi_abholen_tauschen", "maut_mulde_anstellen",
@@ -134,6 +134,21 @@ module.exports = {
   utf8Exceeds,
   BATCH_MAX_REQUESTS: 50,
   OTP_MAX_ATTEMPTS: 5,
+  // failed password sign-ins of the server's administrators within the window
+  ADMIN_SIGN_IN_MAX_PER_IDENTITY: 10,
+  ADMIN_SIGN_IN_MAX_PER_ADDRESS: 20,
+  ADMIN_SIGN_IN_WINDOW_MS: 15 * 60 * 1000,
+
+  // The address a request came from: the connection's peer, or behind a proxy on this machine the
+  // address the proxy added last to X-Forwarded-For (the earlier entries are the client's own word).
+  peerAddress: (c) => {
+    const remote = String(c.request().remoteAddr || "");
+    const host = remote.replace(/:\d+$/, "").replace(/^\[|\]$/g, "");
+    const loopback = host === "::1" || host.startsWith("127.");
+    const forwarded = String(c.request().header.get("X-Forwarded-For") || "").split(",")
+      .map((s) => s.trim()).filter(Boolean);
+    return loopback && forwarded.length > 0 ? forwarded[forwarded.length - 1] : host;
+  },
 
   // lifetime of a sign-in code; test servers shorten it through the environment
   otpTtlMs: () => positiveSetting("OTP_TTL_SECONDS", OTP_DEFAULT_TTL_SECONDS) * 1000,
