@@ -22,7 +22,7 @@ routerUse((next) => (c) => {
       message: "Der Wiegeschein ist größer als 5 MB.",
     },
     // up to 50 record writes
-    { route: /^\/api\/batch$/, limit: SERVER_DEFAULT },
+    { route: /^\/api\/batch$/, limit: SERVER_DEFAULT, multipart: true },
     { route: /^\/api\/collections\/users\/(request-otp|auth-with-otp)$/, limit: 64 * 1024 },
     { route: /^\/api\/brantel\//, limit: HOOK_DEFAULT },
   ];
@@ -32,6 +32,8 @@ routerUse((next) => (c) => {
     return $apis.bodyLimit(SERVER_DEFAULT)(next)(c);
   }
   const lib = require(`${__hooks}/lib.js`);
+  // a multipart batch is read by its route, within the same limit
+  if (own.multipart && lib.isMultipart(c)) return $apis.bodyLimit(own.limit)(next)(c);
   const size = own.limit >= MB ? `${String(Math.round(own.limit / MB * 10) / 10).replace(".", ",")} MB`
     : `${Math.round(own.limit / 1024)} KB`;
   const message = own.message || `Die Anfrage ist größer als ${size}.`;

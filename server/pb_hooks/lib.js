@@ -170,18 +170,50 @@ module.exports = {
       if (e && e.value && e.value.code === 413) throw new ApiError(413, tooLarge);
       throw new BadRequestError("Die Anfrage konnte nicht gelesen werden.");
     }
-    let data = {};
-    if (text.trim() !== "") {
-      try {
-        data = JSON.parse(text);
-      } catch (_) {
-        throw new BadRequestError("Die Anfrage ist kein gültiges JSON.");
-      }
-      if (data === null || typeof data !== "object" || Array.isArray(data)) {
-        throw new BadRequestError("Die Anfrage muss ein JSON-Objekt sein.");
-      }
+    $apis.requestInfo(c).data = module.exports.parseObject(text);
+  },
+
+  isMultipart: (c) => String(c.request().header.get("Content-Type") || "").toLowerCase()
+    .startsWith("multipart/form-data"),
+
+  // The batch's multipart form (its byte limit already applies to the request's body): the JSON of
+  // "@jsonPayload" goes where the JSON body would stand, and the file parts "requests.<i>.<field>"
+  // come back by request and field. Files past 1 MB wait on disk, not in memory.
+  readBatchForm: (c) => {
+    const request = c.request();
+    try {
+      request.parseMultipartForm(1024 * 1024);
+    } catch (e) {
+      if (String(e).includes("too large")) throw new ApiError(413, "Die Anfrage ist zu groß.");
+      throw new BadRequestError("Die Anfrage konnte nicht gelesen werden.");
     }
-    $apis.requestInfo(c).data = data;
+    const form = request.multipartForm;
+    const payload = form && form.value["@jsonPayload"] ? form.value["@jsonPayload"] : [];
+    if (payload.length !== 1) throw new BadRequestError("Der Stapel braucht das Feld „@jsonPayload“.");
+    $apis.requestInfo(c).data = module.exports.parseObject(payload[0]);
+    const files = {};
+    for (const key of Object.keys((form && form.file) || {})) {
+      const m = key.match(/^requests\.(\d+)\.(.+)$/);
+      if (!m) throw new BadRequestError(`Unbekannter Teil „${key}“ im Stapel.`);
+      files[m[1]] = files[m[1]] || {};
+      files[m[1]][m[2]] = form.file[key];
+    }
+    return files;
+  },
+
+  // A JSON text that must hold an object; an empty text reads as {}.
+  parseObject: (text) => {
+    if (text.trim() === "") return {};
+    let data;
+    try {
+      data = JSON.parse(text);
+    } catch (_) {
+      throw new BadRequestError("Die Anfrage ist kein gültiges JSON.");
+    }
+    if (data === null || typeof data !== "object" || Array.isArray(data)) {
+      throw new BadRequestError("Die Anfrage muss ein JSON-Objekt sein.");
+    }
+    return data;
   },
 
   // the stored form of a date field, for comparisons in SQL ("2024-05-01 10:20:30.123Z")
