@@ -8,15 +8,7 @@
 routerAdd("POST", "/api/batch", (c) => {
   const lib = require(`${__hooks}/lib.js`);
   const info = $apis.requestInfo(c);
-  let files = null; // request index -> field -> multipart file headers
-  if (lib.isMultipart(c)) {
-    try {
-      files = lib.readBatchForm(c);
-    } catch (e) {
-      const status = e && typeof e.code === "number" ? e.code : 400;
-      return c.json(status, { code: status, message: e.message || "Die Anfrage konnte nicht gelesen werden.", data: {} });
-    }
-  }
+  const files = lib.batchFiles(c); // request index -> field -> file headers; the form was read before
   const requests = info.data.requests;
   if (!Array.isArray(requests) || requests.length === 0) {
     return c.json(400, { code: 400, message: "Der Stapel braucht mindestens eine Anfrage.", data: {} });

@@ -132,6 +132,8 @@ const utf8Exceeds = (text, limit) => {
 module.exports = {
   APP_COLLECTIONS,
   utf8Exceeds,
+  // the most characters a text field takes
+  textMax: (name) => (LONG_TEXTS.includes(name) ? LONG_TEXT_MAX : SHORT_TEXT_MAX),
   BATCH_MAX_REQUESTS: 50,
   OTP_MAX_ATTEMPTS: 5,
   // failed password sign-ins of the server's administrators within the window
@@ -156,30 +158,24 @@ module.exports = {
   otpMaxRequests: () => Math.floor(positiveSetting("OTP_MAX_REQUESTS", OTP_DEFAULT_MAX_REQUESTS)),
   otpRequestWindowMs: () => positiveSetting("OTP_REQUEST_WINDOW_SECONDS", OTP_DEFAULT_REQUEST_WINDOW_SECONDS) * 1000,
 
-  // Reads the JSON object a custom route is sent, at most `limit` bytes whatever the framing (a
-  // chunked body declares no length): the server's own limited reader counts the bytes and fails
-  // one byte past the limit, which answers 413 with `tooLarge`. The object then stands in
-  // $apis.requestInfo(c).data, where the handlers read it; an empty body reads as {}.
-  readBody: (c, limit, tooLarge) => {
-    let text = "";
-    try {
-      $apis.bodyLimit(limit)((limited) => {
-        text = readerToString(limited.request().body, limit + 1);
-      })(c);
-    } catch (e) {
-      if (e && e.value && e.value.code === 413) throw new ApiError(413, tooLarge);
-      throw new BadRequestError("Die Anfrage konnte nicht gelesen werden.");
-    }
+  // Reads the JSON object a custom route is sent, at most `limit` bytes whatever the framing (see
+  // body_budget.readText), its values charged to `held` (a share of the body budget) before it is
+  // decoded. The object then stands in $apis.requestInfo(c).data, where the handlers read it; an
+  // empty body reads as {}.
+  readBody: (c, limit, tooLarge, held) => {
+    const budget = require(`${__hooks}/body_budget.js`);
+    const text = budget.readText(c, limit, tooLarge);
+    budget.chargeValues(held, text);
     $apis.requestInfo(c).data = module.exports.parseObject(text);
   },
 
   isMultipart: (c) => String(c.request().header.get("Content-Type") || "").toLowerCase()
     .startsWith("multipart/form-data"),
 
-  // The batch's multipart form (its byte limit already applies to the request's body): the JSON of
-  // "@jsonPayload" goes where the JSON body would stand, and the file parts "requests.<i>.<field>"
-  // come back by request and field. Files past 1 MB wait on disk, not in memory.
-  readBatchForm: (c) => {
+  // The batch's multipart form, read before its route (its byte limit already applies to the
+  // request's body): the JSON of "@jsonPayload", its values charged to `held`, goes where the JSON
+  // body would stand. Files past 1 MB wait on disk, not in memory.
+  readBatchForm: (c, held) => {
     const request = c.request();
     try {
       request.parseMultipartForm(1024 * 1024);
@@ -190,9 +186,17 @@ module.exports = {
     const form = request.multipartForm;
     const payload = form && form.value["@jsonPayload"] ? form.value["@jsonPayload"] : [];
     if (payload.length !== 1) throw new BadRequestError("Der Stapel braucht das Feld „@jsonPayload“.");
+    require(`${__hooks}/body_budget.js`).chargeValues(held, payload[0]);
     $apis.requestInfo(c).data = module.exports.parseObject(payload[0]);
+    module.exports.batchFiles(c);
+  },
+
+  // The file parts "requests.<i>.<field>" of a batch's form, by request and field (null for JSON).
+  batchFiles: (c) => {
+    const form = c.request().multipartForm;
+    if (!form) return null;
     const files = {};
-    for (const key of Object.keys((form && form.file) || {})) {
+    for (const key of Object.keys(form.file || {})) {
       const m = key.match(/^requests\.(\d+)\.(.+)$/);
       if (!m) throw new BadRequestError(`Unbekannter Teil „${key}“ im Stapel.`);
       files[m[1]] = files[m[1]] || {};

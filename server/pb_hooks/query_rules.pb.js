@@ -21,7 +21,11 @@ routerUse((next) => (c) => {
   }
   if (collection === null) return next(c);
   try {
-    require(`${__hooks}/query_rules.js`).check($apis.requestInfo(c), collection, params);
+    // the caller from the context: the request's info would read the body, which is not ours to read
+    const caller = new RequestInfo({
+      context: "default", method: c.request().method, authRecord: c.get("authRecord"), admin: c.get("admin"),
+    });
+    require(`${__hooks}/query_rules.js`).check(caller, collection, params);
   } catch (e) {
     const status = e && typeof e.code === "number" ? e.code : 400;
     return c.json(status, { code: status, message: e.message || "Die Abfrage ist nicht lesbar.", data: {} });

@@ -1,0 +1,123 @@
+// The memory the request bodies in flight may take together, and how a body is read within it.
+// Bodies are capped one by one (body_limits.pb.js), but many at once add up, and a JSON body costs
+// far more once decoded than it weighs (an array of small numbers some fifty times its size). So:
+//   - every request with a body holds a share of one budget while it runs: its declared length (the
+//     route's whole limit when it declares none), plus a charge for every value it holds; when the
+//     budget cannot hold it the answer is 503 and nothing of it is read;
+//   - a JSON body is read as text first and refused (400) before it is decoded when it holds more
+//     values than any record or action of the program does.
+// The budget lives in the server's shared store, which every script runtime sees: it is counted in
+// slots, one store entry each, taken with the store's own "set unless full", so parallel requests
+// on several runtimes can never take more than the budget holds.
+
+const MB = 1024 * 1024;
+const SLOT = 16 * 1024;
+const BUDGET_BYTES = 64 * MB;
+// entries the server itself keeps in the store beside the slots (it keeps two at start)
+const STORE_HEADROOM = 32;
+// what a decoded value costs beyond its text, charged to the budget per value
+const VALUE_COST = 256;
+// the most values (array entries, object members) a body may hold: an offer of several thousand rows
+// and its costings hold a tenth of it
+const MAX_VALUES = 100000;
+
+const BUSY = "Der Server ist ausgelastet. Bitte gleich erneut versuchen.";
+const TOO_MANY = "Die Anfrage enthält zu viele Werte (höchstens 100.000).";
+
+const slotsFor = (bytes) => Math.max(1, Math.ceil(bytes / SLOT));
+
+// A share of the budget: take(bytes) adds to it (false when the budget cannot hold that much),
+// release() gives all of it back.
+const share = () => {
+  const store = $app.store();
+  const prefix = `body-budget:${$security.randomString(16)}:`;
+  let held = 0;
+  const limit = Math.ceil(BUDGET_BYTES / SLOT) + STORE_HEADROOM;
+  return {
+    take: (bytes) => {
+      const wanted = slotsFor(bytes);
+      for (let i = 0; i < wanted; i++) {
+        if (!store.setIfLessThanLimit(prefix + (held + i), true, limit)) {
+          for (let j = 0; j < i; j++) store.remove(prefix + (held + j));
+          return false;
+        }
+      }
+      held += wanted;
+      return true;
+    },
+    release: () => {
+      for (let i = 0; i < held; i++) store.remove(prefix + i);
+      held = 0;
+    },
+  };
+};
+
+// Values in a JSON text, counted from above without decoding it: every "," "[" "{" (inside texts
+// too, which only counts more). Stops once past the maximum.
+const valuesIn = (text) => {
+  let n = 0;
+  for (const mark of [",", "[", "{"]) {
+    for (let at = text.indexOf(mark); at >= 0 && n <= MAX_VALUES; at = text.indexOf(mark, at + 1)) n++;
+    if (n > MAX_VALUES) break;
+  }
+  return n;
+};
+
+const errorReply = (c, e, fallback) => {
+  const status = e && typeof e.code === "number" ? e.code : 400;
+  return c.json(status, { code: status, message: (e && e.message) || fallback, data: {} });
+};
+
+module.exports = {
+  BUSY,
+  TOO_MANY,
+  MAX_VALUES,
+  share,
+  valuesIn,
+  errorReply,
+
+  // Charges the values of a text to the share and refuses a text that holds too many.
+  chargeValues: (held, text) => {
+    const values = valuesIn(text);
+    if (values > MAX_VALUES) throw new BadRequestError(TOO_MANY);
+    if (!held.take(values * VALUE_COST)) throw new ApiError(503, BUSY);
+  },
+
+  // The body as text, at most `limit` bytes whatever the framing (a chunked body declares no
+  // length): the server's own limited reader counts the bytes and fails one byte past the limit,
+  // which answers 413 with `tooLarge`.
+  readText: (c, limit, tooLarge) => {
+    let text = "";
+    try {
+      $apis.bodyLimit(limit)((limited) => {
+        text = readerToString(limited.request().body, limit + 1);
+      })(c);
+    } catch (e) {
+      if (e && e.value && e.value.code === 413) throw new ApiError(413, tooLarge);
+      throw new BadRequestError("Die Anfrage konnte nicht gelesen werden.");
+    }
+    return text;
+  },
+
+  // What the record API may be sent for a record of the collection: what its fields can hold as
+  // JSON (a text's characters escaped at worst, a json field its size, files their sizes when sent
+  // as a form), never more than `cap`.
+  recordLimit: (collection, multipart, cap) => {
+    const lib = require(`${__hooks}/lib.js`);
+    let bytes = 64 * 1024;
+    for (const field of collection.schema.fields()) {
+      const o = field.options || {};
+      if (field.type === "text") bytes += 12 * lib.textMax(field.name) + 64;
+      else if (field.type === "json") bytes += Math.ceil(o.maxSize * 1.1) + 64;
+      else if (field.type === "file") bytes += multipart ? (o.maxSize || 5 * MB) * Math.max(1, o.maxSelect || 1) : 1024;
+      else if (field.type === "relation" && o.maxSelect !== 1) bytes += 64 * 1024;
+      else bytes += 1024;
+    }
+    return Math.min(bytes, cap);
+  },
+
+  // Replaces the request's body by `text`, for the server's own handler to read after us.
+  resupply: (c, text) => {
+    c.request().body = $filesystem.fileFromBytes(text, "body").reader.open();
+  },
+};
