@@ -1,9 +1,12 @@
 // The memory the request bodies in flight may take together, and how a body is read within it.
-// Bodies are capped one by one (body_limits.pb.js), but many at once add up, and a JSON body costs
-// far more once decoded than it weighs (an array of small numbers some fifty times its size). So:
+// Bodies are capped one by one (body_limits.pb.js), but many at once add up, and a body costs far
+// more once decoded than it weighs: a text several times over, an array of small numbers some fifty
+// times, and the record API decodes its body three times over and copies every json field again.
+// So:
 //   - every request with a body holds a share of one budget while it runs: its declared length (the
-//     route's whole limit when it declares none), plus a charge for every value it holds; when the
-//     budget cannot hold it the answer is 503 and nothing of it is read;
+//     route's whole limit when it declares none) times what decoding costs on its route, plus a
+//     charge for every value it holds; when the budget cannot hold it the answer is 503 and nothing
+//     of it is read. A share is never more than the whole budget, so a lone large body still runs;
 //   - a JSON body is read as text first and refused (400) before it is decoded when it holds more
 //     values than any record or action of the program does.
 // The budget lives in the server's shared store, which every script runtime sees: it is counted in
@@ -11,10 +14,13 @@
 // on several runtimes can never take more than the budget holds.
 
 const MB = 1024 * 1024;
-const SLOT = 16 * 1024;
-const BUDGET_BYTES = 64 * MB;
+const SLOT = 64 * 1024;
+const BUDGET_BYTES = 256 * MB;
 // entries the server itself keeps in the store beside the slots (it keeps two at start)
 const STORE_HEADROOM = 32;
+// what decoding a body's bytes costs, by who reads it (measured: a 16 MB text took the record API
+// some 300 MB, a hook route some 90 MB)
+const COST = { hook: 6, record: 16, server: 4 };
 // what a decoded value costs beyond its text, charged to the budget per value
 const VALUE_COST = 256;
 // the most values (array entries, object members) a body may hold: an offer of several thousand rows
@@ -35,7 +41,8 @@ const share = () => {
   const limit = Math.ceil(BUDGET_BYTES / SLOT) + STORE_HEADROOM;
   return {
     take: (bytes) => {
-      const wanted = slotsFor(bytes);
+      const wanted = Math.min(slotsFor(bytes), Math.ceil(BUDGET_BYTES / SLOT) - held);
+      if (wanted <= 0) return true;
       for (let i = 0; i < wanted; i++) {
         if (!store.setIfLessThanLimit(prefix + (held + i), true, limit)) {
           for (let j = 0; j < i; j++) store.remove(prefix + (held + j));
@@ -69,6 +76,7 @@ const errorReply = (c, e, fallback) => {
 };
 
 module.exports = {
+  COST,
   BUSY,
   TOO_MANY,
   MAX_VALUES,

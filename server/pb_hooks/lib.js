@@ -132,6 +132,10 @@ const utf8Exceeds = (text, limit) => {
 module.exports = {
   APP_COLLECTIONS,
   utf8Exceeds,
+  // Whether a text has more than `max` characters (code points). A character is one or two UTF-16
+  // units, so only a text between max and 2 * max units is counted, never a long one: spreading a
+  // text of megabytes into characters takes minutes and gigabytes.
+  longerThan: (text, max) => text.length > max && (text.length > 2 * max || [...text].length > max),
   // the most characters a text field takes
   textMax: (name) => (LONG_TEXTS.includes(name) ? LONG_TEXT_MAX : SHORT_TEXT_MAX),
   BATCH_MAX_REQUESTS: 50,
@@ -270,7 +274,7 @@ module.exports = {
       const key = field.name;
       if (field.type === "text" && written(key)) {
         const max = LONG_TEXTS.includes(key) ? LONG_TEXT_MAX : SHORT_TEXT_MAX;
-        if ([...record.getString(key)].length > max) {
+        if (module.exports.longerThan(record.getString(key), max)) {
           refuse(key, "validation_text_too_long", `Der Text in „${key}“ ist zu lang (höchstens ${max} Zeichen).`);
         }
       }
