@@ -30,7 +30,8 @@ Answer signIn(const QUrl &server, const QString &from, const QString &identity, 
     EXPECT_TRUE(socket.bind(QHostAddress(from), 0)) << from.toStdString();
     socket.connectToHost(server.host(), quint16(server.port()));
     EXPECT_TRUE(socket.waitForConnected(5000));
-    const QByteArray body = servertest::jsonText(QJsonObject{{u"identity"_s, identity}, {u"password"_s, password}});
+    const QByteArray body =
+        servertest::jsonText(QJsonObject{{u"identity"_s, identity}, {u"password"_s, password}});
     QByteArray request = "POST /api/admins/auth-with-password HTTP/1.1\r\nHost: " + server.host().toUtf8() +
                          "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                          QByteArray::number(body.size()) + "\r\n";
@@ -103,6 +104,7 @@ TEST_F(AdminSignIn, FailedPasswordsAreThrottledPerIdentityAndPerAddress)
                       .status,
                   400)
             << i;
-    EXPECT_EQ(signIn(url, u"127.0.3.2"_s, u"other@brantel.test"_s, u"falsch"_s, "10.9.9.9, 192.0.2.7").status, 429);
+    EXPECT_EQ(signIn(url, u"127.0.3.2"_s, u"other@brantel.test"_s, u"falsch"_s, "10.9.9.9, 192.0.2.7").status,
+              429);
     EXPECT_EQ(signIn(url, u"127.0.3.3"_s, u"other@brantel.test"_s, u"falsch"_s, "192.0.2.8").status, 400);
 }

@@ -60,8 +60,9 @@ struct Flood {
 std::map<int, int> send(const testsupport::TestServer &server, const QString &token, const Flood &flood)
 {
     const QUrl url(server.url());
-    QByteArray head = "POST " + flood.path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
-                      "Connection: close\r\nContent-Length: " + QByteArray::number(flood.body.size()) + "\r\n";
+    QByteArray head =
+        "POST " + flood.path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+        "Connection: close\r\nContent-Length: " + QByteArray::number(flood.body.size()) + "\r\n";
     if (flood.signedIn)
         head += "Authorization: " + token.toUtf8() + "\r\n";
     head += "\r\n";
@@ -115,7 +116,8 @@ void expectHolds(const Flood &flood)
     std::printf("%s: %d × %lld KB, peak memory from %lld MB to %lld MB (+%lld MB); answers %s\n", flood.what,
                 flood.count, qint64(flood.body.size() / 1024), before / MB, peak / MB, (peak - before) / MB,
                 qPrintable(seen));
-    EXPECT_LT(peak - before, 500 * MB) << flood.what << ": from " << before / MB << " MB to " << peak / MB << " MB";
+    EXPECT_LT(peak - before, 500 * MB)
+        << flood.what << ": from " << before / MB << " MB to " << peak / MB << " MB";
     EXPECT_EQ(statuses.count(200), 0u) << flood.what << " " << seen.toStdString();
 
     // the server goes on as before

@@ -263,13 +263,15 @@ TEST_F(BodyLimits, BodiesInFlightShareOneBudget)
     testsupport::PrivateServer server;
     ASSERT_TRUE(server.ok());
     const auto user = servertest::signInAs(server, u"dispatcher"_s);
-    const QByteArray head = "{\"requests\":[{\"method\":\"POST\",\"url\":\"/api/collections/clients/records\","
-                            "\"body\":{\"name\":\"Budget\"}}]";
+    const QByteArray head =
+        "{\"requests\":[{\"method\":\"POST\",\"url\":\"/api/collections/clients/records\","
+        "\"body\":{\"name\":\"Budget\"}}]";
     // three batches of 16 MB on their way: two hold the budget (each counts what decoding it
     // would take), whichever comes last is refused before it is read
     std::vector<std::unique_ptr<Upload>> uploads;
     for (int i = 0; i < 3; ++i)
-        uploads.push_back(std::make_unique<Upload>(QUrl(server.url()), u"/api/batch"_s, user.token, head, 16 * MB));
+        uploads.push_back(
+            std::make_unique<Upload>(QUrl(server.url()), u"/api/batch"_s, user.token, head, 16 * MB));
     const auto answered = [&] {
         int n = 0;
         for (auto &u : uploads) {

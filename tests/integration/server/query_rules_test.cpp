@@ -63,7 +63,8 @@ QString query(const QList<QPair<QString, QString>> &items)
 void expectRefused(const HttpResult &answer, const std::string &what)
 {
     EXPECT_EQ(answer.status, 400) << what << ": " << answer.body.toStdString();
-    EXPECT_TRUE(messageOf(answer).startsWith(u"Die Abfrage nennt „"_s)) << what << ": " << answer.body.toStdString();
+    EXPECT_TRUE(messageOf(answer).startsWith(u"Die Abfrage nennt „"_s))
+        << what << ": " << answer.body.toStdString();
     EXPECT_FALSE(answer.object().contains(u"items"_s)) << what;
 }
 
@@ -73,7 +74,8 @@ TEST_F(QueryRules, EveryBackRelationIsJoinedOnlyByThoseWhoReadItsCollection)
 {
     auto &server = TestServer::shared();
     const auto callers = everyRole(server);
-    const auto collections = server.admin("GET", u"/api/collections?perPage=200"_s).object().value(u"items"_s).toArray();
+    const auto collections =
+        server.admin("GET", u"/api/collections?perPage=200"_s).object().value(u"items"_s).toArray();
     ASSERT_GT(collections.size(), 20);
     QHash<QString, QJsonObject> byId;
     for (const auto &c : collections)
@@ -89,13 +91,16 @@ TEST_F(QueryRules, EveryBackRelationIsJoinedOnlyByThoseWhoReadItsCollection)
             const auto target = byId.value(at(field, u"options.collectionId"_s).toString());
             ASSERT_FALSE(target.isEmpty());
             ++relations;
-            const QString via = source.value(u"name"_s).toString() + u"_via_"_s + field.value(u"name"_s).toString();
+            const QString via =
+                source.value(u"name"_s).toString() + u"_via_"_s + field.value(u"name"_s).toString();
             const QString list = records(target.value(u"name"_s).toString());
             for (const auto &caller : callers) {
                 const std::string what = (caller.role + u" on "_s + list + u" by "_s + via).toStdString();
                 const QList<HttpResult> answers{
-                    call(server, "GET", list + query({{u"filter"_s, via + u".id != ''"_s}}), {}, caller.token),
-                    call(server, "GET", list + query({{u"sort"_s, u"-"_s + via + u".created"_s}}), {}, caller.token),
+                    call(server, "GET", list + query({{u"filter"_s, via + u".id != ''"_s}}), {},
+                         caller.token),
+                    call(server, "GET", list + query({{u"sort"_s, u"-"_s + via + u".created"_s}}), {},
+                         caller.token),
                     call(server, "GET", list + query({{u"expand"_s, via}}), {}, caller.token),
                 };
                 for (const auto &answer : answers) {
@@ -117,9 +122,13 @@ TEST_F(QueryRules, HiddenValuesCannotBeReadThroughFiltersSortsOrExpands)
     const auto office = servertest::signInAs(server, u"dispatcher"_s);
     const auto manager = servertest::signInAs(server, u"admin"_s);
     const QString client = servertest::idOf(server.createRecord(u"clients"_s, {{u"name"_s, u"Eva Bauer"_s}}));
-    const QString offer = servertest::idOf(server.createRecord(u"offers"_s, {{u"title"_s, u"Abbruch Halle"_s}, {u"client"_s, client}}));
-    server.createRecord(u"offer_costings"_s, {{u"offer"_s, offer}, {u"data"_s, QJsonObject{{u"unitCost"_s, 7.2}}}});
-    server.createRecord(u"construction_sites"_s, {{u"nickname"_s, u"Halle"_s}, {u"client"_s, client}, {u"responsible_user"_s, driver.user.id}});
+    const QString offer = servertest::idOf(
+        server.createRecord(u"offers"_s, {{u"title"_s, u"Abbruch Halle"_s}, {u"client"_s, client}}));
+    server.createRecord(u"offer_costings"_s,
+                        {{u"offer"_s, offer}, {u"data"_s, QJsonObject{{u"unitCost"_s, 7.2}}}});
+    server.createRecord(
+        u"construction_sites"_s,
+        {{u"nickname"_s, u"Halle"_s}, {u"client"_s, client}, {u"responsible_user"_s, driver.user.id}});
     const QString costed = u"offer_costings_via_offer.data ~ '\"unitCost\":7.2'"_s;
 
     struct Case {
@@ -159,17 +168,20 @@ TEST_F(QueryRules, HiddenValuesCannotBeReadThroughFiltersSortsOrExpands)
          users + query({{u"filter"_s, u"@request.auth.avatar.x = 1"_s}}), 400},
         {"an unknown name", driver.token, offers + query({{u"filter"_s, u"secret_field = 1"_s}}), 400},
         {"a manager sorts users by e-mail", manager.token,
-         users + query({{u"sort"_s, u"email"_s}, {u"filter"_s, u"id = '"_s + driver.user.id + u"'"_s}}), 200, 1},
+         users + query({{u"sort"_s, u"email"_s}, {u"filter"_s, u"id = '"_s + driver.user.id + u"'"_s}}), 200,
+         1},
         {"a manager filters sites by their responsible's e-mail", manager.token,
-         sites + query({{u"filter"_s, u"responsible_user.email = '"_s + driver.user.email + u"'"_s}}), 200, 1},
+         sites + query({{u"filter"_s, u"responsible_user.email = '"_s + driver.user.email + u"'"_s}}), 200,
+         1},
         {"a driver's own filter on readable fields", driver.token,
          sites + query({{u"filter"_s, u"responsible_user = @request.auth.id && client.name = 'Eva Bauer'"_s},
                         {u"sort"_s, u"-created,responsible_user.name"_s},
                         {u"expand"_s, u"client,responsible_user"_s}}),
          200, 1},
         {"a driver reads the offers of a client's sites", driver.token,
-         records(u"clients"_s) + query({{u"filter"_s, u"id = '"_s + client + u"' && offers_via_client.title ~ 'Halle'"_s},
-                                        {u"expand"_s, u"construction_sites_via_client.responsible_user"_s}}),
+         records(u"clients"_s) +
+             query({{u"filter"_s, u"id = '"_s + client + u"' && offers_via_client.title ~ 'Halle'"_s},
+                    {u"expand"_s, u"construction_sites_via_client.responsible_user"_s}}),
          200, 1},
     };
     for (const auto &c : cases) {
@@ -190,9 +202,10 @@ TEST_F(QueryRules, TheBatchExpandsOnlyWhatTheCallerMayRead)
     const auto office = servertest::signInAs(server, u"dispatcher"_s);
     const QString marker = testsupport::unique(u"Stapel"_s);
     const auto create = [&](const QString &expand) {
-        return servertest::batch(server, office.token,
-                                 {servertest::batchRequest(u"POST"_s, records(u"offers"_s) + u"?expand="_s + expand,
-                                                           {{u"title"_s, marker}})});
+        return servertest::batch(
+            server, office.token,
+            {servertest::batchRequest(u"POST"_s, records(u"offers"_s) + u"?expand="_s + expand,
+                                      {{u"title"_s, marker}})});
     };
     expectRefused(create(u"weighing_bills_via_offer"_s), "the bills of an offer");
     EXPECT_EQ(servertest::count(server, u"offers"_s, u"title = '%1'"_s.arg(marker)), 0);
@@ -206,9 +219,11 @@ TEST_F(QueryRules, ARealtimeSubscriptionFiltersOnlyByWhatTheCallerMayRead)
     auto &server = TestServer::shared();
     const auto driver = servertest::signInAs(server, u"driver"_s);
     QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> stream(manager.get(QNetworkRequest(QUrl(server.url() + u"/api/realtime"_s))));
+    std::unique_ptr<QNetworkReply> stream(
+        manager.get(QNetworkRequest(QUrl(server.url() + u"/api/realtime"_s))));
     QByteArray events;
-    QObject::connect(stream.get(), &QNetworkReply::readyRead, stream.get(), [&] { events += stream->readAll(); });
+    QObject::connect(stream.get(), &QNetworkReply::readyRead, stream.get(),
+                     [&] { events += stream->readAll(); });
     ASSERT_TRUE(testsupport::waitFor([&] { return events.contains("\n\n"); }));
     QString clientId;
     for (const QByteArray &line : events.split('\n'))
@@ -220,7 +235,8 @@ TEST_F(QueryRules, ARealtimeSubscriptionFiltersOnlyByWhatTheCallerMayRead)
         const QString topic = u"offers/*?options="_s +
                               QString::fromUtf8(QUrl::toPercentEncoding(servertest::jsonText(options)));
         return call(server, "POST", u"/api/realtime"_s,
-                    QJsonObject{{u"clientId"_s, clientId}, {u"subscriptions"_s, QJsonArray{topic}}}, driver.token);
+                    QJsonObject{{u"clientId"_s, clientId}, {u"subscriptions"_s, QJsonArray{topic}}},
+                    driver.token);
     };
     const auto costing = QJsonObject{{u"filter"_s, u"offer_costings_via_offer.data ~ '7.2'"_s}};
     expectRefused(subscribe({{u"query"_s, costing}}), "a filter by the costings");

@@ -22,8 +22,8 @@ QJsonObject sendThroughSdk(testsupport::TestServer &server, const QString &token
     env.insert(u"PB_TOKEN"_s, token);
     env.insert(u"PB_SDK_DIR"_s, testsupport::repoRoot() + u"/tools/node_modules/pocketbase"_s);
     node.setProcessEnvironment(env);
-    node.start(u"node"_s, {testsupport::repoRoot() + u"/tests/integration/server/sdk/batch.mjs"_s, server.url(),
-                           QString::fromUtf8(servertest::jsonText(requests))});
+    node.start(u"node"_s, {testsupport::repoRoot() + u"/tests/integration/server/sdk/batch.mjs"_s,
+                           server.url(), QString::fromUtf8(servertest::jsonText(requests))});
     EXPECT_TRUE(node.waitForFinished(60000));
     EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(node.readAllStandardOutput().trimmed()).object();
@@ -43,7 +43,8 @@ TEST_F(SdkBatch, TheServersOwnClientWritesABatchWhollyOrNotAtAll)
         return QJsonObject{{u"collection"_s, u"clients"_s}, {u"body"_s, body}};
     };
 
-    const auto refused = sendThroughSdk(server, office.token, {client(u" A"_s), client(u" B"_s, {{u"latitude"_s, 200}})});
+    const auto refused =
+        sendThroughSdk(server, office.token, {client(u" A"_s), client(u" B"_s, {{u"latitude"_s, 200}})});
     EXPECT_EQ(refused.value(u"status"_s).toInt(), 400) << servertest::jsonText(refused).constData();
     EXPECT_EQ(refused.value(u"message"_s).toString(), u"Der Breitengrad muss zwischen -90 und 90 liegen."_s);
     EXPECT_EQ(count(server, u"clients"_s, u"name ~ '%1'"_s.arg(marker)), 0);

@@ -1103,7 +1103,8 @@ TEST_F(WeighingRoutes, AWeighingNeverTakesOverAStockMovement)
     for (const auto &c : cases) {
         const auto answer = c.send();
         EXPECT_EQ(answer.status, 400) << c.what << ": " << dump(answer).toStdString();
-        EXPECT_EQ(servertest::messageOf(answer), u"Unter dieser Kennung gibt es bereits eine Lagerbewegung."_s)
+        EXPECT_EQ(servertest::messageOf(answer),
+                  u"Unter dieser Kennung gibt es bereits eine Lagerbewegung."_s)
             << c.what;
         EXPECT_EQ(count(server, u"weighing_records"_s, u"id='%1'"_s.arg(movement)), 0) << c.what;
         const auto kept = server.getRecord(u"inventory_transactions"_s, movement);
