@@ -55,7 +55,7 @@ QString adminValue(const testsupport::PrivateServer &server, const QByteArray &k
     if (!file.open(QIODevice::ReadOnly))
         return {};
     for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith(key + ": "))
+        if (line.startsWith(QByteArray(key + ": ")))
             return QString::fromUtf8(line.mid(key.size() + 2));
     return {};
 }

@@ -30,7 +30,7 @@ qint64 statusValue(qint64 pid, const QByteArray &key)
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key + ':'))
+        if (line.startsWith(QByteArray(key + ':')))
             return line.mid(key.size() + 1).trimmed().split(' ').at(0).toLongLong() * 1024;
     return -1;
 }

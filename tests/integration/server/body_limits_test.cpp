@@ -2,6 +2,7 @@
 // limit is refused as soon as the limit is passed (413), a chunked one included, which declares no
 // length; nothing it carries is written, and the server does not hold the rest of it in memory.
 #include "server_api.h"
+#include "support/wait.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -3,6 +3,7 @@
 // subscriptions. A filter that joins a collection the caller cannot read would tell its values one
 // comparison at a time.
 #include "server_api.h"
+#include "support/wait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -95,7 +96,8 @@ TEST_F(QueryRules, EveryBackRelationIsJoinedOnlyByThoseWhoReadItsCollection)
                 source.value(u"name"_s).toString() + u"_via_"_s + field.value(u"name"_s).toString();
             const QString list = records(target.value(u"name"_s).toString());
             for (const auto &caller : callers) {
-                const std::string what = (caller.role + u" on "_s + list + u" by "_s + via).toStdString();
+                const std::string what =
+                    QString(caller.role + u" on "_s + list + u" by "_s + via).toStdString();
                 const QList<HttpResult> answers{
                     call(server, "GET", list + query({{u"filter"_s, via + u".id != ''"_s}}), {},
                          caller.token),
@@ -191,8 +193,9 @@ TEST_F(QueryRules, HiddenValuesCannotBeReadThroughFiltersSortsOrExpands)
             continue;
         }
         EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body.toStdString();
-        if (c.total >= 0)
+        if (c.total >= 0) {
             EXPECT_EQ(answer.object().value(u"totalItems"_s).toInt(-1), c.total) << c.what;
+        }
     }
 }
 

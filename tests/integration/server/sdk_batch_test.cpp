@@ -7,6 +7,7 @@
 
 using namespace Qt::StringLiterals;
 using servertest::count;
+using testsupport::TestServer;
 
 class SdkBatch : public servertest::ServerTest
 {
@@ -37,7 +38,7 @@ TEST_F(SdkBatch, TheServersOwnClientWritesABatchWhollyOrNotAtAll)
     const auto office = servertest::signInAs(server, u"dispatcher"_s);
     const QString marker = testsupport::unique(u"SDK"_s);
     const auto client = [&](const QString &suffix, const QJsonObject &more = {}) {
-        QJsonObject body{{u"name"_s, marker + suffix}};
+        QJsonObject body{{u"name"_s, QString(marker + suffix)}};
         for (auto it = more.begin(); it != more.end(); ++it)
             body.insert(it.key(), it.value());
         return QJsonObject{{u"collection"_s, u"clients"_s}, {u"body"_s, body}};
