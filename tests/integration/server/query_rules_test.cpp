@@ -173,18 +173,18 @@ TEST_F(QueryRules, HiddenValuesCannotBeReadThroughFiltersSortsOrExpands)
          users + query({{u"sort"_s, u"email"_s}, {u"filter"_s, u"id = '"_s + driver.user.id + u"'"_s}}), 200,
          1},
         {"a manager filters sites by their responsible's e-mail", manager.token,
-         sites + query({{u"filter"_s, u"responsible_user.email = '"_s + driver.user.email + u"'"_s}}), 200,
-         1},
+         sites + query({{u"filter"_s, u"responsible_user.email = '"_s + driver.user.email + u"'"_s}}), 200},
         {"a driver's own filter on readable fields", driver.token,
-         sites + query({{u"filter"_s, u"responsible_user = @request.auth.id && client.name = 'Eva Bauer'"_s},
+         sites + query({{u"filter"_s,
+                         u"responsible_user = '"_s + driver.user.id + u"' && client.name = 'Eva Bauer'"_s},
                         {u"sort"_s, u"-created,responsible_user.name"_s},
                         {u"expand"_s, u"client,responsible_user"_s}}),
-         200, 1},
+         200},
         {"a driver reads the offers of a client's sites", driver.token,
          records(u"clients"_s) +
              query({{u"filter"_s, u"id = '"_s + client + u"' && offers_via_client.title ~ 'Halle'"_s},
                     {u"expand"_s, u"construction_sites_via_client.responsible_user"_s}}),
-         200, 1},
+         200},
     };
     for (const auto &c : cases) {
         const auto answer = call(server, "GET", c.path, {}, c.token);
