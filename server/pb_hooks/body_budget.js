@@ -15,7 +15,11 @@
 
 const MB = 1024 * 1024;
 const SLOT = 64 * 1024;
-const BUDGET_BYTES = 256 * MB;
+// a server setting (environment): BODY_BUDGET_MB, 256 unless set
+const BUDGET_BYTES = (() => {
+  const mb = Number($os.getenv("BODY_BUDGET_MB"));
+  return (Number.isFinite(mb) && mb > 0 ? mb : 256) * MB;
+})();
 // entries the server itself keeps in the store beside the slots (it keeps two at start)
 const STORE_HEADROOM = 32;
 // what decoding a body's bytes costs, by who reads it (measured: a 16 MB text took the record API

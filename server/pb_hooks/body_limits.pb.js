@@ -103,7 +103,7 @@ routerUse((next) => (c) => {
       } catch (e) {
         return budget.errorReply(c, e, "Die Anfrage konnte nicht gelesen werden.");
       }
-      budget.resupply(c, text);
+      if (text !== "") budget.resupply(c, text); // an empty body stays as empty as it was
     }
     return $apis.bodyLimit(limit)(next)(c);
   } finally {
