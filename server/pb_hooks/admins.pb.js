@@ -74,7 +74,10 @@ routerUse((next) => (c) => {
     }
     next(limited); // a failed sign-in throws and stays counted
     if (limited.response().status < 400) {
-      $app.dao().db().newQuery("DELETE FROM admin_sign_in_failures WHERE id = {:id}").bind({ id: attempt.id }).execute();
+      // through a transaction: the server's writes take turns there, a write beside them breaks theirs
+      $app.dao().runInTransaction((tx) => {
+        tx.db().newQuery("DELETE FROM admin_sign_in_failures WHERE id = {:id}").bind({ id: attempt.id }).execute();
+      });
     }
   })(c);
 });
