@@ -37,13 +37,13 @@ const TOO_MANY = "Die Anfrage enthält zu viele Werte (höchstens 100.000).";
 const slotsFor = (bytes) => Math.max(1, Math.ceil(bytes / SLOT));
 
 // A share of the budget: take(bytes) adds to it (false when the budget cannot hold that much),
-// release() gives all of it back.
+// admit(bytes) the same with a few more tries, release() gives all of it back.
 const share = () => {
   const store = $app.store();
   const prefix = `body-budget:${$security.randomString(16)}:`;
   let held = 0;
   const limit = Math.ceil(BUDGET_BYTES / SLOT) + STORE_HEADROOM;
-  return {
+  const self = {
     take: (bytes) => {
       const wanted = Math.min(slotsFor(bytes), Math.ceil(BUDGET_BYTES / SLOT) - held);
       if (wanted <= 0) return true;
@@ -56,11 +56,21 @@ const share = () => {
       held += wanted;
       return true;
     },
+    // take(), tried again a few times after a short random pause: large requests that arrive together
+    // each take part of what is free, and would otherwise all give up
+    admit: (bytes) => {
+      for (let attempt = 0; attempt < 5; attempt++) {
+        if (attempt > 0) sleep(10 + Math.floor(Math.random() * 50));
+        if (self.take(bytes)) return true;
+      }
+      return false;
+    },
     release: () => {
       for (let i = 0; i < held; i++) store.remove(prefix + i);
       held = 0;
     },
   };
+  return self;
 };
 
 // Values in a JSON text, counted from above without decoding it: every "," "[" "{" (inside texts

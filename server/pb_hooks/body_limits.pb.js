@@ -71,7 +71,7 @@ routerUse((next) => (c) => {
   const declared = c.request().contentLength;
   const held = budget.share();
   const cost = own ? budget.COST.hook : record ? budget.COST.record : budget.COST.server;
-  if (!held.take(cost * (declared >= 0 ? Math.min(declared, limit + 1) : limit))) {
+  if (!held.admit(cost * (declared >= 0 ? Math.min(declared, limit + 1) : limit))) {
     return c.json(503, { code: 503, message: budget.BUSY, data: {} });
   }
   try {
