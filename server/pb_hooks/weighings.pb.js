@@ -67,9 +67,9 @@ onModelBeforeCreate((e) => {
   }
 }, "weighing_records");
 
-// Weighings and stock movements keep their ids apart, whoever writes: the stock of a weighing is the
-// movement under its id, so a weighing under a movement's id would take that movement over. (A
-// weighing's own movement carries its id and points to it.)
+// Weighings and stock movements keep their ids apart, whoever writes: a weighing's movement is made
+// under the weighing's id, so a weighing made under a booked movement's id would meet that movement
+// in place of its own. (A weighing's own movement carries its id and points to it.)
 onModelBeforeCreate((e) => {
   const rules = require(`${__hooks}/record_rules.js`);
   const MSG = require(`${__hooks}/weighings_rules.js`).MSG;
