@@ -1,7 +1,6 @@
 #include "features/container_bookings/presentation/pages/container_booking_detail_page.h"
 
 #include "core/map/page_maps.h"
-#include "core/router/edit_then_close.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
@@ -15,6 +14,7 @@
 #include "core/widgets/filter_chip.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/site_icon_chip.h"
 #include "core/widgets/tap_frame.h"
@@ -295,7 +295,7 @@ QStringList ContainerBookingDetailPage::sectionTexts(const QString &title) const
 
 void ContainerBookingDetailPage::openEdit()
 {
-    pushEditThenClose(m_router, this, paths::bookings.edit(m_booking.id), m_booking);
+    pushEditThenLeave(m_router, this, paths::bookings.edit(m_booking.id), m_booking);
 }
 
 void ContainerBookingDetailPage::openOffer()

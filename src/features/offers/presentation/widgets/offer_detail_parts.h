@@ -38,60 +38,62 @@ QVBoxLayout *detailCard(QVBoxLayout *column, QFrame **card = nullptr);
 QHBoxLayout *addChildInvoiceRow(QVBoxLayout *column, const OfferModel &child);
 
 // A label on the left and its value on the right.
-class ValueRow : public QWidget {
-  Q_OBJECT
+class ValueRow : public QWidget
+{
+    Q_OBJECT
 public:
-  enum class Look {
-    Detail,  // the label in small muted type
-    Summary, // label and value in body type
-  };
-  ValueRow(const QString &label, const QString &value, Look look,
-           bool bold = false, QWidget *parent = nullptr);
+    enum class Look {
+        Detail,  // the label in small muted type
+        Summary, // label and value in body type
+    };
+    ValueRow(const QString &label, const QString &value, Look look, bool bold = false,
+             QWidget *parent = nullptr);
 
-  QString label() const;
-  QString value() const;
-  bool isBold() const { return m_bold; }
+    QString label() const;
+    QString value() const;
+    bool isBold() const { return m_bold; }
 
 private:
-  QLabel *m_label;
-  QLabel *m_value;
-  bool m_bold;
+    QLabel *m_label;
+    QLabel *m_value;
+    bool m_bold;
 };
 
 // One line of a document: name and description on the left; quantity with unit,
 // net unit price and net amount on the right.
-class OfferLineCard : public QFrame {
-  Q_OBJECT
+class OfferLineCard : public QFrame
+{
+    Q_OBJECT
 public:
-  explicit OfferLineCard(const LineItemModel &line, QWidget *parent = nullptr);
+    explicit OfferLineCard(const LineItemModel &line, QWidget *parent = nullptr);
 
-  // Name, description (when there is one), quantity with unit, unit price,
-  // amount.
-  QStringList texts() const;
+    // Name, description (when there is one), quantity with unit, unit price,
+    // amount.
+    QStringList texts() const;
 
 private:
-  QList<QLabel *> m_labels;
+    QList<QLabel *> m_labels;
 };
 
 // What an order has billed in partial invoices: "Brutto gesamt", "Bereits
 // berechnet", a divider and "Verbleibender Betrag"; with the bar, also how much
 // of the gross total is billed.
-class BillingSummary : public QWidget {
-  Q_OBJECT
+class BillingSummary : public QWidget
+{
+    Q_OBJECT
 public:
-  struct Look {
-    bool boldGross = false;
-    bool withBar = false;
-  };
-  BillingSummary(double gross, double billed, double remaining, Look look,
-                 QWidget *parent = nullptr);
+    struct Look {
+        bool boldGross = false;
+        bool withBar = false;
+    };
+    BillingSummary(double gross, double billed, double remaining, Look look, QWidget *parent = nullptr);
 
-  // The value shown beside a label, empty for a label it does not show.
-  QString valueOf(const QString &label) const;
-  // Null without the bar, or when the gross total is not above 0.
-  QProgressBar *progressBar() const { return m_bar; }
+    // The value shown beside a label, empty for a label it does not show.
+    QString valueOf(const QString &label) const;
+    // Null without the bar, or when the gross total is not above 0.
+    QProgressBar *progressBar() const { return m_bar; }
 
 private:
-  QList<ValueRow *> m_rows;
-  QProgressBar *m_bar = nullptr;
+    QList<ValueRow *> m_rows;
+    QProgressBar *m_bar = nullptr;
 };

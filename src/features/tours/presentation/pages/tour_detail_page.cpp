@@ -4,7 +4,6 @@
 #include "core/map/map_legend.h"
 #include "core/map/map_view.h"
 #include "core/pocketbase/error_text.h"
-#include "core/router/edit_then_close.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
@@ -16,6 +15,7 @@
 #include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/site_icon_chip.h"
 #include "features/shared/data/models/new_order_payload.h"
 #include "features/shared/routes/paths.h"
@@ -383,7 +383,7 @@ QCoro::Task<> TourDetailPage::loadPricing()
 
 void TourDetailPage::openEdit()
 {
-    pushEditThenClose(m_router, this, paths::tours.edit(m_tour.id), m_tour);
+    pushEditThenLeave(m_router, this, paths::tours.edit(m_tour.id), m_tour);
 }
 
 void TourDetailPage::setBusy(bool busy)

@@ -5,9 +5,9 @@
 
 #include <QVBoxLayout>
 
-OfferLinesStep::OfferLinesStep(QWidget *parent)
-    : QWidget(parent), m_editor(new LineItemEditor) {
-  auto *column = offersteps::stepColumn(this);
-  column->addWidget(m_editor);
-  column->addStretch(1);
+OfferLinesStep::OfferLinesStep(QWidget *parent) : QWidget(parent), m_editor(new LineItemEditor)
+{
+    auto *column = offersteps::stepColumn(this);
+    column->addWidget(m_editor);
+    column->addStretch(1);
 }

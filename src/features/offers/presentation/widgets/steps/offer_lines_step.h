@@ -4,13 +4,14 @@
 class LineItemEditor;
 
 // The step "Positionen": the line editor.
-class OfferLinesStep : public QWidget {
-  Q_OBJECT
+class OfferLinesStep : public QWidget
+{
+    Q_OBJECT
 public:
-  explicit OfferLinesStep(QWidget *parent = nullptr);
+    explicit OfferLinesStep(QWidget *parent = nullptr);
 
-  LineItemEditor *editor() const { return m_editor; }
+    LineItemEditor *editor() const { return m_editor; }
 
 private:
-  LineItemEditor *m_editor;
+    LineItemEditor *m_editor;
 };

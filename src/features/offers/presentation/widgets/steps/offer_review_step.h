@@ -7,14 +7,15 @@ class QVBoxLayout;
 
 // The step "Überprüfen": document type, source, the count of lines and the
 // sums, then each line with its net amount.
-class OfferReviewStep : public QWidget {
-  Q_OBJECT
+class OfferReviewStep : public QWidget
+{
+    Q_OBJECT
 public:
-  explicit OfferReviewStep(QWidget *parent = nullptr);
+    explicit OfferReviewStep(QWidget *parent = nullptr);
 
-  // Built afresh from the draft.
-  void render(const OfferDraft &draft);
+    // Built afresh from the draft.
+    void render(const OfferDraft &draft);
 
 private:
-  QVBoxLayout *m_column;
+    QVBoxLayout *m_column;
 };
