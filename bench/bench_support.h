@@ -2,15 +2,18 @@
 // What the benchmarks share: the result line that scripts/bench reads, the median and percentiles of a
 // run's rounds, a watch for the first paint of a card list that has rows, the opening of a list page up to
 // that paint, the cost of typing into its search, the rounds of a list benchmark, the wait for a map's
-// tiles, and a client signed in to a private record server.
+// tiles, a client signed in to a private record server, the start of each benchmark's main and the
+// report of a list benchmark.
 #include "core/map/map_view.h"
 #include "core/pocketbase/pb_client.h"
 #include "core/router/router.h"
 #include "core/router/router_view.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "support/test_server.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -20,12 +23,43 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
+
+// A benchmark's application: offscreen unless QT_QPA_PLATFORM names a platform, and in the
+// program's look unless told to stay plain.
+class BenchApplication : public QApplication
+{
+public:
+    enum class Look { Themed, Plain };
+    BenchApplication(int &argc, char **argv, Look look = Look::Themed)
+        : QApplication((preferOffscreen(), argc), argv)
+    {
+        if (look == Look::Themed)
+            AppTheme::apply(*this);
+    }
+
+private:
+    static int preferOffscreen()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return 0;
+    }
+};
+
+// Whether the private record server is up; says so on stderr when it is not.
+inline bool serverStarted(const testsupport::PrivateServer &server)
+{
+    if (!server.ok())
+        std::fprintf(stderr, "record server did not start\n");
+    return server.ok();
+}
 
 // One figure of a benchmark, with its goal: value op goal must hold, op one of "<=", "<", ">=", ">".
 // With an empty op the figure is shown without a goal.
@@ -236,4 +270,22 @@ inline std::vector<BenchFigure> perThousand(int records, double rawMs, double op
     return {{"records", double(records), "", 0},
             {"open_ms_per_1k", openMs / thousands, "", 0},
             {"peak_MiB_per_1k", peakMiB() / thousands, "", 0}};
+}
+
+// The report of a list benchmark below its heading: the medians, the ratio, the keystrokes and the
+// growth per 1,000 records, then the result line with the goals every list page shares (opening
+// within 15 % of the raw read, no keystroke longer than a frame).
+inline void reportListRounds(const char *rawLabel, const char *openLabel, int records, const ListRoundsMs &ms)
+{
+    const int width = int(std::max(std::strlen(rawLabel), std::strlen(openLabel)));
+    std::printf("  %-*s %8.2f ms\n", width, rawLabel, ms.raw);
+    std::printf("  %-*s %8.2f ms\n", width, openLabel, ms.open);
+    std::printf("  %-*s %8.3f\n", width, "ratio open / raw:", ms.open / ms.raw);
+    std::printf("  one search keystroke (filter, model, repaint): median %.3f ms, slowest %.3f ms\n",
+                ms.keystroke, ms.worstKey);
+    std::vector<BenchFigure> figures{{"open/raw", ms.open / ms.raw, "<=", 1.15},
+                                     {"keystroke_max_ms", ms.worstKey, "<", 16}};
+    for (auto &figure : perThousand(records, ms.raw, ms.open))
+        figures.push_back(std::move(figure));
+    printResultLine(figures);
 }

@@ -49,15 +49,10 @@ QStringList created(PrivateServer &server, const QString &collection, const QLis
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
     PrivateServer server; // its own data folder, so the list holds exactly these bookings
-    if (!server.ok()) {
-        std::fprintf(stderr, "record server did not start\n");
+    if (!serverStarted(server))
         return 1;
-    }
     QList<QJsonObject> clients, sites, containers, vehicles, offers;
     for (int i = 0; i < kRelated; ++i) {
         clients.append({{u"name"_s, u"Kunde %1"_s.arg(i)},
@@ -126,19 +121,9 @@ int main(int argc, char **argv)
         u"kunde 12"_s);
     if (!rounds)
         return 1;
-    const double rawMs = rounds->raw, openMs = rounds->open, keyMs = rounds->keystroke,
-                 worstMs = rounds->worstKey;
     std::printf("booking list of %d bookings with five expansions, median of %d rounds, %s\n", kBookings,
                 kRounds, qPrintable(QGuiApplication::platformName()));
-    std::printf("  raw full list (getFullList, expanded): %8.2f ms\n", rawMs);
-    std::printf("  open /bookings to first painted cards: %8.2f ms\n", openMs);
-    std::printf("  ratio open / raw:                      %8.3f\n", openMs / rawMs);
-    std::printf("  one search keystroke (filter, model, repaint): median %.3f ms, slowest %.3f ms\n", keyMs,
-                worstMs);
-    std::vector<BenchFigure> figures{{"open/raw", openMs / rawMs, "<=", 1.15},
-                                     {"keystroke_max_ms", worstMs, "<", 16}};
-    for (auto &figure : perThousand(kBookings, rawMs, openMs))
-        figures.push_back(std::move(figure));
-    printResultLine(figures);
+    reportListRounds("raw full list (getFullList, expanded):", "open /bookings to first painted cards:",
+                     kBookings, *rounds);
     return 0;
 }

@@ -61,10 +61,7 @@ struct PaintWatch : QObject {
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
 
     const auto data = rows();
     CardListView view;

@@ -36,15 +36,10 @@ constexpr int kRounds = 7;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
     PrivateServer server; // its own data folder, so the list holds exactly these clients
-    if (!server.ok()) {
-        std::fprintf(stderr, "record server did not start\n");
+    if (!serverStarted(server))
         return 1;
-    }
     const QStringList cities{u"Leipzig"_s, u"Nürnberg"_s, u"Halle"_s, u"Dresden"_s, u"Chemnitz"_s};
     QList<QJsonObject> bodies;
     for (int i = 0; i < kClients; ++i)
@@ -81,19 +76,9 @@ int main(int argc, char **argv)
         u"kunde 12"_s);
     if (!rounds)
         return 1;
-    const double rawMs = rounds->raw, openMs = rounds->open, keyMs = rounds->keystroke,
-                 worstMs = rounds->worstKey;
     std::printf("client list of %d clients, median of %d rounds, %s\n", kClients, kRounds,
                 qPrintable(QGuiApplication::platformName()));
-    std::printf("  raw full list (getFullList):        %8.2f ms\n", rawMs);
-    std::printf("  open /clients to first painted rows: %8.2f ms\n", openMs);
-    std::printf("  ratio open / raw:                    %8.3f\n", openMs / rawMs);
-    std::printf("  one search keystroke (filter, model, repaint): median %.3f ms, slowest %.3f ms\n", keyMs,
-                worstMs);
-    std::vector<BenchFigure> figures{{"open/raw", openMs / rawMs, "<=", 1.15},
-                                     {"keystroke_max_ms", worstMs, "<", 16}};
-    for (auto &figure : perThousand(kClients, rawMs, openMs))
-        figures.push_back(std::move(figure));
-    printResultLine(figures);
+    reportListRounds("raw full list (getFullList):", "open /clients to first painted rows:", kClients,
+                     *rounds);
     return 0;
 }

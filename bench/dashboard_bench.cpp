@@ -76,15 +76,10 @@ QCoro::Task<> rawReads(pb::PbClient &client, int *items)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
     PrivateServer server;
-    if (!server.ok()) {
-        std::fprintf(stderr, "record server did not start\n");
+    if (!serverStarted(server))
         return 1;
-    }
     QRandomGenerator random(11);
     QList<QJsonObject> sites;
     for (int i = 0; i < kSites; ++i)

@@ -87,10 +87,7 @@ ZoomFigures run(MapView &view, double zoom)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
     testsupport::TileServer tiles;
     MapView view(MapSettings{tiles.url(), QStringLiteral("de.brantel.bench"), kHome});
     view.setTileCache(std::make_shared<TileCache>(1024));

@@ -60,15 +60,10 @@ QJsonArray lines(int i)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
     PrivateServer server; // its own data folder, so the list holds exactly these offers
-    if (!server.ok()) {
-        std::fprintf(stderr, "record server did not start\n");
+    if (!serverStarted(server))
         return 1;
-    }
     QList<QJsonObject> clients, sites;
     for (int i = 0; i < kRelated; ++i) {
         clients.append({{u"name"_s, u"Kunde %1"_s.arg(i)},
@@ -136,19 +131,9 @@ int main(int argc, char **argv)
         });
     if (!rounds)
         return 1;
-    const double rawMs = rounds->raw, openMs = rounds->open, keyMs = rounds->keystroke,
-                 worstMs = rounds->worstKey;
     std::printf("offer list of %d offers with client and site expanded, median of %d rounds, %s\n", kOffers,
                 kRounds, qPrintable(QGuiApplication::platformName()));
-    std::printf("  raw full list (getFullList, expanded): %8.2f ms\n", rawMs);
-    std::printf("  open /orders to first painted cards:   %8.2f ms\n", openMs);
-    std::printf("  ratio open / raw:                      %8.3f\n", openMs / rawMs);
-    std::printf("  one search keystroke (filter, model, repaint): median %.3f ms, slowest %.3f ms\n", keyMs,
-                worstMs);
-    std::vector<BenchFigure> figures{{"open/raw", openMs / rawMs, "<=", 1.15},
-                                     {"keystroke_max_ms", worstMs, "<", 16}};
-    for (auto &figure : perThousand(kOffers, rawMs, openMs))
-        figures.push_back(std::move(figure));
-    printResultLine(figures);
+    reportListRounds(
+        "raw full list (getFullList, expanded):", "open /orders to first painted cards:", kOffers, *rounds);
     return 0;
 }

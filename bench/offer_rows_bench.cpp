@@ -207,16 +207,11 @@ double measureSaves(OfferBuilderCubit &cubit, PrivateServer &server, const pb::A
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
 
     PrivateServer server;
-    if (!server.ok()) {
-        std::fprintf(stderr, "record server did not start\n");
+    if (!serverStarted(server))
         return 1;
-    }
     const auto session = signedInStore(server);
     // Nothing is sent while the header names no client: the holder saves only with one.
     pb::PbClient client(QUrl(server.url()), session);

@@ -69,10 +69,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     PrivateServer server;
-    if (!server.ok()) {
-        std::fprintf(stderr, "record server did not start\n");
+    if (!serverStarted(server))
         return 1;
-    }
     QList<QJsonObject> bodies;
     for (int i = 0; i < kRecords; ++i)
         bodies.append({{QStringLiteral("name"), QStringLiteral("Artikel %1").arg(i)},

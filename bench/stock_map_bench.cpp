@@ -138,10 +138,7 @@ Figures arrive(ContainerMapContent &content, const QList<ContainerModel> &list, 
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
     testsupport::TileServer tiles;
     ContainerMapContent content(MapSettings{tiles.url(), QStringLiteral("de.brantel.bench"), kHome});
     content.mapView()->setTileCache(std::make_shared<TileCache>(1024));

@@ -56,15 +56,10 @@ QCoro::Task<> rawReads(pb::PbClient &client, pb::QueryOptions tourOptions, pb::Q
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
     PrivateServer server;
-    if (!server.ok()) {
-        std::fprintf(stderr, "record server did not start\n");
+    if (!serverStarted(server))
         return 1;
-    }
     QList<QJsonObject> vehicles, sites, containers, tours, steps;
     for (int i = 0; i < 20; ++i)
         vehicles.append({{u"id"_s, idFor(u"veh"_s, i)},

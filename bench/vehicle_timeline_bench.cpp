@@ -94,10 +94,7 @@ std::pair<Figures, Figures> scroll(TimelineGrid &grid, int step)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
     const VehicleTimelineLoaded loaded = data();
     std::printf("vehicle timeline, %d vehicles, %d tours in the window, %s\n", kVehicles, kTours,
                 qPrintable(QGuiApplication::platformName()));

@@ -229,15 +229,10 @@ void waitUntil(const std::function<bool()> &done)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
     PrivateServer server; // its own data folder, so the history holds exactly these weighings
-    if (!server.ok()) {
-        std::fprintf(stderr, "record server did not start\n");
+    if (!serverStarted(server))
         return 1;
-    }
     const QString client = server
                                .createRecord(u"clients"_s, {{u"name"_s, u"Kunde"_s},
                                                             {u"company_name"_s, u"Erdbau Leipzig GmbH"_s},

@@ -58,9 +58,7 @@ OfferModel receiptOf(int weighings)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv, BenchApplication::Look::Plain);
 
     const OfferModel offer = receiptOf(100);
     WeighingReceipt::build(offer); // fonts registered, caches warm

@@ -89,14 +89,10 @@ template <class W> W *named(QWidget *root, const QString &text)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv, BenchApplication::Look::Plain);
     testsupport::PrivateServer server;
-    if (!server.ok()) {
-        std::fprintf(stderr, "record server did not start\n");
+    if (!serverStarted(server))
         return 1;
-    }
     const QString client = idOf(server.createRecord(
         u"clients"_s,
         {{u"name"_s, u"Eva Bauer"_s}, {u"company_name"_s, u"Kieswerk Nord"_s}, {u"is_company"_s, true}}));

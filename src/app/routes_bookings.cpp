@@ -33,12 +33,12 @@ QWidget *bookingDetail(PageContext &context)
     ProviderScope *scope = &context.scope();
     // Not loaded: it serves the page's accept, decline and delete only.
     context.provide<ContainerBookingListCubit>([scope] {
-        return std::make_shared<ContainerBookingListCubit>(scope->lookup<ContainerBookingRepository>());
+        return std::make_shared<ContainerBookingListCubit>(scope->lookup<ContainerBookingRepository>(),
+                                                           scope->lookup<ContainerRepository>());
     });
-    return new ContainerBookingDetailPage(
-        payload ? *payload : ContainerBookingModel{}, context.lookup<ContainerBookingListCubit>(),
-        context.scope().lookup<ContainerRepository>(), context.scope().lookup<ContainerBookingRepository>(),
-        context.router(), MapSettings::fromBuild());
+    return new ContainerBookingDetailPage(payload ? *payload : ContainerBookingModel{},
+                                          context.lookup<ContainerBookingListCubit>(), context.router(),
+                                          MapSettings::fromBuild());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/router/page_context.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
+#include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/shared/routes/paths.h"
@@ -12,6 +13,7 @@
 #include "features/tours/presentation/pages/tour_detail_page.h"
 #include "features/tours/presentation/pages/tour_form_page.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
+#include "features/vehicles/data/repositories/vehicle_repository.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +26,10 @@ RouteDef tourFormRoute(QString path, bool edit)
                     [edit](PageContext &context) -> QWidget * {
                         ProviderScope *scope = &context.scope();
                         context.provide<TourFormCubit>([scope] {
-                            return std::make_shared<TourFormCubit>(scope->lookup<TourRepository>());
+                            return std::make_shared<TourFormCubit>(
+                                scope->lookup<TourRepository>(), scope->lookup<VehicleRepository>(),
+                                scope->lookup<ConstructionSiteRepository>(),
+                                scope->lookup<ContainerRepository>());
                         });
                         std::optional<TourModel> tour;
                         if (edit)
@@ -39,13 +44,14 @@ QWidget *tourDetail(PageContext &context)
 {
     const TourModel *payload = context.state().payloadAs<TourModel>();
     ProviderScope *scope = &context.scope();
-    // Not loaded: it serves the page's tick-offs and delete only.
+    // Not loaded: it serves the page's tick-offs, delete and pricing only.
     context.provide<TourListCubit>([scope] {
         return std::make_shared<TourListCubit>(scope->lookup<TourRepository>(),
-                                               scope->lookup<ContainerRepository>());
+                                               scope->lookup<ContainerRepository>(),
+                                               scope->lookup<PricingRepository>());
     });
     return new TourDetailPage(payload ? *payload : TourModel{}, context.lookup<TourListCubit>(),
-                              scope->lookup<PricingRepository>(), context.router(), MapSettings::fromBuild());
+                              context.router(), MapSettings::fromBuild());
 }
 
 } // namespace

@@ -102,25 +102,26 @@ RouteDef offerBuilderRoute(QString path, bool existing)
 // One state holder per detail page, closed with it; the partial invoice form works on the same one.
 RouteDef offerDetailRoute()
 {
-    return RouteDef{paths::segment::id.toString(),
-                    [](PageContext &context) -> QWidget * {
-                        std::optional<OfferModel> offer;
-                        if (const auto *payload = context.state().payloadAs<OfferModel>())
-                            offer = *payload;
-                        const QString id = context.state().params.value(u"id"_s);
-                        ProviderScope *scope = &context.scope();
-                        context.provide<OfferDetailCubit>([scope] {
-                            return std::make_shared<OfferDetailCubit>(
-                                scope->lookup<OfferRepository>(), scope->lookup<ClientRepository>(),
-                                scope->lookup<InvoiceNinjaDocumentRepository>(),
-                                scope->lookup<InvoiceNinjaClientRepository>());
-                        });
-                        return new OfferDetailPage(
-                            std::move(offer), id, context.lookup<OfferDetailCubit>(),
-                            context.lookup<OfferBuilderServices>(), context.router(),
-                            [](const OfferModel &receipt) { return WeighingReceipt::build(receipt); });
-                    },
-                    {}};
+    return RouteDef{
+        paths::segment::id.toString(),
+        [](PageContext &context) -> QWidget * {
+            std::optional<OfferModel> offer;
+            if (const auto *payload = context.state().payloadAs<OfferModel>())
+                offer = *payload;
+            const QString id = context.state().params.value(u"id"_s);
+            ProviderScope *scope = &context.scope();
+            context.provide<OfferDetailCubit>([scope] {
+                return std::make_shared<OfferDetailCubit>(
+                    scope->lookup<OfferRepository>(), scope->lookup<ClientRepository>(),
+                    scope->lookup<InvoiceNinjaDocumentRepository>(),
+                    scope->lookup<InvoiceNinjaClientRepository>(),
+                    std::make_shared<OfferBuilderRepository>(scope->lookup<OfferBuilderServices>()->pb()));
+            });
+            return new OfferDetailPage(
+                std::move(offer), id, context.lookup<OfferDetailCubit>(), context.router(),
+                [](const OfferModel &receipt) { return WeighingReceipt::build(receipt); });
+        },
+        {}};
 }
 
 // The wizard takes what the opening page sends (a NewOrderPayload); any other payload opens it empty.

@@ -1,5 +1,7 @@
 #include "core/widgets/date_range_dialog.h"
 
+#include "core/widgets/dialog_frame.h"
+
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,15 +45,9 @@ DateRangeDialog *DateRangeDialog::ask(QWidget *parent, Range current, QDate firs
 
 DateRangeDialog::DateRangeDialog(QWidget *parent, Range current, QDate first, QDate last) : QDialog(parent)
 {
-    setWindowTitle(u"Zeitraum wählen"_s);
     setAccessibleName(u"Zeitraum wählen"_s);
     setWindowModality(Qt::WindowModal);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(12);
-    auto *title = new QLabel(u"Zeitraum wählen"_s);
-    title->setProperty("textStyle", "headlineSmall");
-    column->addWidget(title);
+    QVBoxLayout *column = dialogColumn(this, u"Zeitraum wählen"_s);
 
     m_start = germanCalendar(current.first, first, last);
     m_start->setAccessibleName(u"Von"_s);
@@ -77,16 +73,10 @@ DateRangeDialog::DateRangeDialog(QWidget *parent, Range current, QDate first, QD
             m_start->setSelectedDate(m_end->selectedDate());
     });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cancel = new QPushButton(u"Abbrechen"_s);
-    m_cancel->setProperty("variant", "text");
-    m_confirm = new QPushButton(u"Übernehmen"_s);
-    m_confirm->setProperty("variant", "filled");
-    m_confirm->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_confirm);
-    column->addLayout(buttons);
+    const DialogButtons buttons = dialogButtons(u"Übernehmen"_s);
+    m_cancel = buttons.cancel;
+    m_confirm = buttons.confirm;
+    column->addLayout(buttons.row);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
 }

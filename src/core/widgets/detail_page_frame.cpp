@@ -20,6 +20,13 @@ QVBoxLayout *pageColumn(QWidget *page)
 
 QVBoxLayout *addScrollingDetail(QVBoxLayout *page, QWidget *header, QMargins margins, int spacing)
 {
+    const ScrollingDetail body = scrollingDetail(header, margins, spacing);
+    page->addWidget(body.scroll, 1);
+    return body.column;
+}
+
+ScrollingDetail scrollingDetail(QWidget *header, QMargins margins, int spacing)
+{
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
@@ -37,8 +44,7 @@ QVBoxLayout *addScrollingDetail(QVBoxLayout *page, QWidget *header, QMargins mar
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(new NarrowBody(inner));
-    page->addWidget(scroll, 1);
-    return contentColumn;
+    return {scroll, contentColumn};
 }
 
 DetailBar addDetailBar(QVBoxLayout *page, const QString &title, Router &router, const bool *busy,

@@ -4,6 +4,7 @@
 #include <functional>
 
 class AppBar;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -16,6 +17,15 @@ QVBoxLayout *pageColumn(QWidget *page);
 // over the content column, which is handed back for the page to fill.
 QVBoxLayout *addScrollingDetail(QVBoxLayout *page, QWidget *header,
                                 QMargins margins = QMargins(16, 16, 16, 16), int spacing = 8);
+
+// The same body not yet placed, for a page that shows it in its state panel once the record is
+// read.
+struct ScrollingDetail {
+    QScrollArea *scroll;
+    QVBoxLayout *column;
+};
+ScrollingDetail scrollingDetail(QWidget *header, QMargins margins = QMargins(16, 16, 16, 16),
+                                int spacing = 8);
 
 struct DetailBar {
     AppBar *bar;

@@ -78,3 +78,24 @@ TEST(ConstructionSiteRepository, ActiveSitesOnlyAndUpdateKeepsWhatItLeavesOut)
     await(sites.remove(planned.id));
     EXPECT_FALSE(nicknames(await(sites.getAll())).contains(planned.nickname));
 }
+
+TEST(ConstructionSiteRepository, ActiveOrPlannedSitesByNickname)
+{
+    SignedInClient office(u"dispatcher"_s);
+    ConstructionSiteRepository sites(*office);
+    const QString tag = unique(u"Wahl"_s);
+    for (const auto &[suffix, status] :
+         {std::pair{u"-c"_s, u"geplant"_s}, std::pair{u"-a"_s, u"aktiv"_s}, std::pair{u"-b"_s, u"pausiert"_s},
+          std::pair{u"-d"_s, u"abgeschlossen"_s}})
+        await(sites.create(constructionSiteBody({.nickname = tag + suffix, .status = status}, true)));
+
+    QStringList mine;
+    for (const auto &site : await(sites.getActiveOrPlanned())) {
+        EXPECT_TRUE(site.status == ConstructionSiteStatus::aktiv ||
+                    site.status == ConstructionSiteStatus::geplant)
+            << site.nickname.toStdString();
+        if (site.nickname.startsWith(tag))
+            mine.append(site.nickname);
+    }
+    EXPECT_EQ(mine, (QStringList{tag + u"-a"_s, tag + u"-c"_s}));
+}

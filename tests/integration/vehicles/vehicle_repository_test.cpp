@@ -91,6 +91,29 @@ TEST(VehicleRepository, ListsByNicknameWithDriverAndTruckClassExpanded)
     EXPECT_FALSE(mine[1].hasPosition());
 }
 
+TEST(VehicleRepository, TrucksAreTheRollOffAndSkipLoadersByNickname)
+{
+    SignedInClient office(u"dispatcher"_s);
+    VehicleRepository vehicles(*office);
+    const QString tag = unique(u"Lkw"_s);
+    for (const auto &[suffix, type] :
+         {std::pair{u"-c"_s, VehicleType::absetzer}, std::pair{u"-a"_s, VehicleType::abroller},
+          std::pair{u"-b"_s, VehicleType::tieflader}}) {
+        VehicleFormValues values = formValues(tag + suffix);
+        values.type = type;
+        await(vehicles.create(vehicleFormBody(values)));
+    }
+
+    QStringList mine;
+    for (const auto &vehicle : await(vehicles.getTrucks())) {
+        EXPECT_TRUE(vehicle.type == VehicleType::abroller || vehicle.type == VehicleType::absetzer)
+            << vehicle.nickname.toStdString();
+        if (vehicle.nickname.startsWith(tag))
+            mine.append(vehicle.nickname);
+    }
+    EXPECT_EQ(mine, (QStringList{tag + u"-a"_s, tag + u"-c"_s}));
+}
+
 TEST(VehicleRepository, UpdateKeepsTheReportedPositionAndNullClearsTheDriver)
 {
     auto &server = TestServer::shared();

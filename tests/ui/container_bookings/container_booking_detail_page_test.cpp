@@ -1,6 +1,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/error_panel.h"
+#include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 #include "features/container_bookings/presentation/widgets/accept_booking_dialog.h"
 #include "support/page_helpers.h"
 #include "ui/container_bookings/bookings_route_fixture.h"
@@ -243,7 +244,8 @@ TEST(ContainerBookingDetailPageTest, AFailedLookupInTheAcceptDialogShowsItsError
     parent.show();
     ContainerBookingModel booking;
     booking.id = u"lookupfails0001"_s;
-    auto *dialog = new AcceptBookingDialog(&parent, booking, containers, bookings);
+    auto cubit = std::make_shared<ContainerBookingListCubit>(bookings, containers);
+    auto *dialog = new AcceptBookingDialog(&parent, booking, cubit);
     dialog->open();
     ASSERT_TRUE(waitFor([&] { return !dialog->isLoading(); }, 15000));
     EXPECT_FALSE(dialog->showsNoContainer()); // not "nothing to offer": the lookup failed

@@ -5,6 +5,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/search_field.h"
+#include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/containers/data/models/container_model.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
@@ -13,6 +14,7 @@
 #include "features/tours/presentation/pages/tour_form_page.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
 #include "features/tours/presentation/pages/tour_step_row.h"
+#include "features/vehicles/data/repositories/vehicle_repository.h"
 #include "support/route_fixture.h"
 #include "support/seed_tours.h"
 
@@ -33,7 +35,8 @@ bool offers(DropdownFormField *field, const QString &id)
                        [&](const DropdownItem &item) { return item.value == id; });
 }
 
-using ToursRoute = RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository>;
+using ToursRoute = RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository,
+                                VehicleRepository, ConstructionSiteRepository>;
 
 } // namespace
 

@@ -2,10 +2,12 @@
 // The tour routes in a router of their own, signed in through a recording proxy. Starts on the
 // tour list.
 #include "app/routes.h"
+#include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/tours/presentation/pages/tour_list_page.h"
+#include "features/vehicles/data/repositories/vehicle_repository.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
 
@@ -16,7 +18,8 @@ struct ToursRecordingProxy {
 
 struct ToursRecordingRoute
     : ToursRecordingProxy,
-      testsupport::RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository> {
+      testsupport::RouteFixture<TourListPage, TourRepository, ContainerRepository, PricingRepository,
+                                VehicleRepository, ConstructionSiteRepository> {
     ToursRecordingRoute()
         : ToursRecordingProxy(testsupport::TestServer::shared()),
           RouteFixture({.initialLocation = QStringLiteral("/tours"),

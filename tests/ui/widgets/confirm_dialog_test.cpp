@@ -14,16 +14,6 @@ using namespace widgettest;
 namespace
 {
 
-struct Window {
-    Window()
-    {
-        widget.resize(800, 600);
-        widget.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    }
-    QWidget widget;
-};
-
 TEST(ConfirmDialog, AnswersWithTheButtonPressed)
 {
     struct Case {
@@ -33,7 +23,7 @@ TEST(ConfirmDialog, AnswersWithTheButtonPressed)
     for (const Case &c :
          {Case{"Löschen", true}, Case{"Abbrechen", false}, Case{"Escape", false}, Case{"close", false}}) {
         SCOPED_TRACE(c.action);
-        Window window;
+        ParentWindow window;
         auto task = ConfirmDialog::ask(&window.widget, "Wirklich löschen?",
                                        "Diese Aktion kann nicht rückgängig gemacht werden.", "Löschen",
                                        "Abbrechen", ButtonRole::Destructive);
@@ -57,7 +47,7 @@ TEST(ConfirmDialog, AnswersWithTheButtonPressed)
 
 TEST(ConfirmDialog, CallbackFormAnswersOnceAfterTheDialogClosed)
 {
-    Window window;
+    ParentWindow window;
     QList<bool> answers;
     bool dialogOpenAtAnswer = true;
     QPointer<ConfirmDialog> dialog =
@@ -75,7 +65,7 @@ TEST(ConfirmDialog, CallbackFormAnswersOnceAfterTheDialogClosed)
 
 TEST(ConfirmDialog, ParentGoneBeforeAnAnswerGivesFalse)
 {
-    auto window = std::make_unique<Window>();
+    auto window = std::make_unique<ParentWindow>();
     auto task = ConfirmDialog::ask(&window->widget, "Wirklich löschen?", QString(), "Löschen");
     window.reset();
     EXPECT_FALSE(testsupport::await(std::move(task)));

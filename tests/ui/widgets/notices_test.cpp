@@ -14,16 +14,6 @@ using namespace widgettest;
 namespace
 {
 
-struct Window {
-    Window()
-    {
-        widget.resize(800, 600);
-        widget.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    }
-    QWidget widget;
-};
-
 bool waitForText(QWidget *window, const QString &text, int timeoutMs = 3000)
 {
     return QTest::qWaitFor([&] { return Notices::currentText(window) == text; }, timeoutMs);
@@ -31,7 +21,7 @@ bool waitForText(QWidget *window, const QString &text, int timeoutMs = 3000)
 
 TEST(Notices, QueueOneAfterAnotherEachForItsTime)
 {
-    Window window;
+    ParentWindow window;
     auto *page = new QLabel(&window.widget);
     QElapsedTimer shown;
     shown.start();
@@ -56,7 +46,7 @@ TEST(Notices, QueueOneAfterAnotherEachForItsTime)
 
 TEST(Notices, OutliveThePageThatRaisedThem)
 {
-    Window window;
+    ParentWindow window;
     auto *page = new QLabel(&window.widget);
     Notices::show(page, "Auftrag gelöscht", NoticeKind::Info, 300);
     Notices::show(page, "Danach", NoticeKind::Info, 300);
@@ -67,8 +57,8 @@ TEST(Notices, OutliveThePageThatRaisedThem)
 
 TEST(Notices, EachWindowHasItsOwnQueue)
 {
-    Window first;
-    Window second;
+    ParentWindow first;
+    ParentWindow second;
     Notices::show(&first.widget, "Im ersten Fenster", NoticeKind::Info, 1000);
     Notices::show(&second.widget, "Im zweiten Fenster", NoticeKind::Info, 1000);
     EXPECT_EQ(Notices::currentText(&first.widget), "Im ersten Fenster");
@@ -84,7 +74,7 @@ TEST(Notices, FloatAtTheBottomOnTheirColour)
     const ColorScheme &c = AppTheme::scheme();
     for (const Case &kase : {Case{NoticeKind::Info, c.inverseSurface}, Case{NoticeKind::Success, c.success},
                              Case{NoticeKind::Error, c.error}}) {
-        Window window;
+        ParentWindow window;
         // A page added to the window after the notice must not cover it.
         Notices::show(&window.widget, "Ungültiger Code", kase.kind);
         auto *laterPage = new QLabel(&window.widget);

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace widgettest
 {
@@ -21,6 +22,17 @@ inline QAbstractButton *button(QWidget *root, const QString &accessibleName)
             return candidate;
     return nullptr;
 }
+
+// A plain shown window of 800 × 600 to be the parent of what a test opens.
+struct ParentWindow {
+    ParentWindow()
+    {
+        widget.resize(800, 600);
+        widget.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    }
+    QWidget widget;
+};
 
 inline void click(QWidget *widget)
 {

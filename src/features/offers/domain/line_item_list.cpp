@@ -5,22 +5,6 @@ using namespace Qt::StringLiterals;
 namespace line_items
 {
 
-double netSum(const QList<LineItemModel> &lines)
-{
-    double sum = 0;
-    for (const auto &line : lines)
-        sum += line.quantity * line.unitPriceNet;
-    return sum;
-}
-
-double grossSum(const QList<LineItemModel> &lines)
-{
-    double sum = 0;
-    for (const auto &line : lines)
-        sum += line.totalGross();
-    return sum;
-}
-
 QList<LineItemModel> replaced(const QList<LineItemModel> &lines, qsizetype index, const LineItemModel &line)
 {
     QList<LineItemModel> result = lines;

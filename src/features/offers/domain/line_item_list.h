@@ -1,5 +1,6 @@
 #pragma once
 // The edits of a document's line list. Each returns a new list; the given one stays as it was.
+// The sums over a list are beside the line (line_item_model.h).
 #include "features/articles/data/models/article_model.h"
 #include "features/shared/data/models/line_item_model.h"
 
@@ -8,10 +9,6 @@
 
 namespace line_items
 {
-
-// Net and gross sums over the lines, unrounded.
-double netSum(const QList<LineItemModel> &lines);
-double grossSum(const QList<LineItemModel> &lines);
 
 // The line at index replaced; an index outside the list changes nothing.
 QList<LineItemModel> replaced(const QList<LineItemModel> &lines, qsizetype index, const LineItemModel &line);

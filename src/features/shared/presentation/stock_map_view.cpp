@@ -5,6 +5,7 @@
 #include "core/map/map_view.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "features/shared/presentation/site_count_marker.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -76,13 +77,7 @@ MapMarker stockHomeMarker(GeoPoint position, const QString &count, const QString
 
 MapMarker stockSiteMarker(const ConstructionSiteModel &site, int count, const QString &itemIcon, QColor color)
 {
-    MapMarker marker;
-    marker.id = site.id;
-    marker.position = GeoPoint{site.latitude, site.longitude};
-    marker.size = siteBox;
-    marker.color = color;
-    marker.label = site.nickname;
-    marker.detail = count > 0 ? QString::number(count) : QString();
+    MapMarker marker = siteCountMarker(site, count, color, siteBox);
     // Each site's marker differs by its texts: drawn once, then only blitted while panning.
     marker.cacheKey = u"stock site|%1|%2|%3|%4"_s.arg(itemIcon, marker.label, marker.detail, color.name());
     const QString name = marker.label, number = marker.detail;

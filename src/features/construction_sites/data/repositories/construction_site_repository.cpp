@@ -38,6 +38,14 @@ QCoro::Task<QList<ConstructionSiteModel>> ConstructionSiteRepository::getActive(
     co_return co_await list(options);
 }
 
+QCoro::Task<QList<ConstructionSiteModel>> ConstructionSiteRepository::getActiveOrPlanned() const
+{
+    pb::QueryOptions options;
+    options.filter = u"status = \"aktiv\" || status = \"geplant\""_s;
+    options.sort = u"nickname"_s;
+    co_return co_await pb::fullListOf<ConstructionSiteModel>(pb(), sitesCollection, options);
+}
+
 QCoro::Task<ConstructionSiteModel> ConstructionSiteRepository::create(QJsonObject body) const
 {
     return createModel<ConstructionSiteModel>(sitesCollection, std::move(body));

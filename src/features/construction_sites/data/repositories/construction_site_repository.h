@@ -22,6 +22,9 @@ public:
     QCoro::Task<QList<ConstructionSiteModel>> getByClient(QString clientId) const;
     // status = "aktiv", in the server's order.
     QCoro::Task<QList<ConstructionSiteModel>> getActive() const;
+    // status "aktiv" or "geplant", by nickname, nothing expanded: the sites a container or a tour
+    // stop can be put on.
+    QCoro::Task<QList<ConstructionSiteModel>> getActiveOrPlanned() const;
     // Neither returns the expanded client or responsible user.
     QCoro::Task<ConstructionSiteModel> create(QJsonObject body) const;
     QCoro::Task<ConstructionSiteModel> update(QString id, QJsonObject body) const;

@@ -3,6 +3,7 @@
 #include "core/pocketbase/record_fields.h"
 #include "core/pocketbase/related_models.h"
 #include "core/utils/date_utils.h"
+#include "features/shared/data/models/delivery_place.h"
 #include "features/shared/data/models/linked_offers.h"
 
 #include <QJsonArray>
@@ -150,7 +151,7 @@ bool ContainerBookingModel::hasQuotation() const
 
 QJsonObject containerBookingFormBody(const ContainerBookingFormValues &values)
 {
-    return QJsonObject{
+    QJsonObject body{
         {u"client"_s, values.clientId},
         {u"construction_site"_s, idOrNull(values.constructionSiteId)},
         {u"transport_action"_s, wireString(values.transportAction)},
@@ -161,15 +162,9 @@ QJsonObject containerBookingFormBody(const ContainerBookingFormValues &values)
         {u"preferred_time_start"_s, timeOrNull(values.preferredTimeStart)},
         {u"preferred_time_end"_s, timeOrNull(values.preferredTimeEnd)},
         {u"vehicle"_s, idOrNull(values.vehicleId)},
-        {u"street"_s, values.street},
-        {u"postal_code"_s, values.postalCode},
-        {u"city"_s, values.city},
-        {u"ortsteil"_s, values.ortsteil},
-        {u"latitude"_s, values.latitude},
-        {u"longitude"_s, values.longitude},
-        {u"notes"_s, record_write::orNull(values.notes)},
-        {u"admin_notes"_s, record_write::orNull(values.adminNotes)},
     };
+    writeDeliveryPlace(body, values);
+    return body;
 }
 
 QJsonObject containerBookingCreateBody(QJsonObject formBody)

@@ -1,6 +1,7 @@
 #include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 
 #include "features/container_bookings/data/repositories/container_booking_repository.h"
+#include "features/containers/data/repositories/container_repository.h"
 
 #include <algorithm>
 
@@ -21,9 +22,30 @@ int ContainerBookingListLoaded::count(BookingStatus status) const
                              [status](const ContainerBookingModel &b) { return b.status == status; }));
 }
 
-ContainerBookingListCubit::ContainerBookingListCubit(std::shared_ptr<ContainerBookingRepository> repository)
-    : Cubit<ContainerBookingListState>(ContainerBookingListInitial{}), m_repository(std::move(repository))
+QList<ContainerModel> offeredContainers(const QList<ContainerModel> &atHomebase,
+                                        const ContainerBookingModel &booking, const QSet<QString> &held)
 {
+    QList<ContainerModel> offered;
+    for (const auto &container : atHomebase)
+        if (container.containerType == booking.requestedContainerType &&
+            container.wasteType == booking.wasteType && !held.contains(container.id))
+            offered.append(container);
+    return offered;
+}
+
+ContainerBookingListCubit::ContainerBookingListCubit(std::shared_ptr<ContainerBookingRepository> repository,
+                                                     std::shared_ptr<ContainerRepository> containers)
+    : Cubit<ContainerBookingListState>(ContainerBookingListInitial{}), m_repository(std::move(repository)),
+      m_containers(std::move(containers))
+{
+}
+
+QCoro::Task<QList<ContainerModel>> ContainerBookingListCubit::containersFor(ContainerBookingModel booking)
+{
+    const auto self = shared_from_this();
+    auto atHomebase = co_await m_containers->getAtHomebase();
+    auto held = co_await m_repository->heldContainerIds(booking.id, QDate::currentDate());
+    co_return offeredContainers(atHomebase, booking, held);
 }
 
 QCoro::Task<> ContainerBookingListCubit::loadBookings()

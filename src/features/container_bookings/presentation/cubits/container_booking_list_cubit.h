@@ -2,8 +2,10 @@
 #include "core/constants/enums.h"
 #include "core/state/cubit.h"
 #include "features/container_bookings/data/models/container_booking_model.h"
+#include "features/containers/data/models/container_model.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 class ContainerBookingRepository;
+class ContainerRepository;
 
 struct ContainerBookingListInitial {
     bool operator==(const ContainerBookingListInitial &) const = default;
@@ -41,13 +44,21 @@ struct ContainerBookingListError {
 using ContainerBookingListState = std::variant<ContainerBookingListInitial, ContainerBookingListLoading,
                                                ContainerBookingListLoaded, ContainerBookingListError>;
 
+// The home-yard containers a booking can be accepted with: the requested type and waste type
+// exactly (a container set aside for no waste is never offered), none that another accepted
+// booking still holds; in the yard's order.
+QList<ContainerModel> offeredContainers(const QList<ContainerModel> &atHomebase,
+                                        const ContainerBookingModel &booking, const QSet<QString> &held);
+
 // The bookings behind the list, map and overview pages, and the three actions of the detail
-// page. Every reload starts again without a filter.
+// page with the containers its accept offers. Every reload starts again without a filter.
 class ContainerBookingListCubit : public Cubit<ContainerBookingListState>
 {
     Q_OBJECT
 public:
-    explicit ContainerBookingListCubit(std::shared_ptr<ContainerBookingRepository> repository);
+    // containers: where the detail page's accept finds its containers; the list pages need none.
+    explicit ContainerBookingListCubit(std::shared_ptr<ContainerBookingRepository> repository,
+                                       std::shared_ptr<ContainerRepository> containers = nullptr);
 
     QCoro::Task<> loadBookings();
     // Only on a loaded list; no request.
@@ -59,9 +70,13 @@ public:
                                                       bool reload = true);
     QCoro::Task<std::optional<QString>> declineBooking(QString bookingId, bool reload = true);
     QCoro::Task<std::optional<QString>> deleteBooking(QString bookingId, bool reload = true);
+    // The containers offered for the booking today (offeredContainers); a failed read reaches the
+    // caller and sets no state.
+    QCoro::Task<QList<ContainerModel>> containersFor(ContainerBookingModel booking);
 
 private:
     QCoro::Task<std::optional<QString>> reloadAfter(std::optional<QString> refusal, bool reload);
 
     std::shared_ptr<ContainerBookingRepository> m_repository;
+    std::shared_ptr<ContainerRepository> m_containers;
 };

@@ -14,6 +14,7 @@
 #include "core/widgets/filter_chip.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/site_icon_chip.h"
 #include "core/widgets/tap_frame.h"
@@ -88,12 +89,9 @@ QString documentAmountText(double amount)
 
 ContainerBookingDetailPage::ContainerBookingDetailPage(ContainerBookingModel booking,
                                                        std::shared_ptr<ContainerBookingListCubit> cubit,
-                                                       std::shared_ptr<ContainerRepository> containers,
-                                                       std::shared_ptr<ContainerBookingRepository> bookings,
                                                        Router &router, MapSettings mapSettings,
                                                        QWidget *parent)
-    : QWidget(parent), m_booking(std::move(booking)), m_cubit(std::move(cubit)),
-      m_containers(std::move(containers)), m_bookings(std::move(bookings)), m_router(router)
+    : QWidget(parent), m_booking(std::move(booking)), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(u"Buchung"_s);
     auto *layout = new QVBoxLayout(this);
@@ -297,14 +295,7 @@ QStringList ContainerBookingDetailPage::sectionTexts(const QString &title) const
 
 void ContainerBookingDetailPage::openEdit()
 {
-    QPointer<ContainerBookingDetailPage> self(this);
-    Router *router = &m_router;
-    m_router.push(paths::bookings.edit(m_booking.id), m_booking, [self, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        // The page never reads the booking again: after an edit it makes way for the list.
-        if (saved && *saved && self && router->isShown(self) && router->topPage() == self)
-            router->pop(true);
-    });
+    pushEditThenLeave(m_router, this, paths::bookings.edit(m_booking.id), m_booking);
 }
 
 void ContainerBookingDetailPage::openOffer()
@@ -333,7 +324,7 @@ QCoro::Task<> ContainerBookingDetailPage::chooseAndAccept()
     if (m_busy)
         co_return;
     QPointer<ContainerBookingDetailPage> self(this); // the page may go while the dialog is open
-    const auto chosen = co_await AcceptBookingDialog::choose(this, m_booking, m_containers, m_bookings);
+    const auto chosen = co_await AcceptBookingDialog::choose(this, m_booking, m_cubit);
     if (!chosen || !self || m_busy || !m_router.isShown(this))
         co_return;
     // The list below reloads on our return; reloading this page's own holder would be wasted.

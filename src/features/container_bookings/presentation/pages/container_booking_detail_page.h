@@ -12,8 +12,6 @@
 
 class AppBar;
 class ContainerBookingListCubit;
-class ContainerBookingRepository;
-class ContainerRepository;
 class MapView;
 class QPushButton;
 class QToolButton;
@@ -29,9 +27,7 @@ class ContainerBookingDetailPage : public QWidget
     Q_OBJECT
 public:
     ContainerBookingDetailPage(ContainerBookingModel booking,
-                               std::shared_ptr<ContainerBookingListCubit> cubit,
-                               std::shared_ptr<ContainerRepository> containers,
-                               std::shared_ptr<ContainerBookingRepository> bookings, Router &router,
+                               std::shared_ptr<ContainerBookingListCubit> cubit, Router &router,
                                MapSettings mapSettings, QWidget *parent = nullptr);
 
     const ContainerBookingModel &booking() const { return m_booking; }
@@ -65,8 +61,6 @@ private:
 
     ContainerBookingModel m_booking;
     std::shared_ptr<ContainerBookingListCubit> m_cubit;
-    std::shared_ptr<ContainerRepository> m_containers;
-    std::shared_ptr<ContainerBookingRepository> m_bookings;
     Router &m_router;
     AppBar *m_bar;
     QToolButton *m_offer;

@@ -7,8 +7,7 @@
 #include "core/widgets/error_panel.h"
 #include "core/widgets/literal_text.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/container_bookings/data/repositories/container_booking_repository.h"
-#include "features/containers/data/repositories/container_repository.h"
+#include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -35,32 +34,17 @@ QString containerLine(const ContainerModel &container)
 
 } // namespace
 
-QList<ContainerModel> offeredContainers(const QList<ContainerModel> &atHomebase,
-                                        const ContainerBookingModel &booking, const QSet<QString> &held)
-{
-    QList<ContainerModel> offered;
-    for (const auto &container : atHomebase)
-        if (container.containerType == booking.requestedContainerType &&
-            container.wasteType == booking.wasteType && !held.contains(container.id))
-            offered.append(container);
-    return offered;
-}
-
 QCoro::Task<std::optional<QString>>
 AcceptBookingDialog::choose(QWidget *parent, ContainerBookingModel booking,
-                            std::shared_ptr<ContainerRepository> containers,
-                            std::shared_ptr<ContainerBookingRepository> bookings)
+                            std::shared_ptr<ContainerBookingListCubit> cubit)
 {
-    return awaitAnswer(
-        new AcceptBookingDialog(parent, std::move(booking), std::move(containers), std::move(bookings)),
-        &AcceptBookingDialog::chosen);
+    return awaitAnswer(new AcceptBookingDialog(parent, std::move(booking), std::move(cubit)),
+                       &AcceptBookingDialog::chosen);
 }
 
 AcceptBookingDialog::AcceptBookingDialog(QWidget *parent, ContainerBookingModel booking,
-                                         std::shared_ptr<ContainerRepository> containers,
-                                         std::shared_ptr<ContainerBookingRepository> bookings)
-    : AnswerOnceDialog(parent), m_booking(std::move(booking)), m_containers(std::move(containers)),
-      m_bookings(std::move(bookings))
+                                         std::shared_ptr<ContainerBookingListCubit> cubit)
+    : AnswerOnceDialog(parent), m_booking(std::move(booking)), m_cubit(std::move(cubit))
 {
     setWindowTitle(u"Container auswählen"_s);
     setAccessibleName(u"Container auswählen"_s);
@@ -174,18 +158,13 @@ QCoro::Task<> AcceptBookingDialog::load()
 {
     QPointer<AcceptBookingDialog> self(this); // the dialog may close while the server answers
     const int generation = ++m_generation;
-    const auto containers = m_containers;
-    const auto bookings = m_bookings;
-    const QString bookingId = m_booking.id;
+    const auto cubit = m_cubit;
     m_faces->setCurrentWidget(m_loading);
     try {
-        auto atHomebase = co_await containers->getAtHomebase();
+        auto offered = co_await cubit->containersFor(m_booking);
         if (!self || generation != m_generation)
             co_return;
-        auto held = co_await bookings->heldContainerIds(bookingId, QDate::currentDate());
-        if (!self || generation != m_generation)
-            co_return;
-        showOffered(offeredContainers(atHomebase, m_booking, held));
+        showOffered(offered);
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;

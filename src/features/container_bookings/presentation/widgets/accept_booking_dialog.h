@@ -4,15 +4,13 @@
 #include "features/containers/data/models/container_model.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
 
 #include <QCoro/QCoroTask>
 
-class ContainerBookingRepository;
-class ContainerRepository;
+class ContainerBookingListCubit;
 class ErrorPanel;
 class QButtonGroup;
 class QLabel;
@@ -20,13 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-// The home-yard containers a booking can be accepted with: the requested type and waste type
-// exactly (a container set aside for no waste is never offered), none that another accepted
-// booking still holds; in the yard's order.
-QList<ContainerModel> offeredContainers(const QList<ContainerModel> &atHomebase,
-                                        const ContainerBookingModel &booking, const QSet<QString> &held);
-
-// "Container auswählen": the containers offered for the booking as radio rows; "Annehmen" is
+// "Container auswählen": the containers the holder offers for the booking as radio rows; "Annehmen" is
 // enabled once one is picked. A failed lookup shows its error with "Erneut versuchen".
 class AcceptBookingDialog : public AnswerOnceDialog
 {
@@ -34,12 +26,10 @@ class AcceptBookingDialog : public AnswerOnceDialog
 public:
     // The chosen container's id, or none for "Abbrechen", a click outside or a parent that went.
     static QCoro::Task<std::optional<QString>> choose(QWidget *parent, ContainerBookingModel booking,
-                                                      std::shared_ptr<ContainerRepository> containers,
-                                                      std::shared_ptr<ContainerBookingRepository> bookings);
+                                                      std::shared_ptr<ContainerBookingListCubit> cubit);
 
     AcceptBookingDialog(QWidget *parent, ContainerBookingModel booking,
-                        std::shared_ptr<ContainerRepository> containers,
-                        std::shared_ptr<ContainerBookingRepository> bookings);
+                        std::shared_ptr<ContainerBookingListCubit> cubit);
 
     QPushButton *acceptButton() const { return m_accept; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -59,8 +49,7 @@ private:
     void showOffered(const QList<ContainerModel> &containers);
 
     ContainerBookingModel m_booking;
-    std::shared_ptr<ContainerRepository> m_containers;
-    std::shared_ptr<ContainerBookingRepository> m_bookings;
+    std::shared_ptr<ContainerBookingListCubit> m_cubit;
     int m_generation = 0;
     std::optional<QString> m_chosen;
     QStackedWidget *m_faces;

@@ -1,10 +1,7 @@
 #include "features/containers/presentation/cubits/container_form_cubit.h"
 
-#include "core/pocketbase/pb_client.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/containers/data/repositories/container_repository.h"
-
-using namespace Qt::StringLiterals;
 
 ContainerFormCubit::ContainerFormCubit(std::shared_ptr<ContainerRepository> containers,
                                        std::shared_ptr<ConstructionSiteRepository> sites)
@@ -13,21 +10,11 @@ ContainerFormCubit::ContainerFormCubit(std::shared_ptr<ContainerRepository> cont
 {
 }
 
-QCoro::Task<QList<ConstructionSiteModel>> ContainerFormCubit::readSites()
-{
-    pb::QueryOptions options;
-    options.filter = u"status = \"aktiv\" || status = \"geplant\""_s;
-    options.sort = u"nickname"_s;
-    const auto records =
-        co_await m_siteRepository->client().collection(u"construction_sites"_s).getFullList(options);
-    co_return pb::modelsOf<ConstructionSiteModel>(records);
-}
-
 QCoro::Task<> ContainerFormCubit::loadSites()
 {
     const auto self = shared_from_this();
     try {
-        auto sites = co_await readSites();
+        auto sites = co_await m_siteRepository->getActiveOrPlanned();
         m_sites = sites;
         m_sitesMissing = false;
         m_sitesRead = true;

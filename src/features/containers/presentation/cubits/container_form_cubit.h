@@ -54,7 +54,6 @@ public:
     bool sitesRead() const { return m_sitesRead; }
 
 private:
-    QCoro::Task<QList<ConstructionSiteModel>> readSites();
     bool saving() const;
 
     std::shared_ptr<ContainerRepository> m_containers;

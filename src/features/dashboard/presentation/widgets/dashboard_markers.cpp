@@ -3,6 +3,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/icons.h"
 #include "core/theme/status_colors.h"
+#include "features/shared/presentation/site_count_marker.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -183,13 +184,7 @@ MapMarker home(GeoPoint position, const QString &count)
 MapMarker site(const ConstructionSiteModel &site, int count, const QColor &color,
                std::shared_ptr<SiteLook> look)
 {
-    MapMarker marker;
-    marker.id = site.id;
-    marker.position = GeoPoint{site.latitude, site.longitude};
-    marker.size = siteBox;
-    marker.color = color;
-    marker.label = site.nickname;
-    marker.detail = count > 0 ? QString::number(count) : QString();
+    MapMarker marker = siteCountMarker(site, count, color, siteBox);
     // each site's marker differs by its texts: drawn once, then only blitted while panning
     marker.cacheKey = u"dashboard site|%1|%2|%3"_s.arg(marker.label, marker.detail, color.name());
     const QString name = marker.label;

@@ -2,6 +2,7 @@
 
 #include "core/pocketbase/record_fields.h"
 #include "core/utils/date_utils.h"
+#include "features/shared/data/models/delivery_place.h"
 #include "features/shared/data/models/linked_offers.h"
 
 #include <QJsonArray>
@@ -112,22 +113,16 @@ bool EquipmentRentalModel::hasQuotation() const
 
 QJsonObject equipmentRentalFormBody(const EquipmentRentalFormValues &values)
 {
-    return QJsonObject{
+    QJsonObject body{
         {u"client"_s, values.clientId},
         {u"construction_site"_s, record_write::orNull(values.constructionSiteId)},
         {u"requested_category"_s, wireString(values.requestedCategory)},
         {u"start_date"_s, toIsoDate(values.startDate)},
         {u"end_date"_s, toIsoDate(values.endDate)},
         {u"daily_rate"_s, values.dailyRate},
-        {u"street"_s, values.street},
-        {u"postal_code"_s, values.postalCode},
-        {u"city"_s, values.city},
-        {u"ortsteil"_s, values.ortsteil},
-        {u"latitude"_s, values.latitude},
-        {u"longitude"_s, values.longitude},
-        {u"notes"_s, record_write::orNull(values.notes)},
-        {u"admin_notes"_s, record_write::orNull(values.adminNotes)},
     };
+    writeDeliveryPlace(body, values);
+    return body;
 }
 
 QJsonObject equipmentRentalCreateBody(QJsonObject formBody)

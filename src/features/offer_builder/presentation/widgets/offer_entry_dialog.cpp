@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
 #include "core/utils/number_format.h"
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/expansion_tile.h"
 #include "core/widgets/form/field_line.h"
 #include "core/widgets/form/form.h"
@@ -71,15 +72,9 @@ QString titleFor(const QString &kind)
 // A dialog of the given width whose content scrolls; the buttons stay below it.
 QVBoxLayout *scrollingColumn(QDialog *dialog, const QString &title, int width, QHBoxLayout *buttons)
 {
-    dialog->setWindowTitle(title);
     dialog->setModal(true);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(12);
-    auto *heading = new QLabel(title);
-    heading->setProperty("textStyle", "headlineSmall");
-    layout->addWidget(heading);
+    QVBoxLayout *layout = dialogColumn(dialog, title);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -136,17 +131,10 @@ OfferEntryDialog::OfferEntryDialog(QWidget *parent, std::shared_ptr<OfferBuilder
     : QDialog(parent), m_cubit(std::move(cubit)), m_entry(std::move(entry)), m_isNew(isNew),
       m_measurements(m_entry.measurements)
 {
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cancel = new QPushButton(u"Abbrechen"_s);
-    m_cancel->setProperty("variant", "text");
-    m_accept = new QPushButton(u"Übernehmen"_s);
-    m_accept->setProperty("variant", "filled");
-    m_accept->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_accept);
-
-    QVBoxLayout *column = scrollingColumn(this, titleFor(m_entry.kind), 580, buttons);
+    const DialogButtons buttons = dialogButtons(u"Übernehmen"_s);
+    m_cancel = buttons.cancel;
+    m_accept = buttons.confirm;
+    QVBoxLayout *column = scrollingColumn(this, titleFor(m_entry.kind), 580, buttons.row);
     m_form = new Form;
     m_form->column()->setSpacing(12);
     column->addWidget(m_form);
@@ -293,16 +281,10 @@ MeasurementDialog::MeasurementDialog(QWidget *parent, const QList<OfferMeasureme
                                      const QString &unit, Result onResult)
     : QDialog(parent), m_onResult(std::move(onResult))
 {
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cancel = new QPushButton(u"Abbrechen"_s);
-    m_cancel->setProperty("variant", "text");
-    m_accept = new QPushButton(u"Menge übernehmen"_s);
-    m_accept->setProperty("variant", "filled");
-    m_accept->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_accept);
-    QVBoxLayout *column = scrollingColumn(this, u"Menge aus Maßen"_s, 530, buttons);
+    const DialogButtons buttons = dialogButtons(u"Menge übernehmen"_s);
+    m_cancel = buttons.cancel;
+    m_accept = buttons.confirm;
+    QVBoxLayout *column = scrollingColumn(this, u"Menge aus Maßen"_s, 530, buttons.row);
 
     m_mode = new SegmentedButton;
     m_mode->addSegment(u"crop_square"_s, u"Fläche"_s);

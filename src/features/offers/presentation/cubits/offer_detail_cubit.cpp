@@ -2,6 +2,7 @@
 
 #include "core/services/invoice_ninja_api_service.h"
 #include "features/clients/data/repositories/client_repository.h"
+#include "features/offer_builder/data/offer_builder_repository.h"
 #include "features/offers/data/repositories/invoice_ninja_client_repository.h"
 #include "features/offers/data/repositories/invoice_ninja_document_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
@@ -37,22 +38,6 @@ struct BusyFlag {
     BusyFlag(const BusyFlag &) = delete;
     BusyFlag &operator=(const BusyFlag &) = delete;
 };
-
-double netOf(const QList<LineItemModel> &lines)
-{
-    double sum = 0;
-    for (const auto &line : lines)
-        sum += line.quantity * line.unitPriceNet;
-    return sum;
-}
-
-double grossOf(const QList<LineItemModel> &lines)
-{
-    double sum = 0;
-    for (const auto &line : lines)
-        sum += line.totalGross();
-    return sum;
-}
 
 // The id of a document the service made; it goes into paths later, so it must be one of its ids.
 QString serviceIdOf(const QJsonObject &document)
@@ -110,11 +95,29 @@ QString rateText(double rate)
 OfferDetailCubit::OfferDetailCubit(std::shared_ptr<OfferRepository> offers,
                                    std::shared_ptr<ClientRepository> clients,
                                    std::shared_ptr<InvoiceNinjaDocumentRepository> documents,
-                                   std::shared_ptr<InvoiceNinjaClientRepository> ninjaClients)
+                                   std::shared_ptr<InvoiceNinjaClientRepository> ninjaClients,
+                                   std::shared_ptr<OfferBuilderRepository> builder)
     : Cubit<OfferDetailState>(OfferDetailInitial{}), m_offers(std::move(offers)),
       m_clients(std::move(clients)), m_documents(std::move(documents)),
-      m_ninjaClients(std::move(ninjaClients))
+      m_ninjaClients(std::move(ninjaClients)), m_builder(std::move(builder))
 {
+}
+
+bool OfferDetailCubit::mayEditOffers() const
+{
+    const QString role = m_builder ? m_builder->signedInRole() : QString();
+    return role == u"admin"_s || role == u"dispatcher"_s;
+}
+
+QCoro::Task<QByteArray> OfferDetailCubit::issuedPdf(QString id)
+{
+    const auto self = shared_from_this();
+    if (!m_builder)
+        throw std::logic_error("issuedPdf without the builder's repository");
+    const auto builder = m_builder;
+    auto record = co_await builder->get(std::move(id));
+    auto pdf = co_await builder->issuedPdf(std::move(record));
+    co_return pdf;
 }
 
 bool OfferDetailCubit::hasPartialInvoices(const OfferModel &offer)
@@ -412,8 +415,8 @@ QCoro::Task<OfferModel> OfferDetailCubit::billingRecord(BillingRequest request)
                              .status = request.transfer ? OfferStatus::open : OfferStatus::draft,
                              // its day as the user gave it, no time-zone shift
                              .voucherDate = request.date.date(),
-                             .totalNet = netOf(request.lines),
-                             .totalGross = grossOf(request.lines),
+                             .totalNet = line_items::netSum(request.lines),
+                             .totalGross = line_items::grossSum(request.lines),
                              .lineItems = request.lines,
                              .parentOffer = parent.id,
                              .abschlagNumber = request.number,

@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 class ClientRepository;
+class OfferBuilderRepository;
 class OfferRepository;
 class InvoiceNinjaClientRepository;
 class InvoiceNinjaDocumentRepository;
@@ -69,12 +70,21 @@ public:
     static inline const QString weighingRefusal = QStringLiteral(
         "Diese Waagenabrechnung ist eine Simulation und wird nicht an Invoice Ninja übertragen.");
 
+    // builder: the offer builder's side of the offer (who may edit, the issued PDF); without it
+    // nobody may edit and there is no issued PDF.
     OfferDetailCubit(std::shared_ptr<OfferRepository> offers, std::shared_ptr<ClientRepository> clients,
                      std::shared_ptr<InvoiceNinjaDocumentRepository> documents,
-                     std::shared_ptr<InvoiceNinjaClientRepository> ninjaClients);
+                     std::shared_ptr<InvoiceNinjaClientRepository> ninjaClients,
+                     std::shared_ptr<OfferBuilderRepository> builder = nullptr);
 
     // True from the start of an operation until its last state.
     bool busy() const { return m_busy; }
+
+    // Whether the signed-in user may open a quotation in the builder (admin or dispatcher).
+    bool mayEditOffers() const;
+    // The PDF the builder issued for the offer. Outside the operations: sets no state, and a
+    // failure reaches the caller.
+    QCoro::Task<QByteArray> issuedPdf(QString id);
 
     QCoro::Task<> loadOffer(QString id);
     // Ends like loadOffer: an order's partial invoices and amounts are read again.
@@ -147,6 +157,7 @@ private:
     std::shared_ptr<ClientRepository> m_clients;
     std::shared_ptr<InvoiceNinjaDocumentRepository> m_documents;
     std::shared_ptr<InvoiceNinjaClientRepository> m_ninjaClients;
+    std::shared_ptr<OfferBuilderRepository> m_builder;
     bool m_busy = false;
     QHash<QString, QString> m_keys; // "operation/offer id" → idempotency key
 };

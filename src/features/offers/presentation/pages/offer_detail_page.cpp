@@ -9,21 +9,18 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/detail_page_frame.h"
 #include "core/widgets/filter_chip.h"
 #include "core/widgets/heading.h"
-#include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/state_panel.h"
 #include "core/widgets/window_overlay.h"
-#include "features/offer_builder/data/offer_builder_repository.h"
-#include "features/offer_builder/data/offer_builder_services.h"
 #include "features/offers/presentation/cubits/offer_detail_cubit.h"
 #include "features/offers/presentation/pages/abschlag_form_page.h"
 #include "features/offers/presentation/widgets/offer_detail_parts.h"
 #include "features/shared/routes/paths.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -35,31 +32,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-bool hasNinjaId(const OfferModel &offer)
-{
-    return offer.invoiceNinjaId && !offer.invoiceNinjaId->isEmpty();
-}
-
-QLabel *mutedText(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setProperty("muted", true);
-    label->setProperty("textStyle", u"bodySmall"_s);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
-
 OfferDetailPage::OfferDetailPage(std::optional<OfferModel> offer, QString id,
-                                 std::shared_ptr<OfferDetailCubit> cubit,
-                                 std::shared_ptr<OfferBuilderServices> services, Router &router,
+                                 std::shared_ptr<OfferDetailCubit> cubit, Router &router,
                                  ReceiptPdf receiptPdf, QWidget *parent)
-    : QWidget(parent), m_hasOffer(offer.has_value()), m_cubit(std::move(cubit)),
-      m_services(std::move(services)), m_router(router), m_receiptPdf(std::move(receiptPdf))
+    : QWidget(parent), m_hasOffer(offer.has_value()), m_cubit(std::move(cubit)), m_router(router),
+      m_receiptPdf(std::move(receiptPdf))
 {
     if (offer)
         m_offer = std::move(*offer);
@@ -174,24 +151,7 @@ void OfferDetailPage::setBusy(bool busy)
 
 void OfferDetailPage::render()
 {
-    const OfferModel &o = m_offer;
-    const bool receipt = OfferDetailCubit::isWeighingReceipt(o);
-    m_bar->setTitle(m_hasOffer ? displayName(o.documentType) : u"Angebot"_s);
-    setAccessibleName(m_bar->title());
-
-    const QString role = OfferBuilderRepository(m_services->pb()).signedInRole();
-    const bool mayEdit = role == u"admin"_s || role == u"dispatcher"_s;
-    m_printReceipt->setVisible(m_hasOffer && receipt);
-    m_edit->setVisible(m_hasOffer && !receipt && o.documentType == DocumentType::quotation && mayEdit);
-    const bool editable = o.status == OfferStatus::draft && !hasNinjaId(o);
-    const QString editText = editable ? u"Angebot bearbeiten"_s : u"Als neue Version kopieren"_s;
-    m_edit->setIcon(
-        Icons::icon(editable ? u"edit"_s : u"content_copy"_s, AppTheme::scheme().onSurfaceVariant));
-    m_edit->setToolTip(editText);
-    m_edit->setAccessibleName(editText);
-    m_pdf->setVisible(m_hasOffer && !receipt && hasNinjaId(o));
-    m_menuButton->setVisible(m_hasOffer && !receipt);
-
+    renderBar();
     m_summary = nullptr;
     m_abschlag = nullptr;
     m_schluss = nullptr;
@@ -200,169 +160,88 @@ void OfferDetailPage::render()
     if (!m_hasOffer)
         return;
 
-    auto *content = new QWidget;
-    content->setObjectName(u"offerDetailBody"_s);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(12);
-    const auto &scheme = AppTheme::scheme();
-
-    auto *chips = new ChipRow;
-    m_chips = chips;
-    const auto chip = [chips, &scheme](const QString &icon, const QString &text) {
-        auto *label = new StatusChip(text, scheme.secondaryContainer, scheme.onSecondaryContainer);
-        label->setAccessibleName(text);
-        auto *box = new QWidget;
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(4);
-        if (!icon.isEmpty()) {
-            auto *symbol = new QLabel;
-            symbol->setPixmap(Icons::pixmap(icon, scheme.onSurfaceVariant, 18));
-            row->addWidget(symbol);
-        }
-        row->addWidget(label);
-        chips->addChip(box);
-    };
-    chip(documentTypeIcon(o.documentType), displayName(o.documentType));
-    chip(QString(), displayName(o.status));
-    if (hasNinjaId(o))
-        chip(u"cloud_done"_s, u"Synchronisiert"_s);
-    column->addWidget(chips);
-
-    auto *client = new SectionCard(u"person"_s, u"Kunde"_s);
-    if (o.expandedClient) {
-        client->addText(o.expandedClient->displayName(), true);
-        const QString address = o.expandedClient->fullAddress();
-        if (!address.isEmpty())
-            client->addText(address);
-    } else {
-        client->addText(u"Unbekannt"_s, true);
-    }
-    column->addWidget(client);
-
-    auto *facts = new QFrame;
-    facts->setProperty("card", true);
-    auto *factColumn = new QVBoxLayout(facts);
-    factColumn->setContentsMargins(16, 16, 16, 16);
-    factColumn->setSpacing(4);
-    if (o.title && !o.title->isEmpty()) {
-        QLabel *title = heading(*o.title, HeadingWeight::Bold, u"titleMedium"_s);
-        title->setWordWrap(true);
-        factColumn->addWidget(title);
-    }
-    factColumn->addWidget(new ValueRow(u"Belegdatum"_s, o.voucherDate.date().toString(u"dd.MM.yyyy"_s),
-                                       ValueRow::Look::Detail));
-    factColumn->addWidget(new ValueRow(u"Quelle"_s, displayName(o.sourceType), ValueRow::Look::Detail));
-    if (o.expandedConstructionSite)
-        factColumn->addWidget(
-            new ValueRow(u"Baustelle"_s, o.expandedConstructionSite->nickname, ValueRow::Look::Detail));
-    column->addWidget(facts);
-
-    if (!o.lineItems.isEmpty()) {
-        column->addWidget(heading(u"Positionen"_s, HeadingWeight::Bold));
-        for (const auto &line : o.lineItems)
-            column->addWidget(new OfferLineCard(line));
-        auto *totals = new TintedBox(scheme.primary);
-        totals->setAccessibleName(u"Summen"_s);
-        auto *totalColumn = new QVBoxLayout(totals);
-        totalColumn->setContentsMargins(16, 12, 16, 12);
-        totalColumn->addWidget(new ValueRow(u"Netto gesamt"_s, offerAmountText(o.calculatedTotalNet()),
-                                            ValueRow::Look::Summary));
-        totalColumn->addWidget(new ValueRow(u"Brutto gesamt"_s, offerAmountText(o.calculatedTotalGross()),
-                                            ValueRow::Look::Summary, true));
-        column->addWidget(totals);
-    }
-
+    const OfferModel &o = m_offer;
+    const ScrollingDetail body = scrollingDetail(nullptr, QMargins(16, 16, 16, 24), 12);
+    body.column->parentWidget()->setObjectName(u"offerDetailBody"_s);
+    m_chips = offerChips(o);
+    body.column->addWidget(m_chips);
+    body.column->addWidget(offerClientCard(o));
+    body.column->addWidget(offerFactsCard(o));
+    addOfferLines(body.column, o);
     if (o.notes && !o.notes->isEmpty()) {
         auto *notes = new SectionCard(u"notes"_s, u"Notizen"_s);
         notes->addText(*o.notes);
-        column->addWidget(notes);
+        body.column->addWidget(notes);
     }
-
-    if (OfferDetailCubit::hasPartialInvoices(o)) {
-        column->addWidget(heading(u"Abschlagsrechnungen"_s, HeadingWeight::Bold));
-        auto *card = new QFrame;
-        card->setProperty("card", true);
-        auto *cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(16, 16, 16, 16);
-        m_summary = new BillingSummary(o.calculatedTotalGross(), m_billed, m_remaining, {.withBar = true});
-        cardColumn->addWidget(m_summary);
-        column->addWidget(card);
-
-        for (const auto &child : std::as_const(m_children)) {
-            auto *row = new QFrame;
-            row->setProperty("card", true);
-            auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(16, 10, 8, 10);
-            line->setSpacing(12);
-            auto *symbol = new QLabel;
-            symbol->setPixmap(Icons::pixmap(child.isSchlussrechnung ? u"receipt_long"_s : u"receipt"_s,
-                                            scheme.primary, 24));
-            line->addWidget(symbol);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            const QString title = child.title && !child.title->isEmpty()
-                                      ? *child.title
-                                      : QString::number(child.abschlagNumber.value_or(0)) + u". Abschlag"_s;
-            auto *name = new QLabel(title);
-            name->setWordWrap(true);
-            name->setProperty("textStyle", u"labelLarge"_s);
-            texts->addWidget(name);
-            texts->addWidget(mutedText(offerAmountText(child.calculatedTotalGross()) + u" - "_s +
-                                       displayName(child.status)));
-            line->addLayout(texts, 1);
-            row->setAccessibleName(title);
-            if (hasNinjaId(child)) {
-                const QString ninjaId = *child.invoiceNinjaId;
-                const DocumentType type = child.documentType;
-                auto *pdf = makeIconButton(u"picture_as_pdf"_s, u"PDF herunterladen"_s, row);
-                connect(pdf, &QToolButton::clicked, this, [this, ninjaId, type] {
-                    if (!m_cubit->busy())
-                        launch(m_cubit->downloadPdf(ninjaId, type));
-                });
-                line->addWidget(pdf);
-                m_childPdf.append(pdf);
-            }
-            column->addWidget(row);
-        }
-        if (m_children.isEmpty()) {
-            auto *none = new QFrame;
-            none->setProperty("card", true);
-            auto *noneColumn = new QVBoxLayout(none);
-            noneColumn->setContentsMargins(16, 16, 16, 16);
-            auto *text = new QLabel(u"Keine Abschlagsrechnungen vorhanden"_s);
-            text->setProperty("muted", true);
-            text->setWordWrap(true);
-            noneColumn->addWidget(text);
-            column->addWidget(none);
-        }
-
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(12);
-        m_abschlag =
-            new QPushButton(Icons::icon(u"add"_s, scheme.primary, 18), u"Abschlagsrechnung erstellen"_s);
-        m_abschlag->setProperty("variant", u"outlined"_s);
-        m_abschlag->setAccessibleName(m_abschlag->text());
-        connect(m_abschlag, &QPushButton::clicked, this, [this] { openAbschlagForm(false); });
-        m_schluss = new QPushButton(u"Schlussrechnung erstellen"_s);
-        m_schluss->setProperty("variant", u"filled"_s);
-        m_schluss->setAccessibleName(m_schluss->text());
-        connect(m_schluss, &QPushButton::clicked, this, [this] { openAbschlagForm(true); });
-        buttons->addWidget(m_abschlag, 1);
-        buttons->addWidget(m_schluss, 1);
-        column->addLayout(buttons);
-    }
-    column->addStretch();
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(new NarrowBody(content));
-    m_panel->setContent(scroll);
+    if (OfferDetailCubit::hasPartialInvoices(o))
+        addBilling(body.column);
+    body.column->addStretch();
+    m_panel->setContent(body.scroll);
     m_panel->showContent();
     setBusy(running());
+}
+
+void OfferDetailPage::renderBar()
+{
+    const OfferModel &o = m_offer;
+    const bool receipt = OfferDetailCubit::isWeighingReceipt(o);
+    m_bar->setTitle(m_hasOffer ? displayName(o.documentType) : u"Angebot"_s);
+    setAccessibleName(m_bar->title());
+
+    m_printReceipt->setVisible(m_hasOffer && receipt);
+    m_edit->setVisible(m_hasOffer && !receipt && o.documentType == DocumentType::quotation &&
+                       m_cubit->mayEditOffers());
+    const bool editable = o.status == OfferStatus::draft && !hasNinjaId(o);
+    const QString editText = editable ? u"Angebot bearbeiten"_s : u"Als neue Version kopieren"_s;
+    m_edit->setIcon(
+        Icons::icon(editable ? u"edit"_s : u"content_copy"_s, AppTheme::scheme().onSurfaceVariant));
+    m_edit->setToolTip(editText);
+    m_edit->setAccessibleName(editText);
+    m_pdf->setVisible(m_hasOffer && !receipt && hasNinjaId(o));
+    m_menuButton->setVisible(m_hasOffer && !receipt);
+}
+
+void OfferDetailPage::addBilling(QVBoxLayout *column)
+{
+    const auto &scheme = AppTheme::scheme();
+    column->addWidget(heading(u"Abschlagsrechnungen"_s, HeadingWeight::Bold));
+    m_summary = new BillingSummary(m_offer.calculatedTotalGross(), m_billed, m_remaining, {.withBar = true});
+    detailCard(column)->addWidget(m_summary);
+
+    for (const auto &child : std::as_const(m_children)) {
+        QHBoxLayout *line = addChildInvoiceRow(column, child);
+        if (!hasNinjaId(child))
+            continue;
+        const QString ninjaId = *child.invoiceNinjaId;
+        const DocumentType type = child.documentType;
+        auto *pdf = makeIconButton(u"picture_as_pdf"_s, u"PDF herunterladen"_s, line->parentWidget());
+        connect(pdf, &QToolButton::clicked, this, [this, ninjaId, type] {
+            if (!m_cubit->busy())
+                launch(m_cubit->downloadPdf(ninjaId, type));
+        });
+        line->addWidget(pdf);
+        m_childPdf.append(pdf);
+    }
+    if (m_children.isEmpty()) {
+        auto *text = new QLabel(u"Keine Abschlagsrechnungen vorhanden"_s);
+        text->setProperty("muted", true);
+        text->setWordWrap(true);
+        detailCard(column)->addWidget(text);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    m_abschlag = new QPushButton(Icons::icon(u"add"_s, scheme.primary, 18), u"Abschlagsrechnung erstellen"_s);
+    m_abschlag->setProperty("variant", u"outlined"_s);
+    m_abschlag->setAccessibleName(m_abschlag->text());
+    connect(m_abschlag, &QPushButton::clicked, this, [this] { openAbschlagForm(false); });
+    m_schluss = new QPushButton(u"Schlussrechnung erstellen"_s);
+    m_schluss->setProperty("variant", u"filled"_s);
+    m_schluss->setAccessibleName(m_schluss->text());
+    connect(m_schluss, &QPushButton::clicked, this, [this] { openAbschlagForm(true); });
+    buttons->addWidget(m_abschlag, 1);
+    buttons->addWidget(m_schluss, 1);
+    column->addLayout(buttons);
 }
 
 QStringList OfferDetailPage::chipTexts() const
@@ -484,7 +363,7 @@ void OfferDetailPage::downloadPdf()
 QCoro::Task<> OfferDetailPage::fetchBuilderPdf()
 {
     QPointer<OfferDetailPage> self(this);
-    const auto services = m_services; // the page may close while we wait
+    const auto cubit = m_cubit; // the page may close while we wait
     const QString id = m_offer.id;
     const QString number = m_offer.issuedNumber;
     m_fetchingPdf = true;
@@ -492,9 +371,7 @@ QCoro::Task<> OfferDetailPage::fetchBuilderPdf()
     QByteArray pdf;
     std::exception_ptr failure;
     try {
-        const OfferBuilderRepository repository(services->pb());
-        auto record = co_await repository.get(id);
-        auto bytes = co_await repository.issuedPdf(record);
+        auto bytes = co_await cubit->issuedPdf(id);
         pdf = std::move(bytes);
     } catch (...) {
         failure = std::current_exception();

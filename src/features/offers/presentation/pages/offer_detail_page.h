@@ -15,31 +15,32 @@
 class AbschlagFormPage;
 class AppBar;
 class BillingSummary;
-class OfferBuilderServices;
 class OfferDetailCubit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class Router;
 class StatePanel;
 
-// The page at /orders/:id: one offer or order document with its status actions, its conversion to
-// an invoice or a delivery note, the transfer to the invoicing service, its PDF and, for an order,
-// its partial and final invoices. While an operation of the state holder runs every action is
-// disabled, so that one click makes one document; a success closes the page with true.
+// The page at /orders/:id: one offer or order document with its status actions,
+// its conversion to an invoice or a delivery note, the transfer to the
+// invoicing service, its PDF and, for an order, its partial and final invoices.
+// While an operation of the state holder runs every action is disabled, so that
+// one click makes one document; a success closes the page with true.
 class OfferDetailPage : public QWidget
 {
     Q_OBJECT
 public:
-    // The PDF of a weighing's receipt. The weighing feature lays it out and lies above this one,
-    // so the route table hands it in.
+    // The PDF of a weighing's receipt. The weighing feature lays it out and lies
+    // above this one, so the route table hands it in.
     using ReceiptPdf = std::function<QByteArray(const OfferModel &offer)>;
 
-    // Without a payload (opened by its address) the offer is read by its id first.
+    // Without a payload (opened by its address) the offer is read by its id
+    // first.
     OfferDetailPage(std::optional<OfferModel> offer, QString id, std::shared_ptr<OfferDetailCubit> cubit,
-                    std::shared_ptr<OfferBuilderServices> services, Router &router, ReceiptPdf receiptPdf,
-                    QWidget *parent = nullptr);
+                    Router &router, ReceiptPdf receiptPdf, QWidget *parent = nullptr);
     ~OfferDetailPage() override;
 
     const OfferModel &offer() const { return m_offer; }
@@ -63,7 +64,8 @@ public:
     BillingSummary *billingSummary() const { return m_summary; }
     QPushButton *abschlagButton() const { return m_abschlag; }
     QPushButton *schlussButton() const { return m_schluss; }
-    // The PDF buttons of the partial and final invoices, in the children's order (null: none).
+    // The PDF buttons of the partial and final invoices, in the children's order
+    // (null: none).
     QList<QToolButton *> childPdfButtons() const { return m_childPdf; }
     // The open partial or final invoice form, or null.
     AbschlagFormPage *abschlagForm() const;
@@ -77,6 +79,11 @@ public:
 
 private:
     void render();
+    // The title and which of the bar's actions the document offers.
+    void renderBar();
+    // An order's partial invoices: the billed amounts, a row per invoice, the two
+    // buttons.
+    void addBilling(QVBoxLayout *column);
     void onState();
     void setBusy(bool busy);
     void fillMenu();
@@ -96,7 +103,6 @@ private:
     bool m_hasOffer;
     bool m_fetchingPdf = false;
     std::shared_ptr<OfferDetailCubit> m_cubit;
-    std::shared_ptr<OfferBuilderServices> m_services;
     Router &m_router;
     ReceiptPdf m_receiptPdf;
 

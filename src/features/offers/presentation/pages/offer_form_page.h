@@ -1,6 +1,8 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "features/offers/presentation/cubits/offer_form_cubit.h"
+#include "features/offers/presentation/widgets/step_indicator.h"
+#include "features/offers/presentation/widgets/steps/offer_draft.h"
 #include "features/shared/data/models/line_item_model.h"
 #include "features/shared/data/models/new_order_payload.h"
 
@@ -14,49 +16,23 @@
 class BusyButton;
 class DateFormField;
 class DropdownFormField;
-class Form;
 class LineItemEditor;
-class QLabel;
+class OfferDetailsStep;
+class OfferLinesStep;
+class OfferReviewStep;
+class OfferSourceStep;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class Router;
 class SegmentedButton;
-class TapFrame;
 class TextFormField;
 
-// The four numbered steps over the wizard; it only shows where the user is.
-class StepIndicator : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit StepIndicator(QStringList labels, QWidget *parent = nullptr);
-    void setCurrent(int step);
-    int current() const { return m_current; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QStringList m_labels;
-    int m_current = 0;
-};
-
-// One source added in the step "Quelle": what it was, its label, and how many lines it gave.
-// Its lines carry its serial, so removing it takes exactly its lines wherever they went.
-struct OfferAddedSource {
-    int serial = 0;
-    OfferSourceType type = OfferSourceType::manual;
-    QString recordId;
-    QString label;
-    int lineCount = 0;
-};
-
-// The new-document wizard behind /orders/new: "Quelle", "Positionen", "Details", "Überprüfen".
-// Closes with true once the document is saved.
+// The new-document wizard behind /orders/new: "Quelle", "Positionen",
+// "Details", "Überprüfen". The page is the frame: the app bar, the step
+// indicator, the bottom buttons and what the user has put in so far
+// (OfferDraft); each step is a widget of its own (widgets/steps/). Closes with
+// true once the document is saved.
 class OfferFormPage : public QWidget
 {
     Q_OBJECT
@@ -67,28 +43,28 @@ public:
 
     int currentStep() const { return m_step; }
     const OfferFormLists &lists() const { return m_cubit->lists(); }
-    DocumentType documentType() const { return m_documentType; }
-    const QList<LineItemModel> &lines() const { return m_lines; }
-    const QList<OfferAddedSource> &addedSources() const { return m_sources; }
-    std::optional<OfferSourceType> openType() const { return m_openType; }
-    bool calculating() const { return m_calculating; }
-    OfferSourceType effectiveSourceType() const;
+    DocumentType documentType() const { return m_draft.documentType; }
+    const QList<LineItemModel> &lines() const { return m_draft.lines; }
+    const QList<OfferAddedSource> &addedSources() const { return m_draft.sources; }
+    std::optional<OfferSourceType> openType() const { return m_draft.openType; }
+    bool calculating() const { return m_draft.calculating; }
+    OfferSourceType effectiveSourceType() const { return m_draft.effectiveSourceType(); }
     // The one record every source came from, if there is one.
-    std::optional<OfferFormSource> singleSource() const;
+    std::optional<OfferFormSource> singleSource() const { return m_draft.singleSource(); }
 
     StepIndicator *stepIndicator() const { return m_indicator; }
-    SegmentedButton *documentTypeChoice() const { return m_documentChoice; }
-    LineItemEditor *editor() const { return m_editor; }
+    SegmentedButton *documentTypeChoice() const;
+    LineItemEditor *editor() const;
     QPushButton *backButton() const { return m_back; }
     QPushButton *nextButton() const { return m_next; }
-    BusyButton *draftButton() const { return m_draft; }
+    BusyButton *draftButton() const { return m_draftButton; }
     BusyButton *syncButton() const { return m_sync; }
-    DropdownFormField *clientField() const { return m_client; }
-    DropdownFormField *siteField() const { return m_site; }
-    DateFormField *voucherDateField() const { return m_voucherDate; }
-    TextFormField *titleField() const { return m_title; }
-    QWidget *sourceStep() const { return m_sourceStep; }
-    QWidget *reviewStep() const { return m_reviewStep; }
+    DropdownFormField *clientField() const;
+    DropdownFormField *siteField() const;
+    DateFormField *voucherDateField() const;
+    TextFormField *titleField() const;
+    QWidget *sourceStep() const;
+    QWidget *reviewStep() const;
 
     // What the cards and buttons do.
     void chooseSourceType(OfferSourceType type);
@@ -101,11 +77,10 @@ public:
     void save(bool sync);
 
 private:
-    void buildSourceStep();
-    void buildDetailsStep();
+    void addSteps();
+    void addBottomBar(QVBoxLayout *layout);
     void refreshLists();
     void renderSources();
-    void renderReview();
     void setStep(int step);
     void onState();
     void setBusy(bool busy);
@@ -122,38 +97,17 @@ private:
     std::shared_ptr<OfferFormCubit> m_cubit;
     Router &m_router;
     int m_step = 0;
-    DocumentType m_documentType = DocumentType::quotation;
-    QList<OfferAddedSource> m_sources;
-    int m_nextSerial = 1;
-    std::optional<OfferSourceType> m_openType;
-    QList<LineItemModel> m_lines;
-    QList<int> m_lineSerials; // beside m_lines: the serial of the source that added each, 0 for none
-    bool m_calculating = false;
-    std::optional<QString> m_pendingClient;
+    OfferDraft m_draft;
     bool m_busy = false;
 
     StepIndicator *m_indicator;
     QStackedWidget *m_steps;
-    QWidget *m_sourceStep;
-    SegmentedButton *m_documentChoice;
-    QVBoxLayout *m_sourceOptions;
-    QList<TapFrame *> m_optionCards;
-    QVBoxLayout *m_picker;
-    QWidget *m_calculatingRow;
-    QVBoxLayout *m_addedBox;
-    LineItemEditor *m_editor;
-    Form *m_form;
-    DropdownFormField *m_client;
-    DropdownFormField *m_site;
-    DateFormField *m_voucherDate;
-    TextFormField *m_title;
-    TextFormField *m_introduction;
-    TextFormField *m_remark;
-    TextFormField *m_notes;
-    QWidget *m_reviewStep;
-    QVBoxLayout *m_review;
+    OfferSourceStep *m_sourceStep;
+    OfferLinesStep *m_linesStep;
+    OfferDetailsStep *m_detailsStep;
+    OfferReviewStep *m_reviewStep;
     QPushButton *m_back;
     QPushButton *m_next;
-    BusyButton *m_draft;
+    BusyButton *m_draftButton;
     BusyButton *m_sync;
 };

@@ -109,3 +109,24 @@ LineItemModel LineItemModel::copyWith(const LineItemChanges &changes) const
         line.unitPriceNet = *changes.unitPriceNet;
     return line;
 }
+
+namespace line_items
+{
+
+double netSum(const QList<LineItemModel> &lines)
+{
+    double sum = 0;
+    for (const auto &line : lines)
+        sum += line.quantity * line.unitPriceNet;
+    return sum;
+}
+
+double grossSum(const QList<LineItemModel> &lines)
+{
+    double sum = 0;
+    for (const auto &line : lines)
+        sum += line.totalGross();
+    return sum;
+}
+
+} // namespace line_items

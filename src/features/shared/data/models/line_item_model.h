@@ -1,6 +1,7 @@
 #pragma once
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <optional>
 #include <stdexcept>
@@ -58,3 +59,12 @@ struct LineItemModel {
 
     bool operator==(const LineItemModel &) const = default;
 };
+
+namespace line_items
+{
+
+// Net and gross sums over the lines, unrounded.
+double netSum(const QList<LineItemModel> &lines);
+double grossSum(const QList<LineItemModel> &lines);
+
+} // namespace line_items

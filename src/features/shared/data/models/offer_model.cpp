@@ -223,18 +223,12 @@ double OfferModel::calculatedTotalNet() const
 {
     if (weighingCheckout || hasOfferDocument)
         return totalNet.value_or(0);
-    double sum = 0.0;
-    for (const auto &line : lineItems)
-        sum += line.quantity * line.unitPriceNet;
-    return sum;
+    return line_items::netSum(lineItems);
 }
 
 double OfferModel::calculatedTotalGross() const
 {
     if (weighingCheckout || hasOfferDocument)
         return totalGross.value_or(0);
-    double sum = 0.0;
-    for (const auto &line : lineItems)
-        sum += line.totalGross();
-    return sum;
+    return line_items::grossSum(lineItems);
 }

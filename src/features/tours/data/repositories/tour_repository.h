@@ -51,9 +51,6 @@ class TourRepository : public RepositoryBase
 public:
     using RepositoryBase::RepositoryBase;
 
-    // The form's selection lists are read through the same client.
-    pb::PbClient &client() const { return pb(); }
-
     // Newest day first, with vehicle and stops (their site and container expanded).
     QCoro::Task<QList<TourModel>> getAll() const;
     QCoro::Task<TourModel> getById(QString id) const;

@@ -1,37 +1,28 @@
 #include "features/tours/presentation/cubits/tour_form_cubit.h"
 
-#include "core/pocketbase/pb_client.h"
+#include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/containers/data/repositories/container_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
+#include "features/vehicles/data/repositories/vehicle_repository.h"
 
-using namespace Qt::StringLiterals;
-
-TourFormCubit::TourFormCubit(std::shared_ptr<TourRepository> tours)
-    : Cubit<TourFormState>(TourFormInitial{}), m_tours(std::move(tours))
+TourFormCubit::TourFormCubit(std::shared_ptr<TourRepository> tours,
+                             std::shared_ptr<VehicleRepository> vehicles,
+                             std::shared_ptr<ConstructionSiteRepository> sites,
+                             std::shared_ptr<ContainerRepository> containers)
+    : Cubit<TourFormState>(TourFormInitial{}), m_tours(std::move(tours)), m_vehicles(std::move(vehicles)),
+      m_sites(std::move(sites)), m_containers(std::move(containers))
 {
 }
 
 QCoro::Task<TourFormInitial> TourFormCubit::readLists()
 {
-    pb::PbClient &client = m_tours->client();
     TourFormInitial lists;
-
-    pb::QueryOptions vehicleOptions;
-    vehicleOptions.filter = u"type = \"abroller\" || type = \"absetzer\""_s;
-    vehicleOptions.sort = u"nickname"_s;
-    const auto vehicles = co_await client.collection(u"vehicles"_s).getFullList(vehicleOptions);
-    lists.vehicles = pb::modelsOf<VehicleModel>(vehicles);
-
-    pb::QueryOptions siteOptions;
-    siteOptions.filter = u"status = \"aktiv\" || status = \"geplant\""_s;
-    siteOptions.sort = u"nickname"_s;
-    const auto sites = co_await client.collection(u"construction_sites"_s).getFullList(siteOptions);
-    lists.sites = pb::modelsOf<ConstructionSiteModel>(sites);
-
-    pb::QueryOptions containerOptions;
-    containerOptions.sort = u"identifier"_s;
-    containerOptions.expand = u"current_site"_s;
-    const auto containers = co_await client.collection(u"containers"_s).getFullList(containerOptions);
-    lists.containers = pb::modelsOf<ContainerModel>(containers);
+    auto vehicles = co_await m_vehicles->getTrucks();
+    lists.vehicles = std::move(vehicles);
+    auto sites = co_await m_sites->getActiveOrPlanned();
+    lists.sites = std::move(sites);
+    auto containers = co_await m_containers->getAll();
+    lists.containers = std::move(containers);
     co_return lists;
 }
 

@@ -11,7 +11,10 @@
 
 #include <QCoro/QCoroTask>
 
+class ConstructionSiteRepository;
+class ContainerRepository;
 class TourRepository;
+class VehicleRepository;
 struct TourDraft;
 
 struct TourFormInitial {
@@ -39,7 +42,9 @@ class TourFormCubit : public Cubit<TourFormState>
 {
     Q_OBJECT
 public:
-    explicit TourFormCubit(std::shared_ptr<TourRepository> tours);
+    TourFormCubit(std::shared_ptr<TourRepository> tours, std::shared_ptr<VehicleRepository> vehicles,
+                  std::shared_ptr<ConstructionSiteRepository> sites,
+                  std::shared_ptr<ContainerRepository> containers);
 
     // The three lists, one after the other, into TourFormInitial; a failure sets TourFormError.
     QCoro::Task<> loadData();
@@ -54,5 +59,8 @@ private:
     QCoro::Task<TourFormInitial> readLists();
 
     std::shared_ptr<TourRepository> m_tours;
+    std::shared_ptr<VehicleRepository> m_vehicles;
+    std::shared_ptr<ConstructionSiteRepository> m_sites;
+    std::shared_ptr<ContainerRepository> m_containers;
     TourFormInitial m_lists;
 };

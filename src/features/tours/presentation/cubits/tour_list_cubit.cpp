@@ -1,7 +1,11 @@
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
 
 #include "features/containers/data/repositories/container_repository.h"
+#include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/tours/data/repositories/tour_repository.h"
+#include "features/tours/domain/pricing_calculator.h"
+
+#include <algorithm>
 
 QList<TourModel> filterTours(const QList<TourModel> &tours, const QString &query)
 {
@@ -23,9 +27,29 @@ QList<TourModel> filterTours(const QList<TourModel> &tours, const QString &query
 }
 
 TourListCubit::TourListCubit(std::shared_ptr<TourRepository> tours,
-                             std::shared_ptr<ContainerRepository> containers)
-    : Cubit<TourListState>(TourListInitial{}), m_tours(std::move(tours)), m_containers(std::move(containers))
+                             std::shared_ptr<ContainerRepository> containers,
+                             std::shared_ptr<PricingRepository> prices)
+    : Cubit<TourListState>(TourListInitial{}), m_tours(std::move(tours)), m_containers(std::move(containers)),
+      m_prices(std::move(prices))
 {
+}
+
+QCoro::Task<std::optional<TourPricing>> TourListCubit::priceTour(TourModel tour)
+{
+    const auto self = shared_from_this();
+    const bool priceable = std::any_of(tour.steps.cbegin(), tour.steps.cend(),
+                                       [](const TourStepModel &step) { return step.hasPricingData(); });
+    if (!priceable || !m_prices)
+        co_return std::nullopt;
+    const auto prices = m_prices;
+    std::optional<TruckConfigurationModel> truck;
+    if (tour.vehicle && tour.vehicle->truckConfigurationId) {
+        auto found = co_await prices->getTruckConfigurationById(*tour.vehicle->truckConfigurationId);
+        truck = found;
+    }
+    PricingCalculator calculator(*prices);
+    auto pricing = co_await calculator.calculateTourPricing(tourStepDetailsOf(tour), tour, truck);
+    co_return pricing;
 }
 
 QCoro::Task<> TourListCubit::loadTours()

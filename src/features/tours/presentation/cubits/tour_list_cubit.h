@@ -1,6 +1,7 @@
 #pragma once
 #include "core/state/cubit.h"
 #include "features/tours/data/models/tour_model.h"
+#include "features/tours/domain/tour_pricing.h"
 
 #include <QList>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 class ContainerRepository;
+class PricingRepository;
 class TourRepository;
 
 struct TourListInitial {
@@ -43,13 +45,16 @@ using TourListState = std::variant<TourListInitial, TourListLoading, TourListLoa
 // trimmed). The order stays.
 QList<TourModel> filterTours(const QList<TourModel> &tours, const QString &query);
 
-// All tours with their stops, and the two tour actions of the detail page: ticking a stop off
-// (which moves its container) and deleting a tour. Never throws: a failure ends in TourListError.
+// All tours with their stops, and what the detail page does with one: ticking a stop off (which
+// moves its container), deleting the tour and pricing it. Never throws, but for the pricing: a
+// failure ends in TourListError.
 class TourListCubit : public Cubit<TourListState>
 {
     Q_OBJECT
 public:
-    TourListCubit(std::shared_ptr<TourRepository> tours, std::shared_ptr<ContainerRepository> containers);
+    // prices: the price lists a detail page prices the tour by; none for the list, which prices nothing.
+    TourListCubit(std::shared_ptr<TourRepository> tours, std::shared_ptr<ContainerRepository> containers,
+                  std::shared_ptr<PricingRepository> prices = nullptr);
 
     QCoro::Task<> loadTours();
     // Writes the flag; a stop ticked off with a container then moves it (to the stop's site when
@@ -61,9 +66,13 @@ public:
     // The tour goes with its stops; then the tours are read again unless reload is false. Gives
     // back what to tell the user of a refusal, or none.
     QCoro::Task<std::optional<QString>> deleteTour(QString id, bool reload = true);
+    // The tour priced by its truck class and the location prices; none when no stop can be priced
+    // or there are no price lists. A failed read reaches the caller and sets no state.
+    QCoro::Task<std::optional<TourPricing>> priceTour(TourModel tour);
 
 private:
     std::shared_ptr<TourRepository> m_tours;
     std::shared_ptr<ContainerRepository> m_containers;
+    std::shared_ptr<PricingRepository> m_prices;
     QSet<QString> m_ticking;
 };

@@ -15,11 +15,10 @@
 #include "core/widgets/heading.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/site_icon_chip.h"
-#include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/shared/data/models/new_order_payload.h"
 #include "features/shared/routes/paths.h"
-#include "features/tours/domain/pricing_calculator.h"
 #include "features/tours/presentation/cubits/tour_list_cubit.h"
 #include "features/tours/presentation/widgets/tour_pricing_card.h"
 
@@ -79,11 +78,10 @@ void showBadge(QLabel *badge, int position, bool done)
 
 } // namespace
 
-TourDetailPage::TourDetailPage(TourModel tour, std::shared_ptr<TourListCubit> cubit,
-                               std::shared_ptr<PricingRepository> prices, Router &router, MapSettings map,
-                               QWidget *parent)
-    : QWidget(parent), m_tour(std::move(tour)), m_cubit(std::move(cubit)), m_prices(std::move(prices)),
-      m_router(router), m_mapSettings(std::move(map))
+TourDetailPage::TourDetailPage(TourModel tour, std::shared_ptr<TourListCubit> cubit, Router &router,
+                               MapSettings map, QWidget *parent)
+    : QWidget(parent), m_tour(std::move(tour)), m_cubit(std::move(cubit)), m_router(router),
+      m_mapSettings(std::move(map))
 {
     // a route reached without its tour has no date to show
     const QString title =
@@ -366,24 +364,11 @@ QCoro::Task<> TourDetailPage::tick(int index, bool completed)
 QCoro::Task<> TourDetailPage::loadPricing()
 {
     QPointer<TourDetailPage> self(this);
-    const bool priceable = std::any_of(m_tour.steps.cbegin(), m_tour.steps.cend(),
-                                       [](const TourStepModel &step) { return step.hasPricingData(); });
-    if (!priceable || !m_prices) {
-        m_pricing->setPricing(std::nullopt, false);
-        co_return;
-    }
-    const auto prices = m_prices; // the page may go while the server answers
-    const TourModel tour = m_tour;
+    const auto cubit = m_cubit; // the page may go while the server answers
     std::optional<QString> failure;
     std::optional<TourPricing> pricing;
     try {
-        std::optional<TruckConfigurationModel> truck;
-        if (tour.vehicle && tour.vehicle->truckConfigurationId) {
-            auto found = co_await prices->getTruckConfigurationById(*tour.vehicle->truckConfigurationId);
-            truck = found;
-        }
-        PricingCalculator calculator(*prices);
-        auto result = co_await calculator.calculateTourPricing(tourStepDetailsOf(tour), tour, truck);
+        auto result = co_await cubit->priceTour(m_tour);
         pricing = result;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
@@ -398,14 +383,7 @@ QCoro::Task<> TourDetailPage::loadPricing()
 
 void TourDetailPage::openEdit()
 {
-    QPointer<TourDetailPage> self(this);
-    Router *router = &m_router;
-    m_router.push(paths::tours.edit(m_tour.id), m_tour, [self, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        // The page never reads the tour again: after an edit it makes way for the list.
-        if (saved && *saved && self && router->isShown(self) && router->topPage() == self)
-            router->pop(true);
-    });
+    pushEditThenLeave(m_router, this, paths::tours.edit(m_tour.id), m_tour);
 }
 
 void TourDetailPage::setBusy(bool busy)

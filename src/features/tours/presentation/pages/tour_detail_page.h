@@ -10,7 +10,6 @@
 
 class AppBar;
 class MapView;
-class PricingRepository;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -27,8 +26,7 @@ class TourDetailPage : public QWidget
 {
     Q_OBJECT
 public:
-    TourDetailPage(TourModel tour, std::shared_ptr<TourListCubit> cubit,
-                   std::shared_ptr<PricingRepository> prices, Router &router, MapSettings map,
+    TourDetailPage(TourModel tour, std::shared_ptr<TourListCubit> cubit, Router &router, MapSettings map,
                    QWidget *parent = nullptr);
 
     const TourModel &tour() const { return m_tour; }
@@ -57,7 +55,6 @@ private:
 
     TourModel m_tour;
     std::shared_ptr<TourListCubit> m_cubit;
-    std::shared_ptr<PricingRepository> m_prices;
     Router &m_router;
     MapSettings m_mapSettings;
     AppBar *m_bar;

@@ -16,6 +16,15 @@ QCoro::Task<QList<VehicleModel>> VehicleRepository::getAll() const
     co_return pb::modelsOf<VehicleModel>(records);
 }
 
+QCoro::Task<QList<VehicleModel>> VehicleRepository::getTrucks() const
+{
+    pb::QueryOptions options;
+    options.filter = u"type = \"abroller\" || type = \"absetzer\""_s;
+    options.sort = u"nickname"_s;
+    const auto records = co_await pb().collection(vehiclesCollection).getFullList(options);
+    co_return pb::modelsOf<VehicleModel>(records);
+}
+
 QCoro::Task<QList<pb::RecordModel>> VehicleRepository::getUsers() const
 {
     pb::QueryOptions options;

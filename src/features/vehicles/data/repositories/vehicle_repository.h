@@ -18,6 +18,8 @@ public:
 
     // Every vehicle by nickname, with its driver and truck class expanded.
     QCoro::Task<QList<VehicleModel>> getAll() const;
+    // The trucks (roll-off and skip loaders) by nickname, nothing expanded.
+    QCoro::Task<QList<VehicleModel>> getTrucks() const;
     // Every user by name, as raw records holding only id and name: a driver choice needs no more.
     QCoro::Task<QList<pb::RecordModel>> getUsers() const;
     // Create and update expand nothing: the answer has the driver's id but not the name.

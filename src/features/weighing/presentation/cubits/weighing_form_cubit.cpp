@@ -60,6 +60,13 @@ WeighingFormCubit::WeighingFormCubit(std::shared_ptr<WeighingRepository> weighin
 {
 }
 
+QCoro::Task<QList<TransportOrderModel>> WeighingFormCubit::transportOrders()
+{
+    const auto self = shared_from_this();
+    auto orders = co_await m_weighings->getTransportOrders();
+    co_return orders;
+}
+
 bool WeighingFormCubit::busy() const
 {
     return std::holds_alternative<WeighingFormSaving>(state()) ||

@@ -2,6 +2,7 @@
 #include "core/state/cubit.h"
 #include "features/shared/data/models/line_item_model.h"
 #include "features/shared/data/models/offer_model.h"
+#include "features/weighing/data/models/transport_order_model.h"
 #include "features/weighing/domain/weighing_inputs.h"
 #include "features/weighing/presentation/cubits/weighing_form_state.h"
 #include "features/weighing/presentation/cubits/weighing_payment_method.h"
@@ -59,6 +60,10 @@ public:
     QCoro::Task<> checkout(std::optional<double> cashGiven, WeighingPaymentMethod method);
 
     bool busy() const;
+
+    // The transport orders imported for the station, to take one into a weigh-in. Outside the
+    // visit's operations: sets no state, and a failure reaches the caller.
+    QCoro::Task<QList<TransportOrderModel>> transportOrders();
 
     // The visit's price snapshots of its completed and invoiced records; a record without one fails
     // with a WeighingFormatError.

@@ -367,7 +367,7 @@ VisitStep *WeighingFlowPage::makeStep(int step, Form *form)
     switch (step) {
     case 0:
         return m_draft.quantityMode ? static_cast<VisitStep *>(new QuantityStep(context, form))
-                                    : new WeighInStep(context, m_weighings, form);
+                                    : new WeighInStep(context, form);
     case 1:
         return new WeighOutStep(context, form);
     case 2:

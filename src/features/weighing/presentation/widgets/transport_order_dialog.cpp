@@ -3,8 +3,8 @@
 #include "core/state/cubit.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/search_field.h"
-#include "features/weighing/data/repositories/weighing_repository.h"
 #include "features/weighing/domain/weighing_visit_rules.h"
+#include "features/weighing/presentation/cubits/weighing_form_cubit.h"
 #include "features/weighing/presentation/widgets/steps/step_parts.h"
 
 #include <QDialog>
@@ -82,13 +82,14 @@ void showOrders(QWidget *parent, const QList<TransportOrderModel> &orders,
 
 } // namespace
 
-QCoro::Task<> pickTransportOrder(QWidget *parent, std::shared_ptr<WeighingRepository> weighings,
+QCoro::Task<> pickTransportOrder(QWidget *parent, WeighingFormCubit &cubit,
                                  std::function<void(TransportOrderModel)> onTaken)
 {
     QPointer<QWidget> self(parent);
+    const auto holder = cubit.shared_from_this(); // the visit may close while the orders are read
     QList<TransportOrderModel> orders;
     try {
-        auto loaded = co_await weighings->getTransportOrders();
+        auto loaded = co_await cubit.transportOrders();
         orders = std::move(loaded);
     } catch (...) {
         const QString failure = refusalText(std::current_exception());

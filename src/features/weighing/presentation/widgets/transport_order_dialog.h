@@ -3,15 +3,14 @@
 
 #include <QList>
 #include <functional>
-#include <memory>
 
 #include <QCoro/QCoroTask>
 
 class QWidget;
-class WeighingRepository;
+class WeighingFormCubit;
 
-// "Importierte Transportaufträge": reads the imported orders, lets the operator search and take
-// one. onTaken gets the order after the dialog has closed, and not at all once parent is gone; a
-// failed read is told as a notice.
-QCoro::Task<> pickTransportOrder(QWidget *parent, std::shared_ptr<WeighingRepository> weighings,
+// "Importierte Transportaufträge": reads the imported orders through the visit's holder, lets the operator
+// search and take one. onTaken gets the order after the dialog has closed, and not at all once parent is
+// gone; a failed read is told as a notice.
+QCoro::Task<> pickTransportOrder(QWidget *parent, WeighingFormCubit &cubit,
                                  std::function<void(TransportOrderModel)> onTaken);

@@ -18,16 +18,14 @@
 using namespace Qt::StringLiterals;
 using namespace stepparts;
 
-WeighInStep::WeighInStep(const VisitStepContext &context, std::shared_ptr<WeighingRepository> weighings,
-                         QWidget *parent)
-    : VisitStep(context, parent), m_weighings(std::move(weighings))
+WeighInStep::WeighInStep(const VisitStepContext &context, QWidget *parent) : VisitStep(context, parent)
 {
     if (!cubit().currentRecord()) {
         column()->addWidget(modeSwitch());
         auto *orders = button(u"Aus importiertem Auftrag übernehmen"_s, u"route"_s, "outlined");
         connect(orders, &QPushButton::clicked, this, [this] {
             QPointer<WeighInStep> self(this);
-            launch(pickTransportOrder(this, m_weighings, [self](TransportOrderModel order) {
+            launch(pickTransportOrder(this, cubit(), [self](TransportOrderModel order) {
                 if (self)
                     self->takeOrder(order);
             }));

@@ -6,7 +6,6 @@
 #include <memory>
 
 class QStringListModel;
-class WeighingRepository;
 
 // "1. Fahrzeug bei Einfahrt wiegen": plate (with the registered plates offered), client, site,
 // the first weight from the scale or typed, a remark; for a fresh visit also the switch to a
@@ -15,14 +14,12 @@ class WeighInStep : public VisitStep
 {
     Q_OBJECT
 public:
-    WeighInStep(const VisitStepContext &context, std::shared_ptr<WeighingRepository> weighings,
-                QWidget *parent = nullptr);
+    explicit WeighInStep(const VisitStepContext &context, QWidget *parent = nullptr);
 
 private:
     void onTextEdited(Text text) override;
     void takeOrder(const TransportOrderModel &order);
     void save();
 
-    std::shared_ptr<WeighingRepository> m_weighings;
     QPointer<QStringListModel> m_plateModel;
 };

@@ -1,0 +1,33 @@
+#include "core/widgets/dialog_frame.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QVBoxLayout *dialogColumn(QDialog *dialog, const QString &title)
+{
+    dialog->setWindowTitle(title);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+    auto *heading = new QLabel(title);
+    heading->setProperty("textStyle", "headlineSmall");
+    column->addWidget(heading);
+    return column;
+}
+
+DialogButtons dialogButtons(const QString &confirmText)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Abbrechen"));
+    cancel->setProperty("variant", "text");
+    auto *confirm = new QPushButton(confirmText);
+    confirm->setProperty("variant", "filled");
+    confirm->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    return {row, cancel, confirm};
+}
