@@ -25,7 +25,6 @@ namespace
 {
 
 constexpr qsizetype replyLimit = 4096; // characters; one more fails
-constexpr auto replyTimeout = std::chrono::seconds(3);
 const QByteArray request = QByteArrayLiteral("<RN>\r\n");
 
 QString invalidReplyMessage()
@@ -51,11 +50,12 @@ class ScaleExchange : public QObject
     Q_OBJECT
 
 public:
-    ScaleExchange(const QString &host, quint16 port) : m_host(host), m_port(port)
+    ScaleExchange(const QString &host, quint16 port, std::chrono::milliseconds limit)
+        : m_host(host), m_port(port)
     {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(replyTimeout);
+        m_timer.setInterval(limit);
         connect(&m_timer, &QTimer::timeout, this,
                 [this] { fail(u"Zeitüberschreitung bei der Verbindung zur Waage"_s); });
         connect(&m_socket, &QTcpSocket::connected, this, &ScaleExchange::handleConnected);
@@ -221,12 +221,13 @@ QStringList splitFields(QStringView text)
 
 } // namespace
 
-QCoro::Task<QString> ScaleTransport::readResponse(QString host, int port, std::shared_ptr<AbortSignal> abort)
+QCoro::Task<QString> ScaleTransport::readResponse(QString host, int port, std::shared_ptr<AbortSignal> abort,
+                                                  std::chrono::milliseconds limit)
 {
     try {
         if (port < 0 || port > 65535)
             throw ScaleException(u"Waagenfehler: Ungültiger Port: "_s + QString::number(port));
-        ScaleExchange exchange(host, static_cast<quint16>(port));
+        ScaleExchange exchange(host, static_cast<quint16>(port), limit);
         if (abort) {
             if (abort->isAborted())
                 throw ScaleException(u"Abfrage der Waage abgebrochen"_s);

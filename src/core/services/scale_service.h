@@ -3,6 +3,7 @@
 // ("<status x gross tare net+unit x x>"), parsed into a ScaleReading.
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -55,9 +56,14 @@ struct ScaleReading {
 class ScaleTransport
 {
 public:
+    // How long the scale has to answer once the request is sent.
+    static constexpr std::chrono::milliseconds replyTimeout{3000};
+
     // One exchange on a connection of its own; the raw reply text, or ScaleException. An abort
-    // drops the connection at once and fails the exchange.
-    static QCoro::Task<QString> readResponse(QString host, int port, std::shared_ptr<AbortSignal> abort = {});
+    // drops the connection at once and fails the exchange. limit: the time to answer (tests
+    // shorten it).
+    static QCoro::Task<QString> readResponse(QString host, int port, std::shared_ptr<AbortSignal> abort = {},
+                                             std::chrono::milliseconds limit = replyTimeout);
 };
 
 // Created once at start-up and handed to whoever reads the scale; keeps nothing between requests.

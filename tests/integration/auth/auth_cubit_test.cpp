@@ -4,9 +4,10 @@
 #include "features/auth/data/repositories/auth_repository.h"
 #include "features/auth/presentation/cubits/auth_cubit.h"
 #include "support/test_server.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroTimer>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -26,6 +27,16 @@ QString kind(const AuthState &state)
     return text;
 }
 
+// Runs a step and counts it down when it has ended, its pause after a refusal included.
+QCoro::Task<> countedDown(QCoro::Task<> step, std::shared_ptr<int> running)
+{
+    struct CountDown {
+        std::shared_ptr<int> running;
+        ~CountDown() { --*running; }
+    } countDown{std::move(running)};
+    co_await std::move(step);
+}
+
 // A sign-in stack over a real server and an in-memory store, recording every state the cubit emits.
 struct SignIn {
     std::shared_ptr<InMemorySecureStore> store = std::make_shared<InMemorySecureStore>();
@@ -33,6 +44,10 @@ struct SignIn {
     std::shared_ptr<AuthRepository> repository;
     std::shared_ptr<AuthCubit> cubit;
     QStringList seen;
+    // steps started and not yet ended
+    std::shared_ptr<int> running = std::make_shared<int>(0);
+    // changes of the auth store delivered so far
+    int storeChanges = 0;
 
     // The pause after a refused step: short, so that tests need not wait the program's 2 seconds.
     std::chrono::milliseconds pause;
@@ -49,25 +64,38 @@ struct SignIn {
         cubit = std::make_shared<AuthCubit>(repository, pause);
         QObject::connect(cubit.get(), &CubitBase::changed, cubit.get(),
                          [this] { seen.append(kind(cubit->state())); });
+        // connected after the cubit's own handler, so a count seen means the cubit has heard it
+        QObject::connect(repository.get(), &AuthRepository::authStateChanged, cubit.get(),
+                         [this] { ++storeChanges; });
     }
     ~SignIn()
     {
         cubit->close();
-        settle(int(pause.count()) + 200); // let pending pauses end, so nothing outlives the test
+        settle(); // let pending pauses end, so nothing outlives the test
     }
 
     // Starts a step as the page does (without waiting for its pause) and returns once it has an outcome.
     void run(QCoro::Task<> &&step)
     {
-        launch(std::move(step));
+        ++*running;
+        launch(countedDown(std::move(step), running));
         QElapsedTimer timer;
         timer.start();
         while (std::holds_alternative<AuthLoading>(cubit->state()) && timer.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
-    // Lets queued events (store changes, the 2-second pause) play out.
-    void settle(int ms) { await(QCoro::sleepFor(std::chrono::milliseconds(ms))); }
+    // Waits until every step started has ended, the pause after a refused one included.
+    void settle()
+    {
+        EXPECT_TRUE(testsupport::waitFor([this] { return *running == 0; }));
+    }
+
+    // Waits until the change of the auth store that the last step made has been delivered.
+    void awaitStoreChange(int before)
+    {
+        EXPECT_TRUE(testsupport::waitFor([&] { return storeChanges > before; }));
+    }
 };
 
 } // namespace
@@ -96,7 +124,7 @@ TEST(AuthCubit, RefusedStepsShowTheirMessageThenFallBack)
     {
         SignIn flow;
         flow.run(flow.cubit->requestOtp(unique() + QStringLiteral("@nobody.test")));
-        flow.settle(int(flow.pause.count()) + 300);
+        flow.settle();
         EXPECT_EQ(flow.seen, (QStringList{"Loading", "Error:Benutzer nicht gefunden", "Unauthenticated"}));
     }
     // wrong code: 400, then back to the same code request
@@ -111,7 +139,7 @@ TEST(AuthCubit, RefusedStepsShowTheirMessageThenFallBack)
         const QString wrong =
             right == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
         flow.run(flow.cubit->verifyOtp(wrong, sent.email, sent.otpId));
-        flow.settle(int(flow.pause.count()) + 300);
+        flow.settle();
         EXPECT_EQ(flow.seen,
                   (QStringList{"Loading", "OtpSent", "Loading", "Error:Ungültiger Code", "OtpSent"}));
         EXPECT_EQ(std::get<AuthOtpSent>(flow.cubit->state()), sent);
@@ -140,7 +168,7 @@ TEST(AuthCubit, TooManyCodeRequestsReadAsSuchThenFallBack)
     }
     SignIn flow;
     flow.run(flow.cubit->requestOtp(user.email));
-    flow.settle(int(flow.pause.count()) + 300);
+    flow.settle();
     EXPECT_EQ(flow.seen, (QStringList{"Loading", "Error:Zu viele Anfragen. Bitte später erneut versuchen.",
                                       "Unauthenticated"}));
 }
@@ -160,14 +188,18 @@ TEST(AuthCubit, ACodeTheMailServerRefusedReadsAsNotDeliveredThenFallsBack)
 
 TEST(AuthCubit, ExpiredCodeReadsCodeAbgelaufen)
 {
-    PrivateServer server({QStringLiteral("OTP_TTL_SECONDS=1")});
-    ASSERT_TRUE(server.ok());
+    auto &server = TestServer::shared();
     const auto user = server.createUser(QStringLiteral("worker"));
     SignIn flow(server.url());
     flow.run(flow.cubit->requestOtp(user.email));
     const auto sent = std::get<AuthOtpSent>(flow.cubit->state());
     const auto code = server.readOtp(user.email);
-    flow.settle(1500);
+    // the code's lifetime has passed: its end lies in the past
+    const auto expired =
+        server.admin("PATCH", QStringLiteral("/api/collections/otp_codes/records/%1").arg(sent.otpId),
+                     QJsonObject{{QStringLiteral("expires"),
+                                  QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)}});
+    ASSERT_EQ(expired.status, 200) << expired.body.toStdString();
     flow.run(flow.cubit->verifyOtp(code, sent.email, sent.otpId));
     EXPECT_EQ(kind(flow.cubit->state()), QStringLiteral("Error:Code abgelaufen"));
 }
@@ -179,15 +211,17 @@ TEST(AuthCubit, SignInIsSeenOnceAndSignOutAsLoadingThenSignedOut)
     SignIn flow;
     flow.run(flow.cubit->requestOtp(user.email));
     const auto sent = std::get<AuthOtpSent>(flow.cubit->state());
+    int changes = flow.storeChanges;
     flow.run(flow.cubit->verifyOtp(server.readOtp(user.email), sent.email, sent.otpId));
-    flow.settle(200); // the store's own change event arrives after the step
+    flow.awaitStoreChange(changes); // the store's own change event arrives after the step
     EXPECT_EQ(flow.seen, (QStringList{"Loading", "OtpSent", "Loading", "Authenticated"}));
     EXPECT_TRUE(flow.cubit->isAdmin());
     EXPECT_TRUE(flow.store->entries().contains(PocketBaseService::authKey));
 
     flow.seen.clear();
+    changes = flow.storeChanges;
     flow.run(flow.cubit->logout());
-    flow.settle(200);
+    flow.awaitStoreChange(changes);
     EXPECT_EQ(flow.seen, (QStringList{"Loading", "Unauthenticated"}));
     EXPECT_FALSE(flow.store->entries().contains(PocketBaseService::authKey));
 }
@@ -204,7 +238,7 @@ TEST(AuthCubit, ANewStepDuringThePauseIsNotOverwritten)
     // ... and the user asks again for the right address before it ends
     flow.run(flow.cubit->requestOtp(user.email));
     ASSERT_TRUE(std::holds_alternative<AuthOtpSent>(flow.cubit->state()));
-    flow.settle(int(flow.pause.count()) + 300);
+    flow.settle();
     EXPECT_TRUE(std::holds_alternative<AuthOtpSent>(flow.cubit->state()))
         << kind(flow.cubit->state()).toStdString();
 
@@ -215,7 +249,7 @@ TEST(AuthCubit, ANewStepDuringThePauseIsNotOverwritten)
                                                                      : QStringLiteral("000000"),
                                    sent.email, sent.otpId));
     flow.run(flow.cubit->verifyOtp(right, sent.email, sent.otpId));
-    flow.settle(int(flow.pause.count()) + 300);
+    flow.settle();
     EXPECT_TRUE(std::holds_alternative<AuthAuthenticated>(flow.cubit->state()))
         << kind(flow.cubit->state()).toStdString();
 }

@@ -110,7 +110,8 @@ TEST(AppSettingsRepository, ReadGivesUpAfterItsLimit)
 
     // the abandoned requests end quietly once the server goes
     hanging.drop();
-    waitWhile([] { return true; }, 300);
+    waitWhile([&client] { return client.pendingRequests() > 0; });
+    EXPECT_EQ(client.pendingRequests(), 0);
 }
 
 TEST(SettingsCubit, SaveTrimsTheAddressAndIgnoresCallsWhileBusy)

@@ -52,10 +52,10 @@ bool operator==(const Outcome &a, const Outcome &b)
     return a.ok == b.ok && a.text == b.text;
 }
 
-QCoro::Task<Outcome> attemptRead(QString host, int port)
+QCoro::Task<Outcome> attemptRead(QString host, int port, std::chrono::milliseconds limit)
 {
     try {
-        const QString reply = co_await ScaleTransport::readResponse(std::move(host), port);
+        const QString reply = co_await ScaleTransport::readResponse(std::move(host), port, {}, limit);
         co_return Outcome{true, reply};
     } catch (const ScaleException &error) {
         co_return Outcome{false, error.message(), error.what()};
@@ -63,9 +63,10 @@ QCoro::Task<Outcome> attemptRead(QString host, int port)
 }
 
 // (Through a coroutine that catches: a failing task given to QCoro::waitFor never ends the loop.)
-Outcome readFrom(const QString &host, int port)
+Outcome readFrom(const QString &host, int port,
+                 std::chrono::milliseconds limit = ScaleTransport::replyTimeout)
 {
-    return testsupport::await(attemptRead(host, port));
+    return testsupport::await(attemptRead(host, port, limit));
 }
 
 // A port on loopback that nobody listens on.
@@ -351,6 +352,9 @@ TEST(ScaleTransport, SendsExactlyTheRequestLine)
 
 TEST(ScaleTransport, GivesUpThreeSecondsAfterTheRequest)
 {
+    EXPECT_EQ(ScaleTransport::replyTimeout, std::chrono::seconds(3));
+    // the same limit, shortened, so that the test waits on the limit and not on the clock
+    const auto limit = std::chrono::milliseconds(400);
     const ExchangeCase cases[] = {
         {"silent scale", FakeScale::silent(), {}},
         {"text without frame end, connection kept open", FakeScale::reply(u"<0000 01 12,34"_s), {}},
@@ -360,11 +364,12 @@ TEST(ScaleTransport, GivesUpThreeSecondsAfterTheRequest)
         FakeScale scale(c.script);
         QElapsedTimer clock;
         clock.start();
-        const Outcome outcome = readFrom(scale.host(), scale.port());
+        const Outcome outcome = readFrom(scale.host(), scale.port(), limit);
         EXPECT_EQ(describe(outcome), "fails: Zeitüberschreitung bei der Verbindung zur Waage");
         EXPECT_EQ(outcome.what, "Zeitüberschreitung bei der Verbindung zur Waage");
-        EXPECT_GE(clock.elapsed(), 2950);
-        EXPECT_LT(clock.elapsed(), 4500);
+        EXPECT_GE(clock.elapsed(), limit.count() - 50);
+        // the given limit ended the wait, not the program's own
+        EXPECT_LT(clock.elapsed(), std::chrono::milliseconds(ScaleTransport::replyTimeout).count());
         EXPECT_TRUE(QTest::qWaitFor([&] { return scale.openConnections() == 0; }, 1000))
             << "the client left its connection open";
     }

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -414,8 +416,28 @@ TEST(KeychainSecureStore, AnAbsentKeyIsAnsweredWithoutLoadingTheKeyringLibrary)
     // Start-up without a stored sign-in reads one absent key. Loading the keyring library and
     // opening its encrypted session took most of the secure store's time before the first frame;
     // the Secret Service's search answers "absent" without them.
-    if (dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD))
-        GTEST_SKIP() << "an earlier test in this process loaded the keyring library";
+    // Whether the library is loaded depends on what ran before in the process, so the test runs
+    // again in a process of its own, as the program starts.
+    static const char *const child = "BRANTEL_SECURE_STORE_CHILD";
+    if (!qEnvironmentVariableIsSet(child)) {
+        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess process;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(child), u"1"_s);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {u"--gtest_filter=%1.%2"_s.arg(QString::fromLatin1(test->test_suite_name()),
+                                                     QString::fromLatin1(test->name()))});
+        ASSERT_TRUE(process.waitForFinished(60000)) << "the test's own process did not end";
+        const QString output = QString::fromUtf8(process.readAll());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s)) << output.toStdString();
+        return;
+    }
+    ASSERT_EQ(dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr)
+        << "the keyring library was loaded before the first read";
     const auto service = freshService();
     KeychainSecureStore store(service);
     EXPECT_EQ(await(store.read(u"pb_auth"_s)), std::nullopt);
