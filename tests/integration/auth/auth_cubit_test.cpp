@@ -180,7 +180,7 @@ TEST(AuthCubit, ACodeTheMailServerRefusedReadsAsNotDeliveredThenFallsBack)
     server.refuseMailTo(user.email);
     SignIn flow;
     flow.run(flow.cubit->requestOtp(user.email));
-    flow.settle(int(flow.pause.count()) + 300);
+    flow.settle();
     server.refuseMailTo(user.email, false);
     EXPECT_EQ(flow.seen, (QStringList{"Loading", "Error:Der Anmeldecode konnte nicht zugestellt werden.",
                                       "Unauthenticated"}));
