@@ -9,14 +9,15 @@ onAdminBeforeCreateRequest(() => {
 });
 
 // The first start of an empty data folder makes one administrator with a random password and keeps
-// the sign-in in the data folder, readable by its owner only. Runs after the migrations and before
-// the server listens, so there is no moment without one.
+// the sign-in beside the data folder, readable by its owner only: never inside it, where every backup
+// would carry it. Runs after the migrations and before the server listens, so there is no moment
+// without one.
 $app.onBeforeServe().add(() => {
   if ($app.dao().totalAdmins() > 0) return;
   const email = "admin@brantel.invalid";
   const password = $security.randomString(32);
   const dir = $app.dataDir().startsWith("/") ? $app.dataDir() : `${$os.getwd()}/${$app.dataDir()}`;
-  const path = `${dir}/admin-password`;
+  const path = `${$filepath.dir($filepath.clean(dir))}/admin-password`;
   try {
     $os.remove(path); // the mode below applies to a new file only
   } catch (_) {
@@ -29,4 +30,23 @@ $app.onBeforeServe().add(() => {
   admin.setPassword(password);
   $app.dao().saveAdmin(admin);
   console.log(`Administrator angelegt; Anmeldung in ${path} (nur für den Eigentümer lesbar)`);
+});
+
+// The firm's name and the server's address, for the mails and the admin interface: taken from the
+// environment (BRANTEL_APP_NAME, BRANTEL_APP_URL) while the settings still hold the record server's
+// own defaults, so what the administrator sets in the admin interface later stays.
+$app.onBeforeServe().add(() => {
+  const settings = $app.settings();
+  const name = $os.getenv("BRANTEL_APP_NAME").trim();
+  const url = $os.getenv("BRANTEL_APP_URL").trim();
+  let changed = false;
+  if (name !== "" && settings.meta.appName === "Acme") {
+    settings.meta.appName = name;
+    changed = true;
+  }
+  if (url !== "" && settings.meta.appUrl === "http://localhost:8090") {
+    settings.meta.appUrl = url;
+    changed = true;
+  }
+  if (changed) $app.dao().saveSettings(settings);
 });

@@ -3,10 +3,13 @@
 # Usage: pb_fixture.sh start|stop STATE_DIR [ENV=VALUE ...]
 # With PB_FIXTURE_DEMO=1 among the arguments the server also gets the demo data of the dev server.
 # start writes STATE_DIR/server.env with PB_URL, PB_PID, PB_ADMIN_EMAIL, PB_ADMIN_PASSWORD (of the
-# administrator the server made at its first start), PB_OTP_DIR, PB_DATA_DIR.
+# administrator the server made at its first start, from STATE_DIR/admin-password), PB_OTP_DIR,
+# PB_DATA_DIR. The server runs in the office's time zone (TZ=Europe/Berlin unless given) and
+# everything it writes is readable by its owner only, as the service's.
 # stop ends the server and removes STATE_DIR. With PB_FIXTURE_OWNER=<pid> in the environment, the
 # server also ends (and STATE_DIR goes) once that process has ended, however it ended.
 set -euo pipefail
+umask 077
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 cmd="$1"; state="$2"; shift 2
@@ -54,15 +57,15 @@ for attempt in $(seq 1 20); do
   port_free "$port" || continue
   # no web page may call it (an empty list would mean every origin); the server's first start
   # makes its administrator, as on a real server
-  env OTP_CODE_DIR="$state/otp" "$@" "$pb" serve --http "127.0.0.1:$port" --dir "$state/pb_data" \
+  env TZ=Europe/Berlin OTP_CODE_DIR="$state/otp" "$@" "$pb" serve --http "127.0.0.1:$port" --dir "$state/pb_data" \
     --hooksDir "$root/server/pb_hooks" --migrationsDir "$migrations" \
     --origins "https://no-web-origin.invalid" --hooksWatch=false --dev=false >"$state/server.log" 2>&1 &
   pid=$!
   for _ in $(seq 1 100); do
-    # the administrator's file is written just before our server listens
-    if [ -f "$state/pb_data/admin-password" ] && curl -fs "http://127.0.0.1:$port/api/health" >/dev/null 2>&1; then
-      admin_email=$(sed -n 's/^E-Mail: //p' "$state/pb_data/admin-password")
-      admin_password=$(sed -n 's/^Passwort: //p' "$state/pb_data/admin-password")
+    # the administrator's file is written beside the data folder just before our server listens
+    if [ -f "$state/admin-password" ] && curl -fs "http://127.0.0.1:$port/api/health" >/dev/null 2>&1; then
+      admin_email=$(sed -n 's/^E-Mail: //p' "$state/admin-password")
+      admin_password=$(sed -n 's/^Passwort: //p' "$state/admin-password")
       # The port was free when chosen, but a server started beside this one may have taken it
       # first: then ours could not listen and the health answer was the other's. Only our own
       # administrator signs in to ours.

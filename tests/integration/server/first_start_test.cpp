@@ -48,7 +48,8 @@ TEST_F(FirstStart, MakesOneAdministratorAndNoneComesOverHttp)
     PrivateServer server;
     ASSERT_TRUE(server.ok());
 
-    QFile sign(server.dataDir() + u"/admin-password"_s);
+    // beside the data folder, so that no backup carries it
+    QFile sign(server.dataDir() + u"/../admin-password"_s);
     ASSERT_TRUE(sign.exists());
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
