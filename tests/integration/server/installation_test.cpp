@@ -38,8 +38,8 @@ std::string dump(const HttpResult &answer)
 
 QJsonObject newUser(const QString &role)
 {
-    return {{u"email"_s, testsupport::unique(u"rolle"_s) + u"@brantel.test"_s},
-            {u"name"_s, u"Rolle "_s + testsupport::unique()},
+    return {{u"email"_s, QString(testsupport::unique(u"rolle"_s) + u"@brantel.test"_s)},
+            {u"name"_s, QString(u"Rolle "_s + testsupport::unique())},
             {u"role"_s, role},
             {u"password"_s, u"Kennwort-2468013579"_s},
             {u"passwordConfirm"_s, u"Kennwort-2468013579"_s}};
