@@ -43,6 +43,8 @@ install(FILES "${pkg}/server/server.env" DESTINATION /etc/brantel-server
   PERMISSIONS OWNER_READ OWNER_WRITE COMPONENT server)
 install(FILES "${PROJECT_SOURCE_DIR}/docs/server.md" DESTINATION share/doc/brantel-server RENAME README.md
   COMPONENT server)
+install(FILES "${pkg}/server/lintian-overrides" DESTINATION share/lintian/overrides RENAME brantel-server
+  COMPONENT server)
 
 # --- what Debian asks of every package: copyright and changelog -------------------------------
 string(TIMESTAMP BRANTEL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -57,8 +59,10 @@ foreach(component client server)
     COMMAND gzip -9nf -k "${pkg_out}/${component}/changelog"
     DEPENDS "${pkg_out}/${component}/changelog" VERBATIM)
   list(APPEND BRANTEL_CHANGELOGS "${pkg_out}/${component}/changelog.gz")
-  install(FILES "${pkg_out}/${component}/changelog.gz" "${pkg}/copyright.${component}"
-    DESTINATION "share/doc/${BRANTEL_PACKAGE_NAME}" COMPONENT ${component})
+  install(FILES "${pkg_out}/${component}/changelog.gz" DESTINATION "share/doc/${BRANTEL_PACKAGE_NAME}"
+    COMPONENT ${component})
+  install(FILES "${pkg}/copyright.${component}" DESTINATION "share/doc/${BRANTEL_PACKAGE_NAME}"
+    RENAME copyright COMPONENT ${component})
 endforeach()
 add_custom_target(brantel_changelogs ALL DEPENDS ${BRANTEL_CHANGELOGS})
 set(maint "${pkg_out}/server/control")
@@ -94,9 +98,10 @@ set(CPACK_DEBIAN_CLIENT_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS
   "qt6-qpa-plugins, qt6-translations-l10n, gnome-keyring, default-dbus-session-bus | dbus-session-bus")
 set(CPACK_COMPONENT_CLIENT_DESCRIPTION "Büroprogramm für Container, Geräte, Touren und Waage
- Das Büroprogramm einer Firma, die Mulden und Container vermietet, Geräte verleiht,
- Touren zu Baustellen fährt und eine Fahrzeugwaage betreibt. Alle Daten liegen auf
- dem Brantel-Server (Paket brantel-server); angemeldet wird mit einem Code per Mail.")
+Das Büroprogramm einer Firma, die Mulden und Container vermietet, Geräte
+verleiht, Touren zu Baustellen fährt und eine Fahrzeugwaage betreibt. Alle
+Daten liegen auf dem Brantel-Server (Paket brantel-server); angemeldet wird
+mit einem Code per Mail.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME brantel-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION misc)
@@ -105,9 +110,9 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "systemd, tzdata, init-system-helpers (>
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA "${maint}/postinst;${maint}/prerm;${maint}/postrm;${maint}/conffiles")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "Datensatz-Server für das Büroprogramm Brantel
- PocketBase 0.22.20 mit den Regeln, Routen und dem Datenschema von Brantel, als
- Systemdienst unter einem eigenen Konto; die Daten liegen nur für dieses Konto
- lesbar in /var/lib/brantel-server. Einstellungen in /etc/brantel-server/server.env,
- Administratoren mit brantel-server-admin.")
+PocketBase 0.22.20 mit den Regeln, Routen und dem Datenschema von Brantel,
+als Systemdienst unter einem eigenen Konto; die Daten liegen nur für dieses
+Konto lesbar in /var/lib/brantel-server. Einstellungen stehen in
+/etc/brantel-server/server.env, Administratoren legt brantel-server-admin an.")
 
 include(CPack)

@@ -11,8 +11,8 @@ debs=("$dir"/brantel_*.deb "$dir"/brantel-server_*.deb)
 status=0
 for deb in "${debs[@]}"; do
   # errors fail; warnings are shown
-  out=$(lintian --fail-on error --no-tag-display-limit "$deb" 2>&1) || { echo "$out"; status=1; }
-  [ -z "$out" ] || echo "$out"
+  out=$(lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1) || status=1
+  grep -v '^running with root privileges' <<<"$out" || true
 done
 
 root=$(mktemp -d)

@@ -150,6 +150,7 @@ if [ $status -ne 0 ]; then
   fail "the installed program's self-test failed ($status)"
 fi
 grep -q '"passed": *true' "$report/report.json" || fail "the report does not say passed"
+grep -q '"backend_https"' "$report/report.json" || fail "the report has no check of the server"
 ! grep -qa "$repo/build" "$root/usr/bin/brantel" "$root/usr/lib/brantel/"*.so ||
   fail "the installed program names the build folder"
 
