@@ -1,11 +1,12 @@
 /// <reference path="../pb_data/types.d.ts" />
 // Administrators of the record server bypass every collection rule, so none is ever made over HTTP:
 // without this, an empty server lets anyone who reaches it create the first one. They are made on
-// the server's own machine: at the first start (below) or with `pocketbase admin create`.
+// the server's own machine: at the first start (below) or with `brantel-server-admin create` while the
+// service is stopped (never beside it: a second process on the data folder deletes its write-ahead log).
 
 onAdminBeforeCreateRequest(() => {
   throw new ForbiddenError(
-    "Administratoren werden nur auf dem Server selbst angelegt (pocketbase admin create).");
+    "Administratoren werden nur auf dem Server selbst angelegt (brantel-server-admin create, bei angehaltenem Dienst).");
 });
 
 // The first start of an empty data folder makes one administrator with a random password and keeps

@@ -68,7 +68,7 @@ TEST_F(FirstStart, MakesOneAdministratorAndNoneComesOverHttp)
     }
     const auto byAdmin = call(server, "POST", u"/api/admins"_s, newAdmin, server.adminToken());
     EXPECT_EQ(byAdmin.status, 403);
-    EXPECT_TRUE(servertest::messageOf(byAdmin).contains(u"pocketbase admin create"_s))
+    EXPECT_TRUE(servertest::messageOf(byAdmin).contains(u"brantel-server-admin create"_s))
         << byAdmin.body.toStdString();
     EXPECT_EQ(administrators(server), 1);
 
