@@ -6,14 +6,17 @@
 # its account's only; the installed program's self-test passes against the server with the build
 # folders out of sight.
 # Usage: install_test.sh PACKAGE_DIR REPO_ROOT
-# Runs in network and mount namespaces of its own (needs root): there the program's built-in server
-# address 127.0.0.1:8090 is free whatever runs on this machine, and the build folders can be hidden.
+# Runs in network and mount namespaces of its own (as root, or in a user namespace of its own): there
+# the program's built-in server address 127.0.0.1:8090 is free whatever runs on this machine, and the
+# build folders can be hidden.
 set -euo pipefail
 dir="$1"
 repo="$2"
 
 if [ -z "${BRANTEL_INSTALL_TEST_NS:-}" ]; then
-  exec env BRANTEL_INSTALL_TEST_NS=1 unshare --net --mount --propagation private -- "$0" "$@"
+  own_user=()
+  [ "$(id -u)" -eq 0 ] || own_user=(--user --map-root-user)
+  exec env BRANTEL_INSTALL_TEST_NS=1 unshare "${own_user[@]}" --net --mount --propagation private -- "$0" "$@"
 fi
 ip link set lo up
 
