@@ -171,6 +171,11 @@ stop_server
 printf 'Ein-neues-Kennwort-1234\n' |
   BRANTEL_SERVER_DATA="$state/pb_data" "$root/usr/sbin/brantel-server-admin" create zweiter@firma.example ||
   fail "brantel-server-admin did not make the administrator"
+# the record server's own command answers an unknown address with exit code 0: the admin command does not
+if printf 'Ein-neues-Kennwort-1234\n' |
+  BRANTEL_SERVER_DATA="$state/pb_data" "$root/usr/sbin/brantel-server-admin" password niemand@firma.example 2>/dev/null; then
+  fail "brantel-server-admin set the password of an administrator that does not exist"
+fi
 start_server
 api POST /api/admins/auth-with-password '{"identity":"zweiter@firma.example","password":"Ein-neues-Kennwort-1234"}' |
   json_value token | grep -q . || fail "the new administrator cannot sign in"
