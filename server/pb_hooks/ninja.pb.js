@@ -1,30 +1,42 @@
 /// <reference path="../pb_data/types.d.ts" />
-// /api/brantel/ninja: the invoicing service's five routes, for signed-in users (ninja_lib.js).
+// /api/brantel/ninja: the invoicing service's five routes, for signed-in users. With
+// INVOICE_NINJA_URL in the server's environment they go to the firm's invoicing service
+// (ninja_forward.js); without it the server plays the service itself (ninja_lib.js).
 // Every other path or method below it is not found.
 
 routerAdd("POST", "/api/brantel/ninja/clients", (c) => {
   const ninja = require(`${__hooks}/ninja_lib.js`);
-  return ninja.guarded(c, () => ninja.saveClient(c));
+  const service = require(`${__hooks}/ninja_forward.js`);
+  const forwarded = service.settings().mode !== "stand-in";
+  return ninja.guarded(c, () => (forwarded ? service.saveClient(c) : ninja.saveClient(c)));
 }, $apis.requireRecordAuth("users"));
 
 routerAdd("POST", "/api/brantel/ninja/quotes", (c) => {
   const ninja = require(`${__hooks}/ninja_lib.js`);
-  return ninja.guarded(c, () => ninja.createDocument(c, "quotes"));
+  const service = require(`${__hooks}/ninja_forward.js`);
+  const forwarded = service.settings().mode !== "stand-in";
+  return ninja.guarded(c, () => (forwarded ? service : ninja).createDocument(c, "quotes"));
 }, $apis.requireRecordAuth("users"));
 
 routerAdd("POST", "/api/brantel/ninja/invoices", (c) => {
   const ninja = require(`${__hooks}/ninja_lib.js`);
-  return ninja.guarded(c, () => ninja.createDocument(c, "invoices"));
+  const service = require(`${__hooks}/ninja_forward.js`);
+  const forwarded = service.settings().mode !== "stand-in";
+  return ninja.guarded(c, () => (forwarded ? service : ninja).createDocument(c, "invoices"));
 }, $apis.requireRecordAuth("users"));
 
 routerAdd("GET", "/api/brantel/ninja/quotes/:id/download", (c) => {
   const ninja = require(`${__hooks}/ninja_lib.js`);
-  return ninja.guarded(c, () => ninja.download(c, "quotes"));
+  const service = require(`${__hooks}/ninja_forward.js`);
+  const forwarded = service.settings().mode !== "stand-in";
+  return ninja.guarded(c, () => (forwarded ? service : ninja).download(c, "quotes"));
 }, $apis.requireRecordAuth("users"));
 
 routerAdd("GET", "/api/brantel/ninja/invoices/:id/download", (c) => {
   const ninja = require(`${__hooks}/ninja_lib.js`);
-  return ninja.guarded(c, () => ninja.download(c, "invoices"));
+  const service = require(`${__hooks}/ninja_forward.js`);
+  const forwarded = service.settings().mode !== "stand-in";
+  return ninja.guarded(c, () => (forwarded ? service : ninja).download(c, "invoices"));
 }, $apis.requireRecordAuth("users"));
 
 for (const method of ["GET", "POST", "PUT", "PATCH", "DELETE"]) {
@@ -35,3 +47,22 @@ for (const method of ["GET", "POST", "PUT", "PATCH", "DELETE"]) {
     });
   }
 }
+
+// Which service answers the routes ("stand-in", "forwarding" or "misconfigured"), for the
+// workstation self-test, which asks before anybody signs in: nothing of the settings themselves.
+routerAdd("GET", "/api/brantel/invoicing", (c) => {
+  return c.json(200, { service: require(`${__hooks}/ninja_forward.js`).settings().mode });
+});
+
+// The server's output says once at start which service is in use.
+onAfterBootstrap(() => {
+  const service = require(`${__hooks}/ninja_forward.js`);
+  const config = service.settings();
+  if (config.mode === "stand-in") {
+    console.log("Rechnungsdienst: eingebauter Ersatz (INVOICE_NINJA_URL ist nicht gesetzt).");
+  } else if (config.mode === "forwarding") {
+    console.log(`Rechnungsdienst: Weiterleitung an ${service.shownAddress(config)}.`);
+  } else {
+    console.log(`Rechnungsdienst: falsch eingerichtet, ${config.problem}. Die Rechnungsrouten antworten mit einem Fehler.`);
+  }
+});

@@ -114,6 +114,18 @@ const DOCUMENT = objectOf({
   custom_value1: shortText, public_notes: textOf(NOTES_MAX), private_notes: textOf(NOTES_MAX),
 });
 
+// The bodies of both ways of serving the routes: refused with 400 unless of the program's form.
+const checkClientBody = (body) => {
+  CLIENT(body, "");
+  required(body, ["name"]);
+  if (body.name.trim() === "") refuseBody("„name“ darf nicht leer sein.");
+};
+const checkDocumentBody = (body) => {
+  DOCUMENT(body, "");
+  required(body, ["client_id", "date", "line_items"]);
+  if (!SAFE_ID.test(body.client_id)) throw new ApiError(400, MSG.id);
+};
+
 const clientReply = (record) => ({ data: { ...json(record), id: record.id } });
 const documentReply = (record) => ({
   data: { ...json(record), id: record.id, number: record.getString("number") },
@@ -133,9 +145,7 @@ const saveClient = (c) => {
   const info = $apis.requestInfo(c);
   const user = info.authRecord;
   const body = info.data;
-  CLIENT(body, "");
-  required(body, ["name"]);
-  if (body.name.trim() === "") refuseBody("„name“ darf nicht leer sein.");
+  checkClientBody(body);
   const key = idempotencyKey(info);
   const hash = requestHash("clients", body);
   let result = null;
@@ -172,9 +182,7 @@ const createDocument = (c, route) => {
   const info = $apis.requestInfo(c);
   const user = info.authRecord;
   const body = info.data;
-  DOCUMENT(body, "");
-  required(body, ["client_id", "date", "line_items"]);
-  if (!SAFE_ID.test(body.client_id)) return answer(c, 400, MSG.id);
+  checkDocumentBody(body);
   const kind = KINDS[route];
   const key = idempotencyKey(info);
   const hash = requestHash(route, body);
@@ -249,4 +257,7 @@ const guarded = (c, step) => {
   }
 };
 
-module.exports = { saveClient, createDocument, download, guarded, answer, SAFE_ID };
+module.exports = {
+  saveClient, createDocument, download, guarded, answer, SAFE_ID, MSG, isObject,
+  checkClientBody, checkDocumentBody, idempotencyKey, requestHash,
+};

@@ -128,10 +128,11 @@ struct Run {
     QStringList outputErrors;
 };
 
-// What one check body sees.
+// What one check body sees. notes: members of its entry after `result`, when it passes.
 struct CheckContext {
     std::shared_ptr<Run> run;
     std::shared_ptr<AbortSignal> abort;
+    std::shared_ptr<std::vector<ReportValue::Member>> notes;
 };
 
 using CheckBody = QCoro::Task<ReportValue> (*)(CheckContext);
@@ -287,6 +288,29 @@ bool isLoopback(const QUrl &url)
     return host == u"127.0.0.1"_s || host == u"localhost"_s || host == u"::1"_s;
 }
 
+// Which invoicing service the record server uses ("stand-in", "forwarding", "misconfigured"), as
+// its route says; "unknown" when it does not say (a server of an older version, say).
+QCoro::Task<QString> invoicingService(QNetworkAccessManager &network, QUrl health,
+                                      std::shared_ptr<AbortSignal> abort)
+{
+    QUrl url = health;
+    url.setPath(url.path().chopped(int(QStringLiteral("/api/health").size())) + u"/api/brantel/invoicing"_s);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(network.get(request),
+                                                                    [](QNetworkReply *r) {
+                                                                        r->abort();
+                                                                        delete r;
+                                                                    });
+    QObject::connect(abort.get(), &AbortSignal::aborted, reply.get(), &QNetworkReply::abort);
+    if (!reply->isFinished())
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    const QString service = QJsonDocument::fromJson(reply->readAll()).object().value(u"service"_s).toString();
+    const bool known = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 &&
+                       QStringList{u"stand-in"_s, u"forwarding"_s, u"misconfigured"_s}.contains(service);
+    co_return known ? service : u"unknown"_s;
+}
+
 QCoro::Task<ReportValue> backendHttps(CheckContext context)
 {
     QUrl url = context.run->settings.serverUrl;
@@ -330,6 +354,7 @@ QCoro::Task<ReportValue> backendHttps(CheckContext context)
     const int code = status.toInt();
     if (code != 200)
         throw HttpError(u"Backend health: "_s + QString::number(code));
+    context.notes->emplace_back(u"invoicing"_s, co_await invoicingService(network, url, context.abort));
     co_return ReportValue(code);
 }
 
@@ -405,14 +430,17 @@ QCoro::Task<> runCheck(std::shared_ptr<Run> run, QString name, CheckBody body)
     limit.start(run->settings.checkLimit);
 
     // The watcher keeps the body alive to its end, also when it runs on after its limit.
-    watch(body(CheckContext{run, abort}), outcome);
+    auto notes = std::make_shared<std::vector<ReportValue::Member>>();
+    watch(body(CheckContext{run, abort, notes}), outcome);
     if (!outcome->done)
         co_await qCoro(outcome.get(), &Outcome::settled);
     limit.stop();
 
     ReportValue entry;
     if (outcome->done && outcome->error.isEmpty()) {
-        entry = ReportValue::object({{u"passed"_s, true}, {u"result"_s, outcome->result}});
+        std::vector<ReportValue::Member> members{{u"passed"_s, true}, {u"result"_s, outcome->result}};
+        members.insert(members.end(), notes->begin(), notes->end());
+        entry = ReportValue::object(std::move(members));
     } else {
         QString error = outcome->error;
         if (!outcome->done) {

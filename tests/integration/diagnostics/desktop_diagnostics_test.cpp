@@ -193,7 +193,9 @@ TEST(DesktopDiagnostics, FullRunWritesReportAndSampleFilesAndPasses)
     // Every object keeps its keys in the listed order (QJsonObject would sort them).
     EXPECT_EQ(outcome.keysInOrder({}), (QStringList{u"passed"_s, u"platform"_s, u"version"_s, u"checks"_s}));
     for (const auto &name : outcome.checkNames())
-        EXPECT_EQ(outcome.keysInOrder({u"checks"_s, name}), (QStringList{u"passed"_s, u"result"_s}))
+        EXPECT_EQ(outcome.keysInOrder({u"checks"_s, name}),
+                  name == u"backend_https"_s ? (QStringList{u"passed"_s, u"result"_s, u"invoicing"_s})
+                                             : (QStringList{u"passed"_s, u"result"_s}))
             << name.toStdString();
     EXPECT_EQ(outcome.keysInOrder({u"checks"_s, u"receipt_pdf_and_native_renderer"_s, u"result"_s}),
               (QStringList{u"pdf_bytes"_s, u"width"_s, u"height"_s, u"can_print"_s, u"can_raster"_s}))
@@ -205,6 +207,7 @@ TEST(DesktopDiagnostics, FullRunWritesReportAndSampleFilesAndPasses)
     EXPECT_EQ(outcome.check(u"native_scale_mode"_s).value(u"result"_s), u"TCP"_s);
     EXPECT_EQ(outcome.check(u"secure_storage"_s).value(u"result"_s), u"read/write/delete passed"_s);
     EXPECT_EQ(outcome.check(u"backend_https"_s).value(u"result"_s).toInt(), 200);
+    EXPECT_EQ(outcome.check(u"backend_https"_s).value(u"invoicing"_s), u"stand-in"_s);
 
     const QJsonObject scaleResult = outcome.check(u"scale_tcp"_s).value(u"result"_s).toObject();
     EXPECT_DOUBLE_EQ(scaleResult.value(u"first_tons"_s).toDouble(), 12.34);
@@ -352,4 +355,37 @@ TEST(DesktopDiagnostics, OutputThatCannotBeWrittenEndsWithOne)
     const Outcome missing = runDiagnostics({u"--diagnostics"_s, u"--diagnostics-output"_s}, reportPath);
     EXPECT_EQ(missing.exitCode, 64);
     EXPECT_EQ(missing.stderrText, u"--diagnostics-output is required.\n"_s);
+}
+
+TEST(DesktopDiagnostics, BackendCheckSaysWhichInvoicingServiceIsInUse)
+{
+    const QString secret = u"firm-secret-token-93b1"_s;
+    const struct {
+        QString url;
+        QString service;
+    } cases[] = {
+        {u"https://rechnung.example.invalid/ninja"_s, u"forwarding"_s},
+        {u"http://rechnung.example.invalid"_s, u"misconfigured"_s}, // plain http off this machine
+    };
+    for (const auto &c : cases) {
+        testsupport::PrivateServer server(
+            {u"INVOICE_NINJA_URL="_s + c.url, u"INVOICE_NINJA_TOKEN="_s + secret});
+        ASSERT_TRUE(server.ok());
+        QTemporaryDir dir;
+        const QString reportPath = dir.filePath(u"report.json"_s);
+        const Outcome outcome =
+            runDiagnostics(baseArguments(reportPath) << u"--check-backend"_s, reportPath, server.url());
+        const QJsonObject check = outcome.check(u"backend_https"_s);
+        EXPECT_TRUE(check.value(u"passed"_s).toBool()) << outcome.reportText.toStdString();
+        EXPECT_EQ(check.value(u"invoicing"_s), c.service) << c.url.toStdString();
+        EXPECT_FALSE(outcome.reportText.contains(secret.toUtf8()));
+        EXPECT_FALSE(outcome.reportText.contains("rechnung.example"));
+    }
+    // a server that does not say
+    HealthServer health(200);
+    QTemporaryDir dir;
+    const QString reportPath = dir.filePath(u"report.json"_s);
+    const Outcome outcome =
+        runDiagnostics(baseArguments(reportPath) << u"--check-backend"_s, reportPath, health.url());
+    EXPECT_EQ(outcome.check(u"backend_https"_s).value(u"invoicing"_s), u"unknown"_s);
 }
