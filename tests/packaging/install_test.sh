@@ -154,6 +154,8 @@ if [ $status -ne 0 ]; then
 fi
 grep -q '"passed": *true' "$report/report.json" || fail "the report does not say passed"
 grep -q '"backend_https"' "$report/report.json" || fail "the report has no check of the server"
+# the packaged settings name no invoicing service: the server's own stand-in answers
+grep -q '"invoicing": *"stand-in"' "$report/report.json" || fail "the server does not use its invoicing stand-in"
 ! grep -qa "$repo/build" "$root/usr/bin/brantel" "$root/usr/lib/brantel/"*.so ||
   fail "the installed program names the build folder"
 
