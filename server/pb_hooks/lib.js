@@ -196,29 +196,11 @@ module.exports = {
   // keyed hash of a code: the user's token key is a per-user secret that also changes with the password
   hashCode: (code, secret) => $security.hs256(code, secret),
 
-  // File name of the code for an address: every UTF-16 unit that is not a letter, a digit or one of
-  // "@._-+" becomes "_" (the test helper derives the same name), so no address leaves the folder.
-  // The runtime knows no Unicode classes; for letters beyond ASCII its identifier rules stand in
-  // (a lone unit that may start an identifier is a letter).
-  otpFileName: (email) => {
-    const isLetter = (unit) => {
-      try {
-        new Function(`var ${unit};`); // parsed, never run
-        return true;
-      } catch (_) {
-        return false;
-      }
-    };
-    let name = "";
-    for (let i = 0; i < email.length; i++) {
-      const unit = email.charAt(i);
-      const code = email.charCodeAt(i);
-      let keep;
-      if (code < 0x80) keep = /^[A-Za-z0-9@._+-]$/.test(unit);
-      else keep = !(code >= 0xd800 && code <= 0xdfff) && isLetter(unit);
-      name += keep ? unit : "_";
-    }
-    return name;
+  // A span of time as a mail says it: "5 Minuten", "1 Minute", "30 Sekunden".
+  germanDuration: (ms) => {
+    const seconds = Math.max(1, Math.round(ms / 1000));
+    if (seconds % 60 === 0) return seconds === 60 ? "1 Minute" : `${seconds / 60} Minuten`;
+    return seconds === 1 ? "1 Sekunde" : `${seconds} Sekunden`;
   },
 
   // Whether an offer record is a weighing receipt: only a JSON object in weighing_checkout makes one,

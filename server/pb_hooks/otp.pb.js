@@ -1,11 +1,11 @@
 /// <reference path="../pb_data/types.d.ts" />
-// Sign-in by one-time code. The code stands in for the mail a real server sends: with OTP_CODE_DIR
-// set it goes to a file per address there (tests read it), otherwise onto the server's output (demo).
+// Sign-in by one-time code, sent by mail through the server's own mailer (mail.js).
 // Server settings (environment): OTP_TTL_SECONDS (300) is a code's lifetime; OTP_MAX_REQUESTS (5)
 // code requests per address within OTP_REQUEST_WINDOW_SECONDS (900), then 429.
 
 routerAdd("POST", "/api/collections/users/request-otp", (c) => {
   const lib = require(`${__hooks}/lib.js`);
+  const mail = require(`${__hooks}/mail.js`);
   const email = String($apis.requestInfo(c).data.email || "").trim();
   let user = null;
   if (email !== "") {
@@ -20,57 +20,66 @@ routerAdd("POST", "/api/collections/users/request-otp", (c) => {
   }
 
   const address = user.email();
-  const dir = $os.getenv("OTP_CODE_DIR");
   const now = Date.now();
   const code = $security.randomStringWithAlphabet(6, "0123456789");
-  let otpId = "";
-  let refusal = null;
-  // count, replace and deliver in one transaction: parallel requests cannot outrun the limit, and a
-  // code that cannot be delivered leaves the earlier code and the count as they were
+  let requestId = "";
+  let limited = false;
+  // The request takes its place under the limit before the mail goes out, so that parallel requests
+  // cannot send more mails than the limit allows; the mail itself goes out after this transaction.
+  $app.dao().runInTransaction((tx) => {
+    // Expired codes and requests older than the window are kept for nobody. A code stays one more
+    // lifetime after it expired, so that its owner still hears "expired" rather than "unknown".
+    tx.db().newQuery("DELETE FROM otp_codes WHERE expires < {:before}")
+      .bind({ before: lib.storedDate(now - lib.otpTtlMs()) }).execute();
+    tx.db().newQuery("DELETE FROM otp_requests WHERE requested_at <= {:since}")
+      .bind({ since: now - lib.otpRequestWindowMs() }).execute();
+
+    const recent = tx.findRecordsByExpr("otp_requests", $dbx.hashExp({ user: user.id }));
+    if (recent.length >= lib.otpMaxRequests()) {
+      limited = true;
+      return;
+    }
+    const request = new Record(tx.findCollectionByNameOrId("otp_requests"), { user: user.id, requested_at: now });
+    tx.saveRecord(request);
+    requestId = request.id;
+  });
+  if (limited) {
+    return c.json(429, { code: 429, message: "Zu viele Anfragen. Bitte später erneut versuchen.", data: {} });
+  }
+
+  const appName = $app.settings().meta.appName;
+  const lines = [
+    `Ihr Anmeldecode für ${appName}: ${code}`,
+    `Der Code gilt ${lib.germanDuration(lib.otpTtlMs())} und nur für eine Anmeldung.`,
+    "Falls Sie keinen Code angefordert haben, ignorieren Sie diese E-Mail.",
+  ];
   try {
-    $app.dao().runInTransaction((tx) => {
-      // Expired codes and requests older than the window are kept for nobody. A code stays one more
-      // lifetime after it expired, so that its owner still hears "expired" rather than "unknown".
-      tx.db().newQuery("DELETE FROM otp_codes WHERE expires < {:before}")
-        .bind({ before: lib.storedDate(now - lib.otpTtlMs()) }).execute();
-      tx.db().newQuery("DELETE FROM otp_requests WHERE requested_at <= {:since}")
-        .bind({ since: now - lib.otpRequestWindowMs() }).execute();
-
-      const recent = tx.findRecordsByExpr("otp_requests", $dbx.hashExp({ user: user.id }));
-      if (recent.length >= lib.otpMaxRequests()) {
-        refusal = [429, "Zu viele Anfragen. Bitte später erneut versuchen."];
-        return;
-      }
-      tx.saveRecord(new Record(tx.findCollectionByNameOrId("otp_requests"), { user: user.id, requested_at: now }));
-
-      // only the newest code of an address signs in
-      for (const earlier of tx.findRecordsByExpr("otp_codes", $dbx.hashExp({ user: user.id }))) {
-        tx.deleteRecord(earlier);
-      }
-      const otp = new Record(tx.findCollectionByNameOrId("otp_codes"), {
-        user: user.id,
-        code_hash: lib.hashCode(code, user.tokenKey()),
-        expires: new Date(now + lib.otpTtlMs()).toISOString(),
-        attempts: 0,
-      });
-      tx.saveRecord(otp);
-      otpId = otp.id;
-
-      if (dir) {
-        $os.mkdirAll(dir, 0o700);
-        $os.writeFile(`${dir}/${lib.otpFileName(address)}`, code, 0o600);
-      } else {
-        console.log(`Anmeldecode für ${address}: ${code}`);
-      }
-    });
+    mail.send(address, `Ihr Anmeldecode für ${appName}`, lines.join("\n\n"));
   } catch (e) {
-    // a code nobody can receive must not count as sent
-    console.log(`Anmeldecode für ${address} nicht zustellbar: ${e}`);
-    return c.json(500, { code: 500, message: "Der Anmeldecode konnte nicht zugestellt werden.", data: {} });
+    // a code nobody received does not count, and the earlier code stays the one that signs in
+    $app.dao().runInTransaction((tx) => {
+      tx.db().newQuery("DELETE FROM otp_requests WHERE id = {:id}").bind({ id: requestId }).execute();
+    });
+    const status = mail.isFailure(e) ? e.status : 503;
+    console.log(`Anmeldecode für ${address} nicht zustellbar: ${mail.isFailure(e) ? e.cause : e}`);
+    return c.json(status, { code: status, message: "Der Anmeldecode konnte nicht zugestellt werden.", data: {} });
   }
-  if (refusal) {
-    return c.json(refusal[0], { code: refusal[0], message: refusal[1], data: {} });
-  }
+
+  let otpId = "";
+  $app.dao().runInTransaction((tx) => {
+    // only the newest code of an address signs in
+    for (const earlier of tx.findRecordsByExpr("otp_codes", $dbx.hashExp({ user: user.id }))) {
+      tx.deleteRecord(earlier);
+    }
+    const otp = new Record(tx.findCollectionByNameOrId("otp_codes"), {
+      user: user.id,
+      code_hash: lib.hashCode(code, user.tokenKey()),
+      expires: new Date(now + lib.otpTtlMs()).toISOString(),
+      attempts: 0,
+    });
+    tx.saveRecord(otp);
+    otpId = otp.id;
+  });
   return c.json(200, { otpId });
 });
 

@@ -13,8 +13,9 @@ const RULES = {
   equipment_rentals: "rentals_rules.js",
 };
 
-// What the database's own triggers raise (migration 1797600100_holding_triggers.js), by field.
-// The hooks check the same first; these answer a write that reaches the table all the same.
+// What the database's own triggers raise (every RAISE of pb_migrations/), by field, with the
+// status it answers (400 unless given). The hooks check the same first; these answer a write that
+// reaches the table all the same.
 const DATABASE_REFUSALS = [
   { text: "Die Buchung wurde bereits angenommen oder abgelehnt; ihr Status kann nicht mehr geändert werden.",
     field: "status", code: "validation_booking_status" },
@@ -28,6 +29,11 @@ const DATABASE_REFUSALS = [
     field: "assigned_container", code: "validation_container_held" },
   { text: "Das Gerät ist in diesem Zeitraum bereits an eine andere Vermietung vergeben.",
     field: "equipment", code: "validation_rental_overlap" },
+  { text: "Der verknüpfte Kunde existiert nicht mehr.",
+    field: "client", code: "validation_client_missing" },
+  // the station reloads the weighing on a conflict
+  { text: "Die Wiegung wurde inzwischen geändert. Bitte neu laden und erneut versuchen.",
+    field: "revision", code: "validation_weighing_revision", status: 409 },
 ];
 
 module.exports = {
@@ -54,15 +60,15 @@ module.exports = {
     return undefined;
   },
 
-  // The refusal a failed write carries, as {message, data}: an ApiError a hook returned, or a
-  // trigger's text; null for anything else (exceptions thrown by hooks are left alone, see above).
+  // The refusal a failed write carries, as {message, data, status}: an ApiError a hook returned, or
+  // a trigger's text; null for anything else (exceptions thrown by hooks are left alone, see above).
   // Never throws: the answer to a failed request depends on it.
   refusalOf: (error) => {
     try {
       for (let e = error, depth = 0; e !== null && e !== undefined && depth < 4; depth++) {
         if (typeof e.value === "function") return null;
         if (typeof e.code === "number" && typeof e.message === "string") {
-          return { message: e.message, data: e.data || {} };
+          return { message: e.message, data: e.data || {}, status: e.code };
         }
         const text = typeof e.error === "function" ? e.error() : "";
         const known = DATABASE_REFUSALS.find((r) => text.includes(r.text));
@@ -70,6 +76,7 @@ module.exports = {
           return {
             message: known.text,
             data: new BadRequestError(known.text, { [known.field]: new ValidationError(known.code, known.text) }).data,
+            status: known.status || 400,
           };
         }
         if (typeof e.unwrap !== "function") return null;

@@ -23,12 +23,14 @@ onModelBeforeUpdate((e) => {
   return rules.refusingWith(() => rules.check(dao, e.model, rules.storedRow(dao, e.model), null));
 }, ...require(`${__hooks}/record_rules.js`).COLLECTIONS);
 
-// The record API answers a refused save with its own "Failed to … record."; the refusal's message
-// and field errors go to the client instead (a model hook's returned ApiError, a trigger's text).
+// The record API answers a refused save with its own "Failed to … record."; the refusal's message,
+// field errors and status go to the client instead (a model hook's returned ApiError, a trigger's
+// text: a weighing changed meanwhile answers 409).
 onBeforeApiError((e) => {
   if (!e.error || typeof e.error.rawData !== "function") return;
   const refusal = require(`${__hooks}/record_rules.js`).refusalOf(e.error.rawData());
   if (refusal === null) return;
   e.error.message = refusal.message;
   e.error.data = refusal.data;
+  if (refusal.status === 409) e.error.code = 409;
 });

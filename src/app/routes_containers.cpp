@@ -70,7 +70,8 @@ RouteDef containersRoute()
                                     scope->lookup<ContainerRepository>());
                             },
                             [](ContainerListCubit &cubit) { launch(cubit.loadContainers()); });
-                        // The stock's holder is made (and loads) when its tab is first shown.
+                        // The page makes the stock's holder (which starts its load) right after
+                        // the bookings'.
                         return new ContainerListPage(
                             context.lookup<ContainerBookingListCubit>(),
                             [scope] { return scope->lookup<ContainerListCubit>(); }, context.router());

@@ -43,7 +43,7 @@ RouteDef fleetRoute()
         paths::fleet.toString(),
         [](PageContext &context) -> QWidget * {
             ProviderScope *scope = &context.scope();
-            // each list is made, and starts loading, when its tab is first shown
+            // each list is made, and starts loading, when the page asks for it: all three as it opens
             context.provide<EquipmentRentalListCubit>(
                 [scope] {
                     return std::make_shared<EquipmentRentalListCubit>(

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Both packages unpacked into a throw-away root (dpkg -x) and run as a firm runs them: the server
 # from its unit's own ExecStart line, with the unit's and the packaged settings file's environment,
-# the packaged hooks and migrations; a user signs in by code and saves a client; brantel-server-admin
+# the packaged hooks and migrations; a user signs in by the code a mail brings and saves a client; brantel-server-admin
 # refuses beside the running server and works once it is stopped; everything the server wrote is
 # its account's only; the installed program's self-test passes against the server with the build
 # folders out of sight.
@@ -41,7 +41,8 @@ stop_server() {
   fi
   server_pid=""
 }
-trap 'stop_server; rm -rf "$tmp"' EXIT
+mail_pid=""
+trap 'stop_server; [ -z "$mail_pid" ] || kill "$mail_pid" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 root="$tmp/root"
 mkdir -p "$root"
 dpkg-deb -x "${server_deb[0]}" "$root"
@@ -62,9 +63,8 @@ while IFS= read -r line; do
   environment["${line%%=*}"]="${line#*=}"
 done < <(sed -n 's/^Environment=//p' "$unit"
          grep -E '^[A-Z_][A-Z0-9_]*=' "$root/etc/brantel-server/server.env")
-# the codes go to files until the server sends mail
-environment[OTP_CODE_DIR]="$tmp/otp"
-mkdir -p "$tmp/otp"
+# the firm's name, filled in as the settings file asks
+environment[BRANTEL_APP_NAME]="Containerdienst Muster GmbH"
 env_args=()
 for key in "${!environment[@]}"; do env_args+=("$key=${environment[$key]}"); done
 
@@ -92,6 +92,10 @@ start_server() {
   fail "the server did not answer its health route"
 }
 start_server
+# the firm's SMTP server: one on loopback that keeps every mail
+"$repo/scripts/mail-sink" --dir "$tmp/mail" --port-file "$tmp/smtp.port" --watch-pid $$ \
+  >"$tmp/mail-sink.log" 2>&1 &
+mail_pid=$!
 
 json_value() { sed -n "s/.*\"$1\":\"\\([^\"]*\\)\".*/\\1/p"; }
 api() { # METHOD PATH [BODY [TOKEN]] -> body, fails on a status that is no success
@@ -112,7 +116,14 @@ admin_token=$(api POST /api/admins/auth-with-password \
   "{\"identity\":\"$admin_email\",\"password\":\"$admin_password\"}" | json_value token)
 [ -n "$admin_token" ] || fail "the first administrator cannot sign in"
 
-# a dispatcher signs in by code and saves a client
+# the mail settings as the firm sets them in the admin interface
+for _ in $(seq 1 100); do [ -s "$tmp/smtp.port" ] && break; sleep 0.1; done
+[ -s "$tmp/smtp.port" ] || fail "the mail server did not start: $(cat "$tmp/mail-sink.log")"
+api PATCH /api/settings \
+  "{\"meta\":{\"senderName\":\"Containerdienst Muster GmbH\",\"senderAddress\":\"buero@firma.example\"},\"smtp\":{\"enabled\":true,\"host\":\"127.0.0.1\",\"port\":$(cat "$tmp/smtp.port"),\"tls\":false}}" \
+  "$admin_token" >/dev/null || fail "the mail settings were not taken"
+
+# a dispatcher signs in by the code the mail brings, and saves a client
 email="disponent@firma.example"
 api POST /api/collections/users/records \
   "{\"email\":\"$email\",\"name\":\"Disponent\",\"role\":\"dispatcher\",\"verified\":true,\"password\":\"Kennwort-2468013579\",\"passwordConfirm\":\"Kennwort-2468013579\"}" \
@@ -121,11 +132,13 @@ otp_id=$(api POST /api/collections/users/request-otp "{\"email\":\"$email\"}" | 
 [ -n "$otp_id" ] || fail "no sign-in code was sent"
 code=""
 for _ in $(seq 1 100); do
-  code=$(cat "$tmp/otp/$email" 2>/dev/null || true)
+  code=$(cat "$tmp/mail"/*.json 2>/dev/null | grep -o 'Anmeldecode[^:]*: *[0-9]\{6\}' | grep -o '[0-9]\{6\}$' | tail -n 1 || true)
   [ ${#code} -eq 6 ] && break
   sleep 0.1
 done
-[ ${#code} -eq 6 ] || fail "the sign-in code did not arrive"
+[ ${#code} -eq 6 ] || fail "the sign-in mail did not arrive: $(cat "$tmp/mail-sink.log")"
+# the mail names the firm, from the settings file
+grep -q 'Containerdienst Muster GmbH' "$tmp/mail"/*.json || fail "the sign-in mail does not name the firm"
 token=$(api POST /api/collections/users/auth-with-otp "{\"otpId\":\"$otp_id\",\"password\":\"$code\"}" |
   json_value token)
 [ -n "$token" ] || fail "the sign-in by code failed"

@@ -71,7 +71,8 @@ struct RecordingProxy::Exchange {
     QByteArray in;        // from the client
     bool started = false; // the whole request arrived
     bool answered = false;
-    QByteArray response; // from the target
+    QByteArray response;                           // from the target
+    std::optional<RecordingProxy::LostReply> lost; // the target's reply goes nowhere
 };
 
 struct RecordingProxy::Held {
@@ -163,6 +164,10 @@ void RecordingProxy::readRequest(QTcpSocket *client, const std::shared_ptr<Excha
         m_held.append(std::make_shared<Held>(Held{client, exchange, request}));
         return;
     }
+    if (m_lose && m_lose(request)) {
+        exchange->lost = m_loseHow;
+        ++m_lost;
+    }
     forward(client, exchange, request);
 }
 
@@ -197,7 +202,12 @@ void RecordingProxy::forward(QTcpSocket *client, const std::shared_ptr<Exchange>
         exchange->response += target->readAll();
         target->disconnect(client);
         target->abort();
-        reply(client, relayed(exchange->response));
+        if (exchange->lost == LostReply::Dropped)
+            client->abort(); // the server wrote; the program hears nothing
+        else if (exchange->lost == LostReply::BadGateway)
+            reply(client, plainResponse("502 Bad Gateway"));
+        else
+            reply(client, relayed(exchange->response));
     };
     connect(target, &QTcpSocket::connected, client, [target, out] { target->write(out); });
     connect(target, &QTcpSocket::readyRead, client,

@@ -62,6 +62,18 @@ public:
     qsizetype heldCount() const { return m_held.size(); }
     void releaseHeld();
 
+    // Requests the predicate picks go to the server, which answers them as usual; the program gets
+    // no reply of it: a 502 in its place, or a connection closed without a word.
+    enum class LostReply { BadGateway, Dropped };
+    void loseReplyWhen(std::function<bool(const RecordedRequest &)> lose,
+                       LostReply how = LostReply::BadGateway)
+    {
+        m_lose = std::move(lose);
+        m_loseHow = how;
+    }
+    // The requests whose reply was lost so far.
+    int lostCount() const { return m_lost; }
+
 private:
     struct Exchange;
     struct Held;
@@ -76,6 +88,9 @@ private:
     StandIn m_standIn;
     std::function<bool(const RecordedRequest &)> m_hold;
     QList<std::shared_ptr<Held>> m_held;
+    std::function<bool(const RecordedRequest &)> m_lose;
+    LostReply m_loseHow = LostReply::BadGateway;
+    int m_lost = 0;
 };
 
 } // namespace testsupport

@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimeZone>
 #include <QTimer>
@@ -113,7 +114,8 @@ TestServer &TestServer::shared()
         const auto state =
             readState(qEnvironmentVariable("BRANTEL_TEST_STATE", QStringLiteral(BRANTEL_TEST_STATE_DEFAULT)));
         s->m_url = state.value(QStringLiteral("PB_URL"));
-        s->m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
+        s->m_mailDir = state.value(QStringLiteral("PB_MAIL_DIR"));
+        s->m_smtpPort = state.value(QStringLiteral("PB_SMTP_PORT")).toInt();
         s->m_dataDir = state.value(QStringLiteral("PB_DATA_DIR"));
         s->m_pid = state.value(QStringLiteral("PB_PID")).toLongLong();
         s->m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
@@ -191,31 +193,79 @@ TestUser TestServer::createUser(const QString &role, const QString &namePrefix)
     return user;
 }
 
-static QString otpFile(const QString &dir, const QString &email)
+namespace
 {
-    QString name = email;
-    for (auto &ch : name)
-        if (!(ch.isLetterOrNumber() || ch == u'@' || ch == u'.' || ch == u'_' || ch == u'-' || ch == u'+'))
-            ch = u'_';
-    return dir + u'/' + name;
+// The mails of the mail sink to one address: their files, oldest first.
+QStringList mailFiles(const QString &dir, const QString &email)
+{
+    const QString suffix = u'-' + QString::fromLatin1(email.toLower().toUtf8().toHex()) + u".json";
+    QStringList files = QDir(dir).entryList({u'*' + suffix}, QDir::Files, QDir::Name);
+    for (auto &file : files)
+        file = dir + u'/' + file;
+    return files;
 }
+
+std::optional<QJsonObject> readMail(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto doc = QJsonDocument::fromJson(file.readAll());
+    return doc.isObject() ? std::optional(doc.object()) : std::nullopt;
+}
+} // namespace
 
 void TestServer::clearOtp(const QString &email)
 {
-    QFile::remove(otpFile(m_otpDir, email));
+    for (const auto &file : mailFiles(m_mailDir, email))
+        QFile::remove(file);
+}
+
+QList<QJsonObject> TestServer::mailsTo(const QString &email) const
+{
+    QList<QJsonObject> mails;
+    for (const auto &file : mailFiles(m_mailDir, email))
+        if (auto mail = readMail(file))
+            mails.append(*mail);
+    return mails;
+}
+
+void TestServer::refuseMailTo(const QString &email, bool refuse)
+{
+    const QString path = m_mailDir + u"/refuse/" + email.toLower();
+    if (!refuse) {
+        QFile::remove(path);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot refuse mail to " + email.toStdString());
+}
+
+void TestServer::setSmtpPort(int port)
+{
+    const QJsonObject smtp{{QStringLiteral("enabled"), true},
+                           {QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                           {QStringLiteral("port"), port == 0 ? m_smtpPort : port},
+                           {QStringLiteral("tls"), false}};
+    const auto result =
+        admin("PATCH", QStringLiteral("/api/settings"), QJsonObject{{QStringLiteral("smtp"), smtp}});
+    if (result.status != 200)
+        throw std::runtime_error("mail settings not taken: " + result.body.toStdString());
 }
 
 QString TestServer::readOtp(const QString &email, int timeoutMs)
 {
+    static const QRegularExpression code(QStringLiteral("Anmeldecode[^:\\n]*:\\s*(\\d{6})\\b"));
     QElapsedTimer timer;
     timer.start();
-    const QString path = otpFile(m_otpDir, email);
     while (timer.elapsed() < timeoutMs) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const auto code = QString::fromUtf8(file.readAll()).trimmed();
-            if (code.size() == 6)
-                return code;
+        const QStringList files = mailFiles(m_mailDir, email);
+        for (auto it = files.crbegin(); it != files.crend(); ++it) {
+            const auto mail = readMail(*it);
+            const auto found = code.match(mail ? mail->value(QStringLiteral("text")).toString() : QString());
+            if (found.hasMatch())
+                return found.captured(1);
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
@@ -388,6 +438,15 @@ std::optional<QByteArray> runSql(const QString &database, const QByteArray &scri
 
 } // namespace
 
+QByteArray TestServer::sql(const QByteArray &script)
+{
+    QByteArray error;
+    const auto output = runSql(m_dataDir + QStringLiteral("/data.db"), script, &error);
+    if (!output)
+        throw std::runtime_error("the SQL script failed: " + error.toStdString());
+    return *output;
+}
+
 void TestServer::createRecords(const QString &collection, const QList<QJsonObject> &bodies)
 {
     postRecords(m_url + QStringLiteral("/api/collections/%1/records").arg(collection), adminToken().toUtf8(),
@@ -524,7 +583,8 @@ PrivateServer::PrivateServer(const QStringList &env)
         return;
     const auto state = readState(m_dir.path() + QStringLiteral("/server.env"));
     m_url = state.value(QStringLiteral("PB_URL"));
-    m_otpDir = state.value(QStringLiteral("PB_OTP_DIR"));
+    m_mailDir = state.value(QStringLiteral("PB_MAIL_DIR"));
+    m_smtpPort = state.value(QStringLiteral("PB_SMTP_PORT")).toInt();
     m_dataDir = state.value(QStringLiteral("PB_DATA_DIR"));
     m_pid = state.value(QStringLiteral("PB_PID")).toLongLong();
     m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));

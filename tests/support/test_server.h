@@ -55,7 +55,10 @@ public:
     static TestServer &shared();
 
     QString url() const { return m_url; }
-    QString otpDir() const { return m_otpDir; }
+    // Where the SMTP server on loopback that the server's mail settings point at keeps every mail
+    // (scripts/mail-sink), and its port.
+    QString mailDir() const { return m_mailDir; }
+    int smtpPort() const { return m_smtpPort; }
     // The server's data folder (its database is data.db there).
     QString dataDir() const { return m_dataDir; }
     // The server's process id (0 when unknown).
@@ -67,9 +70,17 @@ public:
 
     // A new users record with a unique e-mail address.
     TestUser createUser(const QString &role, const QString &namePrefix = QStringLiteral("Test"));
-    // The code the hooks wrote for this address (waits up to timeoutMs for it to appear and change).
+    // The code of the newest sign-in mail to this address (waits up to timeoutMs for one to arrive).
     QString readOtp(const QString &email, int timeoutMs = 5000);
+    // Forgets the mails to this address so far, so that readOtp waits for the next one.
     void clearOtp(const QString &email);
+    // The mails the SMTP server took for this address, oldest first, as scripts/mail-sink keeps
+    // them (subject, from, to, text, headers, attachments with their bytes in base64).
+    QList<QJsonObject> mailsTo(const QString &email) const;
+    // The SMTP server refuses (550) every mail to this address from now on, or takes them again.
+    void refuseMailTo(const QString &email, bool refuse = true);
+    // Points the server's mail settings at another SMTP port of loopback (0: back to its own).
+    void setSmtpPort(int port);
     // Signs in by one-time code through the hooks; returns {token, record}.
     QJsonObject signIn(const QString &email);
 
@@ -85,11 +96,15 @@ public:
     // go through the API as well. The database's triggers hold for every row; the hooks' checks
     // run for the API-made ones only. Throws when a write fails.
     void seedRecords(const QString &collection, const QList<QJsonObject> &bodies);
+    // Runs an SQL script on the server's data file beside the server (sqlite3, one line per row of
+    // output, columns split by "|"); throws when it fails.
+    QByteArray sql(const QByteArray &script);
 
 protected:
     TestServer() = default;
     QString m_url;
-    QString m_otpDir;
+    QString m_mailDir;
+    int m_smtpPort = 0;
     QString m_dataDir;
     qint64 m_pid = 0;
     QString m_adminEmail;

@@ -145,6 +145,19 @@ TEST(AuthCubit, TooManyCodeRequestsReadAsSuchThenFallBack)
                                       "Unauthenticated"}));
 }
 
+TEST(AuthCubit, ACodeTheMailServerRefusedReadsAsNotDeliveredThenFallsBack)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(QStringLiteral("driver"));
+    server.refuseMailTo(user.email);
+    SignIn flow;
+    flow.run(flow.cubit->requestOtp(user.email));
+    flow.settle(int(flow.pause.count()) + 300);
+    server.refuseMailTo(user.email, false);
+    EXPECT_EQ(flow.seen, (QStringList{"Loading", "Error:Der Anmeldecode konnte nicht zugestellt werden.",
+                                      "Unauthenticated"}));
+}
+
 TEST(AuthCubit, ExpiredCodeReadsCodeAbgelaufen)
 {
     PrivateServer server({QStringLiteral("OTP_TTL_SECONDS=1")});

@@ -73,10 +73,17 @@ TEST_F(AccessRules, NobodyChangesTheirOwnRoleOrDeletesThemselves)
     const auto admin = servertest::signInAs(server, u"admin"_s);
     const QString self = records(u"users"_s, admin.user.id);
 
+    // refused in German, whatever sent it
     const auto demote = call(server, "PATCH", self, QJsonObject{{u"role"_s, u"driver"_s}}, admin.token);
-    EXPECT_EQ(demote.status, 404) << demote.body.toStdString();
+    EXPECT_EQ(demote.status, 403) << demote.body.toStdString();
+    EXPECT_EQ(servertest::messageOf(demote), u"Die eigene Rolle kann nicht geändert werden."_s);
     EXPECT_EQ(server.getRecord(u"users"_s, admin.user.id).value(u"role"_s).toString(), u"admin"_s);
-    EXPECT_EQ(call(server, "DELETE", self, {}, admin.token).status, 404);
+    const auto removed = call(server, "DELETE", self, {}, admin.token);
+    EXPECT_EQ(removed.status, 403) << removed.body.toStdString();
+    EXPECT_EQ(servertest::messageOf(removed), u"Das eigene Benutzerkonto kann nicht gelöscht werden."_s);
+    EXPECT_EQ(servertest::idOf(server.getRecord(u"users"_s, admin.user.id)), admin.user.id);
+    // a record that is not there is still not found
+    EXPECT_EQ(call(server, "DELETE", records(u"users"_s, u"keinnutzer00000"_s), {}, admin.token).status, 404);
 
     // the user form sends the role along with every save: unchanged, it is no change
     const QJsonObject form{

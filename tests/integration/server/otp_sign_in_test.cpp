@@ -1,8 +1,12 @@
-// Sign-in by one-time code as the hooks play it: the statuses the client maps to its messages.
+// Sign-in by one-time code as the hooks play it: the statuses the client maps to its messages, and
+// the code's mail as the SMTP server on loopback receives it.
 #include "server_api.h"
 
+#include "support/hanging_server.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -163,4 +167,101 @@ TEST_F(OtpSignIn, TheRequestLimitIsAServerSettingAndEndsWithItsWindow)
         },
         15000))
         << status;
+}
+
+TEST_F(OtpSignIn, TheCodeArrivesByMailFromTheServersSenderAndStaysOutOfItsLog)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(u"dispatcher"_s);
+    const auto otpId = requestCode(server, user.email);
+    const auto mails = server.mailsTo(user.email);
+    ASSERT_EQ(mails.size(), 1);
+    const auto &mail = mails.first();
+    EXPECT_EQ(mail.value(u"subject"_s).toString(), u"Ihr Anmeldecode für Brantel"_s);
+    EXPECT_EQ(mail.value(u"from"_s).toString(), u"Kieswerk Test <waage@brantel.test>"_s);
+    EXPECT_EQ(mail.value(u"rcpt_to"_s).toArray(), QJsonArray{user.email});
+    const QString text = mail.value(u"text"_s).toString();
+    const auto code = server.readOtp(user.email);
+    EXPECT_TRUE(text.contains(u"Ihr Anmeldecode für Brantel: "_s + code)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Der Code gilt 5 Minuten"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Falls Sie keinen Code angefordert haben, ignorieren Sie diese E-Mail."_s));
+
+    EXPECT_EQ(tryCode(server, otpId, code).status, 200);
+    QFile log(server.dataDir() + u"/../server.log"_s);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains(code.toUtf8())) << "whoever reads the log must not find the code";
+}
+
+TEST_F(OtpSignIn, ACodeTheMailServerRefusedDoesNotCountAndTheEarlierCodeStillSignsIn)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(u"driver"_s);
+    const auto earlierId = requestCode(server, user.email);
+    const auto earlierCode = server.readOtp(user.email);
+
+    server.refuseMailTo(user.email);
+    // more refusals than the limit of requests: none of them counts
+    for (int i = 0; i < 6; ++i) {
+        const auto refused = call(server, "POST", requestOtp, QJsonObject{{u"email"_s, user.email}});
+        EXPECT_EQ(refused.status, 502) << refused.body.toStdString();
+        EXPECT_EQ(refused.object().value(u"message"_s).toString(),
+                  u"Der Anmeldecode konnte nicht zugestellt werden."_s);
+    }
+    server.refuseMailTo(user.email, false);
+    EXPECT_EQ(servertest::count(server, u"otp_requests"_s, u"user='%1'"_s.arg(user.id)), 1);
+    EXPECT_EQ(server.mailsTo(user.email).size(), 1);
+    EXPECT_EQ(tryCode(server, earlierId, earlierCode).status, 200);
+}
+
+TEST_F(OtpSignIn, AMailServerThatIsDownOrHangsGivesTheGermanMessageWithinTheLimitAndNothingCounts)
+{
+    testsupport::PrivateServer server({u"MAIL_TIMEOUT_SECONDS=2"_s});
+    ASSERT_TRUE(server.ok());
+    const auto user = server.createUser(u"worker"_s);
+    testsupport::HangingServer hanging;
+    const int closed = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return int(probe.serverPort());
+    }();
+    for (const int port : {closed, int(hanging.url().port())}) {
+        server.setSmtpPort(port);
+        QElapsedTimer clock;
+        clock.start();
+        const auto answer = call(server, "POST", requestOtp, QJsonObject{{u"email"_s, user.email}});
+        EXPECT_EQ(answer.status, 503) << port << ": " << answer.body.toStdString();
+        EXPECT_EQ(answer.object().value(u"message"_s).toString(),
+                  u"Der Anmeldecode konnte nicht zugestellt werden."_s);
+        EXPECT_LT(clock.elapsed(), 10000) << "the wait for the mail server is bounded";
+        EXPECT_EQ(servertest::count(server, u"otp_requests"_s, u"user='%1'"_s.arg(user.id)), 0);
+        EXPECT_EQ(servertest::count(server, u"otp_codes"_s, u"user='%1'"_s.arg(user.id)), 0);
+    }
+    EXPECT_GE(hanging.held(), 1) << "the server did reach the hanging mail server";
+
+    server.setSmtpPort(0);
+    const auto otpId = requestCode(server, user.email);
+    EXPECT_EQ(tryCode(server, otpId, server.readOtp(user.email)).status, 200);
+}
+
+TEST_F(OtpSignIn, TheServersBuiltInMailRoutesRefuse)
+{
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(u"admin"_s);
+    const QString token = server.signIn(user.email).value(u"token"_s).toString();
+    server.clearOtp(user.email);
+    for (const char *route : {"request-verification", "confirm-verification", "request-password-reset",
+                              "confirm-password-reset", "request-email-change", "confirm-email-change"}) {
+        const QJsonObject body{{u"email"_s, user.email},
+                               {u"newEmail"_s, QString(u"neu-"_s + user.email)},
+                               {u"token"_s, u"x"_s},
+                               {u"password"_s, u"geheim123456"_s},
+                               {u"passwordConfirm"_s, u"geheim123456"_s}};
+        const auto answer =
+            call(server, "POST", u"/api/collections/users/"_s + QString::fromLatin1(route), body, token);
+        EXPECT_EQ(answer.status, 403) << route << ": " << answer.body.toStdString();
+        EXPECT_EQ(servertest::messageOf(answer),
+                  u"Diese Funktion gibt es hier nicht: Die Anmeldung geht nur mit einem Code per E-Mail."_s);
+    }
+    EXPECT_TRUE(server.mailsTo(user.email).isEmpty());
+    EXPECT_TRUE(server.mailsTo(u"neu-"_s + user.email).isEmpty());
 }

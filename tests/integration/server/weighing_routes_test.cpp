@@ -1,10 +1,23 @@
 // The weighing station on the record server: the record actions with their revision check and
-// stock effects, collective billing, the receipt mail, and what the record API no longer lets
-// through for weighings and stock movements.
+// stock effects, collective billing, the receipt mail as the SMTP server on loopback receives it,
+// and what the record API no longer lets through for weighings and stock movements.
 #include "server_api.h"
 
+#include "features/container_bookings/data/models/container_booking_model.h"
+#include "features/shared/data/models/offer_model.h"
+#include "features/weighing/services/weighing_receipt.h"
+#include "support/hanging_server.h"
+#include "support/seed_bookings.h"
+#include "support/wait.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using servertest::at;
@@ -1060,4 +1073,244 @@ TEST_F(WeighingRoutes, TheReceiptMailIsRecordedOncePerRequestId)
         EXPECT_EQ(answer.status, size > 5 * 1024 * 1024 ? 413 : 200) << dump(answer).left(300).toStdString();
         EXPECT_EQ(sentFor(other), size > 5 * 1024 * 1024 ? 0 : 1);
     }
+}
+
+namespace
+{
+
+// The receipt of one completed weighing as the program mails it: the route's body with the
+// receipt PDF as the program renders it.
+struct ReceiptMail {
+    TestServer &server;
+    Yard yard;
+    QString recordId;
+    QString number;
+    QByteArray pdf;
+
+    explicit ReceiptMail(TestServer &s) : server(s), yard(openYard(s))
+    {
+        const auto record = completedWeighing(server, yard);
+        recordId = idOf(record);
+        const auto receipt = receiptOnAccount(server, yard, record);
+        number = receipt.value(u"receipt_number"_s).toString();
+        pdf = WeighingReceipt::build(OfferModel::fromWeighingReceipt(receipt, recordId));
+    }
+    QJsonObject body(const QString &to, const QString &requestId) const
+    {
+        return {{u"to"_s, to},
+                {u"pdf"_s, QString::fromLatin1(pdf.toBase64())},
+                {u"request_id"_s, requestId},
+                {u"receipt_number"_s, number},
+                {u"receipt_created_at"_s, u"2026-12-16T07:30:00.000Z"_s}};
+    }
+    QString path() const { return u"/api/brantel/weighings/%1/email"_s.arg(recordId); }
+    HttpResult send(const QString &to, const QString &requestId) const
+    {
+        return call(server, "POST", path(), body(to, requestId), yard.worker);
+    }
+    QString status(const QString &requestId) const
+    {
+        const auto filter = QString::fromUtf8(QUrl::toPercentEncoding(u"request_id='%1'"_s.arg(requestId)));
+        const auto rows = server.admin("GET", records(u"weighing_emails"_s) + u"?filter="_s + filter).json();
+        return at(rows, u"items.0.status"_s).toString();
+    }
+};
+
+QString someAddress()
+{
+    return testsupport::unique(u"kasse"_s) + u"@bauer-bau.test"_s;
+}
+
+} // namespace
+
+TEST_F(WeighingRoutes, TheReceiptArrivesWithItsPdfByteForByteAndOncePerRequestId)
+{
+    auto &server = TestServer::shared();
+    const ReceiptMail receipt(server);
+    const QString to = someAddress();
+    const QString requestId = requestIdOf();
+    const auto sent = receipt.send(to, requestId);
+    ASSERT_EQ(sent.status, 200) << dump(sent).toStdString();
+    EXPECT_EQ(receipt.status(requestId), u"sent"_s);
+
+    const auto mails = server.mailsTo(to);
+    ASSERT_EQ(mails.size(), 1);
+    const auto &mail = mails.first();
+    EXPECT_EQ(mail.value(u"subject"_s).toString(), u"Wiegeschein "_s + receipt.number);
+    EXPECT_EQ(mail.value(u"from"_s).toString(), u"Kieswerk Test <waage@brantel.test>"_s);
+    EXPECT_EQ(mail.value(u"rcpt_to"_s).toArray(), QJsonArray{to});
+    const QString text = mail.value(u"text"_s).toString();
+    EXPECT_TRUE(text.contains(receipt.number) && text.contains(u"Kieswerk Test"_s)) << text.toStdString();
+    const auto attachments = mail.value(u"attachments"_s).toArray();
+    ASSERT_EQ(attachments.size(), 1);
+    const auto attached = attachments.first().toObject();
+    EXPECT_EQ(attached.value(u"filename"_s).toString(), u"Wiegeschein-%1.pdf"_s.arg(receipt.number));
+    EXPECT_EQ(attached.value(u"content_type"_s).toString(), u"application/pdf"_s);
+    const QByteArray bytes = QByteArray::fromBase64(attached.value(u"data"_s).toString().toLatin1());
+    EXPECT_EQ(bytes, receipt.pdf) << "the PDF arrives byte for byte";
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"wiegeschein.pdf"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    QProcess qpdf;
+    qpdf.start(u"qpdf"_s, {u"--check"_s, file.fileName()});
+    ASSERT_TRUE(qpdf.waitForFinished(60000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString()
+                                  << qpdf.readAllStandardError().toStdString();
+
+    // after a success a repeat sends nothing and answers as the first did
+    const auto repeated = receipt.send(to, requestId);
+    EXPECT_EQ(repeated.status, 200) << dump(repeated).toStdString();
+    EXPECT_EQ(server.mailsTo(to).size(), 1);
+}
+
+TEST_F(WeighingRoutes, AReceiptTheMailServerRefusedIsSentByTheRetryOfItsRequestId)
+{
+    auto &server = TestServer::shared();
+    const ReceiptMail receipt(server);
+    const QString to = someAddress();
+    const QString requestId = requestIdOf();
+    server.refuseMailTo(to);
+    const auto refused = receipt.send(to, requestId);
+    EXPECT_EQ(refused.status, 502) << dump(refused).toStdString();
+    EXPECT_EQ(messageOf(refused), u"Der Mailserver hat den Wiegeschein nicht angenommen."_s);
+    EXPECT_EQ(receipt.status(requestId), u"failed"_s);
+    server.refuseMailTo(to, false);
+    EXPECT_TRUE(server.mailsTo(to).isEmpty());
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto retried = receipt.send(to, requestId);
+        EXPECT_EQ(retried.status, 200) << attempt << ": " << dump(retried).toStdString();
+        EXPECT_EQ(server.mailsTo(to).size(), 1) << "sent by the first retry only";
+    }
+}
+
+TEST_F(WeighingRoutes, ParallelSendsOfOneRequestIdSendOneMailAndAllAnswerAsItDid)
+{
+    auto &server = TestServer::shared();
+    const ReceiptMail receipt(server);
+    const QString to = someAddress();
+    const QJsonObject body = receipt.body(to, requestIdOf());
+    QList<QNetworkReply *> replies;
+    for (int i = 0; i < 20; ++i) {
+        QNetworkRequest request(QUrl(server.url() + receipt.path()));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", receipt.yard.worker.toUtf8());
+        replies.append(testsupport::fixtureManager()->post(request, servertest::jsonText(body)));
+    }
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return std::all_of(replies.begin(), replies.end(), [](auto *r) { return r->isFinished(); }); },
+        60000));
+    for (auto *reply : replies) {
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
+            << reply->readAll().toStdString();
+        delete reply;
+    }
+    EXPECT_EQ(server.mailsTo(to).size(), 1);
+}
+
+TEST_F(WeighingRoutes, TheReceiptGoesToOneAddressWithoutHeadersOrListsSmuggledIn)
+{
+    auto &server = TestServer::shared();
+    const ReceiptMail receipt(server);
+    const QString to = someAddress();
+    const QString other = someAddress();
+    const QStringList refused{
+        to + u"\r\nBcc: "_s + other,
+        to + u"\nSubject: Rechnung"_s,
+        to + u","_s + other,
+        to + u";"_s + other,
+        to + u" "_s + other,
+        u"Eva Bauer <"_s + to + u">"_s,
+        u"<"_s + to + u">"_s,
+        u"\"eva bauer\"@bauer-bau.test"_s,
+        u"eva(kasse)@bauer-bau.test"_s,
+        u"eva@bauer-bau..test"_s,
+        u"eva..bauer@bauer-bau.test"_s,
+        u"\u202eeva@bauer-bau.test"_s,
+        to + u"\u0000"_s,
+        QString(65, u'e') + u"@bauer-bau.test"_s,
+    };
+    for (const auto &address : refused) {
+        const QString requestId = requestIdOf();
+        const auto answer = receipt.send(address, requestId);
+        EXPECT_EQ(answer.status, 400) << address.toStdString() << ": " << dump(answer).toStdString();
+        EXPECT_EQ(messageOf(answer), u"Bitte genau eine gültige E-Mail-Adresse angeben."_s);
+        EXPECT_EQ(count(server, u"weighing_emails"_s, u"request_id='%1'"_s.arg(requestId)), 0);
+    }
+    EXPECT_TRUE(server.mailsTo(to).isEmpty());
+    EXPECT_TRUE(server.mailsTo(other).isEmpty());
+
+    // an address with the usual marks of a mailbox name is one address
+    const QString tagged = u"kasse.nord+wiegen-"_s + testsupport::unique() + u"@bauer-bau.test"_s;
+    const auto taken = receipt.send(tagged, requestIdOf());
+    EXPECT_EQ(taken.status, 200) << dump(taken).toStdString();
+    EXPECT_EQ(server.mailsTo(tagged).size(), 1);
+}
+
+TEST_F(WeighingRoutes, AUserSendsAtMostTwentyReceiptMailsAMinute)
+{
+    auto &server = TestServer::shared();
+    const ReceiptMail receipt(server);
+    const QString to = someAddress();
+    for (int i = 0; i < 20; ++i) {
+        const auto sent = receipt.send(to, requestIdOf());
+        ASSERT_EQ(sent.status, 200) << i << ": " << dump(sent).toStdString();
+    }
+    const QString requestId = requestIdOf();
+    const auto refused = receipt.send(to, requestId);
+    EXPECT_EQ(refused.status, 429) << dump(refused).toStdString();
+    EXPECT_EQ(messageOf(refused),
+              u"Höchstens 20 Wiegeschein-E-Mails pro Minute. Bitte gleich erneut versuchen."_s);
+    EXPECT_EQ(count(server, u"weighing_emails"_s, u"request_id='%1'"_s.arg(requestId)), 0);
+    EXPECT_EQ(server.mailsTo(to).size(), 20);
+
+    // the limit is the user's: another user of the yard still sends
+    const QString other = servertest::signInAs(server, u"worker"_s).token;
+    const auto byOther = call(server, "POST", receipt.path(), receipt.body(to, requestIdOf()), other);
+    EXPECT_EQ(byOther.status, 200) << dump(byOther).toStdString();
+}
+
+TEST_F(WeighingRoutes, AHangingMailServerHoldsUpNoBookingSaveAndTheRouteGivesUpInTime)
+{
+    testsupport::PrivateServer server({u"MAIL_TIMEOUT_SECONDS=8"_s});
+    ASSERT_TRUE(server.ok());
+    const ReceiptMail receipt(server);
+    testsupport::HangingServer hanging;
+    server.setSmtpPort(hanging.url().port());
+    const QString to = someAddress();
+    const QString requestId = requestIdOf();
+
+    QNetworkRequest request(QUrl(server.url() + receipt.path()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Authorization", receipt.yard.worker.toUtf8());
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QNetworkReply> mailing(
+        testsupport::fixtureManager()->post(request, servertest::jsonText(receipt.body(to, requestId))));
+    ASSERT_TRUE(testsupport::waitFor([&] { return hanging.held() >= 1; }, 15000))
+        << "the route reaches the mail server";
+
+    // while the route waits for the mail server, another writer saves a booking
+    ContainerBookingFormValues values;
+    values.clientId = receipt.yard.client;
+    values.startDate = QDate(2026, 12, 21);
+    const auto booking = server.createRecord(u"container_bookings"_s, testsupport::filedBookingBody(values));
+    EXPECT_FALSE(idOf(booking).isEmpty());
+    EXPECT_FALSE(mailing->isFinished()) << "the booking was saved while the mail route still waited";
+
+    ASSERT_TRUE(testsupport::waitFor([&] { return mailing->isFinished(); }, 30000));
+    EXPECT_LT(clock.elapsed(), 25000) << "the route waits a bounded time";
+    EXPECT_EQ(mailing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
+    EXPECT_EQ(QJsonDocument::fromJson(mailing->readAll()).object().value(u"message"_s).toString(),
+              u"Der Mailserver ist nicht erreichbar. Der Wiegeschein wurde nicht versendet."_s);
+    EXPECT_EQ(receipt.status(requestId), u"failed"_s);
+
+    // the mail server back: the same request id sends
+    hanging.drop();
+    server.setSmtpPort(0);
+    const auto retried = receipt.send(to, requestId);
+    EXPECT_EQ(retried.status, 200) << dump(retried).toStdString();
+    EXPECT_EQ(server.mailsTo(to).size(), 1);
 }

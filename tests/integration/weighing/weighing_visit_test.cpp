@@ -313,7 +313,8 @@ TEST(WeighingVisit, WeighInWritesOneRecordPerVehicleOnTheYard)
     EXPECT_EQ(body.value(u"number_plate"_s).toString(), plate);
     EXPECT_EQ(body.value(u"plate_key"_s).toString(), WeighingCalculation::plateKey(plate));
     EXPECT_EQ(body.value(u"weight_in"_s).toDouble(), 13.0);
-    EXPECT_EQ(storedStatus(record.id), u"weighed_in"_s) << "the server makes it an open weighing";
+    EXPECT_EQ(body.value(u"status"_s).toString(), u"weighed_in"_s) << "sent as an open weighing";
+    EXPECT_EQ(storedStatus(record.id), u"weighed_in"_s);
     EXPECT_EQ(body.value(u"weighing_session"_s).toString(), cubit->sessionId());
     EXPECT_EQ(body.value(u"notes"_s).toString(), u"erste Fahrt"_s);
     EXPECT_EQ(body.value(u"construction_site_text"_s).toString(), u"Tor 2"_s);
@@ -825,4 +826,111 @@ TEST(WeighingVisit, AStepWhileAnotherRunsIsIgnored)
     settled(cubit);
     EXPECT_EQ(seen, (QStringList{u"Saving"_s, u"StepCompleted"_s}));
     EXPECT_EQ(station.countSent("POST", weighingCreate), 1);
+}
+
+namespace
+{
+// Actions of the given kind sent to the server.
+std::function<bool(const RecordedRequest &)> isAction(const QString &action)
+{
+    return [action](const RecordedRequest &request) {
+        return isPost(request, routes) && request.path.endsWith(actionPathEnd) &&
+               bodyOf(request).value(u"action"_s).toString() == action;
+    };
+}
+} // namespace
+
+// A write whose reply never arrives although the server stored it (a proxy's 502, a connection
+// dropped after the server wrote) goes on as if the reply had come: the weighing read again tells
+// that the write took effect, and nothing is written twice.
+TEST(WeighingVisit, EveryActionWhoseReplyIsLostAfterTheServerWroteGoesOnWithoutASecondPress)
+{
+    for (const auto how : {RecordingProxy::LostReply::BadGateway, RecordingProxy::LostReply::Dropped}) {
+        SCOPED_TRACE(how == RecordingProxy::LostReply::BadGateway ? "502" : "dropped");
+        Yard yard;
+        Station station;
+        const auto lose = [&](const QString &action) { station.proxy.loseReplyWhen(isAction(action), how); };
+        const auto lost = [&] {
+            EXPECT_GE(station.proxy.lostCount(), 1);
+            station.proxy.loseReplyWhen({});
+        };
+
+        // a quantity booked without the scale
+        const QString volume = Yard::price(u"Grünschnitt "_s + yard.tag, u"intake"_s, 20, u"m³"_s);
+        auto booking = station.open();
+        lose(u"quantity"_s);
+        await(booking->createQuantity({.numberPlate = yard.plate(u"9"_s),
+                                       .clientId = yard.clientId,
+                                       .siteId = yard.siteId,
+                                       .siteText = {},
+                                       .materialId = volume,
+                                       .quantity = 3,
+                                       .expectedPrice = 20}));
+        lost();
+        ASSERT_EQ(kind(booking->state()), u"WeighingCompleted"_s)
+            << messageOf(booking->state()).toStdString();
+        EXPECT_FALSE(booking->pendingId());
+        ASSERT_EQ(booking->records().size(), 1);
+        EXPECT_EQ(booking->records().first().status, WeighingStatus::completed);
+
+        // the weigh-out: its stock moves once
+        const auto open = weighedIn(station, yard, yard.plate(), 13);
+        auto cubit = station.open(open);
+        lose(u"complete"_s);
+        await(cubit->completeWeighOut(open.id, weighOut(yard, 10, yard.intakePrice, 10.005)));
+        lost();
+        ASSERT_EQ(kind(cubit->state()), u"WeighingCompleted"_s) << messageOf(cubit->state()).toStdString();
+        EXPECT_EQ(storedStatus(open.id), u"completed"_s);
+        EXPECT_EQ(adminList(u"inventory_transactions"_s, u"weighing_record = '%1'"_s.arg(open.id)).size(), 1);
+        EXPECT_NEAR(stockOf(open.id), 3, 1e-9);
+
+        // further material on the same order: the next weighing is the one the server made
+        lose(u"continue"_s);
+        await(cubit->continueVisit());
+        lost();
+        ASSERT_EQ(kind(cubit->state()), u"StepCompleted"_s) << messageOf(cubit->state()).toStdString();
+        const auto next = std::get<WeighingFormStepCompleted>(cubit->state()).record;
+        EXPECT_NE(next.id, open.id);
+        EXPECT_EQ(next.status, WeighingStatus::weighedIn);
+        EXPECT_EQ(next.weighingSession, storedModelOf(open.id).weighingSession);
+
+        // a correction of the open weighing
+        lose(u"amend"_s);
+        await(cubit->amend(WeighingCorrection{weighIn(yard, yard.plate(), 12.5), u"Tippfehler"_s}));
+        lost();
+        ASSERT_EQ(kind(cubit->state()), u"StepCompleted"_s) << messageOf(cubit->state()).toStdString();
+        EXPECT_EQ(storedModelOf(next.id).weightIn, 12.5);
+        EXPECT_TRUE(storedModelOf(next.id).notes.value_or(QString()).endsWith(u"Korrektur: Tippfehler"_s));
+
+        // its cancellation
+        lose(u"cancel"_s);
+        await(cubit->cancel(u"Fehlwiegung"_s));
+        lost();
+        ASSERT_EQ(kind(cubit->state()), u"StepCompleted"_s) << messageOf(cubit->state()).toStdString();
+        EXPECT_EQ(storedStatus(next.id), u"cancelled"_s);
+    }
+}
+
+// A write that never reached the server fails with its own error in the condensed German form,
+// never the client's dump; pressed again it goes through.
+TEST(WeighingVisit, AWriteThatNeverArrivedShowsItsCondensedErrorAndCanBePressedAgain)
+{
+    Yard yard;
+    Station station;
+    const auto open = weighedIn(station, yard, yard.plate(), 13);
+    auto cubit = station.open(open);
+    station.proxy.answerInstead([](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+        if (isWeighOut(request))
+            return RecordingProxy::Answer{502, {}};
+        return std::nullopt;
+    });
+    await(cubit->completeWeighOut(open.id, weighOut(yard, 10, yard.intakePrice, 10.005)));
+    EXPECT_EQ(messageOf(cubit->state()),
+              u"Speichern/Laden fehlgeschlagen. Bitte erneut versuchen. (Fehler 502)"_s);
+    EXPECT_EQ(storedStatus(open.id), u"weighed_in"_s);
+
+    station.proxy.answerInstead({});
+    await(cubit->completeWeighOut(open.id, weighOut(yard, 10, yard.intakePrice, 10.005)));
+    EXPECT_EQ(kind(cubit->state()), u"WeighingCompleted"_s) << messageOf(cubit->state()).toStdString();
+    EXPECT_EQ(adminList(u"inventory_transactions"_s, u"weighing_record = '%1'"_s.arg(open.id)).size(), 1);
 }

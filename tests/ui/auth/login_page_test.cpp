@@ -181,3 +181,22 @@ TEST(LoginPage, AnAddressPastTheServersLimitShowsItsMessage)
     EXPECT_FALSE(f.page->showsCodeStep());
     EXPECT_EQ(f.page->emailField()->text(), limited.email);
 }
+
+TEST(LoginPage, ACodeTheMailServerRefusedShowsThatItWasNotDelivered)
+{
+    LoginFixture f;
+    auto &server = TestServer::shared();
+    const auto user = server.createUser(QStringLiteral("driver"));
+    server.refuseMailTo(user.email);
+    f.page->emailField()->setText(user.email);
+    f.click(QStringLiteral("Code anfordern"));
+    ASSERT_TRUE(f.wait(10000, [&] {
+        return Notices::currentText(f.page) ==
+               QStringLiteral("Der Anmeldecode konnte nicht zugestellt werden.");
+    })) << Notices::currentText(f.page).toStdString();
+    server.refuseMailTo(user.email, false);
+    ASSERT_TRUE(f.wait(int(LoginFixture::pause.count()) + 1000,
+                       [&] { return std::holds_alternative<AuthUnauthenticated>(f.cubit->state()); }));
+    EXPECT_FALSE(f.page->showsCodeStep()) << "no code step for a code that never arrived";
+    EXPECT_EQ(f.page->emailField()->text(), user.email);
+}

@@ -3,11 +3,15 @@
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/error_panel.h"
 #include "core/widgets/info_row.h"
+#include "support/screenshots.h"
 #include "ui/clients/clients_route_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -238,4 +242,35 @@ TEST(ClientDetailPageTest, LongValuesWrapWithoutClippingOrOverlapAtEveryWidth)
             EXPECT_FALSE(boxes.at(i).intersects(boxes.at(i - 1))) << i;
         EXPECT_FALSE(inPage(badge).intersects(inPage(page->mapView())));
     }
+}
+
+// Sites that cannot be read show the error face of every page in the sites section: the condensed
+// text and "Erneut versuchen", never the client's dump; the rest of the page stays.
+TEST(ClientDetailPageTest, SitesThatCannotBeReadShowTheSharedErrorFaceAndTryAgain)
+{
+    DetailRoute f;
+    f.proxy.answerInstead([](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+        if (request.method == "GET" && request.path.startsWith("/api/collections/construction_sites/records"))
+            return RecordingProxy::Answer{503, R"({"code":503,"message":"Wartung","data":{}})"};
+        return std::nullopt;
+    });
+    f.open(person(u"detailfail00001"_s));
+    ClientDetailPage *page = f.detailPage();
+    ASSERT_TRUE(waitFor([&] { return page->sitesError() != nullptr; }, 15000));
+    EXPECT_EQ(page->sitesText(), u"Fehler 503: Wartung"_s);
+    EXPECT_FALSE(page->sitesText().contains(u"ClientException"_s));
+    EXPECT_TRUE(page->hasRow(u"Name"_s)) << "the rest of the page stays";
+    settle();
+    for (QWidget *up = page->sitesError(); up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->verticalScrollBar()->setValue(
+                scroll->verticalScrollBar()->maximum()); // the sites come last
+            break;
+        }
+    testsupport::shoot(f.window, u"client_detail_sites_failed"_s);
+
+    f.proxy.answerInstead({});
+    page->sitesError()->retryButton()->click();
+    EXPECT_TRUE(waitFor([&] { return page->sitesText() == u"Keine Baustellen vorhanden"_s; }, 15000));
+    EXPECT_EQ(page->sitesError(), nullptr);
 }

@@ -177,6 +177,12 @@ TEST(ClientFormPageTest, RefusedFieldsStayOnTheFormAndNothingIsSent)
         {"e-mail in capitals passes", u"email"_s, u"Max.Muster@Example.COM"_s, {}},
         {"open balance that is no number", u"openBalance"_s, u"abc"_s, u"Ungültige Zahl"_s},
         {"open balance with a decimal comma passes", u"openBalance"_s, u"-12,5"_s, {}},
+        // a longer term would go out as none and clear the stored one
+        {"payment term of the largest storable days passes", u"paymentTermDays"_s, u"2147483647"_s, {}},
+        {"payment term one day longer", u"paymentTermDays"_s, u"2147483648"_s,
+         u"Höchstens 2.147.483.647 Tage"_s},
+        {"remuneration term far too long", u"remunerationTermDays"_s, u"99999999999"_s,
+         u"Höchstens 2.147.483.647 Tage"_s},
     };
     FormRoute f;
     f.openNew();

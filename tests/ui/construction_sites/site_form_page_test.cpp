@@ -5,6 +5,7 @@
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
 #include "features/construction_sites/presentation/pages/construction_site_form_page.h"
+#include "support/recording_proxy.h"
 #include "ui/construction_sites/sites_route_fixture.h"
 
 #include <QComboBox>
@@ -258,4 +259,44 @@ TEST(ConstructionSiteFormPage, TheClientAndUserChoicesWaitClosedForTheirLists)
     f.waitForClient(clientId);
     for (FormField *field : choices)
         EXPECT_TRUE(field->isEnabled()) << field->key().toStdString();
+}
+
+namespace
+{
+struct SitesProxy {
+    RecordingProxy proxy{QUrl(TestServer::shared().url())};
+};
+// The site routes with the client's requests through a proxy, which may answer for the server.
+struct ProxiedSitesRoute
+    : SitesProxy,
+      RouteFixture<ConstructionSiteListPage, ConstructionSiteRepository, ClientRepository> {
+    ProxiedSitesRoute()
+        : RouteFixture({.initialLocation = u"/construction-sites"_s,
+                        .shellRoutes = {constructionSitesRoute(), clientsRoute()},
+                        .clientUrl = proxy.url(),
+                        .awaitList = false})
+    {
+    }
+};
+} // namespace
+
+// A database with no clients and no users: the two lists arrive empty, and the choices open all
+// the same (nothing waits closed for lists that came).
+TEST(ConstructionSiteFormPage, EmptyListsStillOpenTheClientAndUserChoices)
+{
+    ProxiedSitesRoute f;
+    f.proxy.answerInstead([](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+        if (request.method == "GET" && (request.path.startsWith("/api/collections/clients/records") ||
+                                        request.path.startsWith("/api/collections/users/records")))
+            return RecordingProxy::Answer{
+                200, R"({"page":1,"perPage":500,"totalItems":0,"totalPages":0,"items":[]})"};
+        return std::nullopt;
+    });
+    f.router->push(u"/construction-sites/new"_s);
+    auto *form = f.top<ConstructionSiteFormPage>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(f.waitIdle());
+    for (const QString &key : {u"clientId"_s, u"responsibleUserId"_s})
+        EXPECT_TRUE(form->form()->field(key)->isEnabled()) << key.toStdString();
+    EXPECT_TRUE(form->clients().isEmpty());
 }

@@ -80,25 +80,29 @@ bool stepAhead(const FleetListTab *tab, const TimelineWindow &from)
 
 } // namespace
 
-TEST(FleetPage, ListsLoadWhenTheirTabFirstShowsAndEachTabKeepsItsViewMode)
+TEST(FleetPage, AllListsLoadAsThePageOpensAndEachTabKeepsItsViewMode)
 {
     FleetRoute f;
     FleetPage *page = f.page();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->addButton()->text(), u"Neue Vermietung"_s);
-    EXPECT_EQ(page->vehicleTab(), nullptr); // nothing read for a tab not yet shown
+    EXPECT_EQ(page->vehicleTab(), nullptr); // a tab's views come at its first showing
     EXPECT_EQ(page->equipmentTab(), nullptr);
     ASSERT_TRUE(
         waitFor([page] { return page->panel()->face() == StatePanel::Face::Content; }, 20000)); // rentals
 
+    // the other two lists were read meanwhile: their tabs show them at once, without a spinner
+    ASSERT_TRUE(f.waitIdle());
     page->tabs()->setCurrentIndex(FleetPage::VehiclesTab);
     EXPECT_EQ(page->addButton()->text(), u"Neues Fahrzeug"_s);
     FleetVehicleTab *vehicles = page->vehicleTab();
-    ASSERT_TRUE(waitContent(vehicles));
+    ASSERT_NE(vehicles, nullptr);
+    EXPECT_EQ(vehicles->panel()->face(), StatePanel::Face::Content);
     vehicles->modeSwitch()->setSelected(int(FleetViewMode::map));
     page->tabs()->setCurrentIndex(FleetPage::EquipmentTab);
     EXPECT_EQ(page->addButton()->text(), u"Neues Gerät"_s);
-    ASSERT_TRUE(waitContent(page->equipmentTab()));
+    ASSERT_NE(page->equipmentTab(), nullptr);
+    EXPECT_EQ(page->equipmentTab()->panel()->face(), StatePanel::Face::Content);
     EXPECT_EQ(page->equipmentTab()->mode(), FleetViewMode::list);
     page->tabs()->setCurrentIndex(FleetPage::VehiclesTab);
     EXPECT_EQ(vehicles->mode(), FleetViewMode::map);

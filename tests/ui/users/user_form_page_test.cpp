@@ -15,6 +15,7 @@
 #include "features/users/presentation/pages/user_form_page.h"
 #include "features/users/presentation/pages/user_list_page.h"
 #include "features/users/presentation/widgets/user_list_content.h"
+#include "support/screenshots.h"
 #include "support/signed_in_client.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -200,4 +202,34 @@ TEST(UserFormPageTest, AFailedSaveShowsTheErrorAndKeepsTheValues)
     EXPECT_EQ(f.line(u"name"_s)->text(), u"Doppelt"_s);
     EXPECT_EQ(f.line(u"email"_s)->text(), taken.email);
     EXPECT_TRUE(f.form()->saveButton()->isEnabled());
+}
+
+// The signed-in administrator's own form offers no change of role and says why; the name can
+// still be changed, and the role goes out as it was.
+TEST(UserFormPageTest, TheOwnFormKeepsTheRoleAndSaysWhy)
+{
+    auto &server = TestServer::shared();
+    const TestUser other = server.createUser(u"driver"_s, unique(u"Fremd"_s));
+    FormFixture f;
+    f.openCard(f.user.user.name);
+    auto *role = static_cast<DropdownFormField *>(f.form()->form()->field(u"role"_s));
+    EXPECT_FALSE(role->isEnabled());
+    ASSERT_NE(f.form()->ownRoleNote(), nullptr);
+    EXPECT_TRUE(f.form()->ownRoleNote()->isVisible());
+    EXPECT_EQ(f.form()->ownRoleNote()->text(), u"Die eigene Rolle kann nicht geändert werden."_s);
+    testsupport::shoot(f.window, u"users_own_form"_s);
+
+    const QString renamed = f.user.user.name + u" neu"_s;
+    f.type(u"name"_s, renamed);
+    f.form()->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return f.router->pages().size() == 1; }));
+    const auto stored = UserModel::fromRecord(pb::RecordModel(server.getRecord(u"users"_s, f.user.user.id)));
+    EXPECT_EQ(stored.name, renamed);
+    EXPECT_EQ(stored.role, UserRole::admin);
+
+    // another user's form offers the role as before
+    ASSERT_TRUE(f.waitIdle());
+    f.openCard(other.name);
+    EXPECT_TRUE(static_cast<DropdownFormField *>(f.form()->form()->field(u"role"_s))->isEnabled());
+    EXPECT_EQ(f.form()->ownRoleNote(), nullptr);
 }

@@ -5,12 +5,14 @@
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/notices.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/users/data/repositories/user_repository.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
 #include "features/users/presentation/pages/user_list_page.h"
 #include "features/users/presentation/widgets/user_list_content.h"
+#include "support/screenshots.h"
 #include "support/signed_in_client.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -157,4 +159,33 @@ TEST(UserListPageTest, TappingACardOpensItsFormWithTheUser)
     ASSERT_NE(payload, nullptr);
     EXPECT_EQ(payload->id, user.id);
     EXPECT_EQ(payload->role, UserRole::dispatcher);
+}
+
+// The signed-in administrator's own card says why it offers no delete; a long press asks nothing
+// and deletes nothing, while another user's card still asks.
+TEST(UserListPageTest, TheOwnCardOffersNoDeleteAndSaysWhy)
+{
+    const TestUser other = TestServer::shared().createUser(u"worker"_s, u"Andere"_s + unique());
+    UsersFixture f;
+    const QString own = f.user.user.name;
+    f.search(own);
+    ASSERT_EQ(f.titles(), QStringList{own});
+    const auto &card = f.list()->cardModel()->rows().first().card;
+    EXPECT_EQ(card.subtitles, (QStringList{f.user.user.email, ownAccountNote()}));
+    testsupport::shoot(f.window, u"users_own_card"_s);
+
+    f.longPress(0);
+    EXPECT_TRUE(waitFor([&] {
+        return Notices::currentText(&f.window) == u"Das eigene Benutzerkonto kann nicht gelöscht werden."_s;
+    }));
+    EXPECT_EQ(f.dialog(), nullptr);
+    ASSERT_TRUE(f.waitIdle());
+    EXPECT_EQ(idOf(TestServer::shared().getRecord(u"users"_s, f.user.user.id)), f.user.user.id);
+
+    f.search(other.name);
+    ASSERT_EQ(f.titles(), QStringList{other.name});
+    EXPECT_EQ(f.list()->cardModel()->rows().first().card.subtitles, QStringList{other.email});
+    f.longPress(0);
+    ASSERT_TRUE(waitFor([&] { return f.dialog() != nullptr; }));
+    f.dialog()->cancelButton()->click();
 }

@@ -19,6 +19,7 @@
 #include "integration/server/server_api.h"
 #include "support/drawn_text.h"
 #include "support/fake_scale.h"
+#include "support/recording_proxy.h"
 #include "support/screenshots.h"
 #include "weighing_route_fixture.h"
 #include "weighing_yard.h"
@@ -27,10 +28,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -77,10 +80,11 @@ struct Station {
 struct FlowRoute : RouteFixture<WeighingPage, WeighingRepository, InventoryRepository, PricingRepository,
                                 ClientRepository, ConstructionSiteRepository, OfferRepository,
                                 NumberPlateRepository, AppSettingsRepository> {
-    explicit FlowRoute(TestServer &on)
+    explicit FlowRoute(TestServer &on, QUrl clientUrl = {})
         : RouteFixture({.initialLocation = u"/weighing"_s,
                         .shellRoutes = {weighingRoute()},
                         .windowSize = {1280, 800},
+                        .clientUrl = std::move(clientUrl),
                         .awaitList = false},
                        on)
     {
@@ -330,6 +334,55 @@ TEST(WeighingFlowPage, OneWholeVisitFromTheScaleToTheReceiptAndItsEmail)
 
 // The checkout is made while the weigh-out shows, before the operator names the client there: it
 // shows the client's payment and the weighing as the server stored it, and the weigh-out step goes.
+TEST(WeighingFlowPage, WithTheMailServerDownTheReceiptStepShowsTheRefusalAndNoSuccess)
+{
+    Station station;
+    ASSERT_TRUE(station.server.ok());
+    FlowRoute route(station.server);
+    WeighingFlowPage *page = route.openVisit();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(weighInWithoutClient(page, u"B-CX 9"_s));
+    type(textOf(page, u"weight"_s), u"6,5"_s);
+    pick(page, u"customer"_s, u"kieswerk"_s);
+    pick(page, u"material"_s, u"bauschutt"_s);
+    buttonOf(page, u"Wiegung speichern & Auftrag prüfen"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 2 && !page->isBusy(); }, 15000));
+    buttonOf(page, u"Passend gegeben"_s)->click();
+    buttonOf(page, u"Zahlung simulieren & Wiegeschein erstellen"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 3 && !page->isBusy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return page->receiptPreview() != nullptr; }, 15000));
+
+    // nothing listens where the mail settings now point
+    const int closed = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return int(probe.serverPort());
+    }();
+    station.server.setSmtpPort(closed);
+    QStringList notices;
+    buttonOf(page, u"Wiegeschein per E-Mail senden"_s)->click();
+    answer(openDialog(), u"kasse@kieswerk.example"_s, u"E-Mail jetzt senden"_s);
+    const QString refusal = u"Versand nicht bestätigt. Vor erneutem Versand prüfen: "
+                            u"Der Mailserver ist nicht erreichbar. Der Wiegeschein wurde nicht versendet."_s;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (!route.notice().isEmpty() && !notices.contains(route.notice()))
+                notices.append(route.notice());
+            return route.notice() == refusal;
+        },
+        20000))
+        << notices.join(u" | "_s).toStdString();
+    EXPECT_FALSE(notices.contains(u"Wiegeschein an den Mailserver übergeben."_s));
+    ASSERT_TRUE(waitFor([&] {
+        auto *button = buttonOf(page, u"Wiegeschein per E-Mail senden"_s);
+        return button && button->isEnabled();
+    })) << "the button is ready for another try";
+    route.shoot(u"email_mail_server_down"_s);
+    EXPECT_EQ(emails(station.server).size(), 1);
+    EXPECT_EQ(emails(station.server).at(0).toObject().value(u"status"_s).toString(), u"failed"_s);
+    EXPECT_TRUE(station.server.mailsTo(u"kasse@kieswerk.example"_s).isEmpty());
+}
+
 TEST(WeighingFlowPage, TheCheckoutAfterAWeighOutShowsWhatTheWeighOutNamed)
 {
     Station station;
@@ -433,4 +486,47 @@ TEST(WeighingFlowPage, TheQuantityEntryOffersOnlyVolumeAndPiecePrices)
     ASSERT_TRUE(waitFor([&] { return page->step() == 2 && !page->isBusy(); }, 15000));
     EXPECT_TRUE(labelShown(page, u"1.5 m³ × 20,00\u00a0€ netto"_s));
     EXPECT_FALSE(buttonOf(page, u"Weiteres Material · gleicher Auftrag"_s)) << "not for a quantity record";
+}
+
+// The weigh-in goes out as an open weighing; a weigh-out whose reply is lost after the server
+// stored it (a 502, a dropped connection) goes on to the checkout without a second press and
+// without an error, and the stock moves once.
+TEST(WeighingFlowPage, AWeighOutWhoseReplyIsLostGoesOnToTheCheckout)
+{
+    for (const auto how : {RecordingProxy::LostReply::BadGateway, RecordingProxy::LostReply::Dropped}) {
+        SCOPED_TRACE(how == RecordingProxy::LostReply::BadGateway ? "502" : "dropped");
+        Station station;
+        ASSERT_TRUE(station.server.ok());
+        RecordingProxy proxy(QUrl(station.server.url()));
+        FlowRoute route(station.server, proxy.url());
+        WeighingFlowPage *page = route.openVisit();
+        ASSERT_TRUE(page);
+        type(textOf(page, u"number_plate"_s), u"hh ws 100"_s);
+        type(textOf(page, u"weight"_s), u"24,38"_s);
+        buttonOf(page, u"Einfahrt speichern"_s)->click();
+        ASSERT_TRUE(waitFor([&] { return page->step() == 1 && !page->isBusy(); }, 15000));
+        QJsonObject created;
+        for (const auto &request : proxy.requests())
+            if (request.method == "POST" &&
+                request.path.startsWith("/api/collections/weighing_records/records"))
+                created = QJsonDocument::fromJson(request.body).object();
+        EXPECT_EQ(created.value(u"status"_s).toString(), u"weighed_in"_s);
+
+        type(textOf(page, u"weight"_s), u"12,12"_s);
+        pick(page, u"material"_s, u"bauschutt"_s);
+        proxy.loseReplyWhen(
+            [](const RecordedRequest &request) {
+                return request.method == "POST" && request.path.endsWith("/action") &&
+                       QJsonDocument::fromJson(request.body).object().value(u"action"_s) == u"complete"_s;
+            },
+            how);
+        buttonOf(page, u"Wiegung speichern & Auftrag prüfen"_s)->click();
+        ASSERT_TRUE(waitFor([&] { return page->step() == 2 && !page->isBusy(); }, 15000));
+        EXPECT_GE(proxy.lostCount(), 1);
+        EXPECT_FALSE(labelShown(page, u"fehlgeschlagen"_s));
+        EXPECT_TRUE(labelShown(page, u"Gesamt: 182,37\u00a0€"_s));
+        const auto moves = station.server.admin("GET", u"/api/collections/inventory_transactions/records"_s);
+        EXPECT_EQ(moves.object().value(u"totalItems"_s).toInt(), 1);
+        route.shoot(u"weigh_out_reply_lost"_s);
+    }
 }

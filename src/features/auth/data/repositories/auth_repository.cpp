@@ -33,6 +33,9 @@ QCoro::Task<QString> AuthRepository::requestOtp(QString email)
         auto otpId = co_await m_session.requestOtp(email);
         co_return otpId;
     } catch (const pb::ClientException &error) {
+        // the server's answers when the mail server did not take the code or could not be reached
+        if (error.statusCode() == 502 || error.statusCode() == 503)
+            throw AuthException(QStringLiteral("Der Anmeldecode konnte nicht zugestellt werden."));
         throw AuthException(messageForStatus(error.statusCode()));
     }
 }

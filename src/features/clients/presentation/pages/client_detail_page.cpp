@@ -16,6 +16,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/detail_page_frame.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/error_panel.h"
 #include "core/widgets/heading.h"
 #include "core/widgets/info_row.h"
 #include "core/widgets/narrow_body.h"
@@ -279,18 +280,16 @@ void ClientDetailPage::renderSites()
         delete item;
     }
     m_sitesView = nullptr;
+    m_sitesError = nullptr;
     const auto &state = m_detail->state();
     if (std::holds_alternative<ClientDetailLoading>(state)) {
         m_sitesLayout->addWidget(new ProgressSpinner(32), 0, Qt::AlignHCenter);
     } else if (const auto *error = std::get_if<ClientDetailError>(&state)) {
-        auto *text = new QLabel(error->message);
-        text->setWordWrap(true);
-        text->setProperty("sitesText", true);
-        m_sitesLayout->addWidget(text);
-        auto *retry = new QPushButton(u"Erneut versuchen"_s);
-        retry->setAccessibleName(retry->text());
-        connect(retry, &QPushButton::clicked, this, &ClientDetailPage::reloadSites);
-        m_sitesLayout->addWidget(retry, 0, Qt::AlignLeft);
+        // the error face of every page: the condensed text, never the client's dump
+        auto *panel = new ErrorPanel(error->message, [this] { reloadSites(); });
+        panel->findChild<QLabel *>(u"panelText"_s)->setProperty("sitesText", true);
+        m_sitesError = panel;
+        m_sitesLayout->addWidget(panel);
     } else if (const auto *loaded = std::get_if<ClientDetailLoaded>(&state)) {
         if (loaded->sites.isEmpty()) {
             auto *text = muted(u"Keine Baustellen vorhanden"_s);

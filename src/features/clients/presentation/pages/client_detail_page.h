@@ -12,6 +12,7 @@
 
 class AppBar;
 class CardListView;
+class ErrorPanel;
 class ClientDetailCubit;
 class ClientListCubit;
 class MapView;
@@ -38,6 +39,8 @@ public:
     MapView *mapView() const { return m_map; }
     // The site cards while the sites are shown, else null.
     CardListView *sitesView() const { return m_sitesView; }
+    // The sites section's error face while the sites could not be read, else null.
+    ErrorPanel *sitesError() const { return m_sitesError; }
 
     // What a reader sees: the section headings in order, the value of the row with that label
     // (empty when there is no such row), and the muted texts that stand for a section without rows.
@@ -70,5 +73,6 @@ private:
     QWidget *m_sitesBox;
     QVBoxLayout *m_sitesLayout;
     CardListView *m_sitesView = nullptr;
+    ErrorPanel *m_sitesError = nullptr;
     bool m_deleting = false;
 };

@@ -95,6 +95,21 @@ std::optional<QString> choiceOrNull(const QVariantMap &values, const QString &ke
     return value.toString();
 }
 
+// A term of days the record can hold: the server stores a whole number up to 2,147,483,647; a
+// longer one would go out as none and clear the stored term.
+FieldValidator termValidator()
+{
+    return [](const QVariant &value) -> std::optional<QString> {
+        const QString typed = value.toString().trimmed();
+        bool ok = typed.isEmpty();
+        if (!ok)
+            typed.toInt(&ok, 10);
+        if (!ok)
+            return u"Höchstens 2.147.483.647 Tage"_s;
+        return std::nullopt;
+    };
+}
+
 std::optional<int> integerOrNull(const QVariantMap &values, const QString &key)
 {
     bool ok = false;
@@ -258,6 +273,7 @@ void ClientFormPage::build()
     TextFieldOptions paymentTerm = termOptions;
     paymentTerm.label = u"Zahlungsziel"_s;
     auto *paymentTermDays = textField(u"paymentTermDays"_s, paymentTerm);
+    paymentTermDays->setValidators({termValidator()});
     place(paymentTermDays);
 
     place(heading(u"Vergütungskonditionen"_s));
@@ -266,6 +282,7 @@ void ClientFormPage::build()
     TextFieldOptions remunerationTerm = termOptions;
     remunerationTerm.label = u"Vergütungsziel"_s;
     auto *remunerationTermDays = textField(u"remunerationTermDays"_s, remunerationTerm);
+    remunerationTermDays->setValidators({termValidator()});
     place(remunerationTermDays);
 
     place(heading(u"Steuerinformationen"_s));

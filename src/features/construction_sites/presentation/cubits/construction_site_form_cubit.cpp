@@ -21,7 +21,7 @@ QCoro::Task<ConstructionSiteFormInitial> ConstructionSiteFormCubit::readLists() 
     const auto clientRecords = co_await m_repository->client().collection(u"clients"_s).getFullList(byName);
     auto clients = pb::modelsOf<ClientModel>(clientRecords);
     auto users = co_await m_repository->client().collection(u"users"_s).getFullList(byName);
-    ConstructionSiteFormInitial lists{std::move(clients), std::move(users)};
+    ConstructionSiteFormInitial lists{std::move(clients), std::move(users), true};
     co_return lists;
 }
 

@@ -19,6 +19,8 @@ class ConstructionSiteRepository;
 struct ConstructionSiteFormInitial {
     QList<ClientModel> clients;
     QList<pb::RecordModel> users;
+    // Set by the load: two empty lists loaded are news to the page, not the state it started in.
+    bool loaded = false;
     bool operator==(const ConstructionSiteFormInitial &) const = default;
 };
 struct ConstructionSiteFormLoading {

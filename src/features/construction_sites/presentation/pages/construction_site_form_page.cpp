@@ -175,7 +175,7 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     setListsReady(false);
     // Lists that arrived before the page existed (a cubit made elsewhere) are taken at once.
     if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&m_cubit->state());
-        lists && !(lists->clients.isEmpty() && lists->users.isEmpty()))
+        lists && lists->loaded)
         applyLists(*lists);
     updateCopyAction();
 }
@@ -302,7 +302,7 @@ void ConstructionSiteFormPage::render()
             this, m_router, m_form, m_save, state, u"Baustelle gespeichert"_s);
     m_location->setEnabled(!m_busy);
     updateCopyAction();
-    if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&state))
+    if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&state); lists && lists->loaded)
         applyLists(*lists);
     else if (!m_listsReady && std::holds_alternative<ConstructionSiteFormError>(state))
         setListsReady(true); // the lists failed: nothing more comes, the form stays usable

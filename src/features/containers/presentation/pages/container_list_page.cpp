@@ -149,6 +149,10 @@ ContainerListPage::ContainerListPage(std::shared_ptr<ContainerBookingListCubit> 
     connect(m_bookings.get(), &CubitBase::changed, this, &ContainerListPage::renderBookings);
     renderBookings();
     m_containersPanel->showEmpty(QString(), QString());
+    // the stock loads now as well, after the bookings shown, so that its tab has it when chosen
+    m_containerCubit = m_containerSource();
+    connect(m_containerCubit.get(), &CubitBase::changed, this, &ContainerListPage::renderContainers);
+    renderContainers();
 }
 
 StatePanel *ContainerListPage::panel() const
@@ -170,10 +174,6 @@ void ContainerListPage::showTab(int index)
     m_query.clear();
     m_tabs->setCurrentIndex(index);
     m_fab->setLabel(index == 0 ? u"Neue Buchung"_s : u"Neuer Container"_s);
-    if (index == 1 && !m_containerCubit) {
-        m_containerCubit = m_containerSource(); // made, and its first load started, on first use
-        connect(m_containerCubit.get(), &CubitBase::changed, this, &ContainerListPage::renderContainers);
-    }
     if (index == 1)
         renderContainers();
 }
@@ -218,6 +218,9 @@ void ContainerListPage::renderBookings()
 void ContainerListPage::renderContainers()
 {
     if (!m_containerCubit)
+        return;
+    // drawn when the tab shows: the bookings' first paint does not wait for the stock's cards
+    if (currentTab() != 1)
         return;
     const auto &state = m_containerCubit->state();
     if (std::holds_alternative<ContainerListLoading>(state)) {

@@ -26,8 +26,9 @@ class ViewModeToggle;
 QList<ContainerModel> searchContainers(const QList<ContainerModel> &containers, const QString &query);
 
 // The page at /containers: the bookings and the stock in two tabs ("Buchungen", "Container"), each
-// as a list or on the map; the stock can be searched. The stock's holder is made when its tab is
-// first shown. The add button makes a booking or a container, after the tab.
+// as a list or on the map; the stock can be searched. Both lists load as the page opens, the
+// bookings (the tab shown) first; the stock is drawn when its tab shows. The add button makes a
+// booking or a container, after the tab.
 // A composing page: the bookings tab is the container bookings feature's page.
 class ContainerListPage : public QWidget
 {
@@ -51,7 +52,6 @@ public:
     ViewModeToggle *bookingsToggle() const { return m_bookingsToggle; }
     ViewModeToggle *containersToggle() const { return m_containersToggle; }
     ExtendedFab *addButton() const { return m_fab; }
-    // Null until the "Container" tab was first shown.
     ContainerListCubit *containerCubit() const { return m_containerCubit.get(); }
     // 0: "Buchungen", 1: "Container".
     void showTab(int index);

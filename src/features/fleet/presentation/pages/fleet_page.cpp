@@ -55,13 +55,25 @@ FleetPage::FleetPage(FleetSources sources, Router &router, MapSettings mapSettin
         [this] { refresh(); }, [this] { addNew(); });
     m_tabs = frame->tabs();
 
-    // the rentals are the first tab: they load with the page
-    m_rentalCubit = m_sources.rentals();
+    // All three lists load from the page's opening, the shown tab's first, so that a tab chosen
+    // later has its list already; the other tabs' views are built when they first show.
+    const int shown = m_tabs->currentIndex();
+    const auto start = [this](int tab) {
+        if (tab == VehiclesTab && !m_vehicleCubit)
+            m_vehicleCubit = m_sources.vehicles();
+        else if (tab == EquipmentTab && !m_equipmentCubit)
+            m_equipmentCubit = m_sources.equipment();
+        else if (tab == RentalsTab && !m_rentalCubit)
+            m_rentalCubit = m_sources.rentals();
+    };
+    start(shown);
+    for (int tab : {RentalsTab, VehiclesTab, EquipmentTab})
+        start(tab);
     m_rentalPanel = new StatePanel(new RentalListContent(m_rentalCubit, m_router));
     m_rentalPanel->setOnRetry([this] { reloadRentals(); });
     connect(m_rentalCubit.get(), &CubitBase::changed, this, &FleetPage::renderRentals);
     renderRentals();
-    // the vehicle and equipment tabs come at their first showing
+    // the vehicle and equipment tabs' views come at their first showing
     m_bodies = frame->setViews({m_rentalPanel, new QWidget, new QWidget});
     frame->setPlainBody();
     m_fab = frame->addButton();
@@ -76,7 +88,7 @@ void FleetPage::showTab(int index)
         auto makeTimeline = [factory = m_sources.vehicleTimeline]() -> QWidget * {
             return factory ? makeVehicleTimelineView(factory()) : nullptr;
         };
-        m_vehicles = new FleetVehicleTab(m_sources.vehicles(), makeTimeline, m_router, m_settings);
+        m_vehicles = new FleetVehicleTab(m_vehicleCubit, makeTimeline, m_router, m_settings);
         QWidget *stand = m_bodies->widget(VehiclesTab);
         m_bodies->insertWidget(VehiclesTab, m_vehicles);
         m_bodies->removeWidget(stand);
@@ -85,7 +97,7 @@ void FleetPage::showTab(int index)
         auto makeTimeline = [factory = m_sources.equipmentTimeline]() -> QWidget * {
             return factory ? makeEquipmentTimelineView(factory()) : nullptr;
         };
-        m_equipment = new FleetEquipmentTab(m_sources.equipment(), makeTimeline, m_router, m_settings);
+        m_equipment = new FleetEquipmentTab(m_equipmentCubit, makeTimeline, m_router, m_settings);
         QWidget *stand = m_bodies->widget(EquipmentTab);
         m_bodies->insertWidget(EquipmentTab, m_equipment);
         m_bodies->removeWidget(stand);

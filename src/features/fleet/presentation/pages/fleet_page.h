@@ -19,8 +19,8 @@ class FleetEquipmentTab;
 class FleetVehicleTab;
 
 // Where the fleet page gets its state holders. The list holders are made (and start loading) at
-// their first call, so a tab's list loads the first time the tab is shown; a timeline factory
-// gives a new holder each time a timeline is shown.
+// their first call, which the page makes for all three as it opens, the shown tab's first; a
+// timeline factory gives a new holder each time a timeline is shown.
 struct FleetSources {
     std::function<std::shared_ptr<EquipmentRentalListCubit>()> rentals;
     std::function<std::shared_ptr<VehicleListCubit>()> vehicles;
@@ -45,7 +45,7 @@ public:
     // The rental tab's faces.
     StatePanel *panel() const { return m_rentalPanel; }
     ExtendedFab *addButton() const { return m_fab; }
-    // Null until the tab was first shown.
+    // Null until the tab was first shown (its list loads from the start all the same).
     FleetVehicleTab *vehicleTab() const { return m_vehicles; }
     FleetEquipmentTab *equipmentTab() const { return m_equipment; }
 
@@ -62,6 +62,8 @@ private:
     QTabBar *m_tabs;
     QStackedWidget *m_bodies;
     std::shared_ptr<EquipmentRentalListCubit> m_rentalCubit;
+    std::shared_ptr<VehicleListCubit> m_vehicleCubit;
+    std::shared_ptr<EquipmentListCubit> m_equipmentCubit;
     StatePanel *m_rentalPanel;
     FleetVehicleTab *m_vehicles = nullptr;
     FleetEquipmentTab *m_equipment = nullptr;

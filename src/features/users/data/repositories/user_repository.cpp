@@ -35,6 +35,12 @@ QCoro::Task<UserModel> UserRepository::create(QJsonObject data) const
     return createModel<UserModel>(usersCollection, std::move(data));
 }
 
+QString UserRepository::signedInUserId() const
+{
+    const auto user = pb().authStore().record();
+    return user ? user->id() : QString();
+}
+
 QCoro::Task<UserModel> UserRepository::update(QString id, QJsonObject data) const
 {
     return updateModel<UserModel>(usersCollection, std::move(id), std::move(data));

@@ -22,6 +22,9 @@ public:
     // Sends only the keys of data.
     QCoro::Task<UserModel> update(QString id, QJsonObject data) const;
     QCoro::Task<> remove(QString id) const;
+    // The id of the user signed in on this client (empty when none): the server keeps that user
+    // from deleting the account or changing its role.
+    QString signedInUserId() const;
 
     static constexpr int passwordLength = 32;
 };

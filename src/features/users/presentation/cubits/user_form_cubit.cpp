@@ -7,6 +7,11 @@ UserFormCubit::UserFormCubit(std::shared_ptr<UserRepository> repository)
 {
 }
 
+bool UserFormCubit::isSignedInUser(const QString &id) const
+{
+    return !id.isEmpty() && id == m_repository->signedInUserId();
+}
+
 QCoro::Task<> UserFormCubit::createUser(UserFormValues values)
 {
     return guardedRun<UserFormLoading, UserFormSuccess, UserFormError>(

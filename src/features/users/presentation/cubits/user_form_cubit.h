@@ -35,6 +35,8 @@ public:
 
     QCoro::Task<> createUser(UserFormValues values);
     QCoro::Task<> updateUser(QString id, UserFormValues values);
+    // Whether the user is the one signed in, whose role cannot be changed.
+    bool isSignedInUser(const QString &id) const;
 
 private:
     std::shared_ptr<UserRepository> m_repository;

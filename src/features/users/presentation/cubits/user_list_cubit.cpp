@@ -19,6 +19,11 @@ UserListCubit::UserListCubit(std::shared_ptr<UserRepository> repository)
 {
 }
 
+bool UserListCubit::isSignedInUser(const QString &id) const
+{
+    return !id.isEmpty() && id == m_repository->signedInUserId();
+}
+
 QCoro::Task<> UserListCubit::loadUsers()
 {
     return guardedRun<UserListLoading, UserListLoaded, UserListError>(m_repository->getAll());

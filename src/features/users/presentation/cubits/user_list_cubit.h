@@ -42,6 +42,8 @@ public:
     QCoro::Task<> loadUsers();
     // Reloads after the deletion; a failed deletion shows its error and loads nothing.
     QCoro::Task<> deleteUser(QString id);
+    // Whether the user is the one signed in, whose account cannot be deleted.
+    bool isSignedInUser(const QString &id) const;
 
 private:
     std::shared_ptr<UserRepository> m_repository;

@@ -14,6 +14,7 @@
 #include "features/users/presentation/cubits/user_form_cubit.h"
 
 #include <QJsonObject>
+#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -45,6 +46,14 @@ UserFormPage::UserFormPage(std::shared_ptr<UserFormCubit> cubit, Router &router,
     auto *role =
         m_form->add(new DropdownFormField(u"role"_s, roles, {.label = u"Rolle"_s, .prefixIcon = u"badge"_s}));
     role->setValidators({requiredValidator()});
+    if (m_user && m_cubit->isSignedInUser(m_user->id)) {
+        // the server refuses it as well; here it is not offered at all
+        role->setEnabled(false);
+        m_ownRoleNote = new QLabel(u"Die eigene Rolle kann nicht geändert werden."_s);
+        m_ownRoleNote->setProperty("muted", true);
+        m_ownRoleNote->setWordWrap(true);
+        m_form->column()->addWidget(m_ownRoleNote);
+    }
 
     m_save = new BusyButton(u"Speichern"_s);
     m_form->column()->addSpacing(8);

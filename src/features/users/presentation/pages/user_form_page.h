@@ -7,6 +7,7 @@
 
 class BusyButton;
 class Form;
+class QLabel;
 class Router;
 class UserFormCubit;
 
@@ -20,6 +21,8 @@ public:
 
     Form *form() const { return m_form; }
     BusyButton *saveButton() const { return m_save; }
+    // Why the role cannot be chosen: on the signed-in user's own form only, else null.
+    QLabel *ownRoleNote() const { return m_ownRoleNote; }
 
 private:
     void save();
@@ -30,4 +33,5 @@ private:
     std::optional<UserModel> m_user;
     Form *m_form;
     BusyButton *m_save;
+    QLabel *m_ownRoleNote = nullptr;
 };

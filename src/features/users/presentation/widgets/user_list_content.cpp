@@ -8,6 +8,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/empty_panel.h"
 #include "core/widgets/narrow_body.h"
+#include "core/widgets/notices.h"
 #include "features/shared/routes/paths.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
 
@@ -16,6 +17,11 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+QString ownAccountNote()
+{
+    return u"Ihr eigenes Konto: nicht löschbar, Rolle fest"_s;
+}
 
 QString userRoleIcon(UserRole role)
 {
@@ -67,6 +73,8 @@ void UserListContent::setUsers(QList<UserModel> users)
         card.avatarTint = scheme.primary;
         card.title = user.name;
         card.subtitles = {user.email};
+        if (m_cubit->isSignedInUser(user.id))
+            card.subtitles.append(ownAccountNote());
         card.chips = {
             CardChip{displayName(user.role), scheme.secondaryContainer, scheme.onSecondaryContainer}};
         rows.append({user.id, card});
@@ -94,7 +102,13 @@ void UserListContent::askDelete(int row)
 {
     if (row < 0 || row >= m_users.size())
         return;
-    launch(confirmAndDelete(m_users.at(row).id));
+    const QString id = m_users.at(row).id;
+    // the server refuses it as well; here it is not offered at all
+    if (m_cubit->isSignedInUser(id)) {
+        Notices::show(this, u"Das eigene Benutzerkonto kann nicht gelöscht werden."_s);
+        return;
+    }
+    launch(confirmAndDelete(id));
 }
 
 QCoro::Task<> UserListContent::confirmAndDelete(QString id)

@@ -39,5 +39,8 @@ private:
     EmptyPanel *m_empty;
 };
 
+// The line under the e-mail on the signed-in user's own card.
+QString ownAccountNote();
+
 // The role's icon on a user card.
 QString userRoleIcon(UserRole role);

@@ -158,6 +158,7 @@ QJsonObject weighInBody(const WeighInValues &values)
         {u"plate_key"_s, WeighingCalculation::plateKey(values.numberPlate)},
         {u"weight_in"_s, values.weightIn},
         {u"weight_in_time"_s, values.weightInTime.toUTC().toString(Qt::ISODateWithMs)},
+        {u"status"_s, u"weighed_in"_s},
         {u"client"_s, values.clientId},
         {u"construction_site"_s, values.siteId},
         {u"construction_site_text"_s, values.siteText},

@@ -93,7 +93,7 @@ struct WeighInValues {
     QString notes{};
 };
 
-// The body of the create: the ten keys always, the plate key made from the plate, the weigh-in time
-// in UTC with milliseconds, the visit named after the id. Status and the weigh-out's values are the
-// server's.
+// The body of the create: the eleven keys always, the plate key made from the plate, the weigh-in time
+// in UTC with milliseconds, the status of an open weighing, the visit named after the id. The
+// weigh-out's values are the server's.
 QJsonObject weighInBody(const WeighInValues &values);

@@ -1,6 +1,7 @@
 #include "features/weighing/presentation/cubits/weighing_form_cubit.h"
 
 #include "core/pocketbase/client_exception.h"
+#include "core/pocketbase/error_text.h"
 #include "core/state/launch.h"
 #include "core/utils/random_id.h"
 #include "features/clients/data/repositories/client_repository.h"
@@ -83,8 +84,9 @@ void WeighingFormCubit::fail(const std::exception_ptr &failure)
     } catch (const WeighingFormatError &error) {
         message = error.message();
     } catch (const std::exception &error) {
+        // the server's status and message, never the client's whole dump
         message = u"Speichern/Laden fehlgeschlagen. Bitte erneut versuchen. ("_s +
-                  QString::fromUtf8(error.what()) + u")"_s;
+                  pb::errorText(QString::fromUtf8(error.what())) + u")"_s;
     } catch (...) {
         message = u"Speichern/Laden fehlgeschlagen. Bitte erneut versuchen. (unbekannter Fehler)"_s;
     }
@@ -272,6 +274,27 @@ QCoro::Task<> WeighingFormCubit::completeWeighOut(QString recordId, WeighOutInpu
             failure = std::current_exception();
         }
         if (failure) {
+            // The reply may be lost after the server stored the weigh-out (a proxy's 502, a dropped
+            // connection): the weighing as it is now tells whether it counts as done.
+            std::optional<WeighingRecordModel> fresh;
+            try {
+                auto read = co_await m_weighings->getById(recordId);
+                fresh = std::move(read);
+            } catch (...) {
+                // unknown: the write's own failure is what the operator sees
+            }
+            if (fresh && isClosedStatus(fresh->status)) {
+                const bool sameWeight =
+                    fresh->weightOut && std::abs(*fresh->weightOut - quote.calculation.secondWeight()) < 5e-4;
+                const QString material = fresh->material.value_or(QString());
+                const bool sameMaterial = material == input.materialId || material == quote.price.id;
+                if (!sameWeight || !sameMaterial || fresh->client.value_or(QString()) != client->id)
+                    refuse(
+                        u"Diese Wiegung wurde bereits mit anderen Angaben abgeschlossen. Bitte neu öffnen."_s);
+                co_await resume(std::move(*fresh));
+                setState(WeighingFormWeighingCompleted{m_records});
+                co_return;
+            }
             // the weighing changed since it was read: the next press goes from what it is now
             bool changed = false;
             try {
@@ -280,15 +303,9 @@ QCoro::Task<> WeighingFormCubit::completeWeighOut(QString recordId, WeighOutInpu
                 changed = error.statusCode() == 409;
             } catch (...) {
             }
-            if (changed && m_current && m_current->id == recordId) {
-                try {
-                    auto fresh = co_await m_weighings->getById(recordId);
-                    if (fresh.status == WeighingStatus::weighedIn)
-                        m_current = std::move(fresh);
-                } catch (...) {
-                    // the refusal is what the operator sees
-                }
-            }
+            if (changed && fresh && fresh->status == WeighingStatus::weighedIn && m_current &&
+                m_current->id == recordId)
+                m_current = std::move(*fresh);
             rethrowRefusal(failure);
         }
         const auto stored = std::find_if(visit->begin(), visit->end(),
@@ -318,8 +335,25 @@ QCoro::Task<> WeighingFormCubit::createQuantity(QuantityInput input)
         if (!m_pendingId)
             m_pendingId = newId();
         const QString id = *m_pendingId;
-        co_await m_weighings->bookQuantity(id, input);
-        auto record = co_await m_weighings->getById(id);
+        std::exception_ptr failure;
+        try {
+            co_await m_weighings->bookQuantity(id, input);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A record under the pending id is this booking, stored although its reply was lost: no
+        // other booking can take that id. Without one the write's failure stands (the id stays).
+        std::optional<WeighingRecordModel> stored;
+        try {
+            auto read = co_await m_weighings->getById(id);
+            stored = std::move(read);
+        } catch (...) {
+            if (!failure)
+                throw;
+        }
+        if (!stored)
+            std::rethrow_exception(failure);
+        auto record = std::move(*stored);
         co_await resume(std::move(record));
         m_pendingId.reset();
         setState(WeighingFormWeighingCompleted{m_records});
@@ -334,7 +368,15 @@ QCoro::Task<> WeighingFormCubit::amend(WeighingCorrection correction)
         co_return;
     const auto self = shared_from_this();
     setState(WeighingFormSaving{});
-    co_await rereadAfter(m_weighings->amend(*m_current, std::move(correction)));
+    const int sent = m_current->revision;
+    const QString mark = correction.reason.trimmed();
+    // stored when the record moved past the revision sent and carries this correction's note
+    co_await rereadAfter(m_weighings->amend(*m_current, std::move(correction)),
+                         [sent, mark](const WeighingRecordModel &fresh) {
+                             return fresh.revision > sent &&
+                                    (mark.isEmpty() ||
+                                     fresh.notes.value_or(QString()).endsWith(u"Korrektur: "_s + mark));
+                         });
 }
 
 QCoro::Task<> WeighingFormCubit::cancel(QString reason)
@@ -343,15 +385,35 @@ QCoro::Task<> WeighingFormCubit::cancel(QString reason)
         co_return;
     const auto self = shared_from_this();
     setState(WeighingFormSaving{});
-    co_await rereadAfter(m_weighings->cancel(*m_current, std::move(reason)));
+    co_await rereadAfter(
+        m_weighings->cancel(*m_current, std::move(reason)),
+        [](const WeighingRecordModel &fresh) { return fresh.status == WeighingStatus::cancelled; });
 }
 
-QCoro::Task<> WeighingFormCubit::rereadAfter(QCoro::Task<> action)
+QCoro::Task<> WeighingFormCubit::rereadAfter(QCoro::Task<> action,
+                                             std::function<bool(const WeighingRecordModel &)> stored)
 {
     try {
         const QString id = m_current->id;
-        co_await action;
-        auto record = co_await m_weighings->getById(id);
+        std::exception_ptr failure;
+        try {
+            co_await action;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // read again in any case: after a failure the record tells whether the write was stored
+        // all the same (its reply lost); if not, the write's failure stands
+        std::optional<WeighingRecordModel> fresh;
+        try {
+            auto read = co_await m_weighings->getById(id);
+            fresh = std::move(read);
+        } catch (...) {
+            if (!failure)
+                throw;
+        }
+        if (failure && (!fresh || !stored(*fresh)))
+            std::rethrow_exception(failure);
+        auto record = std::move(*fresh);
         co_await resume(std::move(record));
         setState(WeighingFormStepCompleted{*m_current});
     } catch (...) {
@@ -367,7 +429,27 @@ QCoro::Task<> WeighingFormCubit::continueVisit()
     setState(WeighingFormSaving{});
     try {
         auto fresh = co_await m_weighings->getById(m_current->id);
-        const QString nextId = co_await m_weighings->continueVisit(fresh, newId());
+        const QString madeId = newId();
+        QString nextId;
+        std::exception_ptr failure;
+        try {
+            nextId = co_await m_weighings->continueVisit(fresh, madeId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // the record under the id made for this call is the one the visit goes on with, when
+            // the server made it although its reply was lost
+            std::optional<WeighingRecordModel> made;
+            try {
+                auto read = co_await m_weighings->getById(madeId);
+                made = std::move(read);
+            } catch (...) {
+            }
+            if (!made || made->weighingSession.value_or(made->id) != fresh.weighingSession.value_or(fresh.id))
+                std::rethrow_exception(failure);
+            nextId = madeId;
+        }
         auto next = co_await m_weighings->getById(nextId);
         co_await resume(std::move(next));
         setState(WeighingFormStepCompleted{*m_current});

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,9 +80,10 @@ public:
 
 private:
     QCoro::Task<> resume(WeighingRecordModel record);
-    // After a correction or cancellation of the current record: reads it again and shows it. The
-    // caller keeps the cubit alive.
-    QCoro::Task<> rereadAfter(QCoro::Task<> action);
+    // After a correction or cancellation of the current record: reads it again and shows it. When
+    // the action failed, the record read again counts as done if `stored` says the write reached
+    // it (its reply lost); otherwise the failure stands. The caller keeps the cubit alive.
+    QCoro::Task<> rereadAfter(QCoro::Task<> action, std::function<bool(const WeighingRecordModel &)> stored);
     std::optional<ClientModel> validateCustomer(const QString &clientId, const QString &siteId,
                                                 bool required = false) const;
     // The visit as the weigh-out's reply holds it; the weighed-out record is the current one unless
