@@ -1,11 +1,14 @@
 /// <reference path="../pb_data/types.d.ts" />
 // POST /api/batch {"requests":[{"method","url","body"}]} -> 200 [{"status","body"}]
+// The body is JSON, or multipart/form-data with that JSON in the field "@jsonPayload" and the files
+// of request i's field f as parts "requests.i.f" (as the server's own JavaScript client sends it).
 // All writes run in one transaction with the caller's collection rules and the record API's guards
 // and value rules; any failure answers 400 and leaves nothing written. More than 50 requests, or a
 // body that is not an object, is refused before any request runs.
 routerAdd("POST", "/api/batch", (c) => {
   const lib = require(`${__hooks}/lib.js`);
   const info = $apis.requestInfo(c);
+  const files = lib.batchFiles(c); // request index -> field -> file headers; the form was read before
   const requests = info.data.requests;
   if (!Array.isArray(requests) || requests.length === 0) {
     return c.json(400, { code: 400, message: "Der Stapel braucht mindestens eine Anfrage.", data: {} });
@@ -57,6 +60,17 @@ routerAdd("POST", "/api/batch", (c) => {
       failFrom(index, e, fallback);
     }
   };
+  const addFiles = (index, form) => {
+    const fields = files && files[index];
+    if (!fields) return;
+    for (const [field, headers] of Object.entries(fields)) {
+      try {
+        form.addFiles(field, ...headers.map((h) => $filesystem.fileFromMultipart(h)));
+      } catch (e) {
+        failFrom(index, e, "Die Datei konnte nicht gelesen werden.");
+      }
+    }
+  };
   const decode = (index, s) => {
     try { return decodeURIComponent(s); } catch (_) { return fail(index, 400, "Unsupported batch url."); }
   };
@@ -77,6 +91,9 @@ routerAdd("POST", "/api/batch", (c) => {
         let col;
         try { col = txDao.findCollectionByNameOrId(decode(i, m[1])); }
         catch (_) { fail(i, 404, "Missing collection context."); }
+        // the answer's expand reads as the record API's does
+        try { require(`${__hooks}/query_rules.js`).check(info, col.name, { expand: query.expand }); }
+        catch (e) { failFrom(i, e, "Request refused."); }
 
         const body = bodyOf(r);
         const ruleInfo = new RequestInfo({ // what @request.* sees in the rules
@@ -94,6 +111,7 @@ routerAdd("POST", "/api/batch", (c) => {
           // auth records: decided against the manage rule once the row exists, as the record API does
           if (col.isAuth()) form.setFullManageAccess(true);
           form.loadData(body); // a client-chosen "id" is taken over
+          addFiles(i, form);
           submit(i, txDao, form, null, body, "Failed to create record.");
           // like the record API: the create rule is checked against the inserted row, inside the transaction
           if (!txDao.canAccessRecord(record, ruleInfo, col.createRule)) fail(i, 400, "Failed to create record.");
@@ -117,6 +135,7 @@ routerAdd("POST", "/api/batch", (c) => {
           form.setDao(txDao);
           if (col.isAuth()) form.setFullManageAccess(txDao.canAccessRecord(record, ruleInfo, manageRule));
           form.loadData(body);
+          addFiles(i, form);
           submit(i, txDao, form, record.originalCopy(), body, "Failed to update record.");
         } else {
           fail(i, 400, "Unsupported batch request.");

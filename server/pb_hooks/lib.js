@@ -21,7 +21,7 @@ const POSITIONED = ["clients", "construction_sites", "vehicles", "container_book
 const NOT_NEGATIVE = {
   clients: ["payment_term_days", "remuneration_term_days"],
   articles: ["unit_price_net"],
-  bulk_goods_prices: ["price"],
+  bulk_goods_prices: ["price", "flat_rate_limit_kg"],
   truck_configurations: ["hourly_rate", "payload_tons", "total_weight_tons", "maut_per_km"],
   location_prices: ["km_one_way", "mulde_anstellen", "mulde_abholen_tauschen", "container_anstellen",
     "container_abholen_tauschen", "kombi_anstellen", "kombi_abholen_tauschen", "maut_mulde_anstellen",
@@ -153,8 +153,29 @@ module.exports = {
   },
   officeYear: () => officeNow().getFullYear(),
   utf8Exceeds,
+  // Whether a text has more than `max` characters (code points). A character is one or two UTF-16
+  // units, so only a text between max and 2 * max units is counted, never a long one: spreading a
+  // text of megabytes into characters takes minutes and gigabytes.
+  longerThan: (text, max) => text.length > max && (text.length > 2 * max || [...text].length > max),
+  // the most characters a text field takes
+  textMax: (name) => (LONG_TEXTS.includes(name) ? LONG_TEXT_MAX : SHORT_TEXT_MAX),
   BATCH_MAX_REQUESTS: 50,
   OTP_MAX_ATTEMPTS: 5,
+  // failed password sign-ins of the server's administrators within the window
+  ADMIN_SIGN_IN_MAX_PER_IDENTITY: 10,
+  ADMIN_SIGN_IN_MAX_PER_ADDRESS: 20,
+  ADMIN_SIGN_IN_WINDOW_MS: 15 * 60 * 1000,
+
+  // The address a request came from: the connection's peer, or behind a proxy on this machine the
+  // address the proxy added last to X-Forwarded-For (the earlier entries are the client's own word).
+  peerAddress: (c) => {
+    const remote = String(c.request().remoteAddr || "");
+    const host = remote.replace(/:\d+$/, "").replace(/^\[|\]$/g, "");
+    const loopback = host === "::1" || host.startsWith("127.");
+    const forwarded = String(c.request().header.get("X-Forwarded-For") || "").split(",")
+      .map((s) => s.trim()).filter(Boolean);
+    return loopback && forwarded.length > 0 ? forwarded[forwarded.length - 1] : host;
+  },
 
   // lifetime of a sign-in code; test servers shorten it through the environment
   otpTtlMs: () => positiveSetting("OTP_TTL_SECONDS", OTP_DEFAULT_TTL_SECONDS) * 1000,
@@ -162,32 +183,66 @@ module.exports = {
   otpMaxRequests: () => Math.floor(positiveSetting("OTP_MAX_REQUESTS", OTP_DEFAULT_MAX_REQUESTS)),
   otpRequestWindowMs: () => positiveSetting("OTP_REQUEST_WINDOW_SECONDS", OTP_DEFAULT_REQUEST_WINDOW_SECONDS) * 1000,
 
-  // Reads the JSON object a custom route is sent, at most `limit` bytes whatever the framing (a
-  // chunked body declares no length): the server's own limited reader counts the bytes and fails
-  // one byte past the limit, which answers 413 with `tooLarge`. The object then stands in
-  // $apis.requestInfo(c).data, where the handlers read it; an empty body reads as {}.
-  readBody: (c, limit, tooLarge) => {
-    let text = "";
+  // Reads the JSON object a custom route is sent, at most `limit` bytes whatever the framing (see
+  // body_budget.readText), its values charged to `held` (a share of the body budget) before it is
+  // decoded. The object then stands in $apis.requestInfo(c).data, where the handlers read it; an
+  // empty body reads as {}.
+  readBody: (c, limit, tooLarge, held) => {
+    const budget = require(`${__hooks}/body_budget.js`);
+    const text = budget.readText(c, limit, tooLarge);
+    budget.chargeValues(held, text);
+    $apis.requestInfo(c).data = module.exports.parseObject(text);
+  },
+
+  isMultipart: (c) => String(c.request().header.get("Content-Type") || "").toLowerCase()
+    .startsWith("multipart/form-data"),
+
+  // The batch's multipart form, read before its route (its byte limit already applies to the
+  // request's body): the JSON of "@jsonPayload", its values charged to `held`, goes where the JSON
+  // body would stand. Files past 1 MB wait on disk, not in memory.
+  readBatchForm: (c, held) => {
+    const request = c.request();
     try {
-      $apis.bodyLimit(limit)((limited) => {
-        text = readerToString(limited.request().body, limit + 1);
-      })(c);
+      request.parseMultipartForm(1024 * 1024);
     } catch (e) {
-      if (e && e.value && e.value.code === 413) throw new ApiError(413, tooLarge);
+      if (String(e).includes("too large")) throw new ApiError(413, "Die Anfrage ist zu groß.");
       throw new BadRequestError("Die Anfrage konnte nicht gelesen werden.");
     }
-    let data = {};
-    if (text.trim() !== "") {
-      try {
-        data = JSON.parse(text);
-      } catch (_) {
-        throw new BadRequestError("Die Anfrage ist kein gültiges JSON.");
-      }
-      if (data === null || typeof data !== "object" || Array.isArray(data)) {
-        throw new BadRequestError("Die Anfrage muss ein JSON-Objekt sein.");
-      }
+    const form = request.multipartForm;
+    const payload = form && form.value["@jsonPayload"] ? form.value["@jsonPayload"] : [];
+    if (payload.length !== 1) throw new BadRequestError("Der Stapel braucht das Feld „@jsonPayload“.");
+    require(`${__hooks}/body_budget.js`).chargeValues(held, payload[0]);
+    $apis.requestInfo(c).data = module.exports.parseObject(payload[0]);
+    module.exports.batchFiles(c);
+  },
+
+  // The file parts "requests.<i>.<field>" of a batch's form, by request and field (null for JSON).
+  batchFiles: (c) => {
+    const form = c.request().multipartForm;
+    if (!form) return null;
+    const files = {};
+    for (const key of Object.keys(form.file || {})) {
+      const m = key.match(/^requests\.(\d+)\.(.+)$/);
+      if (!m) throw new BadRequestError(`Unbekannter Teil „${key}“ im Stapel.`);
+      files[m[1]] = files[m[1]] || {};
+      files[m[1]][m[2]] = form.file[key];
     }
-    $apis.requestInfo(c).data = data;
+    return files;
+  },
+
+  // A JSON text that must hold an object; an empty text reads as {}.
+  parseObject: (text) => {
+    if (text.trim() === "") return {};
+    let data;
+    try {
+      data = JSON.parse(text);
+    } catch (_) {
+      throw new BadRequestError("Die Anfrage ist kein gültiges JSON.");
+    }
+    if (data === null || typeof data !== "object" || Array.isArray(data)) {
+      throw new BadRequestError("Die Anfrage muss ein JSON-Objekt sein.");
+    }
+    return data;
   },
 
   // the stored form of a date field, for comparisons in SQL ("2024-05-01 10:20:30.123Z")
@@ -222,7 +277,7 @@ module.exports = {
       const key = field.name;
       if (field.type === "text" && written(key)) {
         const max = LONG_TEXTS.includes(key) ? LONG_TEXT_MAX : SHORT_TEXT_MAX;
-        if ([...record.getString(key)].length > max) {
+        if (module.exports.longerThan(record.getString(key), max)) {
           refuse(key, "validation_text_too_long", `Der Text in „${key}“ ist zu lang (höchstens ${max} Zeichen).`);
         }
       }

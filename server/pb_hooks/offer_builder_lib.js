@@ -430,7 +430,7 @@ const answerRecord = (c, step) => {
 
 // A text longer than the row limit refuses the write, with the row it is in.
 const checkRowText = (value, field, where) => {
-  if (typeof value === "string" && value.length > ROW_TEXT_MAX && [...value].length > ROW_TEXT_MAX) {
+  if (typeof value === "string" && require(`${__hooks}/lib.js`).longerThan(value, ROW_TEXT_MAX)) {
     const message = `${where}: Der Text ist zu lang (höchstens 2.000 Zeichen).`;
     throw new BadRequestError(message, { [field]: new ValidationError("validation_row_text_too_long", message) });
   }

@@ -120,6 +120,23 @@ onModelBeforeCreate((e) => {
   }
 }, "weighing_records");
 
+// Weighings and stock movements keep their ids apart, whoever writes: a weighing's movement is made
+// under the weighing's id, so a weighing made under a booked movement's id would meet that movement
+// in place of its own. (A weighing's own movement carries its id and points to it.)
+onModelBeforeCreate((e) => {
+  const rules = require(`${__hooks}/record_rules.js`);
+  const MSG = require(`${__hooks}/weighings_rules.js`).MSG;
+  return rules.refusingWith(() => {
+    const weighing = e.model.collection().name === "weighing_records";
+    const other = weighing ? "inventory_transactions" : "weighing_records";
+    if (!weighing && e.model.getString("weighing_record") === e.model.id) return;
+    if (e.dao.findRecordsByExpr(other, $dbx.hashExp({ id: e.model.id })).length > 0) {
+      throw new BadRequestError(weighing ? MSG.idOfMovement : MSG.idOfWeighing,
+        { id: new ValidationError("validation_id_taken", weighing ? MSG.idOfMovement : MSG.idOfWeighing) });
+    }
+  });
+}, "weighing_records", "inventory_transactions");
+
 // Server administrators pass every rule, but not these: a weighing is cancelled, never deleted,
 // and a stock movement stays as it was booked.
 onRecordBeforeDeleteRequest((e) => {

@@ -4,6 +4,8 @@
 // Load with require(`${__hooks}/weighings_rules.js`) inside each handler.
 
 const MSG = {
+  idOfMovement: "Unter dieser Kennung gibt es bereits eine Lagerbewegung.",
+  idOfWeighing: "Unter dieser Kennung gibt es bereits eine Wiegung.",
   weight: "Bitte ein gültiges Fahrzeuggewicht größer als 0 eingeben.",
   equal: "Beide Gewichte sind gleich. Es wurde keine Materialbewegung gemessen.",
   flatRate: "Die gewogene Menge überschreitet die Pauschale. Bitte den Tonnenpreis auswählen.",
@@ -211,23 +213,22 @@ const stockOf = (record) => {
   };
 };
 
-// Brings the movement under the weighing's id in line with the weighing: created, changed in
-// place, or deleted when the weighing no longer moves stock. Run inside the write's transaction.
+// Brings the weighing's own movement (the one whose weighing_record is this weighing) in line with
+// the weighing: created, changed in place, or deleted when the weighing no longer moves stock. A new
+// movement takes the weighing's id; any other movement is never touched. Run inside the write's
+// transaction.
 const syncStock = (dao, record) => {
   const wanted = stockOf(record);
-  let movement = null;
-  try {
-    movement = dao.findRecordById("inventory_transactions", record.id);
-  } catch (_) {
-    movement = null;
-  }
+  const own = dao.findRecordsByExpr("inventory_transactions", $dbx.hashExp({ weighing_record: record.id }));
+  let movement = own.length > 0 ? own[0] : null;
   if (wanted === null) {
-    if (movement) dao.deleteRecord(movement);
+    for (const m of own) dao.deleteRecord(m);
     return;
   }
   if (!movement) {
     movement = new Record(dao.findCollectionByNameOrId("inventory_transactions"));
-    movement.setId(record.id);
+    // an id taken by another movement (kept from before ids were kept apart) leaves the id to the server
+    if (find(dao, "inventory_transactions", record.id) === null) movement.setId(record.id);
   }
   for (const [key, value] of Object.entries(wanted)) movement.set(key, value);
   dao.saveRecord(movement);
@@ -463,6 +464,7 @@ const quantityAction = (dao, id, body) => {
     if (!sameBooking) conflict("Unter dieser Kennung gibt es bereits eine andere Wiegung.");
     return {};
   }
+  if (find(dao, "inventory_transactions", id)) fail(MSG.idOfMovement);
   const record = new Record(dao.findCollectionByNameOrId("weighing_records"));
   record.setId(id);
   applyQuantity(dao, record, body);
@@ -604,6 +606,7 @@ const continueAction = (dao, record, body) => {
     if (next.getString("weighing_session") !== session) conflict("Unter dieser Kennung gibt es bereits eine andere Wiegung.");
     return { id: nextId };
   }
+  if (find(dao, "inventory_transactions", nextId)) fail(MSG.idOfMovement);
   checkRevision(record, body);
   const open = visitOf(dao, record).find((r) => readStatus(r.getString("status")) === "weighed_in");
   if (open) return { id: open.id };

@@ -2,6 +2,7 @@
 // limit is refused as soon as the limit is passed (413), a chunked one included, which declares no
 // length; nothing it carries is written, and the server does not hold the rest of it in memory.
 #include "server_api.h"
+#include "support/wait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -182,14 +183,21 @@ TEST_F(BodyLimits, BodiesPastTheirRoutesLimitAreRefusedAndNothingIsWritten)
         {"a code request",
          u"/api/collections/users/request-otp"_s,
          {"{\"email\":\"nobody@brantel.test\""},
-         64 * 1024,
+         1024,
          413,
          [] { return 0; }},
+        // the offers' three json fields of 5 MB each hold the most of any record
         {"a record of the record API",
+         records(u"offers"_s),
+         {"{\"title\":\"" + marker.toUtf8() + "\""},
+         16 * MB,
+         413,
+         [&] { return count(server, u"offers"_s, u"title = '%1'"_s.arg(marker)); }},
+        {"a client of the record API",
          records(u"clients"_s),
          {"{\"name\":\"" + marker.toUtf8() + "\""},
-         16 * MB,
-         400,
+         1 * MB,
+         413,
          [&] { return count(server, u"clients"_s, u"name = '%1'"_s.arg(marker)); }},
     };
     const QByteArray blanks(256 * 1024, ' ');
@@ -249,4 +257,48 @@ TEST_F(BodyLimits, ParallelChunkedBodiesDoNotFillTheServersMemory)
     }
     EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_LT(peak - before, 200 * MB) << "from " << before / MB << " MB to " << peak / MB << " MB";
+}
+
+TEST_F(BodyLimits, BodiesInFlightShareOneBudget)
+{
+    testsupport::PrivateServer server;
+    ASSERT_TRUE(server.ok());
+    const auto user = servertest::signInAs(server, u"dispatcher"_s);
+    const QByteArray head =
+        "{\"requests\":[{\"method\":\"POST\",\"url\":\"/api/collections/clients/records\","
+        "\"body\":{\"name\":\"Budget\"}}]";
+    // three batches of 16 MB on their way: two hold the budget (each counts what decoding it
+    // would take), whichever comes last is refused before it is read
+    std::vector<std::unique_ptr<Upload>> uploads;
+    for (int i = 0; i < 3; ++i)
+        uploads.push_back(
+            std::make_unique<Upload>(QUrl(server.url()), u"/api/batch"_s, user.token, head, 16 * MB));
+    const auto answered = [&] {
+        int n = 0;
+        for (auto &u : uploads) {
+            u->socket->waitForReadyRead(5);
+            u->take();
+            n += u->reply.isEmpty() ? 0 : 1;
+        }
+        return n;
+    };
+    ASSERT_TRUE(testsupport::waitFor([&] { return answered() > 0; }));
+    EXPECT_EQ(answered(), 1);
+    for (auto &u : uploads) {
+        if (u->reply.isEmpty())
+            continue;
+        EXPECT_EQ(u->status(), 503) << u->reply.left(300).constData();
+        EXPECT_TRUE(u->reply.contains("Der Server ist ausgelastet. Bitte gleich erneut versuchen."))
+            << u->reply.constData();
+    }
+
+    // once they end, the budget is free again: a whole batch of 16 MB goes through
+    uploads.clear();
+    const QByteArray blanks(256 * 1024, ' ');
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        Upload whole(QUrl(server.url()), u"/api/batch"_s, user.token, head, 16 * MB);
+        whole.run(16 * MB, blanks, "}");
+        return whole.status() == 200;
+    }));
+    EXPECT_EQ(count(server, u"clients"_s, u"name = 'Budget'"_s), 1);
 }

@@ -215,6 +215,7 @@ TEST_F(Hardening, AttacksAreRefusedAndLeaveNothingWritten)
         {u"clients"_s, u"name"_s, {{u"payment_term_days"_s, -14}}, u"payment_term_days"_s},
         {u"clients"_s, u"name"_s, {{u"remuneration_term_days"_s, -1}}, u"remuneration_term_days"_s},
         {u"articles"_s, u"name"_s, {{u"unit_price_net"_s, -5}}, u"unit_price_net"_s},
+        {u"bulk_goods_prices"_s, u"name"_s, {{u"flat_rate_limit_kg"_s, -1}}, u"flat_rate_limit_kg"_s},
         {u"location_prices"_s, u"city_name"_s, {{u"maut_bagger"_s, -1}}, u"maut_bagger"_s},
         {u"truck_configurations"_s, u"name"_s, {{u"hourly_rate"_s, -90}}, u"hourly_rate"_s},
         {u"equipment"_s, u"name"_s, {{u"daily_rental_rate"_s, -0.01}}, u"daily_rental_rate"_s},

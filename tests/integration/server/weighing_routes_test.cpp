@@ -1314,3 +1314,57 @@ TEST_F(WeighingRoutes, AHangingMailServerHoldsUpNoBookingSaveAndTheRouteGivesUpI
     EXPECT_EQ(retried.status, 200) << dump(retried).toStdString();
     EXPECT_EQ(server.mailsTo(to).size(), 1);
 }
+
+TEST_F(WeighingRoutes, AWeighingNeverTakesOverAStockMovement)
+{
+    auto &server = TestServer::shared();
+    const auto yard = openYard(server);
+    const auto booked = call(server, "POST", records(u"inventory_transactions"_s),
+                             QJsonObject{{u"material_name"_s, yard.intakeName},
+                                         {u"bulk_goods_price"_s, yard.intakePrice},
+                                         {u"quantity_tons"_s, 2.5},
+                                         {u"transaction_type"_s, u"manual_add"_s}},
+                             yard.worker);
+    ASSERT_EQ(booked.status, 200) << dump(booked).toStdString();
+    const QString movement = idOf(booked.object());
+    const auto done = completedWeighing(server, yard);
+    const QJsonObject weighInBody{{u"id"_s, movement},
+                                  {u"number_plate"_s, u"L-WS 1"_s},
+                                  {u"client"_s, yard.client},
+                                  {u"weight_in"_s, 24.56},
+                                  {u"status"_s, u"weighed_in"_s}};
+
+    struct Case {
+        const char *what;
+        std::function<HttpResult()> send;
+    };
+    const QList<Case> cases{
+        {"a weigh-in through the record API",
+         [&] { return call(server, "POST", records(u"weighing_records"_s), weighInBody, yard.worker); }},
+        {"a weigh-in in a batch",
+         [&] {
+             return batch(server, yard.worker,
+                          {batchRequest(u"POST"_s, records(u"weighing_records"_s), weighInBody)});
+         }},
+        {"a quantity booking", [&] { return action(server, yard.worker, movement, quantityBody(yard, 3)); }},
+        {"the next weighing of a visit",
+         [&] {
+             return action(server, yard.worker, idOf(done),
+                           with({{u"action"_s, u"continue"_s}, {u"next_id"_s, movement}}, stampOf(done)));
+         }},
+    };
+    for (const auto &c : cases) {
+        const auto answer = c.send();
+        EXPECT_EQ(answer.status, 400) << c.what << ": " << dump(answer).toStdString();
+        EXPECT_EQ(servertest::messageOf(answer),
+                  u"Unter dieser Kennung gibt es bereits eine Lagerbewegung."_s)
+            << c.what;
+        EXPECT_EQ(count(server, u"weighing_records"_s, u"id='%1'"_s.arg(movement)), 0) << c.what;
+        const auto kept = server.getRecord(u"inventory_transactions"_s, movement);
+        EXPECT_EQ(kept.value(u"transaction_type"_s).toString(), u"manual_add"_s) << c.what;
+        EXPECT_DOUBLE_EQ(kept.value(u"quantity_tons"_s).toDouble(), 2.5) << c.what;
+        EXPECT_EQ(kept.value(u"weighing_record"_s).toString(), u""_s) << c.what;
+    }
+    // the weighing's own movement is still the one under its id
+    EXPECT_DOUBLE_EQ(stockOf(server, idOf(done)), 12.22);
+}
