@@ -1,22 +1,24 @@
 /// <reference path="../pb_data/types.d.ts" />
 // Administrators of the record server bypass every collection rule, so none is ever made over HTTP:
 // without this, an empty server lets anyone who reaches it create the first one. They are made on
-// the server's own machine: at the first start (below) or with `pocketbase admin create`.
+// the server's own machine: at the first start (below) or with `brantel-server-admin create` while the
+// service is stopped (never beside it: a second process on the data folder deletes its write-ahead log).
 
 onAdminBeforeCreateRequest(() => {
   throw new ForbiddenError(
-    "Administratoren werden nur auf dem Server selbst angelegt (pocketbase admin create).");
+    "Administratoren werden nur auf dem Server selbst angelegt (brantel-server-admin create, bei angehaltenem Dienst).");
 });
 
 // The first start of an empty data folder makes one administrator with a random password and keeps
-// the sign-in in the data folder, readable by its owner only. Runs after the migrations and before
-// the server listens, so there is no moment without one.
+// the sign-in beside the data folder, readable by its owner only: never inside it, where every backup
+// would carry it. Runs after the migrations and before the server listens, so there is no moment
+// without one.
 $app.onBeforeServe().add(() => {
   if ($app.dao().totalAdmins() > 0) return;
   const email = "admin@brantel.invalid";
   const password = $security.randomString(32);
   const dir = $app.dataDir().startsWith("/") ? $app.dataDir() : `${$os.getwd()}/${$app.dataDir()}`;
-  const path = `${dir}/admin-password`;
+  const path = `${$filepath.dir($filepath.clean(dir))}/admin-password`;
   try {
     $os.remove(path); // the mode below applies to a new file only
   } catch (_) {
@@ -29,6 +31,25 @@ $app.onBeforeServe().add(() => {
   admin.setPassword(password);
   $app.dao().saveAdmin(admin);
   console.log(`Administrator angelegt; Anmeldung in ${path} (nur für den Eigentümer lesbar)`);
+});
+
+// The firm's name and the server's address, for the mails and the admin interface: taken from the
+// environment (BRANTEL_APP_NAME, BRANTEL_APP_URL) while the settings still hold the record server's
+// own defaults, so what the administrator sets in the admin interface later stays.
+$app.onBeforeServe().add(() => {
+  const settings = $app.settings();
+  const name = $os.getenv("BRANTEL_APP_NAME").trim();
+  const url = $os.getenv("BRANTEL_APP_URL").trim();
+  let changed = false;
+  if (name !== "" && settings.meta.appName === "Acme") {
+    settings.meta.appName = name;
+    changed = true;
+  }
+  if (url !== "" && settings.meta.appUrl === "http://localhost:8090") {
+    settings.meta.appUrl = url;
+    changed = true;
+  }
+  if (changed) $app.dao().saveSettings(settings);
 });
 
 // The administrators' password sign-in counts its failures per identity and per address within a

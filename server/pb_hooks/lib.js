@@ -68,6 +68,18 @@ const DELETED_NAMES = {
   offers: "Das Angebot",
 };
 
+// The roles of the office program; any other text would make a user with no rights at all.
+const ROLES = ["admin", "dispatcher", "driver", "worker"];
+
+// The office's clock. Dates of the office's day (which prices apply, the year of a number) are read
+// in the server's local time zone, which every starter sets to the office's (TZ, Europe/Berlin), so a
+// server machine in UTC keeps the office's day. BRANTEL_TEST_NOW (an ISO-8601 instant) sets the clock
+// for tests.
+const officeNow = () => {
+  const fixed = Date.parse($os.getenv("BRANTEL_TEST_NOW"));
+  return Number.isFinite(fixed) ? new Date(fixed) : new Date();
+};
+
 const refuse = (field, code, message) => {
   throw new BadRequestError(message, { [field]: new ValidationError(code, message) });
 };
@@ -131,6 +143,15 @@ const utf8Exceeds = (text, limit) => {
 
 module.exports = {
   APP_COLLECTIONS,
+  ROLES,
+  officeNow,
+  // the office's date as yyyy-MM-dd
+  officeToday: () => {
+    const now = officeNow();
+    return [now.getFullYear(), String(now.getMonth() + 1).padStart(2, "0"), String(now.getDate()).padStart(2, "0")]
+      .join("-");
+  },
+  officeYear: () => officeNow().getFullYear(),
   utf8Exceeds,
   // Whether a text has more than `max` characters (code points). A character is one or two UTF-16
   // units, so only a text between max and 2 * max units is counted, never a long one: spreading a
@@ -274,6 +295,10 @@ module.exports = {
       }
     }
 
+    if (name === "users" && written("role") && !ROLES.includes(record.getString("role"))) {
+      refuse("role", "validation_role",
+        "Die Rolle muss „admin“, „dispatcher“, „driver“ oder „worker“ sein.");
+    }
     if (POSITIONED.includes(name)) {
       const latitude = record.getFloat("latitude");
       if (written("latitude") && !(latitude >= -90 && latitude <= 90)) {

@@ -315,7 +315,7 @@ const save = (dao, body) => {
 // number given once never comes back, also when its draft is deleted; it starts above the highest
 // number stored, and the unique index of issued_number holds as well.
 const nextNumber = (dao) => {
-  const year = new Date().getFullYear();
+  const year = require(`${__hooks}/lib.js`).officeYear();
   const prefix = `${NUMBER_KIND}-${year}-`;
   const highest = new DynamicModel({ n: 0 });
   dao.db().newQuery(

@@ -104,11 +104,8 @@ const customerTypeOf = (client) => {
 
 // yyyy-MM-dd of a stored date text, or "" when unset
 const dayOf = (stored) => String(stored || "").slice(0, 10);
-const today = () => {
-  const now = new Date();
-  return [now.getFullYear(), String(now.getMonth() + 1).padStart(2, "0"), String(now.getDate()).padStart(2, "0")]
-    .join("-");
-};
+// the office's day, whatever the server machine's zone
+const today = () => require(`${__hooks}/lib.js`).officeToday();
 
 // The prices that apply to a customer type, a direction and a day; a newer price for the same
 // material, waste code and unit replaces an older one from its first day on.

@@ -3,12 +3,15 @@
 # Usage: pb_fixture.sh start|stop STATE_DIR [ENV=VALUE ...]
 # With PB_FIXTURE_DEMO=1 among the arguments the server also gets the demo data of the dev server.
 # start writes STATE_DIR/server.env with PB_URL, PB_PID, PB_ADMIN_EMAIL, PB_ADMIN_PASSWORD (of the
-# administrator the server made at its first start), PB_DATA_DIR, and PB_MAIL_DIR, PB_SMTP_PORT of
-# the SMTP server on loopback (scripts/mail-sink) that the server's mail settings point at: every
-# mail the server sends lands in PB_MAIL_DIR.
+# administrator the server made at its first start, from STATE_DIR/admin-password), PB_DATA_DIR,
+# and PB_MAIL_DIR, PB_SMTP_PORT of the SMTP server on loopback (scripts/mail-sink) that the server's
+# mail settings point at: every mail the server sends lands in PB_MAIL_DIR. The server runs in the
+# office's time zone (TZ=Europe/Berlin unless given) and everything it writes is readable by its
+# owner only, as the service's.
 # stop ends the server and removes STATE_DIR. With PB_FIXTURE_OWNER=<pid> in the environment, the
 # server also ends (and STATE_DIR goes) once that process has ended, however it ended.
 set -euo pipefail
+umask 077
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 cmd="$1"; state="$2"; shift 2
@@ -59,7 +62,7 @@ for attempt in $(seq 1 20); do
   port_free "$port" || continue
   # no web page may call it (an empty list would mean every origin); the server's first start
   # makes its administrator, as on a real server
-  env "$@" "$pb" serve --http "127.0.0.1:$port" --dir "$state/pb_data" \
+  env TZ=Europe/Berlin BRANTEL_APP_NAME=Brantel BRANTEL_APP_URL="http://127.0.0.1:$port" "$@" "$pb" serve --http "127.0.0.1:$port" --dir "$state/pb_data" \
     --hooksDir "$root/server/pb_hooks" --migrationsDir "$migrations" \
     --origins "https://no-web-origin.invalid" --hooksWatch=false --dev=false >"$state/server.log" 2>&1 &
   pid=$!
@@ -69,10 +72,10 @@ for attempt in $(seq 1 20); do
     --watch-pid "$pid" >"$state/mail-sink.log" 2>&1 &
   smtp_pid=$!
   for _ in $(seq 1 100); do
-    # the administrator's file is written just before our server listens
-    if [ -f "$state/pb_data/admin-password" ] && curl -fs "http://127.0.0.1:$port/api/health" >/dev/null 2>&1; then
-      admin_email=$(sed -n 's/^E-Mail: //p' "$state/pb_data/admin-password")
-      admin_password=$(sed -n 's/^Passwort: //p' "$state/pb_data/admin-password")
+    # the administrator's file is written beside the data folder just before our server listens
+    if [ -f "$state/admin-password" ] && curl -fs "http://127.0.0.1:$port/api/health" >/dev/null 2>&1; then
+      admin_email=$(sed -n 's/^E-Mail: //p' "$state/admin-password")
+      admin_password=$(sed -n 's/^Passwort: //p' "$state/admin-password")
       # The port was free when chosen, but a server started beside this one may have taken it
       # first: then ours could not listen and the health answer was the other's. Only our own
       # administrator signs in to ours.
@@ -85,11 +88,11 @@ for attempt in $(seq 1 20); do
       for _ in $(seq 1 100); do [ -f "$state/smtp.port" ] && break; kill -0 "$smtp_pid" 2>/dev/null || break; sleep 0.1; done
       smtp_port=$(cat "$state/smtp.port" 2>/dev/null || true)
       [ -n "$smtp_port" ] || { echo "mail sink did not start:" >&2; cat "$state/mail-sink.log" >&2; break; }
-      # the mail settings as a firm sets them in the admin interface
-      meta='"appName":"Brantel","senderName":"Kieswerk Test","senderAddress":"waage@brantel.test"'
+      # the mail settings as a firm sets them in the admin interface (the firm's name and the
+      # server's address came from the environment, as from the service's settings file)
+      meta='"senderName":"Kieswerk Test","senderAddress":"waage@brantel.test"'
       smtp='"enabled":true,"host":"127.0.0.1","tls":false'
-      printf '{"meta":{%s,"appUrl":"http://127.0.0.1:%s"},"smtp":{%s,"port":%s}}' \
-        "$meta" "$port" "$smtp" "$smtp_port" |
+      printf '{"meta":{%s},"smtp":{%s,"port":%s}}' "$meta" "$smtp" "$smtp_port" |
         curl -fs -o /dev/null -X PATCH -H 'Content-Type: application/json' -H "Authorization: $token" \
           --data-binary @- "http://127.0.0.1:$port/api/settings" ||
         { echo "mail settings not taken" >&2; break; }

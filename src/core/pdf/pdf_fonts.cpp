@@ -1,5 +1,7 @@
 #include "core/pdf/pdf_fonts.h"
 
+#include "core/config/program_files.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -46,5 +48,5 @@ PdfFonts PdfFonts::fromFiles(const QString &regularPath, const QString &boldPath
 
 QString pdfFontDir()
 {
-    return QStringLiteral(BRANTEL_ASSETS_DIR "/fonts");
+    return programfiles::dataDir() + QStringLiteral("/fonts");
 }

@@ -1,5 +1,6 @@
 #include "core/pdf/pdf_platform.h"
 
+#include "core/config/program_files.h"
 #include "core/pdf/pdf_service.h"
 
 #include <QLibrary>
@@ -8,8 +9,8 @@ PdfPlatform &PdfPlatform::instance()
 {
     // A failed load throws out of the initialiser, so the next call tries again.
     static PdfPlatform &platform = []() -> PdfPlatform & {
-        // The module built beside the program; its path is fixed at build time, never searched for.
-        QLibrary module(QStringLiteral(BRANTEL_PDF_MODULE));
+        // The module beside the program, at its one place in the program's layout, never searched for.
+        QLibrary module(programfiles::moduleDir() + QStringLiteral("/" BRANTEL_PDF_MODULE));
         const auto entry = reinterpret_cast<BrantelPdfPlatformEntry>(module.resolve("brantelPdfPlatform"));
         PdfPlatform *loaded = entry ? entry() : nullptr;
         if (!loaded)

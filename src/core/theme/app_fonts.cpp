@@ -1,5 +1,7 @@
 #include "core/theme/app_fonts.h"
 
+#include "core/config/program_files.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QtDebug>
@@ -16,7 +18,7 @@ struct Families {
 // Registers a font file and gives the family it declares (empty when the file could not be loaded).
 QString addFont(const QString &fileName)
 {
-    const QString path = QDir(QStringLiteral(BRANTEL_ASSETS_DIR "/fonts")).filePath(fileName);
+    const QString path = QDir(programfiles::dataDir() + QStringLiteral("/fonts")).filePath(fileName);
     const int id = QFontDatabase::addApplicationFont(path);
     const QStringList families = id < 0 ? QStringList{} : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {

@@ -51,7 +51,7 @@ Answer signIn(const QUrl &server, const QString &from, const QString &identity, 
 
 QString adminValue(const testsupport::PrivateServer &server, const QByteArray &key)
 {
-    QFile file(server.dataDir() + u"/admin-password"_s);
+    QFile file(server.dataDir() + u"/../admin-password"_s); // beside the data folder
     if (!file.open(QIODevice::ReadOnly))
         return {};
     for (const QByteArray &line : file.readAll().split('\n'))

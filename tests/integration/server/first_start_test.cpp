@@ -48,7 +48,8 @@ TEST_F(FirstStart, MakesOneAdministratorAndNoneComesOverHttp)
     PrivateServer server;
     ASSERT_TRUE(server.ok());
 
-    QFile sign(server.dataDir() + u"/admin-password"_s);
+    // beside the data folder, so that no backup carries it
+    QFile sign(server.dataDir() + u"/../admin-password"_s);
     ASSERT_TRUE(sign.exists());
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -67,7 +68,7 @@ TEST_F(FirstStart, MakesOneAdministratorAndNoneComesOverHttp)
     }
     const auto byAdmin = call(server, "POST", u"/api/admins"_s, newAdmin, server.adminToken());
     EXPECT_EQ(byAdmin.status, 403);
-    EXPECT_TRUE(servertest::messageOf(byAdmin).contains(u"pocketbase admin create"_s))
+    EXPECT_TRUE(servertest::messageOf(byAdmin).contains(u"brantel-server-admin create"_s))
         << byAdmin.body.toStdString();
     EXPECT_EQ(administrators(server), 1);
 

@@ -405,7 +405,7 @@ TEST_F(LockedRecords, AnIssuedNumberNeverComesBack)
     const auto numberOf = [&](const QString &id) {
         return server.getRecord(u"offers"_s, id).value(u"issued_number"_s).toString();
     };
-    const QString prefix = u"AN-%1-"_s.arg(QDate::currentDate().year());
+    const QString prefix = u"AN-%1-"_s.arg(servertest::officeYear());
 
     const QString first = issuedOffer(server, yard);
     EXPECT_EQ(numberOf(first), prefix + u"0001"_s);

@@ -630,7 +630,7 @@ TEST_F(OfferBuilderRoutes, FinalizeIssuesTheDraftWithANumberAndItsPdfOnce)
     ASSERT_EQ(issued.status, 200) << dump(issued);
     const auto record = issued.object();
     const QString number = record.value(u"issued_number"_s).toString();
-    const QRegularExpression form(u"^AN-%1-\\d{4}$"_s.arg(QDate::currentDate().year()));
+    const QRegularExpression form(u"^AN-%1-\\d{4}$"_s.arg(servertest::officeYear()));
     EXPECT_TRUE(form.match(number).hasMatch()) << number.toStdString();
     EXPECT_EQ(record.value(u"finalization_state"_s).toString(), u"issued"_s);
     EXPECT_FALSE(record.value(u"issued_pdf"_s).toString().isEmpty());

@@ -3,6 +3,7 @@
 #include "support/test_server.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -48,6 +50,15 @@ inline testsupport::HttpResult call(testsupport::TestServer &server, const QByte
 }
 
 using testsupport::idOf;
+
+// The year in the office's time zone, in which the server numbers its documents.
+inline int officeYear()
+{
+    return QDateTime::currentDateTimeUtc()
+        .toTimeZone(QTimeZone(QByteArrayLiteral("Europe/Berlin")))
+        .date()
+        .year();
+}
 
 // The "message" of an error reply.
 inline QString messageOf(const testsupport::HttpResult &answer)

@@ -6,6 +6,7 @@
 #include "support/signed_in_client.h"
 
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -96,13 +97,24 @@ TEST(UserRepository, CreateSendsTheFormKeysAndOneFreshPasswordPair)
 
 TEST(UserRepository, ListReadsRolesLeniently)
 {
-    auto &server = TestServer::shared();
+    // the server refuses such roles now; records stored before it did are planted in its database,
+    // on a server of its own (a write from outside breaks the transactions running in the server)
+    PrivateServer server;
+    ASSERT_TRUE(server.ok());
     const auto tag = unique(u"Zz"_s);
     // created in reverse order: the list must come sorted by name
-    const auto unknown = server.createUser(u"Admin"_s, tag + u" c"_s);
-    const auto none = server.createUser(QString(), tag + u" b"_s);
+    const auto unknown = server.createUser(u"driver"_s, tag + u" c"_s);
+    const auto none = server.createUser(u"driver"_s, tag + u" b"_s);
     const auto admin = server.createUser(u"admin"_s, tag + u" a"_s);
-    SignedInClient reader(u"driver"_s);
+    QProcess sqlite;
+    sqlite.start(
+        u"sqlite3"_s,
+        {u"-cmd"_s, u".timeout 10000"_s, server.dataDir() + u"/data.db"_s,
+         u"UPDATE users SET role = 'Admin' WHERE id = '%1'; UPDATE users SET role = '' WHERE id = '%2';"_s
+             .arg(unknown.id, none.id)});
+    ASSERT_TRUE(sqlite.waitForFinished(15000));
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    SignedInClient reader(u"driver"_s, server);
     const auto users = await(UserRepository(*reader).getAll());
 
     QList<UserModel> mine;
