@@ -84,28 +84,14 @@ void InvoicingService::read(QTcpSocket *socket)
         return; // one request per connection
     const QByteArray in = socket->property("in").toByteArray() + socket->readAll();
     socket->setProperty("in", in);
-    const qsizetype headEnd = in.indexOf("\r\n\r\n");
-    if (headEnd < 0)
+    const ParsedRequest parsed = parseRequest(in);
+    if (parsed.state == ParsedRequest::incomplete)
         return;
-    const QList<QByteArray> lines = in.left(headEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    RecordedRequest request;
-    request.method = requestLine.value(0);
-    request.path = requestLine.value(1);
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed();
-        request.headers.append({name, line.mid(colon + 1).trimmed()});
-        if (name.compare("content-length", Qt::CaseInsensitive) == 0)
-            length = line.mid(colon + 1).trimmed().toLongLong();
+    if (parsed.state == ParsedRequest::malformed) {
+        socket->abort();
+        return;
     }
-    if (in.size() < headEnd + 4 + length)
-        return;
-    request.body = in.mid(headEnd + 4, length);
+    const RecordedRequest &request = parsed.request;
     socket->setProperty("started", true);
     m_requests.append(request);
 

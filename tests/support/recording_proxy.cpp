@@ -116,23 +116,19 @@ void RecordingProxy::accept()
     }
 }
 
-void RecordingProxy::readRequest(QTcpSocket *client, const std::shared_ptr<Exchange> &exchange)
+ParsedRequest parseRequest(const QByteArray &in)
 {
-    exchange->in += client->readAll();
-    if (exchange->started)
-        return; // one request per connection
-    const qsizetype headEnd = exchange->in.indexOf("\r\n\r\n");
+    ParsedRequest parsed;
+    const qsizetype headEnd = in.indexOf("\r\n\r\n");
     if (headEnd < 0)
-        return;
-
-    const QList<QByteArray> lines = exchange->in.left(headEnd).split('\n');
+        return parsed;
+    const QList<QByteArray> lines = in.left(headEnd).split('\n');
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
     if (requestLine.size() != 3) {
-        exchange->started = true;
-        reply(client, plainResponse("400 Bad Request"));
-        return;
+        parsed.state = ParsedRequest::malformed;
+        return parsed;
     }
-    RecordedRequest request;
+    RecordedRequest &request = parsed.request;
     request.method = requestLine.at(0);
     request.path = requestLine.at(1);
     qsizetype contentLength = 0;
@@ -147,9 +143,27 @@ void RecordingProxy::readRequest(QTcpSocket *client, const std::shared_ptr<Excha
         if (name.compare("content-length", Qt::CaseInsensitive) == 0)
             contentLength = value.toLongLong();
     }
-    if (exchange->in.size() < headEnd + 4 + contentLength)
-        return; // the body is still on its way
-    request.body = exchange->in.mid(headEnd + 4, contentLength);
+    if (in.size() < headEnd + 4 + contentLength)
+        return parsed;
+    request.body = in.mid(headEnd + 4, contentLength);
+    parsed.state = ParsedRequest::complete;
+    return parsed;
+}
+
+void RecordingProxy::readRequest(QTcpSocket *client, const std::shared_ptr<Exchange> &exchange)
+{
+    exchange->in += client->readAll();
+    if (exchange->started)
+        return; // one request per connection
+    const ParsedRequest parsed = parseRequest(exchange->in);
+    if (parsed.state == ParsedRequest::incomplete)
+        return;
+    if (parsed.state == ParsedRequest::malformed) {
+        exchange->started = true;
+        reply(client, plainResponse("400 Bad Request"));
+        return;
+    }
+    const RecordedRequest &request = parsed.request;
     exchange->started = true;
     m_requests.append(request);
     if (m_standIn)

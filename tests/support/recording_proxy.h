@@ -34,6 +34,14 @@ struct RecordedRequest {
     bool hasHeader(QByteArrayView name) const;
 };
 
+// One HTTP/1.1 request read from what a connection has sent so far.
+struct ParsedRequest {
+    enum State { incomplete, malformed, complete };
+    State state = incomplete; // incomplete while its head or its body is still on its way
+    RecordedRequest request;
+};
+ParsedRequest parseRequest(const QByteArray &in);
+
 class RecordingProxy : public QObject
 {
 public:

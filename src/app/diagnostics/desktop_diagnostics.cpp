@@ -288,6 +288,18 @@ bool isLoopback(const QUrl &url)
     return host == u"127.0.0.1"_s || host == u"localhost"_s || host == u"::1"_s;
 }
 
+// A GET that follows no redirect; the reply is aborted and freed however the check ends.
+using OwnedReply = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)>;
+OwnedReply getWithoutRedirects(QNetworkAccessManager &network, const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return OwnedReply(network.get(request), [](QNetworkReply *r) {
+        r->abort();
+        delete r;
+    });
+}
+
 // Which invoicing service the record server uses ("stand-in", "forwarding", "misconfigured"), as
 // its route says; "unknown" when it does not say (a server of an older version, say).
 QCoro::Task<QString> invoicingService(QNetworkAccessManager &network, QUrl health,
@@ -295,13 +307,7 @@ QCoro::Task<QString> invoicingService(QNetworkAccessManager &network, QUrl healt
 {
     QUrl url = health;
     url.setPath(url.path().chopped(int(QStringLiteral("/api/health").size())) + u"/api/brantel/invoicing"_s);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(network.get(request),
-                                                                    [](QNetworkReply *r) {
-                                                                        r->abort();
-                                                                        delete r;
-                                                                    });
+    OwnedReply reply = getWithoutRedirects(network, url);
     QObject::connect(abort.get(), &AbortSignal::aborted, reply.get(), &QNetworkReply::abort);
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
@@ -320,13 +326,7 @@ QCoro::Task<ReportValue> backendHttps(CheckContext context)
     url.setPath(url.path().chopped(url.path().endsWith(u'/') ? 1 : 0) + u"/api/health"_s);
 
     QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(network.get(request),
-                                                                    [](QNetworkReply *r) {
-                                                                        r->abort();
-                                                                        delete r;
-                                                                    });
+    OwnedReply reply = getWithoutRedirects(network, url);
 
     // Connecting may take 10 seconds; the answer itself has no limit beyond the check's.
     QTimer connectLimit;

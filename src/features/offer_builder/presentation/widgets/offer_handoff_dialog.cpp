@@ -1,5 +1,6 @@
 #include "features/offer_builder/presentation/widgets/offer_handoff_dialog.h"
 
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
@@ -22,37 +23,24 @@ namespace
 
 constexpr int dialogWidth = 420;
 
-QVBoxLayout *dialogColumn(QDialog *dialog, const QString &title)
+// The shared dialog frame, modal and of one width, its buttons closing it.
+QVBoxLayout *handoffColumn(QDialog *dialog, const QString &title)
 {
-    dialog->setWindowTitle(title);
+    QVBoxLayout *layout = dialogColumn(dialog, title);
     dialog->setAccessibleName(title);
     dialog->setModal(true);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(12);
-    auto *heading = new QLabel(title);
-    heading->setProperty("textStyle", "headlineSmall");
-    layout->addWidget(heading);
     dialog->setFixedWidth(dialogWidth);
     return layout;
 }
 
-std::pair<QPushButton *, QPushButton *> dialogButtons(QDialog *dialog, QVBoxLayout *layout,
-                                                      const QString &confirm)
+std::pair<QPushButton *, QPushButton *> handoffButtons(QDialog *dialog, QVBoxLayout *layout,
+                                                       const QString &confirm)
 {
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *cancel = new QPushButton(u"Abbrechen"_s);
-    cancel->setProperty("variant", "text");
-    auto *ok = new QPushButton(confirm);
-    ok->setProperty("variant", "filled");
-    ok->setDefault(true);
-    row->addWidget(cancel);
-    row->addWidget(ok);
-    layout->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    return {cancel, ok};
+    const DialogButtons buttons = dialogButtons(confirm);
+    layout->addLayout(buttons.row);
+    QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(buttons.confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    return {buttons.cancel, buttons.confirm};
 }
 
 QCoro::Task<> handOff(std::shared_ptr<OfferBuilderCubit> cubit, std::optional<QString> assignee, QString note)
@@ -101,7 +89,7 @@ OfferDocument offerTemplateRows(const OfferDocument &document, const std::option
 
 OfferHandOffDialog::OfferHandOffDialog(const OfferBuilderCubit &cubit, QWidget *parent) : QDialog(parent)
 {
-    auto *layout = dialogColumn(this, u"Ans Büro übergeben"_s);
+    auto *layout = handoffColumn(this, u"Ans Büro übergeben"_s);
     auto *form = new Form;
     QList<DropdownItem> items{{QString(), u"Gemeinsamer Eingang"_s}};
     for (const auto &colleague : cubit.catalogue().colleagues)
@@ -115,7 +103,7 @@ OfferHandOffDialog::OfferHandOffDialog(const OfferBuilderCubit &cubit, QWidget *
         form->add(new TextFormField(u"note"_s, {.label = u"Interne Notiz"_s, .multiLine = true, .lines = 4}));
     m_note->setValue(cubit.header().text(&OfferHeaderValues::notes));
     layout->addWidget(form);
-    std::tie(m_cancel, m_confirm) = dialogButtons(this, layout, u"Übergeben"_s);
+    std::tie(m_cancel, m_confirm) = handoffButtons(this, layout, u"Übergeben"_s);
 }
 
 std::optional<QString> OfferHandOffDialog::assignee() const
@@ -135,7 +123,7 @@ OfferTemplateDialog::OfferTemplateDialog(const OfferBuilderCubit &cubit, std::op
                                          QWidget *parent)
     : QDialog(parent)
 {
-    auto *layout = dialogColumn(this, u"Als Vorlage speichern"_s);
+    auto *layout = handoffColumn(this, u"Als Vorlage speichern"_s);
     auto *form = new Form;
     m_name = form->add(new TextFormField(u"name"_s, {.label = u"Name der Vorlage"_s}));
     QList<DropdownItem> items{{QString(), u"Gesamtes Angebot"_s}};
@@ -153,7 +141,7 @@ OfferTemplateDialog::OfferTemplateDialog(const OfferBuilderCubit &cubit, std::op
     hint->setWordWrap(true);
     hint->setProperty("muted", true);
     layout->addWidget(hint);
-    std::tie(m_cancel, m_confirm) = dialogButtons(this, layout, u"Speichern"_s);
+    std::tie(m_cancel, m_confirm) = handoffButtons(this, layout, u"Speichern"_s);
     m_name->lineEdit()->setFocus();
 }
 
