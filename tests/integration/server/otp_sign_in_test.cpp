@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -118,7 +117,13 @@ TEST_F(OtpSignIn, ExpiredCodeIsRefusedAndRemoved)
     const auto user = server.createUser(u"driver"_s);
     const auto otpId = requestCode(server, user.email);
     const auto code = server.readOtp(user.email);
-    QThread::msleep(1500);
+    // until the clock has passed the end the server stored for the code
+    const QDateTime expires = QDateTime::fromString(
+        server.getRecord(u"otp_codes"_s, otpId).value(u"expires"_s).toString().replace(u' ', u'T'),
+        Qt::ISODateWithMs);
+    ASSERT_TRUE(expires.isValid());
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return QDateTime::currentDateTimeUtc() > expires.addMSecs(50); }, 5000));
 
     const auto expired = tryCode(server, otpId, code);
     EXPECT_EQ(expired.status, 401) << expired.body.toStdString();
