@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <ctime>
 #include <gtest/gtest.h>
 
 // Leaks inside system libraries that the program cannot free (read by LeakSanitizer at start).
@@ -35,6 +36,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // The workstations stand in the office, whose day the record server keeps (which prices apply,
+    // the year of a number): a test's local date is that day too, whatever this machine's own zone.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRegistryPerTest);
