@@ -9,7 +9,6 @@
 #include "core/router/router.h"
 #include "core/state/serial_work.h"
 #include "core/state/service_registry.h"
-#include "core/theme/app_theme.h"
 #include "core/widgets/card_list_view.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/container_bookings/data/repositories/container_booking_repository.h"
@@ -117,15 +116,10 @@ QList<QJsonObject> numbered(int count, const std::function<QJsonObject(int)> &ma
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app);
+    BenchApplication app(argc, argv);
     PrivateServer server;
-    if (!server.ok()) {
-        std::fprintf(stderr, "record server did not start\n");
+    if (!serverStarted(server))
         return 1;
-    }
     server.seedRecords(
         u"vehicles"_s, numbered(kVehicles, [](int i) {
             return QJsonObject{{u"nickname"_s, u"LKW %1"_s.arg(i)}, {u"type"_s, u"abroller"_s}};

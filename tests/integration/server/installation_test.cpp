@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 using servertest::batch;
 using servertest::batchRequest;
 using servertest::call;
+using servertest::dump;
 using servertest::idOf;
 using servertest::messageOf;
 using servertest::newId;
@@ -30,11 +31,6 @@ namespace
 {
 
 const QString roleMessage = u"Die Rolle muss „admin“, „dispatcher“, „driver“ oder „worker“ sein."_s;
-
-std::string dump(const HttpResult &answer)
-{
-    return QString(QString::number(answer.status) + u' ' + QString::fromUtf8(answer.body)).toStdString();
-}
 
 QJsonObject newUser(const QString &role)
 {

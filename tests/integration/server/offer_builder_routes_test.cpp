@@ -20,6 +20,7 @@ using servertest::at;
 using servertest::batch;
 using servertest::batchRequest;
 using servertest::call;
+using servertest::dump;
 using servertest::forceColumns;
 using servertest::idOf;
 using servertest::messageOf;
@@ -36,11 +37,6 @@ namespace
 {
 
 const QString conflictMessage = u"Das Angebot wurde inzwischen geändert. Bitte neu laden."_s;
-
-std::string dump(const HttpResult &answer)
-{
-    return QString(QString::number(answer.status) + u' ' + QString::fromUtf8(answer.body)).toStdString();
-}
 
 // A row of the document with every key written, as the program writes it.
 QJsonObject row(const QString &kind, const QString &text, const QString &unit = {}, double quantity = 1,

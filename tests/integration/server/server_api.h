@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace servertest
 {
@@ -58,6 +59,12 @@ inline int officeYear()
         .toTimeZone(QTimeZone(QByteArrayLiteral("Europe/Berlin")))
         .date()
         .year();
+}
+
+// An answer's status and body, for a failed expectation's message.
+inline std::string dump(const testsupport::HttpResult &answer)
+{
+    return QString(QString::number(answer.status) + u' ' + QString::fromUtf8(answer.body)).toStdString();
 }
 
 // The "message" of an error reply.

@@ -332,8 +332,6 @@ TEST(WeighingFlowPage, OneWholeVisitFromTheScaleToTheReceiptAndItsEmail)
     EXPECT_TRUE(waitFor([&] { return route.top<WeighingPage>() != nullptr; }));
 }
 
-// The checkout is made while the weigh-out shows, before the operator names the client there: it
-// shows the client's payment and the weighing as the server stored it, and the weigh-out step goes.
 TEST(WeighingFlowPage, WithTheMailServerDownTheReceiptStepShowsTheRefusalAndNoSuccess)
 {
     Station station;
@@ -383,6 +381,8 @@ TEST(WeighingFlowPage, WithTheMailServerDownTheReceiptStepShowsTheRefusalAndNoSu
     EXPECT_TRUE(station.server.mailsTo(u"kasse@kieswerk.example"_s).isEmpty());
 }
 
+// The checkout is made while the weigh-out shows, before the operator names the client there: it
+// shows the client's payment and the weighing as the server stored it, and the weigh-out step goes.
 TEST(WeighingFlowPage, TheCheckoutAfterAWeighOutShowsWhatTheWeighOutNamed)
 {
     Station station;

@@ -283,13 +283,7 @@ QCoro::Task<> WeighingFormCubit::completeWeighOut(QString recordId, WeighOutInpu
         if (failure) {
             // The reply may be lost after the server stored the weigh-out (a proxy's 502, a dropped
             // connection): the weighing as it is now tells whether it counts as done.
-            std::optional<WeighingRecordModel> fresh;
-            try {
-                auto read = co_await m_weighings->getById(recordId);
-                fresh = std::move(read);
-            } catch (...) {
-                // unknown: the write's own failure is what the operator sees
-            }
+            auto fresh = co_await readBack(recordId);
             if (fresh && isClosedStatus(fresh->status)) {
                 const bool sameWeight =
                     fresh->weightOut && std::abs(*fresh->weightOut - quote.calculation.secondWeight()) < 5e-4;
@@ -397,6 +391,18 @@ QCoro::Task<> WeighingFormCubit::cancel(QString reason)
         [](const WeighingRecordModel &fresh) { return fresh.status == WeighingStatus::cancelled; });
 }
 
+QCoro::Task<std::optional<WeighingRecordModel>> WeighingFormCubit::readBack(QString id)
+{
+    std::optional<WeighingRecordModel> found;
+    try {
+        auto read = co_await m_weighings->getById(id);
+        found = std::move(read);
+    } catch (...) {
+        // unknown: the write's own failure is what the operator sees
+    }
+    co_return found;
+}
+
 QCoro::Task<> WeighingFormCubit::rereadAfter(QCoro::Task<> action,
                                              std::function<bool(const WeighingRecordModel &)> stored)
 {
@@ -447,12 +453,7 @@ QCoro::Task<> WeighingFormCubit::continueVisit()
         if (failure) {
             // the record under the id made for this call is the one the visit goes on with, when
             // the server made it although its reply was lost
-            std::optional<WeighingRecordModel> made;
-            try {
-                auto read = co_await m_weighings->getById(madeId);
-                made = std::move(read);
-            } catch (...) {
-            }
+            auto made = co_await readBack(madeId);
             if (!made || made->weighingSession.value_or(made->id) != fresh.weighingSession.value_or(fresh.id))
                 std::rethrow_exception(failure);
             nextId = madeId;

@@ -88,6 +88,9 @@ private:
     // After a correction or cancellation of the current record: reads it again and shows it. When
     // the action failed, the record read again counts as done if `stored` says the write reached
     // it (its reply lost); otherwise the failure stands. The caller keeps the cubit alive.
+    // The weighing under this id as the server has it now, or none when it cannot be read: after a
+    // write whose reply was lost it tells whether the write was stored all the same.
+    QCoro::Task<std::optional<WeighingRecordModel>> readBack(QString id);
     QCoro::Task<> rereadAfter(QCoro::Task<> action, std::function<bool(const WeighingRecordModel &)> stored);
     std::optional<ClientModel> validateCustomer(const QString &clientId, const QString &siteId,
                                                 bool required = false) const;
