@@ -125,11 +125,11 @@ module.exports = {
   // JSON (a text's characters escaped at worst, a json field its size, files their sizes when sent
   // as a form), never more than `cap`.
   recordLimit: (collection, multipart, cap) => {
-    const lib = require(`${__hooks}/lib.js`);
+    const texts = require(`${__hooks}/texts.js`);
     let bytes = 64 * 1024;
     for (const field of collection.schema.fields()) {
       const o = field.options || {};
-      if (field.type === "text") bytes += 12 * lib.textMax(field.name) + 64;
+      if (field.type === "text") bytes += 12 * texts.textMax(field.name) + 64;
       else if (field.type === "json") bytes += Math.ceil(o.maxSize * 1.1) + 64;
       else if (field.type === "file") bytes += multipart ? (o.maxSize || 5 * MB) * Math.max(1, o.maxSelect || 1) : 1024;
       else if (field.type === "relation" && o.maxSelect !== 1) bytes += 64 * 1024;

@@ -132,7 +132,7 @@ const documentReply = (record) => ({
 });
 
 const nextNumber = (dao, kind) => {
-  const year = require(`${__hooks}/lib.js`).officeYear();
+  const year = require(`${__hooks}/office_clock.js`).officeYear();
   const prefix = `${PREFIX[kind]}-${year}-`;
   const rows = dao.findRecordsByExpr("ninja_documents", $dbx.hashExp({ kind }), $dbx.like("number", prefix).match(false, true));
   let highest = 0;
