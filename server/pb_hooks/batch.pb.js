@@ -145,6 +145,7 @@ routerAdd("POST", "/api/batch", (c) => {
       });
     });
   } catch (e) {
+    if (!failure) console.log("batch failed:", String(e));
     const f = failure || { index: -1, status: 400, message: "Batch transaction failed.", data: {} };
     // the failing request's own message goes on top: it is what the client shows
     return c.json(400, {

@@ -90,7 +90,7 @@ module.exports = {
     for (const field of record.collection().schema.fields()) {
       if (field.type !== "relation" || field.options.collectionId !== clients.id) continue;
       if (original !== null && record.getString(field.name) === original.getString(field.name)) continue;
-      for (const id of record.getStringSlice(field.name).filter((id) => id !== "")) {
+      for (const id of record.getStringSlice(field.name).filter((linked) => linked !== "")) {
         try {
           dao.findRecordById(clients.id, id);
         } catch (_) {

@@ -10,8 +10,8 @@ const {
 const { syncStock, weighingOf, sessionOf, visitOf, shownVisit, receiptMap } = require(`${__hooks}/weighing_store.js`);
 const { ID, has, find, objectOf, trimmed: text } = require(`${__hooks}/records.js`);
 
-const instantOf = (text) => (typeof text === "string" && text.trim() !== ""
-  ? Date.parse(text.trim().replace(" ", "T")) : NaN);
+const instantOf = (stamp) => (typeof stamp === "string" && stamp.trim() !== ""
+  ? Date.parse(stamp.trim().replace(" ", "T")) : NaN);
 const numberOrNull = (v) => (finite(v) ? v : null);
 
 // A new weighing under the caller's id, which must not be a stock movement's (the registry's rule,

@@ -11,11 +11,11 @@ const BASE64_DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234
 const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
 
 // The first six bytes of a base64 text (fewer when it is shorter), enough to see a PDF's mark.
-const base64Head = (text) => {
+const base64Head = (encoded) => {
   let bits = 0;
   let count = 0;
   const bytes = [];
-  for (const ch of text.slice(0, 8)) {
+  for (const ch of encoded.slice(0, 8)) {
     const digit = BASE64_DIGITS.indexOf(ch);
     if (digit < 0) break;
     bits = (bits << 6) | digit;
