@@ -108,17 +108,21 @@ const readDocument = (json) => {
   });
 };
 
+// The JSON a field of the record stores, undefined when unset; refuses with `message` what is no JSON.
+const storedJson = (record, key, message) => {
+  const text = record.getString(key);
+  if (text === "" || text === "null") return undefined;
+  try {
+    return JSON.parse(text);
+  } catch (_) {
+    return fail(message);
+  }
+};
+
 // A document stored in a record; none (or an empty object) reads as no rows.
 const storedRows = (record) => {
-  const text = record.getString("offer_document");
-  if (text === "" || text === "null") return [];
-  let json;
-  try {
-    json = JSON.parse(text);
-  } catch (_) {
-    fail(MSG.document);
-  }
-  if (isObject(json) && Object.keys(json).length === 0) return [];
+  const json = storedJson(record, "offer_document", MSG.document);
+  if (json === undefined || (isObject(json) && Object.keys(json).length === 0)) return [];
   return readDocument(json);
 };
 
@@ -335,14 +339,8 @@ const nextNumber = (dao) => {
 // The stored lines of an offer as the program reads them (a missing tax rate is 19 %); refuses
 // what it could not read.
 const storedLines = (record) => {
-  const text = record.getString("line_items_json");
-  if (text === "" || text === "null") return [];
-  let lines;
-  try {
-    lines = JSON.parse(text);
-  } catch (_) {
-    fail(MSG.lines);
-  }
+  const lines = storedJson(record, "line_items_json", MSG.lines);
+  if (lines === undefined) return [];
   if (!Array.isArray(lines)) fail(MSG.lines);
   return lines.map((line) => {
     if (!isObject(line) || !finite(line.quantity) || !finite(line.unitPriceNet)) fail(MSG.lines);
