@@ -153,7 +153,6 @@ const RULES = {
 
 const NONE = {};
 const entryOf = (name) => (Object.prototype.hasOwnProperty.call(RULES, name) ? RULES[name] : NONE);
-const namesWith = (...keys) => Object.keys(RULES).filter((name) => keys.some((key) => RULES[name][key]));
 
 // The value rules of a write (see above); `byAdmin`: the write comes from a PocketBase
 // administrator (who passes every rule).
@@ -176,7 +175,8 @@ module.exports = {
   entryOf,
   // the collections of the office program (every hook-checked write goes to one of them)
   COLLECTIONS: Object.keys(RULES),
-  DELETE_GUARDED: namesWith("deleteGuards", "onRequest"),
+  // the collections whose deletes are guarded
+  DELETE_GUARDED: Object.keys(RULES).filter((name) => RULES[name].deleteGuards || (RULES[name].onRequest || NONE).DELETE),
   checkValues,
   checkState,
 
