@@ -33,6 +33,7 @@ const MAX_VALUES = 100000;
 
 const BUSY = "Der Server ist ausgelastet. Bitte gleich erneut versuchen.";
 const TOO_MANY = "Die Anfrage enthält zu viele Werte (höchstens 100.000).";
+const UNREADABLE = "Die Anfrage konnte nicht gelesen werden.";
 
 const slotsFor = (bytes) => Math.max(1, Math.ceil(bytes / SLOT));
 
@@ -93,6 +94,7 @@ module.exports = {
   COST,
   BUSY,
   TOO_MANY,
+  UNREADABLE,
   MAX_VALUES,
   share,
   valuesIn,
@@ -116,7 +118,7 @@ module.exports = {
       })(c);
     } catch (e) {
       if (e && e.value && e.value.code === 413) throw new ApiError(413, tooLarge);
-      throw new BadRequestError("Die Anfrage konnte nicht gelesen werden.");
+      throw new BadRequestError(UNREADABLE);
     }
     return text;
   },

@@ -24,7 +24,7 @@ routerUse((next) => (c) => {
     {
       route: /^\/api\/brantel\/weighings\/[^/]+\/email$/,
       limit: require(`${__hooks}/weighing_mail.js`).EMAIL_BODY_MAX,
-      message: "Der Wiegeschein ist größer als 5 MB.",
+      message: require(`${__hooks}/weighing_mail.js`).PDF_TOO_LARGE,
     },
     // up to 50 record writes; the protocol's multipart form is read here too
     { route: /^\/api\/batch$/, limit: SERVER_DEFAULT, multipart: true, signedIn: true },
@@ -81,7 +81,7 @@ routerUse((next) => (c) => {
         try {
           lib.readBatchForm(limited, held);
         } catch (e) {
-          return budget.errorReply(limited, e, "Die Anfrage konnte nicht gelesen werden.");
+          return budget.errorReply(limited, e, budget.UNREADABLE);
         }
         return next(limited);
       })(c);
@@ -90,7 +90,7 @@ routerUse((next) => (c) => {
       try {
         lib.readBody(c, limit, message, held);
       } catch (e) {
-        return budget.errorReply(c, e, "Die Anfrage konnte nicht gelesen werden.");
+        return budget.errorReply(c, e, budget.UNREADABLE);
       }
       return next(c);
     }
@@ -101,7 +101,7 @@ routerUse((next) => (c) => {
         text = budget.readText(c, limit, message);
         budget.chargeValues(held, text);
       } catch (e) {
-        return budget.errorReply(c, e, "Die Anfrage konnte nicht gelesen werden.");
+        return budget.errorReply(c, e, budget.UNREADABLE);
       }
       if (text !== "") budget.resupply(c, text); // an empty body stays as empty as it was
     }

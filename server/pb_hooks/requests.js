@@ -69,7 +69,7 @@ module.exports = {
       request.parseMultipartForm(1024 * 1024);
     } catch (e) {
       if (String(e).includes("too large")) throw new ApiError(413, "Die Anfrage ist zu groß.");
-      throw new BadRequestError("Die Anfrage konnte nicht gelesen werden.");
+      throw new BadRequestError(require(`${__hooks}/body_budget.js`).UNREADABLE);
     }
     const form = request.multipartForm;
     const payload = form && form.value["@jsonPayload"] ? form.value["@jsonPayload"] : [];

@@ -36,11 +36,10 @@ const bill = (dao, user, body) => {
     }
   }
   const clientId = records[0].getString("client");
-  if (clientId === "" || records.some((r) => r.getString("client") !== clientId)) {
+  const client = find(dao, "clients", clientId);
+  if (clientId === "" || records.some((r) => r.getString("client") !== clientId) || !client) {
     fail("Die Wiegescheine müssen zum selben Kunden gehören.");
   }
-  const client = find(dao, "clients", clientId);
-  if (!client) fail("Die Wiegescheine müssen zum selben Kunden gehören.");
   const lines = records.map((r) => {
     const line = objectOf(r, "price_snapshot");
     if (!line || !has(line, "quantity")) fail(MSG.snapshotMissing);

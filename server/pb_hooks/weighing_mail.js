@@ -6,6 +6,7 @@ const { weighingOf } = require(`${__hooks}/weighing_store.js`);
 const { objectOf, trimmed: text } = require(`${__hooks}/records.js`);
 
 const PDF_MAX_BYTES = 5 * 1024 * 1024;
+const PDF_TOO_LARGE = "Der Wiegeschein ist größer als 5 MB.";
 const PDF_MAGIC = [0x25, 0x50, 0x44, 0x46, 0x2d]; // "%PDF-"
 const BASE64_DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
@@ -60,7 +61,7 @@ const emailClaim = (dao, user, id, body, claim, now) => {
     fail("Der Anhang muss ein PDF als Base64-Text sein.");
   }
   const size = pdf.length / 4 * 3 - (pdf.endsWith("==") ? 2 : pdf.endsWith("=") ? 1 : 0);
-  if (size > PDF_MAX_BYTES) throw new ApiError(413, "Der Wiegeschein ist größer als 5 MB.");
+  if (size > PDF_MAX_BYTES) throw new ApiError(413, PDF_TOO_LARGE);
   const head = base64Head(pdf);
   if (head.length < PDF_MAGIC.length || PDF_MAGIC.some((b, i) => head[i] !== b)) fail("Der Anhang ist kein PDF.");
 
@@ -108,7 +109,7 @@ const emailSettled = (dao, requestId) => {
 
 
 module.exports = {
-  emailClaim, emailOutcome, emailSettled,
+  emailClaim, emailOutcome, emailSettled, PDF_TOO_LARGE,
   // the PDF as base64 (four characters per three bytes) plus the other keys
   EMAIL_BODY_MAX: 4 * Math.ceil(PDF_MAX_BYTES / 3) + 64 * 1024,
 };
