@@ -3,9 +3,10 @@
 // require(`${__hooks}/refusals.js`); it requires nothing, so every rule module may load it.
 
 // What the database's own triggers raise (every RAISE of pb_migrations/), with the field, code and
-// status (400 unless given) it answers. The hooks check the same first and throw these texts from
-// here; a write that reaches the table all the same is answered by refusalOf. The migrations spell
-// each text again in SQL: a server test walks every trigger of the database and finds its text here.
+// status (400 unless given) it answers; the registry (rules.js) names each collection's. The hooks
+// check the same first and throw these texts from here; a write that reaches the table all the same
+// is answered by refusalOf. The migrations spell each text again in SQL: a server test walks every
+// trigger of the database and finds its text here.
 const DATABASE_REFUSALS = {
   bookingDecided: {
     text: "Die Buchung wurde bereits angenommen oder abgelehnt; ihr Status kann nicht mehr geändert werden.",
@@ -81,7 +82,7 @@ module.exports = {
           return { message: e.message, data: e.data || {}, status: e.code };
         }
         const text = typeof e.error === "function" ? e.error() : "";
-        const known = Object.values(DATABASE_REFUSALS).find((r) => text.includes(r.text));
+        const known = require(`${__hooks}/rules.js`).DATABASE_REFUSALS.find((r) => text.includes(r.text));
         if (known) return answerOf(known);
         if (typeof e.unwrap !== "function") return null;
         try {

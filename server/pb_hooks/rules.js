@@ -12,11 +12,13 @@
 //   onRequest    the record API's and the batch's guards by method
 //   deleteGuards every writer's delete, in its transaction
 //   clientReferrer, keepsLinks, deletedAs  how a refused delete names what points to a record
+//   refusals     what the collection's triggers raise (refusals.js), turned into the answer
 // A check takes {dao, record, original, data, byAdmin, written}: record the values as they will be
 // stored, original the stored ones (null for a new record), data the body as sent (null for saves
 // made by hook code), written(key) whether the write changes the field. Checks refuse by throwing
 // an ApiError. Load with require(`${__hooks}/rules.js`) inside each handler.
 
+const { DATABASE_REFUSALS: HELD } = require(`${__hooks}/refusals.js`);
 const links = () => require(`${__hooks}/link_guards.js`);
 const offers = () => require(`${__hooks}/offer_builder_lib.js`);
 const lockdown = () => require(`${__hooks}/weighing_lockdown.js`);
@@ -116,12 +118,14 @@ const RULES = {
   container_bookings: {
     positioned: true,
     clientReferrer: "Containerbuchungen",
+    refusals: [HELD.bookingDecided, HELD.containerKept, HELD.containerHeld],
     stateChecks: [(dao, record, stored) => require(`${__hooks}/bookings_rules.js`).check(dao, record, stored)],
   },
   equipment_rentals: {
     positioned: true,
     notNegative: ["daily_rate"],
     clientReferrer: "Gerätemieten",
+    refusals: [HELD.rentalStatusMoved, HELD.equipmentKept, HELD.equipmentTaken],
     stateChecks: [(dao, record, stored, data) => require(`${__hooks}/rentals_rules.js`).check(dao, record, stored, data)],
   },
   offer_costings: {},
@@ -131,6 +135,7 @@ const RULES = {
   weighing_records: {
     weights: ["weight_in", "weight_out", "net_weight"],
     clientReferrer: "Wiegungen",
+    refusals: [HELD.weighingChanged],
     keepsLinks: [{
       label: "abgeschlossene, abgerechnete oder stornierte Wiegungen",
       where: "[[status]] IN ('completed', 'invoiced', 'cancelled')",
@@ -175,6 +180,9 @@ module.exports = {
   entryOf,
   // the collections of the office program (every hook-checked write goes to one of them)
   COLLECTIONS: Object.keys(RULES),
+  // What the triggers raise: each collection's, and on every link to a client (the link triggers
+  // stand on each collection that points to clients).
+  DATABASE_REFUSALS: Object.values(RULES).reduce((all, entry) => all.concat(entry.refusals || []), [HELD.clientMissing]),
   // the collections whose deletes are guarded
   DELETE_GUARDED: Object.keys(RULES).filter((name) => RULES[name].deleteGuards || (RULES[name].onRequest || NONE).DELETE),
   checkValues,
