@@ -10,9 +10,9 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/detail_page_frame.h"
 #include "core/widgets/detail_write.h"
 #include "core/widgets/filter_chip.h"
-#include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/section_card.h"
@@ -30,7 +30,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,31 +93,20 @@ ContainerBookingDetailPage::ContainerBookingDetailPage(ContainerBookingModel boo
     : QWidget(parent), m_booking(std::move(booking)), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(u"Buchung"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_bar = new AppBar(u"Buchung"_s);
-    m_bar->setBackAction([this] {
-        if (!m_busy)
-            m_router.pop();
-    });
-    m_offer = m_bar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] { openOffer(); });
-    m_edit = m_bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
-    m_delete = m_bar->addAction(u"delete"_s, u"Löschen"_s, [this] { launch(confirmAndDelete()); });
-    layout->addWidget(m_bar);
+    QVBoxLayout *layout = pageColumn(this);
+    const DetailBar bar = addDetailBar(
+        layout, u"Buchung"_s, m_router, &m_busy, [this] { openEdit(); },
+        [this] { launch(confirmAndDelete()); },
+        [this](AppBar *appBar) {
+            m_offer = appBar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] { openOffer(); });
+        });
+    m_bar = bar.bar;
+    m_edit = bar.edit;
+    m_delete = bar.remove;
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 80);
-    column->setSpacing(12);
+    QVBoxLayout *column = addScrollingDetail(layout, nullptr, QMargins(16, 16, 16, 80), 12);
     build(column, std::move(mapSettings));
     column->addStretch();
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(content));
-    layout->addWidget(scroll, 1);
 }
 
 void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSettings)
@@ -358,13 +346,6 @@ QCoro::Task<> ContainerBookingDetailPage::confirmAndDelete()
 QCoro::Task<> ContainerBookingDetailPage::finishWrite(QCoro::Task<std::optional<QString>> write,
                                                       QString doneText)
 {
-    // Locals, not temporaries in the co_await: g++ 12 destroys those twice.
-    QPointer<ContainerBookingDetailPage> self(this);
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self)
-            self->setBusy(busy);
-    };
-    std::shared_ptr<void> keepAlive = m_cubit;
-    co_await finishDetailWrite(this, m_router, std::move(write), std::move(doneText), std::move(setBusy),
-                               std::move(keepAlive));
+    return finishDetailWrite(this, m_router, std::move(write), std::move(doneText),
+                             &ContainerBookingDetailPage::setBusy, m_cubit);
 }
