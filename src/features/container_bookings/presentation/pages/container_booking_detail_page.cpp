@@ -105,15 +105,15 @@ ContainerBookingDetailPage::ContainerBookingDetailPage(ContainerBookingModel boo
     m_delete = bar.remove;
 
     QVBoxLayout *column = addScrollingDetail(layout, nullptr, QMargins(16, 16, 16, 80), 12);
-    build(column, std::move(mapSettings));
+    buildBanner(column);
+    buildSections(column, std::move(mapSettings));
     column->addStretch();
 }
 
-void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSettings)
+void ContainerBookingDetailPage::buildBanner(QVBoxLayout *column)
 {
     const ContainerBookingModel &b = m_booking;
     const QColor statusColor = bookingStatusColor(b.status);
-
     auto *banner = new StatusBanner(statusColor);
     banner->setAccessibleName(u"Status"_s);
     auto *bannerColumn = new QVBoxLayout(banner);
@@ -140,7 +140,11 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
         bannerColumn->addLayout(buttons);
     }
     column->addWidget(banner);
+}
 
+void ContainerBookingDetailPage::buildSections(QVBoxLayout *column, MapSettings mapSettings)
+{
+    const ContainerBookingModel &b = m_booking;
     const auto section = [this, column](const QString &icon, const QString &title) {
         auto *card = new SectionCard(icon, title);
         m_sections.append(card);
@@ -215,8 +219,8 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
     address->addText(b.fullAddress());
     // A booking saved without a position shows no map: a pin at 0/0 would point at the sea.
     if (b.hasPosition()) {
-        m_map =
-            detailMap(std::move(mapSettings), {b.latitude, b.longitude}, u"location_on"_s, statusColor, b.id);
+        m_map = detailMap(std::move(mapSettings), {b.latitude, b.longitude}, u"location_on"_s,
+                          bookingStatusColor(b.status), b.id);
         address->body()->addWidget(m_map);
     } else {
         address->body()->addWidget(mutedText(u"Keine Position hinterlegt"_s));
@@ -231,31 +235,37 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
     if (b.linkedOffers.isEmpty())
         documents->addText(u"Keine Dokumente vorhanden"_s)->setProperty("muted", true);
     for (const auto &offer : b.linkedOffers) {
-        const bool invoice = offer.documentType == DocumentType::invoice;
-        const QColor color = invoice ? QColor(0xFF4CAF50) : QColor(0xFF2196F3);
-        const QString title = offer.title.value_or(displayName(offer.documentType));
-        auto *row = new TapFrame([this, offer] { openDocument(offer); });
-        row->setAccessibleName(title);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 6, 0, 6);
-        line->setSpacing(12);
-        line->addWidget(iconLabel(invoice ? u"receipt"_s : u"description"_s, color, 20));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto *name = new QLabel(title);
-        name->setProperty("textStyle", u"labelLarge"_s);
-        name->setWordWrap(true);
-        texts->addWidget(name);
-        texts->addWidget(
-            mutedText(displayName(offer.documentType) + u" - "_s + dateText(offer.voucherDate.date())));
-        line->addLayout(texts, 1);
-        if (offer.totalGross && *offer.totalGross > 0) // nothing to show for none
-            line->addWidget(new QLabel(documentAmountText(*offer.totalGross)));
-        line->addWidget(new StatusChip(displayName(offer.status), tinted(color, 0.1), color));
-        line->addWidget(iconLabel(u"chevron_right"_s, scheme.onSurfaceVariant, 20));
+        QWidget *row = documentRow(offer);
         documents->body()->addWidget(row);
         m_documentRows.append(row);
     }
+}
+
+QWidget *ContainerBookingDetailPage::documentRow(const OfferModel &offer)
+{
+    const bool invoice = offer.documentType == DocumentType::invoice;
+    const QColor color = invoice ? QColor(0xFF4CAF50) : QColor(0xFF2196F3);
+    const QString title = offer.title.value_or(displayName(offer.documentType));
+    auto *row = new TapFrame([this, offer] { openDocument(offer); });
+    row->setAccessibleName(title);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 0, 6);
+    line->setSpacing(12);
+    line->addWidget(iconLabel(invoice ? u"receipt"_s : u"description"_s, color, 20));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto *name = new QLabel(title);
+    name->setProperty("textStyle", u"labelLarge"_s);
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    texts->addWidget(
+        mutedText(displayName(offer.documentType) + u" - "_s + dateText(offer.voucherDate.date())));
+    line->addLayout(texts, 1);
+    if (offer.totalGross && *offer.totalGross > 0) // nothing to show for none
+        line->addWidget(new QLabel(documentAmountText(*offer.totalGross)));
+    line->addWidget(new StatusChip(displayName(offer.status), tinted(color, 0.1), color));
+    line->addWidget(iconLabel(u"chevron_right"_s, AppTheme::scheme().onSurfaceVariant, 20));
+    return row;
 }
 
 QStringList ContainerBookingDetailPage::sectionTitles() const
