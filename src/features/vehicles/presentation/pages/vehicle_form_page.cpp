@@ -174,11 +174,7 @@ VehicleFormPage::VehicleFormPage(std::shared_ptr<VehicleFormCubit> cubit, Router
     m_form->column()->addWidget(m_section);
     connect(m_toggle, &QToolButton::clicked, this, [this] { setCompatibilityExpanded(!m_expanded); });
 
-    m_save = new BusyButton(u"Speichern"_s);
-    m_save->setProperty("variant", u"filled"_s);
-    m_form->column()->addSpacing(8);
-    m_form->column()->addWidget(m_save);
-    m_form->column()->addStretch();
+    m_save = addSaveButton(m_form);
     connect(m_save, &QPushButton::clicked, this, &VehicleFormPage::save);
 
     addScrollingForm(layout, m_form);
