@@ -13,7 +13,7 @@ class LocationPickerField;
 class QWidget;
 
 struct AddressFieldsOptions {
-    QString heading;
+    QString heading{};
     HeadingWeight weight = HeadingWeight::Plain; // the geography's heading too
     // A client's or a site's own address, with the house number beside the street and the
     // geography (country, state, region, district) under the city; otherwise a delivery place.
