@@ -173,6 +173,31 @@ QStringList labelTexts(const QWidget *root)
     return texts;
 }
 
+// What the form starts with: the booking's values, or a new booking's from today for a week.
+QVariantMap initialValues(const ContainerBookingModel *b)
+{
+    const QDate today = QDate::currentDate();
+    return {
+        {u"clientId"_s, b && !b->clientId.isEmpty() ? QVariant(b->clientId) : QVariant()},
+        {u"constructionSiteId"_s,
+         b && !b->constructionSiteId.isEmpty() ? QVariant(b->constructionSiteId) : QVariant()},
+        {u"street"_s, b ? b->street : QString()},
+        {u"postalCode"_s, b ? b->postalCode : QString()},
+        {u"city"_s, b ? b->city : QString()},
+        {u"ortsteil"_s, b ? b->ortsteil : QString()},
+        {u"transportAction"_s, wireString(b ? b->transportAction : ContainerTransportAction::anstellen)},
+        {u"requestedContainerType"_s, wireString(b ? b->requestedContainerType : ContainerStructureType::m7)},
+        {u"wasteType"_s, wireString(b ? b->wasteType : WasteType::schutt)},
+        {u"startDate"_s, b ? b->startDate : today},
+        {u"endDate"_s, b ? b->endDate : today.addDays(7)},
+        {u"timeStart"_s, b ? storedTime(b->preferredTimeStart) : QVariant()},
+        {u"timeEnd"_s, b ? storedTime(b->preferredTimeEnd) : QVariant()},
+        {u"vehicleId"_s, b && !b->vehicleId.isEmpty() ? QVariant(b->vehicleId) : QVariant()},
+        {u"notes"_s, b ? b->notes : QString()},
+        {u"adminNotes"_s, b ? b->adminNotes : QString()},
+    };
+}
+
 // What the form's values save but the address and the position, which the address part reads.
 ContainerBookingFormValues bookingFormValues(const QVariantMap &values)
 {
@@ -221,27 +246,7 @@ ContainerBookingFormPage::ContainerBookingFormPage(std::shared_ptr<ContainerBook
 
 void ContainerBookingFormPage::build(const ContainerBookingModel *b)
 {
-    const QDate today = QDate::currentDate();
-    QVariantMap initial{
-        {u"clientId"_s, b && !b->clientId.isEmpty() ? QVariant(b->clientId) : QVariant()},
-        {u"constructionSiteId"_s,
-         b && !b->constructionSiteId.isEmpty() ? QVariant(b->constructionSiteId) : QVariant()},
-        {u"street"_s, b ? b->street : QString()},
-        {u"postalCode"_s, b ? b->postalCode : QString()},
-        {u"city"_s, b ? b->city : QString()},
-        {u"ortsteil"_s, b ? b->ortsteil : QString()},
-        {u"transportAction"_s, wireString(b ? b->transportAction : ContainerTransportAction::anstellen)},
-        {u"requestedContainerType"_s, wireString(b ? b->requestedContainerType : ContainerStructureType::m7)},
-        {u"wasteType"_s, wireString(b ? b->wasteType : WasteType::schutt)},
-        {u"startDate"_s, b ? b->startDate : today},
-        {u"endDate"_s, b ? b->endDate : today.addDays(7)},
-        {u"timeStart"_s, b ? storedTime(b->preferredTimeStart) : QVariant()},
-        {u"timeEnd"_s, b ? storedTime(b->preferredTimeEnd) : QVariant()},
-        {u"vehicleId"_s, b && !b->vehicleId.isEmpty() ? QVariant(b->vehicleId) : QVariant()},
-        {u"notes"_s, b ? b->notes : QString()},
-        {u"adminNotes"_s, b ? b->adminNotes : QString()},
-    };
-    m_form = new Form(initial);
+    m_form = new Form(initialValues(b));
     QVBoxLayout *column = m_form->column();
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
