@@ -3,6 +3,8 @@
 #include "core/router/router.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/form/busy_button.h"
+#include "core/widgets/form/form.h"
 #include "core/widgets/narrow_body.h"
 
 #include <QEvent>
@@ -93,6 +95,16 @@ void addScrollingForm(QVBoxLayout *column, QWidget *form)
     scroll->setWidgetResizable(true);
     scroll->setWidget(new NarrowBody(form));
     column->addWidget(scroll, 1);
+}
+
+BusyButton *addSaveButton(Form *form)
+{
+    auto *save = new BusyButton(QStringLiteral("Speichern"));
+    save->setProperty("variant", QStringLiteral("filled"));
+    form->column()->addSpacing(8);
+    form->column()->addWidget(save);
+    form->column()->addStretch();
+    return save;
 }
 
 QWidget *addFixedFormButton(QVBoxLayout *column, QWidget *button)

@@ -1,6 +1,5 @@
 #include "features/clients/presentation/pages/client_form_page.h"
 
-#include "core/map/location_picker_dialog.h"
 #include "core/map/location_picker_field.h"
 #include "core/map/map_settings.h"
 #include "core/pocketbase/record_fields.h"
@@ -9,22 +8,18 @@
 #include "core/utils/date_utils.h"
 #include "core/utils/number_format.h"
 #include "core/utils/validators.h"
-#include "core/widgets/app_bar.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/switch_form_field.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/heading.h"
-#include "core/widgets/narrow_body.h"
-#include "core/widgets/notices.h"
+#include "features/shared/presentation/address_fields.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -32,24 +27,51 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QString kPickLocation = u"Bitte wählen Sie einen Standort aus"_s;
-
-template <class E> QList<DropdownItem> choices()
+QVariantMap initialValues(const ClientModel &c, const QDate &mandateDate)
 {
-    QList<DropdownItem> items;
-    for (E value : enumValues<E>())
-        items.append({wireString(value), displayName(value)});
-    return items;
-}
-
-template <class E> QVariant wireOrNull(const std::optional<E> &value)
-{
-    return value ? QVariant(wireString(*value)) : QVariant();
-}
-
-QString text(const std::optional<QString> &value)
-{
-    return value.value_or(QString());
+    const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
+    const auto wireOrNull = [](const auto &value) {
+        return value ? QVariant(wireString(*value)) : QVariant();
+    };
+    const auto count = [](const std::optional<int> &value) {
+        return value ? QString::number(*value) : QString();
+    };
+    return {
+        {u"isCompany"_s, c.isCompany},
+        {u"companyName"_s, c.companyName},
+        {u"name"_s, c.name},
+        {u"street"_s, c.street},
+        {u"houseNumber"_s, text(c.houseNumber)},
+        {u"postalCode"_s, c.postalCode},
+        {u"city"_s, c.city},
+        {u"ortsteil"_s, c.ortsteil},
+        {u"country"_s, text(c.country)},
+        {u"bundesland"_s, text(c.bundesland)},
+        {u"regierungsbezirk"_s, text(c.regierungsbezirk)},
+        {u"kreis"_s, text(c.kreis)},
+        {u"phone"_s, c.phone},
+        {u"fax"_s, text(c.fax)},
+        {u"email"_s, c.email},
+        {u"website"_s, text(c.website)},
+        {u"versandart"_s, wireOrNull(c.versandart)},
+        {u"priceGroup"_s, wireOrNull(c.priceGroup)},
+        {u"paymentMethod"_s, wireOrNull(c.paymentMethod)},
+        {u"billingCycle"_s, wireOrNull(c.billingCycle)},
+        {u"paymentTermDays"_s, count(c.paymentTermDays)},
+        {u"remunerationMethod"_s, wireOrNull(c.remunerationMethod)},
+        {u"remunerationTermDays"_s, count(c.remunerationTermDays)},
+        {u"vatId"_s, text(c.vatId)},
+        {u"taxNumber"_s, text(c.taxNumber)},
+        {u"openBalance"_s, c.openBalance ? formatShortest(*c.openBalance) : QString()},
+        {u"accountHolder"_s, text(c.accountHolder)},
+        {u"iban"_s, text(c.iban)},
+        {u"bic"_s, text(c.bic)},
+        {u"bankName"_s, text(c.bankName)},
+        {u"sepaMandat"_s, c.sepaMandat},
+        {u"sepaMandatReference"_s, text(c.sepaMandatReference)},
+        {u"sepaMandatDate"_s, mandateDate.isValid() ? QVariant(mandateDate) : QVariant()},
+        {u"sepaMandatNotes"_s, text(c.sepaMandatNotes)},
+    };
 }
 
 // Digits only; anything else keeps what the field had.
@@ -61,24 +83,6 @@ InputFilter digitsOnly()
                 return oldValue;
         return newValue;
     };
-}
-
-// A row of fields on one line; `fixed` gives a field a fixed width (0: it stretches).
-QWidget *line(const QList<QPair<QWidget *, int>> &fields)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    for (const auto &[field, fixed] : fields) {
-        if (fixed > 0) {
-            field->setFixedWidth(fixed);
-            layout->addWidget(field, 0, Qt::AlignTop);
-        } else {
-            layout->addWidget(field, 1, Qt::AlignTop);
-        }
-    }
-    return row;
 }
 
 std::optional<QString> trimmedOrNull(const QVariantMap &values, const QString &key)
@@ -139,60 +143,20 @@ void ClientFormPage::build()
     const ClientModel c = m_client.value_or(ClientModel{});
     if (m_client && c.sepaMandatDate)
         m_storedMandateDate = c.sepaMandatDate->toLocalTime().date();
-    const auto formatBalance = [](const std::optional<double> &value) {
-        return value ? formatShortest(*value) : QString();
-    };
-    const auto formatCount = [](const std::optional<int> &value) {
-        return value ? QString::number(*value) : QString();
-    };
-    QVariantMap initial{
-        {u"isCompany"_s, c.isCompany},
-        {u"companyName"_s, c.companyName},
-        {u"name"_s, c.name},
-        {u"street"_s, c.street},
-        {u"houseNumber"_s, text(c.houseNumber)},
-        {u"postalCode"_s, c.postalCode},
-        {u"city"_s, c.city},
-        {u"ortsteil"_s, c.ortsteil},
-        {u"country"_s, text(c.country)},
-        {u"bundesland"_s, text(c.bundesland)},
-        {u"regierungsbezirk"_s, text(c.regierungsbezirk)},
-        {u"kreis"_s, text(c.kreis)},
-        {u"phone"_s, c.phone},
-        {u"fax"_s, text(c.fax)},
-        {u"email"_s, c.email},
-        {u"website"_s, text(c.website)},
-        {u"versandart"_s, wireOrNull(c.versandart)},
-        {u"priceGroup"_s, wireOrNull(c.priceGroup)},
-        {u"paymentMethod"_s, wireOrNull(c.paymentMethod)},
-        {u"billingCycle"_s, wireOrNull(c.billingCycle)},
-        {u"paymentTermDays"_s, formatCount(c.paymentTermDays)},
-        {u"remunerationMethod"_s, wireOrNull(c.remunerationMethod)},
-        {u"remunerationTermDays"_s, formatCount(c.remunerationTermDays)},
-        {u"vatId"_s, text(c.vatId)},
-        {u"taxNumber"_s, text(c.taxNumber)},
-        {u"openBalance"_s, formatBalance(c.openBalance)},
-        {u"accountHolder"_s, text(c.accountHolder)},
-        {u"iban"_s, text(c.iban)},
-        {u"bic"_s, text(c.bic)},
-        {u"bankName"_s, text(c.bankName)},
-        {u"sepaMandat"_s, c.sepaMandat},
-        {u"sepaMandatReference"_s, text(c.sepaMandatReference)},
-        {u"sepaMandatDate"_s, m_storedMandateDate.isValid() ? QVariant(m_storedMandateDate) : QVariant()},
-        {u"sepaMandatNotes"_s, text(c.sepaMandatNotes)},
-    };
-    m_form = new Form(initial);
+    m_form = new Form(initialValues(c, m_storedMandateDate));
     QVBoxLayout *column = m_form->column();
     column->setContentsMargins(16, 16, 16, 16);
 
-    const auto textField = [](const QString &key, TextFieldOptions options) {
-        return new TextFormField(key, options);
+    const auto textField = [this](const QString &key, TextFieldOptions options) {
+        return m_form->add(new TextFormField(key, options));
     };
-    const auto place = [column](QWidget *widget) { column->addWidget(widget); };
+    const auto choice = [this](const QString &key, QList<DropdownItem> items, const QString &label) {
+        return m_form->add(new DropdownFormField(key, std::move(items), {.label = label, .clearable = true}));
+    };
+    const auto section = [column](const QString &title) { column->addWidget(heading(title)); };
 
-    auto *isCompany = new SwitchFormField(u"isCompany"_s, u"Firmenkunde"_s,
-                                          [](bool on) { return on ? u"Firmenkunde"_s : u"Privatkunde"_s; });
-    place(isCompany);
+    m_form->add(new SwitchFormField(u"isCompany"_s, u"Firmenkunde"_s,
+                                    [](bool on) { return on ? u"Firmenkunde"_s : u"Privatkunde"_s; }));
     auto *companyName = textField(u"companyName"_s, {.label = u"Firmenname"_s});
     companyName->setValidators({[](const QVariant &value) -> std::optional<QString> {
         // Shown only for a company; a name of blanks passes here and is sent as null.
@@ -200,176 +164,74 @@ void ClientFormPage::build()
             return u"Pflichtfeld"_s;
         return std::nullopt;
     }});
-    place(companyName);
-    companyName->setVisible(c.isCompany); // placed first: a parentless widget would open a window
-    auto *name = textField(u"name"_s, {.label = c.isCompany ? u"Ansprechpartner"_s : u"Name"_s});
-    name->setValidators({requiredValidator()});
-    place(name);
+    textField(u"name"_s, {.label = u"Name"_s})->setValidators({requiredValidator()});
 
-    place(heading(u"Adresse"_s));
-    auto *street = textField(u"street"_s, {.label = u"Straße"_s});
-    street->setValidators({requiredValidator()});
-    auto *houseNumber = textField(u"houseNumber"_s, {.label = u"Hausnummer"_s});
-    place(line({{street, 0}, {houseNumber, 100}}));
-    auto *postalCode = textField(u"postalCode"_s, {.label = u"PLZ"_s, .inputHints = Qt::ImhDigitsOnly});
-    postalCode->setValidators({requiredValidator()});
-    auto *city = textField(u"city"_s, {.label = u"Stadt"_s});
-    city->setValidators({requiredValidator()});
-    place(line({{postalCode, 120}, {city, 0}}));
-    auto *ortsteil = textField(u"ortsteil"_s, {.label = u"Ortsteil"_s});
-    place(ortsteil);
+    m_address = AddressFields(m_form, MapSettings::fromBuild(), {.heading = u"Adresse"_s, .ownAddress = true},
+                              m_client ? std::optional(GeoPoint{c.latitude, c.longitude}) : std::nullopt);
 
-    place(heading(u"Geografie"_s, HeadingWeight::Plain, u"titleSmall"_s));
-    auto *country = textField(u"country"_s, {.label = u"Land"_s});
-    place(country);
-    auto *bundesland = textField(u"bundesland"_s, {.label = u"Bundesland"_s});
-    auto *regierungsbezirk = textField(u"regierungsbezirk"_s, {.label = u"Regierungsbezirk"_s});
-    place(line({{bundesland, 0}, {regierungsbezirk, 0}}));
-    auto *kreis = textField(u"kreis"_s, {.label = u"Kreis"_s});
-    place(kreis);
+    section(u"Kontakt"_s);
+    textField(u"phone"_s, {.label = u"Telefon"_s, .inputHints = Qt::ImhDialableCharactersOnly});
+    textField(u"fax"_s, {.label = u"Fax"_s, .inputHints = Qt::ImhDialableCharactersOnly});
+    textField(u"email"_s, {.label = u"E-Mail-Adresse"_s, .inputHints = Qt::ImhEmailCharactersOnly})
+        ->setValidators({[](const QVariant &value) -> std::optional<QString> {
+            const QString typed = value.toString();
+            if (typed.trimmed().isEmpty())
+                return std::nullopt; // optional
+            return emailCheck(typed);
+        }});
+    textField(u"website"_s, {.label = u"Webseite"_s, .inputHints = Qt::ImhUrlCharactersOnly});
 
-    m_location = new LocationPickerField(MapSettings::fromBuild());
-    if (m_client)
-        m_location->setValue(GeoPoint{c.latitude, c.longitude}); // also 0 and 0
-    m_location->setValidator(
-        [](const LocationPickerField::Value &value) { return value ? QString() : kPickLocation; });
-    place(m_location);
+    section(u"Versandart & Preisgruppe"_s);
+    choice(u"versandart"_s, enumChoices<Versandart>(), u"Versandart"_s);
+    choice(u"priceGroup"_s, enumChoices<PriceGroup>(), u"Preisgruppe"_s);
 
-    place(heading(u"Kontakt"_s));
-    auto *phone = textField(u"phone"_s, {.label = u"Telefon"_s, .inputHints = Qt::ImhDialableCharactersOnly});
-    place(phone);
-    auto *fax = textField(u"fax"_s, {.label = u"Fax"_s, .inputHints = Qt::ImhDialableCharactersOnly});
-    place(fax);
-    auto *email =
-        textField(u"email"_s, {.label = u"E-Mail-Adresse"_s, .inputHints = Qt::ImhEmailCharactersOnly});
-    email->setValidators({[](const QVariant &value) -> std::optional<QString> {
-        const QString typed = value.toString();
-        if (typed.trimmed().isEmpty())
-            return std::nullopt; // optional
-        return emailCheck(typed);
-    }});
-    place(email);
-    auto *website = textField(u"website"_s, {.label = u"Webseite"_s, .inputHints = Qt::ImhUrlCharactersOnly});
-    place(website);
-
-    const auto choice = [](const QString &key, QList<DropdownItem> items, const QString &label) {
-        return new DropdownFormField(key, std::move(items), {.label = label, .clearable = true});
+    const auto term = [&textField](const QString &key, const QString &label) {
+        textField(key, {.label = label,
+                        .hint = u"z.B. 14, 30, 60"_s,
+                        .suffixText = u"Tage"_s,
+                        .filter = digitsOnly(),
+                        .inputHints = Qt::ImhDigitsOnly})
+            ->setValidators({termValidator()});
     };
-    place(heading(u"Versandart & Preisgruppe"_s));
-    auto *versandart = choice(u"versandart"_s, choices<Versandart>(), u"Versandart"_s);
-    place(versandart);
-    auto *priceGroup = choice(u"priceGroup"_s, choices<PriceGroup>(), u"Preisgruppe"_s);
-    place(priceGroup);
+    section(u"Zahlungskonditionen"_s);
+    choice(u"paymentMethod"_s, enumChoices<PaymentMethod>(), u"Zahlungsart"_s);
+    choice(u"billingCycle"_s, enumChoices<BillingCycle>(), u"Abrechnungszyklus"_s);
+    term(u"paymentTermDays"_s, u"Zahlungsziel"_s);
 
-    const TextFieldOptions termOptions{.hint = u"z.B. 14, 30, 60"_s,
-                                       .suffixText = u"Tage"_s,
-                                       .filter = digitsOnly(),
-                                       .inputHints = Qt::ImhDigitsOnly};
-    place(heading(u"Zahlungskonditionen"_s));
-    auto *paymentMethod = choice(u"paymentMethod"_s, choices<PaymentMethod>(), u"Zahlungsart"_s);
-    place(paymentMethod);
-    auto *billingCycle = choice(u"billingCycle"_s, choices<BillingCycle>(), u"Abrechnungszyklus"_s);
-    place(billingCycle);
-    TextFieldOptions paymentTerm = termOptions;
-    paymentTerm.label = u"Zahlungsziel"_s;
-    auto *paymentTermDays = textField(u"paymentTermDays"_s, paymentTerm);
-    paymentTermDays->setValidators({termValidator()});
-    place(paymentTermDays);
+    section(u"Vergütungskonditionen"_s);
+    choice(u"remunerationMethod"_s, enumChoices<PaymentMethod>(), u"Vergütungsart"_s);
+    term(u"remunerationTermDays"_s, u"Vergütungsziel"_s);
 
-    place(heading(u"Vergütungskonditionen"_s));
-    auto *remunerationMethod = choice(u"remunerationMethod"_s, choices<PaymentMethod>(), u"Vergütungsart"_s);
-    place(remunerationMethod);
-    TextFieldOptions remunerationTerm = termOptions;
-    remunerationTerm.label = u"Vergütungsziel"_s;
-    auto *remunerationTermDays = textField(u"remunerationTermDays"_s, remunerationTerm);
-    remunerationTermDays->setValidators({termValidator()});
-    place(remunerationTermDays);
-
-    place(heading(u"Steuerinformationen"_s));
-    auto *vatId = textField(u"vatId"_s, {.label = u"USt-IdNr."_s, .hint = u"DE123456789"_s});
-    place(vatId);
-    auto *taxNumber = textField(u"taxNumber"_s, {.label = u"Steuernummer"_s});
-    place(taxNumber);
+    section(u"Steuerinformationen"_s);
+    textField(u"vatId"_s, {.label = u"USt-IdNr."_s, .hint = u"DE123456789"_s});
+    textField(u"taxNumber"_s, {.label = u"Steuernummer"_s});
     // A decimal comma is what people type here; a text that is no number must not clear the
     // stored balance, so it is refused at the field.
-    auto *openBalance = textField(
-        u"openBalance"_s,
-        {.label = u"Offene Posten"_s, .suffixText = u"€"_s, .inputHints = Qt::ImhFormattedNumbersOnly});
-    openBalance->setValidators({[](const QVariant &value) -> std::optional<QString> {
-        const QString typed = value.toString().trimmed();
-        if (!typed.isEmpty() && !parseDecimal(typed))
-            return u"Ungültige Zahl"_s;
-        return std::nullopt;
-    }});
-    place(openBalance);
+    textField(u"openBalance"_s,
+              {.label = u"Offene Posten"_s, .suffixText = u"€"_s, .inputHints = Qt::ImhFormattedNumbersOnly})
+        ->setValidators({[](const QVariant &value) -> std::optional<QString> {
+            const QString typed = value.toString().trimmed();
+            if (!typed.isEmpty() && !parseDecimal(typed))
+                return u"Ungültige Zahl"_s;
+            return std::nullopt;
+        }});
 
-    place(heading(u"Bankverbindung"_s));
-    auto *accountHolder = textField(u"accountHolder"_s, {.label = u"Kontoinhaber"_s});
-    place(accountHolder);
-    auto *iban = textField(u"iban"_s, {.label = u"IBAN"_s, .hint = u"DE89 3704 0044 0532 0130 00"_s});
-    place(iban);
-    auto *bic = textField(u"bic"_s, {.label = u"BIC"_s});
-    place(bic);
-    auto *bankName = textField(u"bankName"_s, {.label = u"Bank"_s});
-    place(bankName);
+    section(u"Bankverbindung"_s);
+    textField(u"accountHolder"_s, {.label = u"Kontoinhaber"_s});
+    textField(u"iban"_s, {.label = u"IBAN"_s, .hint = u"DE89 3704 0044 0532 0130 00"_s});
+    textField(u"bic"_s, {.label = u"BIC"_s});
+    textField(u"bankName"_s, {.label = u"Bank"_s});
 
-    place(heading(u"SEPA-Mandat"_s));
-    auto *sepaMandat = new SwitchFormField(u"sepaMandat"_s, u"SEPA-Mandat vorhanden"_s);
-    place(sepaMandat);
-    auto *reference =
-        textField(u"sepaMandatReference"_s, {.label = u"Mandatsreferenz"_s, .hint = u"z.B. Debitor-Nr."_s});
-    auto *mandateDate = new DateFormField(u"sepaMandatDate"_s, {.label = u"Unterschriftsdatum"_s});
-    auto *notes = textField(u"sepaMandatNotes"_s,
-                            {.label = u"Anmerkungen zum Mandat"_s, .multiLine = true, .lines = 3});
-    for (QWidget *field : {static_cast<QWidget *>(reference), static_cast<QWidget *>(mandateDate),
-                           static_cast<QWidget *>(notes)}) {
-        place(field);
-        field->setVisible(c.sepaMandat);
-    }
+    section(u"SEPA-Mandat"_s);
+    m_form->add(new SwitchFormField(u"sepaMandat"_s, u"SEPA-Mandat vorhanden"_s));
+    textField(u"sepaMandatReference"_s, {.label = u"Mandatsreferenz"_s, .hint = u"z.B. Debitor-Nr."_s});
+    m_form->add(new DateFormField(u"sepaMandatDate"_s, {.label = u"Unterschriftsdatum"_s}));
+    textField(u"sepaMandatNotes"_s, {.label = u"Anmerkungen zum Mandat"_s, .multiLine = true, .lines = 3});
 
-    m_save = new BusyButton(u"Speichern"_s);
-    m_save->setProperty("variant", u"filled"_s);
-    column->addSpacing(8);
-    column->addWidget(m_save);
-    column->addStretch();
+    m_save = addSaveButton(m_form);
     connect(m_save, &QPushButton::clicked, this, &ClientFormPage::save);
 
-    for (FormField *field : std::initializer_list<FormField *>{isCompany,
-                                                               companyName,
-                                                               name,
-                                                               street,
-                                                               houseNumber,
-                                                               postalCode,
-                                                               city,
-                                                               ortsteil,
-                                                               country,
-                                                               bundesland,
-                                                               regierungsbezirk,
-                                                               kreis,
-                                                               phone,
-                                                               fax,
-                                                               email,
-                                                               website,
-                                                               versandart,
-                                                               priceGroup,
-                                                               paymentMethod,
-                                                               billingCycle,
-                                                               paymentTermDays,
-                                                               remunerationMethod,
-                                                               remunerationTermDays,
-                                                               vatId,
-                                                               taxNumber,
-                                                               openBalance,
-                                                               accountHolder,
-                                                               iban,
-                                                               bic,
-                                                               bankName,
-                                                               sepaMandat,
-                                                               reference,
-                                                               mandateDate,
-                                                               notes})
-        m_form->add(field);
-
+    followSwitches(); // the company's name and the mandate's fields as the switches stand
     connect(m_form, &Form::changed, this, [this](const QString &key) {
         if (key == u"isCompany"_s || key == u"sepaMandat"_s)
             followSwitches();
@@ -390,26 +252,14 @@ ClientFormValues ClientFormPage::collectValues() const
 {
     // Only fields shown during this visit are in the map: the others count as holding no value.
     const QVariantMap v = m_form->values();
-    const auto position = m_location->value().value_or(GeoPoint{});
     ClientFormValues values{
         .name = v.value(u"name"_s).toString().trimmed(),
         .companyName = trimmedOrNull(v, u"companyName"_s),
         .isCompany = v.value(u"isCompany"_s).toBool(),
-        .street = v.value(u"street"_s).toString().trimmed(),
-        .postalCode = v.value(u"postalCode"_s).toString().trimmed(),
-        .city = v.value(u"city"_s).toString().trimmed(),
-        .ortsteil = v.value(u"ortsteil"_s).toString().trimmed(),
-        .latitude = position.latitude,
-        .longitude = position.longitude,
         .phone = trimmedOrNull(v, u"phone"_s),
         .email = trimmedOrNull(v, u"email"_s),
-        .houseNumber = trimmedOrNull(v, u"houseNumber"_s),
         .fax = trimmedOrNull(v, u"fax"_s),
         .website = trimmedOrNull(v, u"website"_s),
-        .country = trimmedOrNull(v, u"country"_s),
-        .bundesland = trimmedOrNull(v, u"bundesland"_s),
-        .regierungsbezirk = trimmedOrNull(v, u"regierungsbezirk"_s),
-        .kreis = trimmedOrNull(v, u"kreis"_s),
         .versandart = choiceOrNull(v, u"versandart"_s),
         .priceGroup = choiceOrNull(v, u"priceGroup"_s),
         .paymentMethod = choiceOrNull(v, u"paymentMethod"_s),
@@ -429,6 +279,7 @@ ClientFormValues ClientFormPage::collectValues() const
         .sepaMandatDate = std::nullopt,
         .sepaMandatNotes = trimmedOrNull(v, u"sepaMandatNotes"_s),
     };
+    putAddress(values, m_address.read());
     const QDate date = v.value(u"sepaMandatDate"_s).toDate();
     if (date.isValid()) {
         // A stored date left alone goes back as it was read (UTC, "Z"); a picked one is local midnight.
@@ -444,14 +295,8 @@ ClientFormValues ClientFormPage::collectValues() const
 
 void ClientFormPage::save()
 {
-    const bool fieldsValid = m_form->validate();
-    const bool located = m_location->validate();
-    if (!fieldsValid)
+    if (!m_address.validate(this))
         return;
-    if (!located) {
-        Notices::show(this, kPickLocation);
-        return;
-    }
     ClientFormValues values = collectValues();
     if (m_client)
         launch(m_cubit->updateClient(m_client->id, std::move(values)));

@@ -1,6 +1,7 @@
 #pragma once
 #include "features/clients/presentation/cubits/client_form_cubit.h"
 #include "features/shared/data/models/client_model.h"
+#include "features/shared/presentation/address_fields.h"
 
 #include <QDate>
 #include <QWidget>
@@ -23,7 +24,7 @@ public:
 
     bool isEditing() const { return m_client.has_value(); }
     Form *form() const { return m_form; }
-    LocationPickerField *locationField() const { return m_location; }
+    LocationPickerField *locationField() const { return m_address.location(); }
     BusyButton *saveButton() const { return m_save; }
 
     // What a save would send now, read from the fields as the save button does (no checks run).
@@ -40,6 +41,6 @@ private:
     std::optional<ClientModel> m_client;
     QDate m_storedMandateDate; // as the date field first shows it
     Form *m_form = nullptr;
-    LocationPickerField *m_location = nullptr;
+    AddressFields m_address;
     BusyButton *m_save = nullptr;
 };

@@ -1,36 +1,31 @@
 #include "features/construction_sites/presentation/pages/construction_site_form_page.h"
 
-#include "core/map/location_picker_dialog.h"
 #include "core/map/location_picker_field.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
-#include "core/widgets/app_bar.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/field_line.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/heading.h"
-#include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "features/construction_sites/presentation/cubits/construction_site_form_cubit.h"
+#include "features/shared/presentation/address_fields.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace
 {
-
-const QString kLocationMissing = u"Bitte wählen Sie einen Standort aus"_s;
 
 std::optional<QString> trimmedOrNone(const QVariant &value)
 {
@@ -113,41 +108,16 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     copyLine->addStretch();
     connect(m_copy, &QPushButton::clicked, this, &ConstructionSiteFormPage::copyClientAddress);
 
-    m_form->column()->addWidget(heading(u"Adresse"_s, HeadingWeight::Bold));
-    auto *streetLine = fieldLine(m_form);
-    inLine(m_form, streetLine, new TextFormField(u"street"_s, {.label = u"Straße"_s}))
-        ->setValidators(required);
-    inLine(m_form, streetLine, new TextFormField(u"houseNumber"_s, {.label = u"Hausnummer"_s}), 0, 100);
-    auto *cityLine = fieldLine(m_form);
-    inLine(m_form, cityLine,
-           new TextFormField(u"postalCode"_s, {.label = u"PLZ"_s, .inputHints = Qt::ImhDigitsOnly}), 0, 120)
-        ->setValidators(required);
-    inLine(m_form, cityLine, new TextFormField(u"city"_s, {.label = u"Stadt"_s}))->setValidators(required);
-    m_form->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s}));
-
-    m_form->column()->addWidget(heading(u"Geografie"_s, HeadingWeight::Bold, u"titleSmall"_s));
-    m_form->add(new TextFormField(u"country"_s, {.label = u"Land"_s}));
-    auto *regionLine = fieldLine(m_form);
-    inLine(m_form, regionLine, new TextFormField(u"bundesland"_s, {.label = u"Bundesland"_s}));
-    inLine(m_form, regionLine, new TextFormField(u"regierungsbezirk"_s, {.label = u"Regierungsbezirk"_s}));
-    m_form->add(new TextFormField(u"kreis"_s, {.label = u"Kreis"_s}));
-
-    m_location = new LocationPickerField(std::move(mapSettings));
-    if (s)
-        m_location->setValue(GeoPoint{s->latitude, s->longitude});
-    m_location->setValidator(
-        [](const LocationPickerField::Value &value) { return value ? QString() : kLocationMissing; });
-    m_form->column()->addWidget(m_location);
+    m_address = AddressFields(m_form, std::move(mapSettings),
+                              {.heading = u"Adresse"_s, .weight = HeadingWeight::Bold, .ownAddress = true},
+                              s ? std::optional(GeoPoint{s->latitude, s->longitude}) : std::nullopt);
 
     m_form->column()->addWidget(heading(u"Planung"_s, HeadingWeight::Bold));
     auto *dateLine = fieldLine(m_form);
     inLine(m_form, dateLine, new DateFormField(u"plannedStart"_s, {.label = u"Geplanter Start"_s}));
     inLine(m_form, dateLine, new DateFormField(u"plannedEnd"_s, {.label = u"Geplantes Ende"_s}));
-    QList<DropdownItem> statuses;
-    for (ConstructionSiteStatus status : enumValues<ConstructionSiteStatus>())
-        statuses.append({wireString(status), displayName(status)});
-    m_form->add(
-        new DropdownFormField(u"status"_s, statuses, {.label = u"Status"_s, .prefixIcon = u"flag"_s}));
+    m_form->add(new DropdownFormField(u"status"_s, enumChoices<ConstructionSiteStatus>(),
+                                      {.label = u"Status"_s, .prefixIcon = u"flag"_s}));
     m_form->add(new DropdownFormField(u"siteType"_s,
                                       {{wireString(SiteType::baustelle), u"Baustelle"_s},
                                        {wireString(SiteType::lieferadresse), u"Lieferadresse"_s}},
@@ -158,11 +128,7 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     m_form->column()->addWidget(heading(u"Notizen"_s, HeadingWeight::Bold));
     m_form->add(new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 4}));
 
-    m_save = new BusyButton(u"Speichern"_s);
-    m_save->setProperty("variant", u"filled"_s);
-    m_form->column()->addSpacing(8);
-    m_form->column()->addWidget(m_save);
-    m_form->column()->addStretch();
+    m_save = addSaveButton(m_form);
     connect(m_save, &QPushButton::clicked, this, &ConstructionSiteFormPage::save);
 
     addScrollingForm(layout, m_form);
@@ -231,17 +197,7 @@ void ConstructionSiteFormPage::copyClientAddress()
                                     [&id](const ClientModel &client) { return client.id == id; });
     if (found == m_clients.cend())
         return;
-    const ClientModel &client = *found;
-    m_form->setValue(u"street"_s, client.street);
-    m_form->setValue(u"houseNumber"_s, client.houseNumber.value_or(QString()));
-    m_form->setValue(u"postalCode"_s, client.postalCode);
-    m_form->setValue(u"city"_s, client.city);
-    m_form->setValue(u"ortsteil"_s, client.ortsteil);
-    m_form->setValue(u"country"_s, client.country.value_or(QString()));
-    m_form->setValue(u"bundesland"_s, client.bundesland.value_or(QString()));
-    m_form->setValue(u"regierungsbezirk"_s, client.regierungsbezirk.value_or(QString()));
-    m_form->setValue(u"kreis"_s, client.kreis.value_or(QString()));
-    m_location->setValue(GeoPoint{client.latitude, client.longitude});
+    m_address.fill(*found);
     Notices::show(this, u"Kundenadresse übernommen"_s, NoticeKind::Info, 2000);
 }
 
@@ -249,26 +205,14 @@ void ConstructionSiteFormPage::save()
 {
     if (m_busy)
         return;
-    const bool fieldsOk = m_form->validate();
-    const bool locationOk = m_location->validate();
-    if (!fieldsOk)
+    if (!m_address.validate(this))
         return;
-    const auto position = m_location->value();
-    if (!locationOk || !position) {
-        Notices::show(this, kLocationMissing);
-        return;
-    }
     const auto v = [this](const char16_t *key) { return m_form->value(QString::fromUtf16(key)); };
 
     ConstructionSiteInput input;
     input.nickname = v(u"nickname").toString().trimmed();
     input.clientId = v(u"clientId").toString();
-    input.street = v(u"street").toString().trimmed();
-    input.postalCode = v(u"postalCode").toString().trimmed();
-    input.city = v(u"city").toString().trimmed();
-    input.ortsteil = v(u"ortsteil").toString().trimmed();
-    input.latitude = position->latitude;
-    input.longitude = position->longitude;
+    putAddress(input, m_address.read());
     input.status = v(u"status").toString();
     if (input.status.isEmpty())
         input.status = wireString(ConstructionSiteStatus::geplant);
@@ -279,11 +223,6 @@ void ConstructionSiteFormPage::save()
     input.plannedEndCleared = m_site && m_site->plannedEnd && !input.plannedEnd;
     if (const QString user = v(u"responsibleUserId").toString(); !user.isEmpty())
         input.responsibleUserId = user;
-    input.houseNumber = trimmedOrNone(v(u"houseNumber"));
-    input.country = trimmedOrNone(v(u"country"));
-    input.bundesland = trimmedOrNone(v(u"bundesland"));
-    input.regierungsbezirk = trimmedOrNone(v(u"regierungsbezirk"));
-    input.kreis = trimmedOrNone(v(u"kreis"));
     const QString siteType = v(u"siteType").toString();
     input.siteType = siteType.isEmpty() ? wireString(SiteType::baustelle) : siteType;
     input.notes = trimmedOrNone(v(u"notes"));
@@ -300,7 +239,7 @@ void ConstructionSiteFormPage::render()
     m_busy =
         showSaveOutcome<ConstructionSiteFormLoading, ConstructionSiteFormSuccess, ConstructionSiteFormError>(
             this, m_router, m_form, m_save, state, u"Baustelle gespeichert"_s);
-    m_location->setEnabled(!m_busy);
+    m_address.location()->setEnabled(!m_busy);
     updateCopyAction();
     if (const auto *lists = std::get_if<ConstructionSiteFormInitial>(&state); lists && lists->loaded)
         applyLists(*lists);

@@ -3,6 +3,7 @@
 #include "core/pocketbase/record_model.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/presentation/address_fields.h"
 
 #include <QList>
 #include <QWidget>
@@ -31,7 +32,7 @@ public:
 
     bool isEditing() const { return m_site.has_value(); }
     Form *form() const { return m_form; }
-    LocationPickerField *location() const { return m_location; }
+    LocationPickerField *location() const { return m_address.location(); }
     QPushButton *copyAddressButton() const { return m_copy; }
     BusyButton *saveButton() const { return m_save; }
     const QList<ClientModel> &clients() const { return m_clients; }
@@ -54,7 +55,7 @@ private:
     Form *m_form;
     DropdownFormField *m_client;
     DropdownFormField *m_responsible;
-    LocationPickerField *m_location;
+    AddressFields m_address;
     QPushButton *m_copy;
     BusyButton *m_save;
     bool m_busy = false;

@@ -11,6 +11,7 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/field_line.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
@@ -26,6 +27,7 @@
 #include "features/container_bookings/presentation/cubits/container_booking_form_cubit.h"
 #include "features/container_bookings/presentation/widgets/quick_entry_sheets.h"
 #include "features/shared/data/models/new_order_payload.h"
+#include "features/shared/presentation/address_fields.h"
 #include "features/shared/routes/paths.h"
 
 #include <QComboBox>
@@ -45,7 +47,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QString kPickLocation = u"Bitte wählen Sie einen Standort aus"_s;
 const QString kEndBeforeStart = u"Enddatum liegt vor dem Startdatum"_s;
 
 std::optional<QString> trimmedOrNone(const QVariantMap &values, const QString &key)
@@ -172,9 +173,33 @@ QStringList labelTexts(const QWidget *root)
     return texts;
 }
 
-} // namespace
+// What the form starts with: the booking's values, or a new booking's from today for a week.
+QVariantMap initialValues(const ContainerBookingModel *b)
+{
+    const QDate today = QDate::currentDate();
+    return {
+        {u"clientId"_s, b && !b->clientId.isEmpty() ? QVariant(b->clientId) : QVariant()},
+        {u"constructionSiteId"_s,
+         b && !b->constructionSiteId.isEmpty() ? QVariant(b->constructionSiteId) : QVariant()},
+        {u"street"_s, b ? b->street : QString()},
+        {u"postalCode"_s, b ? b->postalCode : QString()},
+        {u"city"_s, b ? b->city : QString()},
+        {u"ortsteil"_s, b ? b->ortsteil : QString()},
+        {u"transportAction"_s, wireString(b ? b->transportAction : ContainerTransportAction::anstellen)},
+        {u"requestedContainerType"_s, wireString(b ? b->requestedContainerType : ContainerStructureType::m7)},
+        {u"wasteType"_s, wireString(b ? b->wasteType : WasteType::schutt)},
+        {u"startDate"_s, b ? b->startDate : today},
+        {u"endDate"_s, b ? b->endDate : today.addDays(7)},
+        {u"timeStart"_s, b ? storedTime(b->preferredTimeStart) : QVariant()},
+        {u"timeEnd"_s, b ? storedTime(b->preferredTimeEnd) : QVariant()},
+        {u"vehicleId"_s, b && !b->vehicleId.isEmpty() ? QVariant(b->vehicleId) : QVariant()},
+        {u"notes"_s, b ? b->notes : QString()},
+        {u"adminNotes"_s, b ? b->adminNotes : QString()},
+    };
+}
 
-ContainerBookingFormValues bookingFormValues(const QVariantMap &values, double latitude, double longitude)
+// What the form's values save but the address and the position, which the address part reads.
+ContainerBookingFormValues bookingFormValues(const QVariantMap &values)
 {
     ContainerBookingFormValues v;
     v.clientId = values.value(u"clientId"_s).toString();
@@ -188,16 +213,12 @@ ContainerBookingFormValues bookingFormValues(const QVariantMap &values, double l
     v.preferredTimeStart = timeOf(values, u"timeStart"_s);
     v.preferredTimeEnd = timeOf(values, u"timeEnd"_s);
     v.vehicleId = choice(values, u"vehicleId"_s);
-    v.street = values.value(u"street"_s).toString().trimmed();
-    v.postalCode = values.value(u"postalCode"_s).toString().trimmed();
-    v.city = values.value(u"city"_s).toString().trimmed();
-    v.ortsteil = values.value(u"ortsteil"_s).toString().trimmed();
-    v.latitude = latitude;
-    v.longitude = longitude;
     v.notes = trimmedOrNone(values, u"notes"_s);
     v.adminNotes = trimmedOrNone(values, u"adminNotes"_s);
     return v;
 }
+
+} // namespace
 
 ContainerBookingFormPage::ContainerBookingFormPage(std::shared_ptr<ContainerBookingFormCubit> cubit,
                                                    Router &router,
@@ -218,33 +239,14 @@ ContainerBookingFormPage::ContainerBookingFormPage(std::shared_ptr<ContainerBook
     connect(m_cubit.get(), &CubitBase::changed, this, &ContainerBookingFormPage::render);
     connect(m_form, &Form::changed, this,
             [this](const QString &key, const QVariant &) { fieldChanged(key); });
-    connect(m_location, &LocationPickerField::valueChanged, this, [this] { m_location->validate(); });
+    connect(m_address.location(), &LocationPickerField::valueChanged, this,
+            [this] { m_address.location()->validate(); });
     render();
 }
 
 void ContainerBookingFormPage::build(const ContainerBookingModel *b)
 {
-    const QDate today = QDate::currentDate();
-    QVariantMap initial{
-        {u"clientId"_s, b && !b->clientId.isEmpty() ? QVariant(b->clientId) : QVariant()},
-        {u"constructionSiteId"_s,
-         b && !b->constructionSiteId.isEmpty() ? QVariant(b->constructionSiteId) : QVariant()},
-        {u"street"_s, b ? b->street : QString()},
-        {u"postalCode"_s, b ? b->postalCode : QString()},
-        {u"city"_s, b ? b->city : QString()},
-        {u"ortsteil"_s, b ? b->ortsteil : QString()},
-        {u"transportAction"_s, wireString(b ? b->transportAction : ContainerTransportAction::anstellen)},
-        {u"requestedContainerType"_s, wireString(b ? b->requestedContainerType : ContainerStructureType::m7)},
-        {u"wasteType"_s, wireString(b ? b->wasteType : WasteType::schutt)},
-        {u"startDate"_s, b ? b->startDate : today},
-        {u"endDate"_s, b ? b->endDate : today.addDays(7)},
-        {u"timeStart"_s, b ? storedTime(b->preferredTimeStart) : QVariant()},
-        {u"timeEnd"_s, b ? storedTime(b->preferredTimeEnd) : QVariant()},
-        {u"vehicleId"_s, b && !b->vehicleId.isEmpty() ? QVariant(b->vehicleId) : QVariant()},
-        {u"notes"_s, b ? b->notes : QString()},
-        {u"adminNotes"_s, b ? b->adminNotes : QString()},
-    };
-    m_form = new Form(initial);
+    m_form = new Form(initialValues(b));
     QVBoxLayout *column = m_form->column();
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -274,36 +276,19 @@ void ContainerBookingFormPage::build(const ContainerBookingModel *b)
     m_copySite = textButton(u"Baustellenadresse übernehmen"_s);
     column->addWidget(m_copySite, 0, Qt::AlignLeft);
 
-    column->addWidget(heading(u"Lieferadresse"_s));
-    m_form->add(new TextFormField(u"street"_s, {.label = u"Straße"_s}))->setValidators({requiredValidator()});
-    QHBoxLayout *place = fieldLine(m_form);
-    inLine(m_form, place,
-           new TextFormField(u"postalCode"_s, {.label = u"PLZ"_s, .inputHints = Qt::ImhDigitsOnly}), 1)
-        ->setValidators({requiredValidator()});
-    inLine(m_form, place, new TextFormField(u"city"_s, {.label = u"Stadt"_s}), 2)
-        ->setValidators({requiredValidator()});
-    m_form->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s}));
-    m_location = new LocationPickerField(m_mapSettings);
-    if (b && b->hasPosition())
-        m_location->setValue(GeoPoint{b->latitude, b->longitude});
-    m_location->setValidator(
-        [](const LocationPickerField::Value &value) { return value ? QString() : kPickLocation; });
-    column->addWidget(m_location);
+    m_address =
+        AddressFields(m_form, m_mapSettings, {.heading = u"Lieferadresse"_s, .zeroIsNoPosition = true},
+                      b ? std::optional(GeoPoint{b->latitude, b->longitude}) : std::nullopt);
 
     column->addWidget(heading(u"Auftragstyp"_s));
-    QList<DropdownItem> actions;
-    for (ContainerTransportAction action : enumValues<ContainerTransportAction>())
-        actions.append({wireString(action), displayName(action)});
-    m_action = m_form->add(new SegmentedFormField(u"transportAction"_s, actions));
+    m_action =
+        m_form->add(new SegmentedFormField(u"transportAction"_s, enumChoices<ContainerTransportAction>()));
     QList<DropdownItem> types;
     for (ContainerStructureType type : enumValues<ContainerStructureType>())
         types.append({wireString(type), u"%1 (%2 m³)"_s.arg(displayName(type)).arg(containerVolume(type))});
     m_form->add(new DropdownFormField(u"requestedContainerType"_s, types,
                                       {.label = u"Containertyp"_s, .prefixIcon = u"view_in_ar"_s}));
-    QList<DropdownItem> wastes;
-    for (WasteType waste : enumValues<WasteType>())
-        wastes.append({wireString(waste), displayName(waste)});
-    m_form->add(new DropdownFormField(u"wasteType"_s, wastes,
+    m_form->add(new DropdownFormField(u"wasteType"_s, enumChoices<WasteType>(),
                                       {.label = u"Abfallart"_s, .prefixIcon = u"delete_outline"_s}));
 
     column->addWidget(heading(u"Zeitraum"_s));
@@ -634,9 +619,7 @@ void ContainerBookingFormPage::copyClientAddress()
                                      [&](const ClientModel &c) { return c.id == id; });
     if (client == ready->clients.cend())
         return;
-    const QString house = client->houseNumber.value_or(QString());
-    copyAddress(*client, house.isEmpty() ? client->street : client->street + u' ' + house,
-                u"Kundenadresse übernommen"_s);
+    copyAddress(*client, true, u"Kundenadresse übernommen"_s);
 }
 
 void ContainerBookingFormPage::copySiteAddress()
@@ -649,20 +632,13 @@ void ContainerBookingFormPage::copySiteAddress()
                                    [&](const ConstructionSiteModel &s) { return s.id == id; });
     if (site == ready->constructionSites.cend())
         return;
-    copyAddress(*site, site->street, u"Baustellenadresse übernommen"_s); // a site's street alone
+    copyAddress(*site, false, u"Baustellenadresse übernommen"_s); // a site's street alone
 }
 
-void ContainerBookingFormPage::copyAddress(const Address &address, const QString &street,
+void ContainerBookingFormPage::copyAddress(const Address &address, bool withHouseNumber,
                                            const QString &notice)
 {
-    m_form->setValue(u"street"_s, street);
-    m_form->setValue(u"postalCode"_s, address.postalCode);
-    m_form->setValue(u"city"_s, address.city);
-    m_form->setValue(u"ortsteil"_s, address.ortsteil);
-    // 0/0 is no position: the picker stays empty rather than pointing into the sea.
-    const bool located = address.latitude != 0 || address.longitude != 0;
-    m_location->setValue(located ? LocationPickerField::Value(GeoPoint{address.latitude, address.longitude})
-                                 : std::nullopt);
+    m_address.fill(address, withHouseNumber); // 0/0 leaves the picker empty rather than in the sea
     Notices::show(this, notice, NoticeKind::Info, 2000);
     showPreviews();
 }
@@ -709,14 +685,11 @@ void ContainerBookingFormPage::followFilings()
 
 void ContainerBookingFormPage::submit(SaveAction action)
 {
-    const bool fieldsValid = m_form->validate();
-    const bool located = m_location->validate();
-    if (!fieldsValid || !located)
+    if (!m_address.validate())
         return;
     m_lastAction = action;
-    const GeoPoint position = m_location->value().value_or(GeoPoint{});
-    ContainerBookingFormValues values =
-        bookingFormValues(m_form->values(), position.latitude, position.longitude);
+    ContainerBookingFormValues values = bookingFormValues(m_form->values());
+    putAddress(values, m_address.read());
     const bool returnBooking = action != SaveAction::save;
     followFilings();
     m_saving = true;

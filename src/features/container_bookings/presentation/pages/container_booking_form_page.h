@@ -1,6 +1,7 @@
 #pragma once
 #include "core/map/map_settings.h"
 #include "features/container_bookings/data/models/container_booking_model.h"
+#include "features/shared/presentation/address_fields.h"
 
 #include <QCoro/QCoroTask>
 #include <QVariantMap>
@@ -26,9 +27,6 @@ class Router;
 class SegmentedFormField;
 struct ContainerBookingFormReady;
 
-// What the form's values save; the position is given apart (it is no form value).
-ContainerBookingFormValues bookingFormValues(const QVariantMap &values, double latitude, double longitude);
-
 // Taking a new container booking (/bookings/new) or editing one (/bookings/:id/edit): client and
 // site, delivery address, order, period, vehicle and notes, with the vehicle's stops that day and
 // a price preview. Closes with true after a save; the two offer saves then open /orders/new.
@@ -48,7 +46,7 @@ public:
                              MapSettings mapSettings, QWidget *parent = nullptr);
 
     Form *form() const { return m_form; }
-    LocationPickerField *locationField() const { return m_location; }
+    LocationPickerField *locationField() const { return m_address.location(); }
     DropdownFormField *clientField() const { return m_client; }
     DropdownFormField *siteField() const { return m_site; }
     DropdownFormField *vehicleField() const { return m_vehicle; }
@@ -83,7 +81,7 @@ private:
     void fieldChanged(const QString &key);
     void lookUpDay();
     void lookUpVehicleTours();
-    void copyAddress(const Address &address, const QString &street, const QString &notice);
+    void copyAddress(const Address &address, bool withHouseNumber, const QString &notice);
     void setBusy(bool busy);
     void followFilings();
     QCoro::Task<> addClient();
@@ -108,7 +106,7 @@ private:
     DropdownFormField *m_site;
     QToolButton *m_addSite;
     QPushButton *m_copySite;
-    LocationPickerField *m_location;
+    AddressFields m_address;
     SegmentedFormField *m_action;
     DropdownFormField *m_vehicle;
     ListsFailedBanner *m_availabilityFailed;

@@ -14,6 +14,7 @@
 #include "core/widgets/notices.h"
 #include "features/clients/presentation/cubits/client_form_cubit.h"
 #include "features/construction_sites/presentation/cubits/construction_site_form_cubit.h"
+#include "features/shared/presentation/address_fields.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -27,7 +28,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QString kPickLocation = u"Bitte wählen Sie einen Standort aus"_s;
 constexpr int kMaxWidth = 560;
 constexpr int kWindowMargin = 16;
 
@@ -104,8 +104,7 @@ QVBoxLayout *QuickEntrySheet::column() const
 void QuickEntrySheet::addLocationField()
 {
     m_location = new LocationPickerField(m_mapSettings);
-    m_location->setValidator(
-        [](const LocationPickerField::Value &value) { return value ? QString() : kPickLocation; });
+    requirePosition(m_location);
     column()->addWidget(m_location);
 }
 

@@ -8,6 +8,7 @@
 #include "core/widgets/chip_row.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
@@ -136,8 +137,7 @@ ContainerFormPage::ContainerFormPage(std::shared_ptr<ContainerFormCubit> cubit, 
     m_form->column()->addWidget(m_typeChips);
 
     QList<DropdownItem> wastes{{u""_s, u"Nicht festgelegt"_s}};
-    for (WasteType waste : enumValues<WasteType>())
-        wastes.append({wireString(waste), displayName(waste)});
+    wastes.append(enumChoices<WasteType>());
     m_form->add(new DropdownFormField(
         u"wasteType"_s, wastes,
         {.label = u"Abfallart"_s, .hint = u"Optional"_s, .prefixIcon = u"delete_outline"_s}));

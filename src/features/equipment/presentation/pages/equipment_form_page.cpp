@@ -4,6 +4,7 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/lists_failed_banner.h"
@@ -83,14 +84,9 @@ EquipmentFormPage::EquipmentFormPage(std::shared_ptr<EquipmentFormCubit> cubit, 
         ->setValidators(required);
     m_form->add(new TextFormField(u"identifier"_s, {.label = u"Geräte-Nr."_s, .hint = u"z.B. \"EQ-001\""_s}))
         ->setValidators(required);
-    QList<DropdownItem> categories;
-    for (const auto category : enumValues<EquipmentCategory>())
-        categories.append({wireString(category), displayName(category)});
-    m_form->add(new DropdownFormField(u"category"_s, categories, {.label = u"Kategorie"_s}));
-    QList<DropdownItem> statuses;
-    for (const auto status : enumValues<EquipmentStatus>())
-        statuses.append({wireString(status), displayName(status)});
-    m_form->add(new DropdownFormField(u"status"_s, statuses, {.label = u"Status"_s}));
+    m_form->add(
+        new DropdownFormField(u"category"_s, enumChoices<EquipmentCategory>(), {.label = u"Kategorie"_s}));
+    m_form->add(new DropdownFormField(u"status"_s, enumChoices<EquipmentStatus>(), {.label = u"Status"_s}));
 
     m_form->add(new SwitchFormField(u"isRentable"_s, u"Vermietbar"_s));
     m_rate =
@@ -131,11 +127,7 @@ EquipmentFormPage::EquipmentFormPage(std::shared_ptr<EquipmentFormCubit> cubit, 
 
     m_form->add(new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 3}));
 
-    m_save = new BusyButton(u"Speichern"_s);
-    m_save->setProperty("variant", u"filled"_s);
-    m_form->column()->addSpacing(8);
-    m_form->column()->addWidget(m_save);
-    m_form->column()->addStretch();
+    m_save = addSaveButton(m_form);
     connect(m_save, &QPushButton::clicked, this, &EquipmentFormPage::save);
 
     addScrollingForm(layout, m_form);

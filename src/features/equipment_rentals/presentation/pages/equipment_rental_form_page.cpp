@@ -9,6 +9,7 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/lists_failed_banner.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/loading_panel.h"
 #include "core/widgets/notices.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_form_cubit.h"
+#include "features/shared/presentation/address_fields.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,7 +34,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QString kPickLocation = u"Bitte wählen Sie einen Standort aus"_s;
 const QString kEndBeforeStart = u"Enddatum liegt vor dem Startdatum"_s;
 // The value of "- Keine Baustelle -": no record id looks like it.
 const QString kNoSite = u"-"_s;
@@ -119,10 +120,7 @@ EquipmentRentalFormPage::EquipmentRentalFormPage(std::shared_ptr<EquipmentRental
     connect(m_copySite, &QPushButton::clicked, this, &EquipmentRentalFormPage::copySiteAddress);
 
     m_form->column()->addWidget(heading(u"Angefragte Kategorie"_s, HeadingWeight::Bold));
-    QList<DropdownItem> categories;
-    for (const auto category : enumValues<EquipmentCategory>())
-        categories.append({wireString(category), displayName(category)});
-    m_form->add(new DropdownFormField(u"requestedCategory"_s, categories,
+    m_form->add(new DropdownFormField(u"requestedCategory"_s, enumChoices<EquipmentCategory>(),
                                       {.label = u"Kategorie"_s, .prefixIcon = u"category"_s}));
     m_rate = m_form->add(new TextFormField(u"dailyRate"_s, {.label = u"Tagessatz (€)"_s,
                                                             .prefixIcon = u"euro"_s,
@@ -149,27 +147,12 @@ EquipmentRentalFormPage::EquipmentRentalFormPage(std::shared_ptr<EquipmentRental
     m_form->add(m_start);
     m_form->add(m_end);
 
-    m_form->column()->addWidget(heading(u"Lieferadresse"_s, HeadingWeight::Bold));
-    m_form->add(new TextFormField(u"street"_s, {.label = u"Straße"_s, .prefixIcon = u"home"_s}))
-        ->setValidators(required);
-    auto *postalCode = new TextFormField(u"postalCode"_s, {.label = u"PLZ"_s});
-    postalCode->setValidators(required);
-    auto *city = new TextFormField(u"city"_s, {.label = u"Stadt"_s});
-    city->setValidators(required);
-    auto *place = new QHBoxLayout;
-    place->setSpacing(16);
-    place->addWidget(postalCode, 1, Qt::AlignTop);
-    place->addWidget(city, 2, Qt::AlignTop);
-    m_form->column()->addLayout(place);
-    m_form->add(postalCode);
-    m_form->add(city);
-    m_form->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s, .prefixIcon = u"place"_s}));
-    m_location = new LocationPickerField(MapSettings::fromBuild());
-    if (r)
-        m_location->setValue(GeoPoint{r->latitude, r->longitude}); // also 0 and 0
-    m_location->setValidator(
-        [](const LocationPickerField::Value &value) { return value ? QString() : kPickLocation; });
-    m_form->column()->addWidget(m_location);
+    m_address = AddressFields(m_form, MapSettings::fromBuild(),
+                              {.heading = u"Lieferadresse"_s,
+                               .weight = HeadingWeight::Bold,
+                               .streetIcon = u"home"_s,
+                               .ortsteilIcon = u"place"_s},
+                              r ? std::optional(GeoPoint{r->latitude, r->longitude}) : std::nullopt);
 
     m_form->column()->addWidget(heading(u"Notizen"_s, HeadingWeight::Bold));
     m_form->add(new TextFormField(
@@ -178,11 +161,7 @@ EquipmentRentalFormPage::EquipmentRentalFormPage(std::shared_ptr<EquipmentRental
         u"adminNotes"_s,
         {.label = u"Interne Notizen"_s, .prefixIcon = u"shield"_s, .multiLine = true, .lines = 3}));
 
-    m_save = new BusyButton(u"Speichern"_s);
-    m_save->setProperty("variant", u"filled"_s);
-    m_form->column()->addSpacing(8);
-    m_form->column()->addWidget(m_save);
-    m_form->column()->addStretch();
+    m_save = addSaveButton(m_form);
     connect(m_save, &QPushButton::clicked, this, &EquipmentRentalFormPage::save);
 
     m_faces = new QStackedWidget;
@@ -280,21 +259,13 @@ void EquipmentRentalFormPage::copySiteAddress()
 void EquipmentRentalFormPage::copyAddress(const Address &address, bool withHouseNumber,
                                           const QString &doneText)
 {
-    QString street = address.street;
-    if (withHouseNumber && address.houseNumber && !address.houseNumber->isEmpty())
-        street += u' ' + *address.houseNumber;
-    m_form->setValue(u"street"_s, street);
-    m_form->setValue(u"postalCode"_s, address.postalCode);
-    m_form->setValue(u"city"_s, address.city);
-    m_form->setValue(u"ortsteil"_s, address.ortsteil);
-    m_location->setValue(GeoPoint{address.latitude, address.longitude});
+    m_address.fill(address, withHouseNumber);
     Notices::show(this, doneText, NoticeKind::Info, 2000);
 }
 
 EquipmentRentalFormValues EquipmentRentalFormPage::collectValues() const
 {
     const auto text = [this](const QString &key) { return m_form->value(key).toString(); };
-    const auto position = m_location->value().value_or(GeoPoint{});
     EquipmentRentalFormValues values;
     values.clientId = text(u"clientId"_s);
     if (const QString site = text(u"constructionSiteId"_s); !site.isEmpty() && site != kNoSite)
@@ -303,12 +274,7 @@ EquipmentRentalFormValues EquipmentRentalFormPage::collectValues() const
     values.startDate = m_start->date();
     values.endDate = m_end->date();
     values.dailyRate = parseDecimal(text(u"dailyRate"_s)).value_or(0);
-    values.street = text(u"street"_s).trimmed();
-    values.postalCode = text(u"postalCode"_s).trimmed();
-    values.city = text(u"city"_s).trimmed();
-    values.ortsteil = text(u"ortsteil"_s).trimmed();
-    values.latitude = position.latitude;
-    values.longitude = position.longitude;
+    putAddress(values, m_address.read());
     values.notes = trimmedOrNull(text(u"notes"_s));
     values.adminNotes = trimmedOrNull(text(u"adminNotes"_s));
     return values;
@@ -318,14 +284,8 @@ void EquipmentRentalFormPage::save()
 {
     if (m_busy)
         return;
-    const bool fieldsValid = m_form->validate();
-    const bool located = m_location->validate();
-    if (!fieldsValid)
+    if (!m_address.validate(this))
         return;
-    if (!located) {
-        Notices::show(this, kPickLocation);
-        return;
-    }
     auto values = collectValues();
     if (m_rental)
         launch(m_cubit->updateRental(m_rental->id, std::move(values)));

@@ -2,6 +2,7 @@
 #include "features/equipment_rentals/data/models/equipment_rental_model.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/presentation/address_fields.h"
 
 #include <QList>
 #include <QWidget>
@@ -39,7 +40,7 @@ public:
     DateFormField *startField() const { return m_start; }
     DateFormField *endField() const { return m_end; }
     TextFormField *rateField() const { return m_rate; }
-    LocationPickerField *locationField() const { return m_location; }
+    LocationPickerField *locationField() const { return m_address.location(); }
     QPushButton *copyClientButton() const { return m_copyClient; }
     QPushButton *copySiteButton() const { return m_copySite; }
     BusyButton *saveButton() const { return m_save; }
@@ -73,7 +74,7 @@ private:
     TextFormField *m_rate;
     DateFormField *m_start;
     DateFormField *m_end;
-    LocationPickerField *m_location;
+    AddressFields m_address;
     BusyButton *m_save;
     bool m_busy = false;
 };

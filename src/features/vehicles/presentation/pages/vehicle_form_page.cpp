@@ -129,6 +129,44 @@ VehicleFormPage::VehicleFormPage(std::shared_ptr<VehicleFormCubit> cubit, Router
     explanation->setWordWrap(true);
     m_form->column()->addWidget(explanation);
 
+    buildCompatibility();
+
+    m_save = addSaveButton(m_form);
+    connect(m_save, &QPushButton::clicked, this, &VehicleFormPage::save);
+
+    addScrollingForm(layout, m_form);
+
+    followType();
+    if (v) {
+        m_excluded->setChecked(v->excludedContainerTypes);
+        m_additional->setChecked(v->additionalContainerTypes);
+    }
+    setCompatibilityExpanded(
+        v && (!v->excludedContainerTypes.isEmpty() || !v->additionalContainerTypes.isEmpty()));
+
+    connect(m_form, &Form::changed, this, [this](const QString &key, const QVariant &) {
+        if (key == u"type"_s)
+            followType();
+    });
+    connect(m_cubit.get(), &CubitBase::changed, this, &VehicleFormPage::render);
+    offerChoices();
+    // Lists that arrived before the page existed are taken at once.
+    if (const auto *lists = std::get_if<VehicleFormInitial>(&m_cubit->state()))
+        applyLists(*lists);
+    launch(m_cubit->loadUsers());
+}
+
+VehicleType VehicleFormPage::currentType() const
+{
+    const QVariant chosen = m_form->value(u"type"_s);
+    if (chosen.isNull() || chosen.toString().isEmpty())
+        return m_vehicle ? m_vehicle->type : VehicleType::abroller;
+    return fromString<VehicleType>(chosen.toString());
+}
+
+// The folding section of the container types the vehicle's type does not decide.
+void VehicleFormPage::buildCompatibility()
+{
     m_section = new QWidget;
     auto *sectionColumn = new QVBoxLayout(m_section);
     sectionColumn->setContentsMargins(0, 8, 0, 0);
@@ -173,42 +211,6 @@ VehicleFormPage::VehicleFormPage(std::shared_ptr<VehicleFormCubit> cubit, Router
     sectionColumn->addWidget(m_checksArea);
     m_form->column()->addWidget(m_section);
     connect(m_toggle, &QToolButton::clicked, this, [this] { setCompatibilityExpanded(!m_expanded); });
-
-    m_save = new BusyButton(u"Speichern"_s);
-    m_save->setProperty("variant", u"filled"_s);
-    m_form->column()->addSpacing(8);
-    m_form->column()->addWidget(m_save);
-    m_form->column()->addStretch();
-    connect(m_save, &QPushButton::clicked, this, &VehicleFormPage::save);
-
-    addScrollingForm(layout, m_form);
-
-    followType();
-    if (v) {
-        m_excluded->setChecked(v->excludedContainerTypes);
-        m_additional->setChecked(v->additionalContainerTypes);
-    }
-    setCompatibilityExpanded(
-        v && (!v->excludedContainerTypes.isEmpty() || !v->additionalContainerTypes.isEmpty()));
-
-    connect(m_form, &Form::changed, this, [this](const QString &key, const QVariant &) {
-        if (key == u"type"_s)
-            followType();
-    });
-    connect(m_cubit.get(), &CubitBase::changed, this, &VehicleFormPage::render);
-    offerChoices();
-    // Lists that arrived before the page existed are taken at once.
-    if (const auto *lists = std::get_if<VehicleFormInitial>(&m_cubit->state()))
-        applyLists(*lists);
-    launch(m_cubit->loadUsers());
-}
-
-VehicleType VehicleFormPage::currentType() const
-{
-    const QVariant chosen = m_form->value(u"type"_s);
-    if (chosen.isNull() || chosen.toString().isEmpty())
-        return m_vehicle ? m_vehicle->type : VehicleType::abroller;
-    return fromString<VehicleType>(chosen.toString());
 }
 
 void VehicleFormPage::followType()

@@ -49,6 +49,7 @@ public:
     void setCompatibilityExpanded(bool expanded);
 
 private:
+    void buildCompatibility();
     void render();
     void applyLists(const VehicleFormInitial &lists);
     void offerChoices();
