@@ -1,5 +1,7 @@
 #include "core/pocketbase/client_exception.h"
 
+#include "core/pocketbase/error_text.h"
+
 #include <QJsonDocument>
 #include <QUrlQuery>
 
@@ -29,6 +31,11 @@ ClientException::ClientException(const QUrl &url, bool isAbort, int statusCode, 
                       QString::number(m_statusCode), responseText,
                       m_originalError ? *m_originalError : QStringLiteral("null"));
     m_utf8 = m_text.toUtf8();
+}
+
+QString ClientException::serverMessage() const
+{
+    return serverText(m_response.value(QStringLiteral("message")).toString());
 }
 
 } // namespace pb

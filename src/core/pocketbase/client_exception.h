@@ -22,8 +22,9 @@ public:
     int statusCode() const { return m_statusCode; }
     const QJsonObject &response() const { return m_response; }
     const std::optional<QString> &originalError() const { return m_originalError; }
-    // The server's "message" of the response, empty when there is none.
-    QString serverMessage() const { return m_response.value(QStringLiteral("message")).toString(); }
+    // The server's "message" of the response as staff read it (serverText), empty when there is
+    // none.
+    QString serverMessage() const;
 
     QString message() const { return m_text; }
     const char *what() const noexcept override { return m_utf8.constData(); }

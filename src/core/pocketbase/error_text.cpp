@@ -11,11 +11,33 @@ namespace pb
 namespace
 {
 
+struct Translation {
+    QLatin1StringView server;
+    QString shown;
+};
+
+// The server's own answers and field messages that reach a screen.
+const Translation kTranslations[] = {
+    {"The requested resource wasn't found."_L1,
+     u"Der Datensatz wurde nicht gefunden. Vielleicht wurde er inzwischen gelöscht."_s},
+    {"Failed to create record."_L1, u"Der Datensatz konnte nicht angelegt werden."_s},
+    {"Failed to update record."_L1, u"Der Datensatz konnte nicht gespeichert werden."_s},
+    {"Failed to delete record."_L1, u"Der Datensatz konnte nicht gelöscht werden."_s},
+    {"You are not allowed to perform this request."_L1, u"Dafür fehlt Ihnen die Berechtigung."_s},
+    {"Something went wrong while processing your request."_L1,
+     u"Der Server konnte die Anfrage nicht bearbeiten."_s},
+    {"Failed to load the submitted data due to invalid formatting."_L1,
+     u"Die gesendeten Daten sind ungültig."_s},
+    {"Missing required value."_L1, u"Pflichtangabe fehlt."_s},
+    {"cannot be blank"_L1, u"Darf nicht leer sein."_s},
+    {"Value must be unique"_L1, u"Der Wert ist bereits vergeben."_s},
+};
+
 // The server names the first refused field in "data": {"name": {"code": …, "message": …}}.
 QString firstFieldMessage(const QJsonObject &data)
 {
     for (auto it = data.begin(); it != data.end(); ++it) {
-        const QString message = it.value().toObject().value("message"_L1).toString().trimmed();
+        const QString message = serverText(it.value().toObject().value("message"_L1).toString().trimmed());
         if (!message.isEmpty())
             return it.key() + u": "_s + message;
     }
@@ -43,7 +65,7 @@ QString describe(const QString &dump)
     const qsizetype jsonFrom = responseAt + responseMark.size();
     const QJsonObject response =
         QJsonDocument::fromJson(dump.mid(jsonFrom, originalAt - jsonFrom).toUtf8()).object();
-    QString message = response.value("message"_L1).toString().trimmed();
+    QString message = serverText(response.value("message"_L1).toString().trimmed());
     const QString field = firstFieldMessage(response.value("data"_L1).toObject());
     if (!field.isEmpty())
         message = message.isEmpty() ? field : message + u" ("_s + field + u")"_s;
@@ -52,6 +74,15 @@ QString describe(const QString &dump)
 }
 
 } // namespace
+
+QString serverText(const QString &message)
+{
+    for (const Translation &t : kTranslations) {
+        if (message == t.server)
+            return t.shown;
+    }
+    return message;
+}
 
 QString errorText(const QString &failure)
 {

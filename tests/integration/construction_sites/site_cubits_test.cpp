@@ -136,7 +136,7 @@ TEST(ConstructionSiteListCubit, ADetailPagesDeleteWaitsForTheServerAndReportsARe
     // The record is gone now: the server refuses with its own message.
     const auto refused = await(cubit->deleteSite(id));
     ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(*refused, u"The requested resource wasn't found."_s);
+    EXPECT_EQ(*refused, u"Der Datensatz wurde nicht gefunden. Vielleicht wurde er inzwischen gelöscht."_s);
     const auto *error = std::get_if<ConstructionSiteListError>(&cubit->state());
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->message.contains(u"statusCode: 404"_s)) << error->message.toStdString();

@@ -79,7 +79,7 @@ TEST(VehicleDetailPage, ARefusedDeleteStaysWithTheServersText)
     page->deleteButton()->click();
     ASSERT_TRUE(answerDialog(true));
     ASSERT_TRUE(waitFor([&f] { return !f.notice().isEmpty(); }));
-    EXPECT_EQ(f.notice(), u"The requested resource wasn't found."_s);
+    EXPECT_EQ(f.notice(), u"Der Datensatz wurde nicht gefunden. Vielleicht wurde er inzwischen gelöscht."_s);
     EXPECT_EQ(f.top<VehicleDetailPage>(), page);
     EXPECT_TRUE(page->deleteButton()->isEnabled());
 }

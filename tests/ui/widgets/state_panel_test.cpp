@@ -43,11 +43,17 @@ TEST(ErrorText, ShowsTheServersMessageNeverTheDump)
     };
     const Case cases[] = {
         {dump(404, R"({"code":404,"message":"The requested resource wasn't found.","data":{}})"),
-         "Fehler 404: The requested resource wasn't found."},
+         "Fehler 404: Der Datensatz wurde nicht gefunden. Vielleicht wurde er inzwischen gelöscht."},
         {dump(
              400,
              R"({"code":400,"message":"Failed to create record.","data":{"name":{"code":"validation_required","message":"Missing required value."}}})"),
-         "Fehler 400: Failed to create record. (name: Missing required value.)"},
+         "Fehler 400: Der Datensatz konnte nicht angelegt werden. (name: Pflichtangabe fehlt.)"},
+        // a unique field taken, in the server's own words
+        {dump(
+             400,
+             R"({"code":400,"message":"Failed to update record.","data":{"plate":{"code":"validation_not_unique","message":"Value must be unique"}}})"),
+         "Fehler 400: Der Datensatz konnte nicht gespeichert werden. (plate: Der Wert ist bereits "
+         "vergeben.)"},
         {dump(500, "{}"), "Fehler 500"},
         {dump(0, "{}", false, "Connection refused"), "Keine Verbindung zum Server. Bitte Netzwerk prüfen."},
         {dump(0, "{}", true, "Operation canceled"), "Anfrage abgebrochen"},
