@@ -4,6 +4,7 @@
 #include "core/state/launch.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/extended_fab.h"
+#include "core/widgets/list_page_frame.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/shared/routes/paths.h"
@@ -31,11 +32,7 @@ UserListPage::UserListPage(std::shared_ptr<UserListCubit> cubit, Router &router,
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_search = new SearchField(u"Benutzer suchen..."_s);
-    auto *searchRow = new QWidget;
-    auto *searchLayout = new QVBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 16, 16, 8);
-    searchLayout->addWidget(m_search);
-    bodyLayout->addWidget(searchRow);
+    bodyLayout->addWidget(searchRow(m_search));
     m_content = new UserListContent(m_cubit, m_router);
     bodyLayout->addWidget(m_content, 1);
 
