@@ -5,13 +5,13 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/extended_fab.h"
 #include "core/widgets/list_page_frame.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/shared/routes/paths.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
 #include "features/users/presentation/widgets/user_list_content.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -59,14 +59,8 @@ void UserListPage::reload()
 
 void UserListPage::openNew()
 {
-    QPointer<UserListPage> self(this);
-    auto cubit = m_cubit;
-    Router *router = &m_router;
-    m_router.push(paths::users.create(), {}, [self, cubit, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        if (saved && *saved && self && router->isShown(self))
-            launch(cubit->loadUsers());
-    });
+    pushThenReload(m_router, this, paths::users.create(), {}, ReloadAfter::Save,
+                   [cubit = m_cubit] { launch(cubit->loadUsers()); });
 }
 
 void UserListPage::showFiltered()
