@@ -59,14 +59,14 @@ $app.onBeforeServe().add(() => {
 routerUse((next) => (c) => {
   if (c.request().method !== "POST" || c.request().url.path !== "/api/admins/auth-with-password") return next(c);
   return $apis.bodyLimit(4 * 1024)((limited) => {
-    const lib = require(`${__hooks}/lib.js`);
+    const lib = require(`${__hooks}/sign_in.js`);
     let identity = "";
     try {
       identity = String($apis.requestInfo(limited).data.identity || "").trim().toLowerCase();
     } catch (_) {
       identity = "";
     }
-    const address = lib.peerAddress(limited);
+    const address = require(`${__hooks}/requests.js`).peerAddress(limited);
     const now = Date.now();
     let refused = false;
     const attempt = new DynamicModel({ id: "" });

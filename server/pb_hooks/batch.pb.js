@@ -6,7 +6,8 @@
 // and value rules; any failure answers 400 and leaves nothing written. More than 50 requests, or a
 // body that is not an object, is refused before any request runs.
 routerAdd("POST", "/api/batch", (c) => {
-  const lib = require(`${__hooks}/lib.js`);
+  const lib = require(`${__hooks}/requests.js`);
+  const rules = require(`${__hooks}/rules.js`);
   const info = $apis.requestInfo(c);
   const files = lib.batchFiles(c); // request index -> field -> file headers; the form was read before
   const requests = info.data.requests;
@@ -40,7 +41,7 @@ routerAdd("POST", "/api/batch", (c) => {
   // ApiErrors (also from hooks) keep .code/.message/.data; form validation errors carry field errors in .value
   const failFrom = (index, e, fallback) => {
     if (e && typeof e.code === "number") fail(index, e.code, e.message, e.data);
-    const refusal = require(`${__hooks}/record_rules.js`).refusalOf(e && e.value); // model hooks, triggers
+    const refusal = require(`${__hooks}/refusals.js`).refusalOf(e && e.value); // model hooks, triggers
     if (refusal) fail(index, 400, refusal.message, refusal.data);
     fail(index, 400, fallback, new BadRequestError(fallback, e && e.value).data);
   };
@@ -50,8 +51,7 @@ routerAdd("POST", "/api/batch", (c) => {
     try {
       form.submit((next) => (filled) => {
         try {
-          lib.checkValues(filled, original, body, !!info.admin);
-          require(`${__hooks}/record_rules.js`).check(dao, filled, original, body);
+          rules.checkWrite(dao, filled, original, body, !!info.admin);
         } catch (e) { failFrom(index, e, fallback); }
         return next(filled);
       });
@@ -105,7 +105,7 @@ routerAdd("POST", "/api/batch", (c) => {
         let record;
         if (method === "POST" && !m[2]) {
           record = new Record(col);
-          try { lib.guardWrite(txDao, method, record); } catch (e) { failFrom(i, e, "Request refused."); }
+          try { rules.guardRequest(txDao, method, record); } catch (e) { failFrom(i, e, "Request refused."); }
           const form = new RecordUpsertForm($app, record);
           form.setDao(txDao);
           // auth records: decided against the manage rule once the row exists, as the record API does
@@ -125,7 +125,7 @@ routerAdd("POST", "/api/batch", (c) => {
           if (!txDao.canAccessRecord(record, ruleInfo, method === "PATCH" ? col.updateRule : col.deleteRule)) {
             fail(i, 404, "The requested resource wasn't found.");
           }
-          try { lib.guardWrite(txDao, method, record); } catch (e) { failFrom(i, e, "Request refused."); }
+          try { rules.guardRequest(txDao, method, record); } catch (e) { failFrom(i, e, "Request refused."); }
           if (method === "DELETE") {
             try { txDao.deleteRecord(record); } catch (e) { failFrom(i, e, "Failed to delete record."); }
             results.push({ status: 204, body: null });
@@ -145,6 +145,7 @@ routerAdd("POST", "/api/batch", (c) => {
       });
     });
   } catch (e) {
+    if (!failure) console.log("batch failed:", String(e));
     const f = failure || { index: -1, status: 400, message: "Batch transaction failed.", data: {} };
     // the failing request's own message goes on top: it is what the client shows
     return c.json(400, {

@@ -33,6 +33,7 @@ const MAX_VALUES = 100000;
 
 const BUSY = "Der Server ist ausgelastet. Bitte gleich erneut versuchen.";
 const TOO_MANY = "Die Anfrage enthält zu viele Werte (höchstens 100.000).";
+const UNREADABLE = "Die Anfrage konnte nicht gelesen werden.";
 
 const slotsFor = (bytes) => Math.max(1, Math.ceil(bytes / SLOT));
 
@@ -93,6 +94,7 @@ module.exports = {
   COST,
   BUSY,
   TOO_MANY,
+  UNREADABLE,
   MAX_VALUES,
   share,
   valuesIn,
@@ -116,7 +118,7 @@ module.exports = {
       })(c);
     } catch (e) {
       if (e && e.value && e.value.code === 413) throw new ApiError(413, tooLarge);
-      throw new BadRequestError("Die Anfrage konnte nicht gelesen werden.");
+      throw new BadRequestError(UNREADABLE);
     }
     return text;
   },
@@ -125,11 +127,11 @@ module.exports = {
   // JSON (a text's characters escaped at worst, a json field its size, files their sizes when sent
   // as a form), never more than `cap`.
   recordLimit: (collection, multipart, cap) => {
-    const lib = require(`${__hooks}/lib.js`);
+    const texts = require(`${__hooks}/texts.js`);
     let bytes = 64 * 1024;
     for (const field of collection.schema.fields()) {
       const o = field.options || {};
-      if (field.type === "text") bytes += 12 * lib.textMax(field.name) + 64;
+      if (field.type === "text") bytes += 12 * texts.textMax(field.name) + 64;
       else if (field.type === "json") bytes += Math.ceil(o.maxSize * 1.1) + 64;
       else if (field.type === "file") bytes += multipart ? (o.maxSize || 5 * MB) * Math.max(1, o.maxSelect || 1) : 1024;
       else if (field.type === "relation" && o.maxSelect !== 1) bytes += 64 * 1024;

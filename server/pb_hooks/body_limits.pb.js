@@ -1,7 +1,7 @@
 /// <reference path="../pb_data/types.d.ts" />
 // What a request body may weigh, whatever its framing (a chunked body declares no length), and what
 // all bodies in flight may take together (body_budget.js: beyond it 503). The routes of these hooks
-// get their body read here, before any handler, through lib.readBody: past the route's limit reading
+// get their body read here, before any handler, through requests.readBody: past the route's limit reading
 // stops and the answer is 413; a JSON body with more values than the program ever sends is refused
 // before it is decoded. The record API's JSON bodies are read and checked here the same way and
 // handed on to its handler; the server's other routes read their body themselves, bounded by the
@@ -23,8 +23,8 @@ routerUse((next) => (c) => {
     { route: /^\/api\/brantel\/offers\/save$/, limit: 10 * MB + 64 * 1024 },
     {
       route: /^\/api\/brantel\/weighings\/[^/]+\/email$/,
-      limit: require(`${__hooks}/weighings_rules.js`).EMAIL_BODY_MAX,
-      message: "Der Wiegeschein ist größer als 5 MB.",
+      limit: require(`${__hooks}/weighing_mail.js`).EMAIL_BODY_MAX,
+      message: require(`${__hooks}/weighing_mail.js`).PDF_TOO_LARGE,
     },
     // up to 50 record writes; the protocol's multipart form is read here too
     { route: /^\/api\/batch$/, limit: SERVER_DEFAULT, multipart: true, signedIn: true },
@@ -38,7 +38,7 @@ routerUse((next) => (c) => {
     { route: /^\/api\/files\/token$/, limit: SIGN_IN },
   ];
 
-  const lib = require(`${__hooks}/lib.js`);
+  const lib = require(`${__hooks}/requests.js`);
   const budget = require(`${__hooks}/body_budget.js`);
   const sizeText = (limit) => (limit >= MB
     ? `${String(Math.round(limit / MB * 10) / 10).replace(".", ",")} MB`
@@ -81,7 +81,7 @@ routerUse((next) => (c) => {
         try {
           lib.readBatchForm(limited, held);
         } catch (e) {
-          return budget.errorReply(limited, e, "Die Anfrage konnte nicht gelesen werden.");
+          return budget.errorReply(limited, e, budget.UNREADABLE);
         }
         return next(limited);
       })(c);
@@ -90,7 +90,7 @@ routerUse((next) => (c) => {
       try {
         lib.readBody(c, limit, message, held);
       } catch (e) {
-        return budget.errorReply(c, e, "Die Anfrage konnte nicht gelesen werden.");
+        return budget.errorReply(c, e, budget.UNREADABLE);
       }
       return next(c);
     }
@@ -101,7 +101,7 @@ routerUse((next) => (c) => {
         text = budget.readText(c, limit, message);
         budget.chargeValues(held, text);
       } catch (e) {
-        return budget.errorReply(c, e, "Die Anfrage konnte nicht gelesen werden.");
+        return budget.errorReply(c, e, budget.UNREADABLE);
       }
       if (text !== "") budget.resupply(c, text); // an empty body stays as empty as it was
     }

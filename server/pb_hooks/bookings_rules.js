@@ -1,14 +1,12 @@
 // The rules of container bookings, held by the server so that a stale page or a second user cannot
 // apply a change the stored status no longer allows. A booking is accepted or declined only while
 // it is pending; nothing moves it back. Unknown stored texts count as pending, as the program reads
-// them. Run through record_rules.js by every writer.
+// them. Run from the registry (rules.js) by every writer.
 
 const STATUSES = ["pending", "accepted", "declined"];
 const readStatus = (text) => (STATUSES.includes(text) ? text : "pending");
 
-const refuse = (message) => {
-  throw new BadRequestError(message, { status: new ValidationError("validation_booking_status", message) });
-};
+const refuse = (message) => require(`${__hooks}/refusals.js`).refuse("status", "validation_booking_status", message);
 
 // A container is held by an accepted booking until that booking's end date has passed (or for good
 // when it has none). The same condition guards the table itself (1797600100_holding_triggers.js).
@@ -67,7 +65,7 @@ const checkContainerFree = (dao, record, stored) => {
     // the relation check of the save reports a missing container
   }
   const message = `Der Container ${name} ist bereits einer anderen angenommenen Buchung zugeteilt.`;
-  throw new BadRequestError(message, { assigned_container: new ValidationError("validation_container_held", message) });
+  require(`${__hooks}/refusals.js`).refuse("assigned_container", "validation_container_held", message);
 };
 
 module.exports = {

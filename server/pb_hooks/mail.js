@@ -47,6 +47,7 @@ const ATOM = "[A-Za-z0-9!#$%&'*+/=?^_`{|}~\u00a1-\uffff-]+";
 const LABEL = "[A-Za-z0-9\u00a1-\uffff](?:[A-Za-z0-9\u00a1-\uffff-]*[A-Za-z0-9\u00a1-\uffff])?";
 const ADDRESS = new RegExp(`^${ATOM}(?:\\.${ATOM})*@${LABEL}(?:\\.${LABEL})+$`);
 // controls, blanks and the marks that turn or hide text, which could make an address look like another
+// eslint-disable-next-line no-control-regex -- the controls are what it looks for
 const INVISIBLE = /[\s\u0000-\u001f\u007f-\u00a0\u00ad\u200b-\u200f\u202a-\u202e\u2060-\u206f\ufeff\ufff0-\uffff]/;
 const isAddress = (text) => typeof text === "string" && text.length <= 254 && !INVISIBLE.test(text)
   && ADDRESS.test(text) && text.indexOf("@") <= 64;

@@ -5,38 +5,23 @@
 // Every other path or method below it is not found.
 
 routerAdd("POST", "/api/brantel/ninja/clients", (c) => {
-  const ninja = require(`${__hooks}/ninja_lib.js`);
-  const service = require(`${__hooks}/ninja_forward.js`);
-  const forwarded = service.settings().mode !== "stand-in";
-  return ninja.guarded(c, () => (forwarded ? service.saveClient(c) : ninja.saveClient(c)));
+  return require(`${__hooks}/ninja_lib.js`).served(c, (invoicing) => invoicing.saveClient(c));
 }, $apis.requireRecordAuth("users"));
 
 routerAdd("POST", "/api/brantel/ninja/quotes", (c) => {
-  const ninja = require(`${__hooks}/ninja_lib.js`);
-  const service = require(`${__hooks}/ninja_forward.js`);
-  const forwarded = service.settings().mode !== "stand-in";
-  return ninja.guarded(c, () => (forwarded ? service : ninja).createDocument(c, "quotes"));
+  return require(`${__hooks}/ninja_lib.js`).served(c, (invoicing) => invoicing.createDocument(c, "quotes"));
 }, $apis.requireRecordAuth("users"));
 
 routerAdd("POST", "/api/brantel/ninja/invoices", (c) => {
-  const ninja = require(`${__hooks}/ninja_lib.js`);
-  const service = require(`${__hooks}/ninja_forward.js`);
-  const forwarded = service.settings().mode !== "stand-in";
-  return ninja.guarded(c, () => (forwarded ? service : ninja).createDocument(c, "invoices"));
+  return require(`${__hooks}/ninja_lib.js`).served(c, (invoicing) => invoicing.createDocument(c, "invoices"));
 }, $apis.requireRecordAuth("users"));
 
 routerAdd("GET", "/api/brantel/ninja/quotes/:id/download", (c) => {
-  const ninja = require(`${__hooks}/ninja_lib.js`);
-  const service = require(`${__hooks}/ninja_forward.js`);
-  const forwarded = service.settings().mode !== "stand-in";
-  return ninja.guarded(c, () => (forwarded ? service : ninja).download(c, "quotes"));
+  return require(`${__hooks}/ninja_lib.js`).served(c, (invoicing) => invoicing.download(c, "quotes"));
 }, $apis.requireRecordAuth("users"));
 
 routerAdd("GET", "/api/brantel/ninja/invoices/:id/download", (c) => {
-  const ninja = require(`${__hooks}/ninja_lib.js`);
-  const service = require(`${__hooks}/ninja_forward.js`);
-  const forwarded = service.settings().mode !== "stand-in";
-  return ninja.guarded(c, () => (forwarded ? service : ninja).download(c, "invoices"));
+  return require(`${__hooks}/ninja_lib.js`).served(c, (invoicing) => invoicing.download(c, "invoices"));
 }, $apis.requireRecordAuth("users"));
 
 for (const method of ["GET", "POST", "PUT", "PATCH", "DELETE"]) {

@@ -84,6 +84,7 @@ const forwarding = () => {
 const clean = (config, text) => {
   let out = String(text === undefined || text === null ? "" : text);
   if (config.token) out = out.split(config.token).join("***");
+  // eslint-disable-next-line no-control-regex -- the controls are what it removes
   out = out.replace(/[\x00-\x1f\x7f]+/g, " ").trim();
   return out.length > MESSAGE_MAX ? `${out.slice(0, MESSAGE_MAX)} …` : out;
 };

@@ -132,7 +132,7 @@ const documentReply = (record) => ({
 });
 
 const nextNumber = (dao, kind) => {
-  const year = require(`${__hooks}/lib.js`).officeYear();
+  const year = require(`${__hooks}/office_clock.js`).officeYear();
   const prefix = `${PREFIX[kind]}-${year}-`;
   const rows = dao.findRecordsByExpr("ninja_documents", $dbx.hashExp({ kind }), $dbx.like("number", prefix).match(false, true));
   let highest = 0;
@@ -260,4 +260,12 @@ const guarded = (c, step) => {
 module.exports = {
   saveClient, createDocument, download, guarded, answer, SAFE_ID, MSG, isObject,
   checkClientBody, checkDocumentBody, idempotencyKey, requestHash,
+
+  // A route's step, run as one answer by the firm's service when it is set up (ninja_forward.js),
+  // else by the stand-in here.
+  served: (c, step) => {
+    const service = require(`${__hooks}/ninja_forward.js`);
+    const invoicing = service.settings().mode !== "stand-in" ? service : module.exports;
+    return guarded(c, () => step(invoicing));
+  },
 };

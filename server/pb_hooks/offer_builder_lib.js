@@ -108,17 +108,21 @@ const readDocument = (json) => {
   });
 };
 
+// The JSON a field of the record stores, undefined when unset; refuses with `message` what is no JSON.
+const storedJson = (record, key, message) => {
+  const text = record.getString(key);
+  if (text === "" || text === "null") return undefined;
+  try {
+    return JSON.parse(text);
+  } catch (_) {
+    return fail(message);
+  }
+};
+
 // A document stored in a record; none (or an empty object) reads as no rows.
 const storedRows = (record) => {
-  const text = record.getString("offer_document");
-  if (text === "" || text === "null") return [];
-  let json;
-  try {
-    json = JSON.parse(text);
-  } catch (_) {
-    fail(MSG.document);
-  }
-  if (isObject(json) && Object.keys(json).length === 0) return [];
+  const json = storedJson(record, "offer_document", MSG.document);
+  if (json === undefined || (isObject(json) && Object.keys(json).length === 0)) return [];
   return readDocument(json);
 };
 
@@ -211,7 +215,7 @@ const isFinalized = (record) => isIssued(record) || record.getString("finalizati
 
 // Why the builder may not change this offer any more; null while it is an editable draft.
 const lockReason = (record) => {
-  if (require(`${__hooks}/lib.js`).isWeighingReceipt(record)) return MSG.receipt;
+  if (require(`${__hooks}/records.js`).isWeighingReceipt(record)) return MSG.receipt;
   if (isIssued(record) || record.getString("finalization_state") === "issued") return MSG.issued;
   if (record.getString("finalization_state") !== "") return MSG.finalizing;
   if (record.getString("invoice_ninja_id") !== "") return MSG.invoiced;
@@ -268,7 +272,7 @@ const save = (dao, body) => {
   const expected = expectedRevisionOf(body);
   const rows = readDocument(body.document);
   const costings = readCostings(body.costings);
-  const lib = require(`${__hooks}/lib.js`);
+  const rules = require(`${__hooks}/rules.js`);
 
   let record = exists(dao, "offers", id);
   let original = null;
@@ -292,20 +296,20 @@ const save = (dao, body) => {
   record.set("offer_document", body.document);
   // the lines are made from the document: its size is named before theirs
   const documentMax = record.collection().schema.getFieldByName("offer_document").options.maxSize;
-  if (lib.utf8Exceeds(record.getString("offer_document"), documentMax)) fail(MSG.documentSize);
+  if (require(`${__hooks}/texts.js`).utf8Exceeds(record.getString("offer_document"), documentMax)) fail(MSG.documentSize);
   record.set("total_net", sum.net);
   record.set("total_gross", sum.gross);
   record.set("line_items_json", lineItems(rows));
   record.set("edit_revision", expected + 1);
   // the value rules with their own messages (the model hooks would lose them)
-  lib.checkValues(record, original, null);
+  rules.checkValues(record, original, null);
   dao.saveRecord(record);
 
   const found = dao.findRecordsByExpr("offer_costings", $dbx.hashExp({ offer: id }));
   const costing = found.length > 0 ? found[0] : new Record(dao.findCollectionByNameOrId("offer_costings"));
   costing.set("offer", id);
   costing.set("data", costings);
-  lib.checkValues(costing, found.length > 0 ? costing.originalCopy() : null, null);
+  rules.checkValues(costing, found.length > 0 ? costing.originalCopy() : null, null);
   dao.saveRecord(costing);
   return record;
 };
@@ -315,7 +319,7 @@ const save = (dao, body) => {
 // number given once never comes back, also when its draft is deleted; it starts above the highest
 // number stored, and the unique index of issued_number holds as well.
 const nextNumber = (dao) => {
-  const year = require(`${__hooks}/lib.js`).officeYear();
+  const year = require(`${__hooks}/office_clock.js`).officeYear();
   const prefix = `${NUMBER_KIND}-${year}-`;
   const highest = new DynamicModel({ n: 0 });
   dao.db().newQuery(
@@ -335,14 +339,8 @@ const nextNumber = (dao) => {
 // The stored lines of an offer as the program reads them (a missing tax rate is 19 %); refuses
 // what it could not read.
 const storedLines = (record) => {
-  const text = record.getString("line_items_json");
-  if (text === "" || text === "null") return [];
-  let lines;
-  try {
-    lines = JSON.parse(text);
-  } catch (_) {
-    fail(MSG.lines);
-  }
+  const lines = storedJson(record, "line_items_json", MSG.lines);
+  if (lines === undefined) return [];
   if (!Array.isArray(lines)) fail(MSG.lines);
   return lines.map((line) => {
     if (!isObject(line) || !finite(line.quantity) || !finite(line.unitPriceNet)) fail(MSG.lines);
@@ -430,7 +428,7 @@ const answerRecord = (c, step) => {
 
 // A text longer than the row limit refuses the write, with the row it is in.
 const checkRowText = (value, field, where) => {
-  if (typeof value === "string" && require(`${__hooks}/lib.js`).longerThan(value, ROW_TEXT_MAX)) {
+  if (typeof value === "string" && require(`${__hooks}/texts.js`).longerThan(value, ROW_TEXT_MAX)) {
     const message = `${where}: Der Text ist zu lang (höchstens 2.000 Zeichen).`;
     throw new BadRequestError(message, { [field]: new ValidationError("validation_row_text_too_long", message) });
   }
@@ -445,7 +443,7 @@ const parsedJson = (record, key) => {
 };
 
 module.exports = {
-  money, storedRows, rowNet, totals, sectionNet, documentErrors, requireOffice, save, finalize, reconcile,
+  MSG, money, storedRows, rowNet, totals, sectionNet, documentErrors, requireOffice, save, finalize, reconcile,
   preview, reply, answerRecord, isFinalized,
 
   // An offer's totals agree with its lines, for every writer. The program sums the lines unrounded

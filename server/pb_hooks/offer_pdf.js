@@ -370,7 +370,7 @@ const offerPdf = (dao, record, number) => {
   const site = find("construction_sites", record.getString("construction_site"));
   const siteText = site ? [site.getString("nickname"), ...address(site)].filter((s) => s !== "").join(", ") : "";
   let date = germanDate(record.getString("voucher_date"));
-  if (date === "") date = germanDate(require(`${__hooks}/lib.js`).officeToday());
+  if (date === "") date = germanDate(require(`${__hooks}/office_clock.js`).officeToday());
   return render({
     draft: number === "", number, date, title: record.getString("title"), client: clientLines, site: siteText,
     introduction: record.getString("introduction"), remark: record.getString("remark"),

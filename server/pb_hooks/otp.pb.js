@@ -4,7 +4,7 @@
 // code requests per address within OTP_REQUEST_WINDOW_SECONDS (900), then 429.
 
 routerAdd("POST", "/api/collections/users/request-otp", (c) => {
-  const lib = require(`${__hooks}/lib.js`);
+  const lib = require(`${__hooks}/sign_in.js`);
   const mail = require(`${__hooks}/mail.js`);
   const email = String($apis.requestInfo(c).data.email || "").trim();
   let user = null;
@@ -84,7 +84,7 @@ routerAdd("POST", "/api/collections/users/request-otp", (c) => {
 });
 
 routerAdd("POST", "/api/collections/users/auth-with-otp", (c) => {
-  const lib = require(`${__hooks}/lib.js`);
+  const lib = require(`${__hooks}/sign_in.js`);
   const data = $apis.requestInfo(c).data;
   const otpId = String(data.otpId || "");
   const given = String(data.password || "");

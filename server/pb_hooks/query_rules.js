@@ -150,6 +150,7 @@ const checkName = (caller, collection, name) => {
 };
 
 module.exports = {
+  MALFORMED,
   MESSAGE,
   namesIn,
 

@@ -28,7 +28,7 @@ routerUse((next) => (c) => {
     require(`${__hooks}/query_rules.js`).check(caller, collection, params);
   } catch (e) {
     const status = e && typeof e.code === "number" ? e.code : 400;
-    return c.json(status, { code: status, message: e.message || "Die Abfrage ist nicht lesbar.", data: {} });
+    return c.json(status, { code: status, message: e.message || require(`${__hooks}/query_rules.js`).MALFORMED, data: {} });
   }
   return next(c);
 });
@@ -51,7 +51,7 @@ onRealtimeBeforeSubscribeRequest((e) => {
         if (decodeURIComponent(key.replace(/\+/g, " ")) !== "options") continue;
         options = JSON.parse(decodeURIComponent(value.replace(/\+/g, " ")));
       } catch (_) {
-        throw new BadRequestError("Die Abfrage ist nicht lesbar.");
+        throw new BadRequestError(rules.MALFORMED);
       }
       const query = (options && options.query) || {};
       rules.check(info, collection, { filter: query.filter, sort: query.sort, expand: query.expand });

@@ -1,5 +1,5 @@
-// What a write to equipment_rentals must keep to, whoever sends it. Run through record_rules.js by
-// every writer.
+// What a write to equipment_rentals must keep to, whoever sends it. Run from the registry (rules.js)
+// by every writer.
 
 // Where each status may go; rejected and completed are final.
 const NEXT = { pending: ["approved", "rejected"], approved: ["active"], active: ["completed"] };
@@ -11,9 +11,7 @@ const DONE = {
 };
 const HOLDING = ["approved", "active"];
 
-const refuse = (field, code, message) => {
-  throw new BadRequestError(message, { [field]: new ValidationError(code, message) });
-};
+const { refuse, DATABASE_REFUSALS } = require(`${__hooks}/refusals.js`);
 
 // The stored status as the program reads it: any text that is no status counts as pending.
 const statusOf = (record) => {
@@ -61,8 +59,7 @@ module.exports = {
     }
     // a second approval racing the first must not swap the machine behind the first one's back
     if (stored !== null && HOLDING.includes(stored.getString("status")) && changed(record, stored, "equipment")) {
-      refuse("equipment", "validation_rental_equipment",
-        "Das Gerät ist einer genehmigten oder aktiven Vermietung zugewiesen und bleibt es: es kann weder gewechselt noch gelöscht werden.");
+      refuse("equipment", "validation_rental_equipment", DATABASE_REFUSALS.equipmentKept.text);
     }
     if (HOLDING.includes(record.getString("status")) && record.getString("equipment") === "" &&
         (stored === null || changed(record, stored, "status") || changed(record, stored, "equipment"))) {
@@ -82,8 +79,7 @@ module.exports = {
     const relevant = periodWritten || changed(record, stored, "equipment") || changed(record, stored, "status");
     if (holds && relevant &&
         dao.findRecordsByExpr("equipment_rentals", $dbx.exp(OVERLAPS, { equipment, id: record.id, start, end })).length > 0) {
-      refuse("equipment", "validation_rental_overlap",
-        "Das Gerät ist in diesem Zeitraum bereits an eine andere Vermietung vergeben.");
+      refuse("equipment", "validation_rental_overlap", DATABASE_REFUSALS.equipmentTaken.text);
     }
   },
 };

@@ -3,12 +3,12 @@
 // every quantity booking and every stock movement of a weighing, the receipt and the collective
 // billing run here, each in one transaction, and so does the bookkeeping of the receipt mail; the
 // record API only creates open weighings and changes their plate, people and notes
-// (weighings_rules.js).
+// (weighing_lockdown.js).
 
 // POST {action, revision, updated, ...} -> receipt: {receipt}; continue: {id}; complete: {records}
 // (the visit, expanded as the station reads it); others: {}
 routerAdd("POST", "/api/brantel/weighings/:id/action", (c) => {
-  const rules = require(`${__hooks}/weighings_rules.js`);
+  const rules = require(`${__hooks}/weighing_actions.js`);
   const body = $apis.requestInfo(c).data || {};
   let answer = {};
   try {
@@ -26,7 +26,7 @@ routerAdd("POST", "/api/brantel/weighings/:id/action", (c) => {
 
 // POST {id: key, record_ids} -> {offer_id}; the office's right, as for offers themselves
 routerAdd("POST", "/api/brantel/weighings/bill", (c) => {
-  const rules = require(`${__hooks}/weighings_rules.js`);
+  const billing = require(`${__hooks}/weighing_bill.js`);
   const info = $apis.requestInfo(c);
   const user = info.authRecord;
   if (!["admin", "dispatcher"].includes(user.getString("role"))) {
@@ -35,10 +35,10 @@ routerAdd("POST", "/api/brantel/weighings/bill", (c) => {
   let answer = {};
   try {
     $app.dao().runInTransaction((txDao) => {
-      answer = rules.bill(txDao, user, info.data || {});
+      answer = billing.bill(txDao, user, info.data || {});
     });
   } catch (e) {
-    return rules.reply(c, e);
+    return require(`${__hooks}/weighing_actions.js`).reply(c, e);
   }
   return c.json(200, answer);
 }, $apis.requireRecordAuth("users"));
@@ -47,7 +47,7 @@ routerAdd("POST", "/api/brantel/weighings/bill", (c) => {
 // once per request id: a repeat after a success sends nothing and answers 200 again, a repeat after
 // a failure sends. The mail goes out between two transactions, never while one is held.
 routerAdd("POST", "/api/brantel/weighings/:id/email", (c) => {
-  const rules = require(`${__hooks}/weighings_rules.js`);
+  const rules = require(`${__hooks}/weighing_mail.js`);
   const mail = require(`${__hooks}/mail.js`);
   // the body was read within rules.EMAIL_BODY_MAX before this handler (body_limits.pb.js)
   const info = $apis.requestInfo(c);
@@ -59,7 +59,7 @@ routerAdd("POST", "/api/brantel/weighings/:id/email", (c) => {
       step = rules.emailClaim(txDao, info.authRecord, c.pathParam("id"), body, claim, Date.now());
     });
   } catch (e) {
-    return rules.reply(c, e);
+    return require(`${__hooks}/weighing_actions.js`).reply(c, e);
   }
   const answer = (refusal) => (refusal
     ? c.json(refusal.status, { code: refusal.status, message: refusal.message, data: {} })
@@ -111,36 +111,7 @@ routerAdd("POST", "/api/brantel/weighings/:id/email", (c) => {
 }, $apis.requireRecordAuth("users"));
 
 // The revision is the server's alone: a created weighing starts at 0 whatever was sent (updates
-// are counted in guards.pb.js). An id that already names a visit cannot start another record,
-// which would join that visit.
+// are counted in rules.pb.js).
 onModelBeforeCreate((e) => {
   e.model.set("revision", 0);
-  if (e.dao.findRecordsByExpr("weighing_records", $dbx.hashExp({ weighing_session: e.model.id })).length > 0) {
-    throw new BadRequestError("Unter dieser Kennung gibt es bereits eine andere Wiegung.");
-  }
 }, "weighing_records");
-
-// Weighings and stock movements keep their ids apart, whoever writes: a weighing's movement is made
-// under the weighing's id, so a weighing made under a booked movement's id would meet that movement
-// in place of its own. (A weighing's own movement carries its id and points to it.)
-onModelBeforeCreate((e) => {
-  const rules = require(`${__hooks}/record_rules.js`);
-  const MSG = require(`${__hooks}/weighings_rules.js`).MSG;
-  return rules.refusingWith(() => {
-    const weighing = e.model.collection().name === "weighing_records";
-    const other = weighing ? "inventory_transactions" : "weighing_records";
-    if (!weighing && e.model.getString("weighing_record") === e.model.id) return;
-    if (e.dao.findRecordsByExpr(other, $dbx.hashExp({ id: e.model.id })).length > 0) {
-      throw new BadRequestError(weighing ? MSG.idOfMovement : MSG.idOfWeighing,
-        { id: new ValidationError("validation_id_taken", weighing ? MSG.idOfMovement : MSG.idOfWeighing) });
-    }
-  });
-}, "weighing_records", "inventory_transactions");
-
-// Server administrators pass every rule, but not these: a weighing is cancelled, never deleted,
-// and a stock movement stays as it was booked.
-onRecordBeforeDeleteRequest((e) => {
-  throw new BadRequestError(e.record.collection().name === "weighing_records"
-    ? "Eine Wiegung kann nicht gelöscht werden; bitte stornieren."
-    : "Eine Lagerbewegung kann nicht gelöscht werden.");
-}, "weighing_records", "inventory_transactions");

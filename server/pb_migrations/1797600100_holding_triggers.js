@@ -3,7 +3,7 @@
 // stored: checked by the database itself in the statement that writes, against the row as it is
 // then. The hooks check the same first, but two writes that each read before the other committed
 // would otherwise both pass. The texts are the ones the hooks turn back into the refusal
-// (record_rules.js).
+// (pb_hooks/refusals.js).
 
 // A container is held by an accepted booking until its end date has passed (for good without one).
 const bookingHolds = (row) => `${row}.[[status]] = 'accepted' AND ${row}.[[assigned_container]] != '' AND ` +

@@ -2,8 +2,9 @@
 // A weigh-out remembers the request it was made from, so that the same request sent again (its
 // reply lost) is answered with what was stored instead of being refused or written twice.
 // Every write of a weighing compares the revision in the write itself: each writer stores the
-// revision it read plus one (guards.pb.js), so a writer that read the weighing before another one
-// changed it writes a revision that does not follow the stored one, and the database refuses it.
+// revision it read plus one (pb_hooks/rules.pb.js), so a writer that read the weighing before
+// another one changed it writes a revision that does not follow the stored one, and the database
+// refuses it.
 const REVISION_TRIGGER = "trg_weighing_records_revision";
 
 migrate((db) => {

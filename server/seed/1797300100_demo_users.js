@@ -16,11 +16,5 @@ migrate((db) => {
   }
 }, (db) => {
   const dao = new Dao(db);
-  for (const id of ["demouseradmin01", "demouserdisp001", "demouserdrive01", "demouserwork001"]) {
-    try {
-      dao.deleteRecord(dao.findRecordById("users", id));
-    } catch (_) {
-      // already gone
-    }
-  }
+  for (const record of dao.findRecordsByExpr("users", $dbx.in("id", ...["demouseradmin01", "demouserdisp001", "demouserdrive01", "demouserwork001"]))) dao.deleteRecord(record);
 });

@@ -175,14 +175,9 @@ migrate((db) => {
   ]);
 }, (db) => {
   const dao = new Dao(db);
+  // a record already gone is not found
   const remove = (collection, ids) => {
-    for (const id of ids) {
-      try {
-        dao.deleteRecord(dao.findRecordById(collection, id));
-      } catch (_) {
-        // already gone
-      }
-    }
+    for (const record of dao.findRecordsByExpr(collection, $dbx.in("id", ...ids))) dao.deleteRecord(record);
   };
   const range = (prefix, n) => Array.from({ length: n }, (_, i) => prefix + String(i + 1).padStart(15 - prefix.length, "0"));
   remove("containers", range("democontainer", 8));

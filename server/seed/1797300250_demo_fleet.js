@@ -59,14 +59,9 @@ migrate((db) => {
   ]);
 }, (db) => {
   const dao = new Dao(db);
+  // a record already gone is not found
   const remove = (collection, ids) => {
-    for (const id of ids) {
-      try {
-        dao.deleteRecord(dao.findRecordById(collection, id));
-      } catch (_) {
-        // already gone
-      }
-    }
+    for (const record of dao.findRecordsByExpr(collection, $dbx.in("id", ...ids))) dao.deleteRecord(record);
   };
   remove("containers", ["democontainer09", "democontainer10", "democontainer11", "democontainer12", "democontainer13", "democontainer14"]);
   remove("equipment", ["demoequipment01", "demoequipment02", "demoequipment03", "demoequipment04", "demoequipment05", "demoequipment06", "demoequipment07"]);

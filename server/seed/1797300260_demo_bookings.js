@@ -31,7 +31,5 @@ migrate((db) => {
   for (const row of rows) dao.saveRecord(new Record(target, row));
 }, (db) => {
   const dao = new Dao(db);
-  for (const id of ["demobooking0001", "demobooking0002", "demobooking0003", "demobooking0004"]) {
-    try { dao.deleteRecord(dao.findRecordById("container_bookings", id)); } catch (_) { /* already gone */ }
-  }
+  for (const record of dao.findRecordsByExpr("container_bookings", $dbx.in("id", ...["demobooking0001", "demobooking0002", "demobooking0003", "demobooking0004"]))) dao.deleteRecord(record);
 });

@@ -31,11 +31,5 @@ migrate((db) => {
   for (const row of rows) dao.saveRecord(new Record(target, row));
 }, (db) => {
   const dao = new Dao(db);
-  for (const id of ["demorental00001", "demorental00002", "demorental00003", "demorental00004", "demorental00005"]) {
-    try {
-      dao.deleteRecord(dao.findRecordById("equipment_rentals", id));
-    } catch (_) {
-      // already gone
-    }
-  }
+  for (const record of dao.findRecordsByExpr("equipment_rentals", $dbx.in("id", ...["demorental00001", "demorental00002", "demorental00003", "demorental00004", "demorental00005"]))) dao.deleteRecord(record);
 });

@@ -40,14 +40,9 @@ migrate((db) => {
   ]);
 }, (db) => {
   const dao = new Dao(db);
+  // a record already gone is not found
   const remove = (collection, ids) => {
-    for (const id of ids) {
-      try {
-        dao.deleteRecord(dao.findRecordById(collection, id));
-      } catch (_) {
-        // already gone
-      }
-    }
+    for (const record of dao.findRecordsByExpr(collection, $dbx.in("id", ...ids))) dao.deleteRecord(record);
   };
   remove("weighing_records", ["demoweighing001"]);
   remove("legacy_transport_orders", ["demolegacy00001", "demolegacy00002", "demolegacy00003"]);

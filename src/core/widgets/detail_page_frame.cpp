@@ -48,14 +48,17 @@ ScrollingDetail scrollingDetail(QWidget *header, QMargins margins, int spacing)
 }
 
 DetailBar addDetailBar(QVBoxLayout *page, const QString &title, Router &router, const bool *busy,
-                       std::function<void()> onEdit, std::function<void()> onDelete)
+                       std::function<void()> onEdit, std::function<void()> onDelete,
+                       const std::function<void(AppBar *)> &addActions)
 {
     auto *bar = new AppBar(title);
     Router *shown = &router;
     bar->setBackAction([shown, busy] {
-        if (!*busy)
+        if (!busy || !*busy)
             shown->pop();
     });
+    if (addActions)
+        addActions(bar);
     QToolButton *edit = bar->addAction(u"edit"_s, u"Bearbeiten"_s, std::move(onEdit));
     QToolButton *remove = bar->addAction(u"delete"_s, u"Löschen"_s, std::move(onDelete));
     page->addWidget(bar);

@@ -33,6 +33,8 @@ struct DetailBar {
     QToolButton *remove;
 };
 // The app bar of a record's detail page, added to the page's column: the title, the back button
-// (which stays put while *busy, a delete waiting for the server), "Bearbeiten" and "Löschen".
+// (which stays put while *busy, a delete waiting for the server; with no busy it never waits),
+// the page's own actions (addActions), "Bearbeiten" and "Löschen".
 DetailBar addDetailBar(QVBoxLayout *page, const QString &title, Router &router, const bool *busy,
-                       std::function<void()> onEdit, std::function<void()> onDelete);
+                       std::function<void()> onEdit, std::function<void()> onDelete,
+                       const std::function<void(AppBar *)> &addActions = {});

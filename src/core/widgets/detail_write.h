@@ -1,5 +1,6 @@
 #pragma once
 // The end of a write a detail page waits for (a delete, a move, a status change).
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -17,3 +18,19 @@ class Router;
 QCoro::Task<> finishDetailWrite(QWidget *page, Router &router, QCoro::Task<std::optional<QString>> write,
                                 QString doneText, std::function<void(bool)> setBusy,
                                 std::shared_ptr<void> keepAlive);
+
+// The same for a page whose own setBusy holds its buttons: the calls reach the page only while it
+// is there. Not a coroutine itself, so no temporary lives in a wait.
+template <class Page>
+QCoro::Task<> finishDetailWrite(Page *page, Router &router, QCoro::Task<std::optional<QString>> write,
+                                QString doneText, void (Page::*setBusy)(bool),
+                                std::shared_ptr<void> keepAlive)
+{
+    QPointer<Page> self(page);
+    return finishDetailWrite(static_cast<QWidget *>(page), router, std::move(write), std::move(doneText),
+                             std::function<void(bool)>([self, setBusy](bool busy) {
+                                 if (self)
+                                     (self.data()->*setBusy)(busy);
+                             }),
+                             std::move(keepAlive));
+}

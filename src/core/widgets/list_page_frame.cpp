@@ -4,6 +4,7 @@
 #include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/extended_fab.h"
+#include "core/widgets/narrow_body.h"
 #include "core/widgets/state_panel.h"
 #include "core/widgets/tab_bodies.h"
 
@@ -24,21 +25,27 @@ ListPageFrame::ListPageFrame(QWidget *page, Options options, std::function<void(
     m_layout->setSpacing(0);
 
     m_bar = new AppBar(options.title);
+    if (options.addActions)
+        options.addActions(m_bar);
     m_bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] {
         if (m_onRefresh)
             m_onRefresh();
     });
-    m_tabs = m_bar->tabBar();
-    const QColor tabIcon = AppTheme::scheme().onSurfaceVariant;
-    for (const Tab &tab : std::as_const(options.tabs))
-        m_tabs->addTab(Icons::icon(tab.icon, tabIcon, options.tabIconSize), tab.label);
-    if (!options.tabsName.isEmpty())
-        m_tabs->setAccessibleName(options.tabsName);
+    if (!options.tabs.isEmpty()) {
+        m_tabs = m_bar->tabBar();
+        const QColor tabIcon = AppTheme::scheme().onSurfaceVariant;
+        for (const Tab &tab : std::as_const(options.tabs))
+            m_tabs->addTab(Icons::icon(tab.icon, tabIcon, options.tabIconSize), tab.label);
+        if (!options.tabsName.isEmpty())
+            m_tabs->setAccessibleName(options.tabsName);
+    }
     m_layout->addWidget(m_bar);
 }
 
 void ListPageFrame::addFab()
 {
+    if (m_addLabel.isEmpty())
+        return;
     m_fab = new ExtendedFab(u"add"_s, m_addLabel, m_page);
     connect(m_fab, &QPushButton::clicked, this, [this] {
         if (m_onAdd)
@@ -51,20 +58,34 @@ QStackedWidget *ListPageFrame::setViews(const QList<QWidget *> &views)
     m_views = new TabBodies;
     for (QWidget *view : views)
         m_views->addWidget(view);
-    connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
+    if (m_tabs)
+        connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
     return m_views;
 }
 
-StatePanel *ListPageFrame::setFacedBody(const QList<QWidget *> &above)
+StatePanel *ListPageFrame::setFacedBody(const QList<QWidget *> &above, Width width)
 {
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget *widget : above)
-        column->addWidget(widget);
-    column->addWidget(m_views, 1);
-    m_panel = new StatePanel(body);
+    return addFaced(above, m_views, width);
+}
+
+StatePanel *ListPageFrame::setFacedList(const QList<QWidget *> &above, QWidget *list, Width width)
+{
+    return addFaced(above, list, width);
+}
+
+StatePanel *ListPageFrame::addFaced(const QList<QWidget *> &above, QWidget *main, Width width)
+{
+    QWidget *body = main;
+    if (!above.isEmpty()) {
+        body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (QWidget *widget : above)
+            column->addWidget(widget);
+        column->addWidget(main, 1);
+    }
+    m_panel = new StatePanel(width == Width::Narrow ? new NarrowBody(body) : body);
     m_panel->setOnRetry([this] {
         if (m_onRefresh)
             m_onRefresh();
@@ -77,6 +98,12 @@ StatePanel *ListPageFrame::setFacedBody(const QList<QWidget *> &above)
 void ListPageFrame::setPlainBody()
 {
     m_layout->addWidget(m_views, 1);
+    addFab();
+}
+
+void ListPageFrame::setOwnBody(QWidget *body)
+{
+    m_layout->addWidget(body, 1);
     addFab();
 }
 

@@ -42,12 +42,12 @@ QMap<QString, QString> triggerTexts(TestServer &server)
 // The texts of the list that turns a trigger's refusal into its message.
 QSet<QString> listedRefusals()
 {
-    QFile file(repoRoot() + u"/server/pb_hooks/record_rules.js"_s);
+    QFile file(repoRoot() + u"/server/pb_hooks/refusals.js"_s);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString source = QString::fromUtf8(file.readAll());
-    const qsizetype from = source.indexOf(u"const DATABASE_REFUSALS = ["_s);
-    const qsizetype to = source.indexOf(u"];"_s, from);
+    const qsizetype from = source.indexOf(u"const DATABASE_REFUSALS = {"_s);
+    const qsizetype to = source.indexOf(u"\n};"_s, from);
     static const QRegularExpression entry(QStringLiteral("text:\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
     QSet<QString> texts;
     for (const auto &match : entry.globalMatch(source.mid(from, to - from)))

@@ -196,6 +196,7 @@ TEST(ClientDetailPageTest, ARefusedDeleteShowsTheServersMessageAndThePageStays)
     EXPECT_EQ(f.router->pages().size(), 2);
     EXPECT_TRUE(page->deleteButton()->isEnabled());
     EXPECT_EQ(idOf(server.getRecord(u"clients"_s, id)), id);
+    testsupport::shoot(f.window, u"client_detail_refused"_s);
 }
 
 TEST(ClientDetailPageTest, LongValuesWrapWithoutClippingOrOverlapAtEveryWidth)

@@ -4,6 +4,7 @@
 #include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 #include "features/container_bookings/presentation/widgets/accept_booking_dialog.h"
 #include "support/page_helpers.h"
+#include "support/screenshots.h"
 #include "ui/container_bookings/bookings_route_fixture.h"
 
 #include <QPointer>
@@ -150,6 +151,7 @@ TEST(ContainerBookingDetailPageTest, ARefusedDeleteShowsTheServersTextAndThePage
     EXPECT_NE(f.notice(), u"Buchung gelöscht"_s);
     EXPECT_FALSE(f.notice().contains(u"ClientException"_s)) << f.notice().toStdString();
     EXPECT_EQ(f.detailPage(), page);
+    testsupport::shoot(f.window, u"booking_detail_refused"_s);
 }
 
 TEST(ContainerBookingDetailPageTest, ADeclineTheStoredStatusNoLongerAllowsIsRefusedByTheServer)

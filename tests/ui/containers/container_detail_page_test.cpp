@@ -2,6 +2,7 @@
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/confirm_dialog.h"
 #include "features/containers/presentation/widgets/container_list_content.h"
+#include "support/screenshots.h"
 #include "ui/containers/containers_route_fixture.h"
 
 #include <QPushButton>
@@ -115,6 +116,7 @@ TEST(ContainerDetailPageTest, ARefusedDeleteOrMoveShowsTheServersTextAndThePageS
     ASSERT_TRUE(waitFor([&] { return !f.notice().isEmpty() && page->deleteButton()->isEnabled(); }, 15000));
     EXPECT_NE(f.notice(), u"Container gelöscht"_s);
     EXPECT_EQ(f.detailPage(), page);
+    testsupport::shoot(f.window, u"container_detail_refused"_s);
 
     page->homeButton()->click();
     ASSERT_TRUE(waitFor([&] { return f.notice() != u"Container gelöscht"_s; }));

@@ -322,6 +322,7 @@ TEST(EquipmentRentalDetailPage, AChangeAStalePageOffersIsRefusedAndThePageStays)
     EXPECT_TRUE(page->statusButtons().at(1)->isEnabled());
     EXPECT_TRUE(page->deleteAction()->isEnabled());
     EXPECT_EQ(storedStatus(rental.id), RentalStatus::approved);
+    testsupport::shoot(f.window, u"rental_detail_refused"_s);
 }
 
 TEST(EquipmentRentalDetailPage, AnActivationWaitsForTheServerAndTheListReloads)

@@ -14,6 +14,7 @@
 #include "features/pricing/presentation/pages/truck_config_form_page.h"
 #include "features/pricing/presentation/widgets/price_card_list.h"
 #include "features/pricing/presentation/widgets/pricing_tabs.h"
+#include "support/screenshots.h"
 #include "ui/pricing/pricing_route_fixture.h"
 
 #include <QLabel>
@@ -253,6 +254,7 @@ TEST(PricingListPageTest, ARefusedDeletionShowsTheErrorInEveryPriceTab)
         EXPECT_TRUE(page->panel()->isVisible());
         EXPECT_EQ(page->panel()->face(), StatePanel::Face::Error);
     }
+    testsupport::shoot(route.window, u"pricing_refused"_s);
     // the retry loads again
     const auto buttons = page->panel()->findChildren<QPushButton *>();
     for (auto *button : buttons)

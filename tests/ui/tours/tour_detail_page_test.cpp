@@ -13,6 +13,7 @@
 #include "features/tours/presentation/widgets/tour_pricing_card.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
+#include "support/screenshots.h"
 #include "ui/tours/tours_recording_route.h"
 
 #include <QCheckBox>
@@ -123,6 +124,7 @@ TEST(TourDetailPageTest, ARefusedDeleteShowsTheServersTextAndThePageStays)
     EXPECT_NE(f.notice(), u"Tour gelöscht"_s);
     EXPECT_EQ(f.top<TourDetailPage>(), page);
     EXPECT_NE(page->mapEmpty(), nullptr); // no stops: nothing on a map
+    testsupport::shoot(f.window, u"tour_detail_refused"_s);
 }
 
 // What the server refuses after the page is open: the price lookup, and the container move that

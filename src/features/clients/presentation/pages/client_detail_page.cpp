@@ -135,11 +135,11 @@ ClientDetailPage::ClientDetailPage(ClientModel client, std::shared_ptr<ClientDet
 {
     setAccessibleName(m_client.displayName());
     QVBoxLayout *layout = pageColumn(this);
-    m_bar = new AppBar(m_client.displayName());
-    m_bar->setBackAction([this] { m_router.pop(); });
-    m_edit = m_bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
-    m_delete = m_bar->addAction(u"delete"_s, u"Löschen"_s, [this] { askDelete(); });
-    layout->addWidget(m_bar);
+    const DetailBar bar = addDetailBar(
+        layout, m_client.displayName(), m_router, nullptr, [this] { openEdit(); }, [this] { askDelete(); });
+    m_bar = bar.bar;
+    m_edit = bar.edit;
+    m_delete = bar.remove;
 
     m_map = detailMap(MapSettings::fromBuild(), {m_client.latitude, m_client.longitude},
                       m_client.isCompany ? u"business"_s : u"person_pin"_s, AppTheme::scheme().primary,

@@ -10,9 +10,9 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/detail_page_frame.h"
 #include "core/widgets/detail_write.h"
 #include "core/widgets/filter_chip.h"
-#include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/section_card.h"
@@ -30,7 +30,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,38 +93,27 @@ ContainerBookingDetailPage::ContainerBookingDetailPage(ContainerBookingModel boo
     : QWidget(parent), m_booking(std::move(booking)), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(u"Buchung"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_bar = new AppBar(u"Buchung"_s);
-    m_bar->setBackAction([this] {
-        if (!m_busy)
-            m_router.pop();
-    });
-    m_offer = m_bar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] { openOffer(); });
-    m_edit = m_bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
-    m_delete = m_bar->addAction(u"delete"_s, u"Löschen"_s, [this] { launch(confirmAndDelete()); });
-    layout->addWidget(m_bar);
+    QVBoxLayout *layout = pageColumn(this);
+    const DetailBar bar = addDetailBar(
+        layout, u"Buchung"_s, m_router, &m_busy, [this] { openEdit(); },
+        [this] { launch(confirmAndDelete()); },
+        [this](AppBar *appBar) {
+            m_offer = appBar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] { openOffer(); });
+        });
+    m_bar = bar.bar;
+    m_edit = bar.edit;
+    m_delete = bar.remove;
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 80);
-    column->setSpacing(12);
-    build(column, std::move(mapSettings));
+    QVBoxLayout *column = addScrollingDetail(layout, nullptr, QMargins(16, 16, 16, 80), 12);
+    buildBanner(column);
+    buildSections(column, std::move(mapSettings));
     column->addStretch();
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(content));
-    layout->addWidget(scroll, 1);
 }
 
-void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSettings)
+void ContainerBookingDetailPage::buildBanner(QVBoxLayout *column)
 {
     const ContainerBookingModel &b = m_booking;
     const QColor statusColor = bookingStatusColor(b.status);
-
     auto *banner = new StatusBanner(statusColor);
     banner->setAccessibleName(u"Status"_s);
     auto *bannerColumn = new QVBoxLayout(banner);
@@ -152,7 +140,11 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
         bannerColumn->addLayout(buttons);
     }
     column->addWidget(banner);
+}
 
+void ContainerBookingDetailPage::buildSections(QVBoxLayout *column, MapSettings mapSettings)
+{
+    const ContainerBookingModel &b = m_booking;
     const auto section = [this, column](const QString &icon, const QString &title) {
         auto *card = new SectionCard(icon, title);
         m_sections.append(card);
@@ -227,8 +219,8 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
     address->addText(b.fullAddress());
     // A booking saved without a position shows no map: a pin at 0/0 would point at the sea.
     if (b.hasPosition()) {
-        m_map =
-            detailMap(std::move(mapSettings), {b.latitude, b.longitude}, u"location_on"_s, statusColor, b.id);
+        m_map = detailMap(std::move(mapSettings), {b.latitude, b.longitude}, u"location_on"_s,
+                          bookingStatusColor(b.status), b.id);
         address->body()->addWidget(m_map);
     } else {
         address->body()->addWidget(mutedText(u"Keine Position hinterlegt"_s));
@@ -243,31 +235,37 @@ void ContainerBookingDetailPage::build(QVBoxLayout *column, MapSettings mapSetti
     if (b.linkedOffers.isEmpty())
         documents->addText(u"Keine Dokumente vorhanden"_s)->setProperty("muted", true);
     for (const auto &offer : b.linkedOffers) {
-        const bool invoice = offer.documentType == DocumentType::invoice;
-        const QColor color = invoice ? QColor(0xFF4CAF50) : QColor(0xFF2196F3);
-        const QString title = offer.title.value_or(displayName(offer.documentType));
-        auto *row = new TapFrame([this, offer] { openDocument(offer); });
-        row->setAccessibleName(title);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 6, 0, 6);
-        line->setSpacing(12);
-        line->addWidget(iconLabel(invoice ? u"receipt"_s : u"description"_s, color, 20));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto *name = new QLabel(title);
-        name->setProperty("textStyle", u"labelLarge"_s);
-        name->setWordWrap(true);
-        texts->addWidget(name);
-        texts->addWidget(
-            mutedText(displayName(offer.documentType) + u" - "_s + dateText(offer.voucherDate.date())));
-        line->addLayout(texts, 1);
-        if (offer.totalGross && *offer.totalGross > 0) // nothing to show for none
-            line->addWidget(new QLabel(documentAmountText(*offer.totalGross)));
-        line->addWidget(new StatusChip(displayName(offer.status), tinted(color, 0.1), color));
-        line->addWidget(iconLabel(u"chevron_right"_s, scheme.onSurfaceVariant, 20));
+        QWidget *row = documentRow(offer);
         documents->body()->addWidget(row);
         m_documentRows.append(row);
     }
+}
+
+QWidget *ContainerBookingDetailPage::documentRow(const OfferModel &offer)
+{
+    const bool invoice = offer.documentType == DocumentType::invoice;
+    const QColor color = invoice ? QColor(0xFF4CAF50) : QColor(0xFF2196F3);
+    const QString title = offer.title.value_or(displayName(offer.documentType));
+    auto *row = new TapFrame([this, offer] { openDocument(offer); });
+    row->setAccessibleName(title);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 0, 6);
+    line->setSpacing(12);
+    line->addWidget(iconLabel(invoice ? u"receipt"_s : u"description"_s, color, 20));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto *name = new QLabel(title);
+    name->setProperty("textStyle", u"labelLarge"_s);
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    texts->addWidget(
+        mutedText(displayName(offer.documentType) + u" - "_s + dateText(offer.voucherDate.date())));
+    line->addLayout(texts, 1);
+    if (offer.totalGross && *offer.totalGross > 0) // nothing to show for none
+        line->addWidget(new QLabel(documentAmountText(*offer.totalGross)));
+    line->addWidget(new StatusChip(displayName(offer.status), tinted(color, 0.1), color));
+    line->addWidget(iconLabel(u"chevron_right"_s, AppTheme::scheme().onSurfaceVariant, 20));
+    return row;
 }
 
 QStringList ContainerBookingDetailPage::sectionTitles() const
@@ -358,13 +356,6 @@ QCoro::Task<> ContainerBookingDetailPage::confirmAndDelete()
 QCoro::Task<> ContainerBookingDetailPage::finishWrite(QCoro::Task<std::optional<QString>> write,
                                                       QString doneText)
 {
-    // Locals, not temporaries in the co_await: g++ 12 destroys those twice.
-    QPointer<ContainerBookingDetailPage> self(this);
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self)
-            self->setBusy(busy);
-    };
-    std::shared_ptr<void> keepAlive = m_cubit;
-    co_await finishDetailWrite(this, m_router, std::move(write), std::move(doneText), std::move(setBusy),
-                               std::move(keepAlive));
+    return finishDetailWrite(this, m_router, std::move(write), std::move(doneText),
+                             &ContainerBookingDetailPage::setBusy, m_cubit);
 }

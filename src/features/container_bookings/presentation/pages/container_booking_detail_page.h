@@ -47,7 +47,9 @@ public:
     QList<QWidget *> documentRows() const { return m_documentRows; }
 
 private:
-    void build(class QVBoxLayout *column, MapSettings mapSettings);
+    void buildBanner(class QVBoxLayout *column);
+    void buildSections(class QVBoxLayout *column, MapSettings mapSettings);
+    QWidget *documentRow(const OfferModel &offer);
     void openEdit();
     void openOffer();
     void openDocument(const OfferModel &offer);

@@ -11,18 +11,18 @@
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/detail_page_frame.h"
 #include "core/widgets/detail_write.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/heading.h"
-#include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/site_icon_chip.h"
 #include "features/containers/presentation/cubits/container_list_cubit.h"
 #include "features/shared/routes/paths.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,19 +78,14 @@ ContainerDetailPage::ContainerDetailPage(ContainerModel container, std::shared_p
 {
     const ContainerModel &c = m_container;
     setAccessibleName(c.identifier);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_bar = new AppBar(c.identifier);
-    m_bar->setBackAction([this] { m_router.pop(); });
-    m_edit = m_bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
-    m_delete = m_bar->addAction(u"delete"_s, u"Löschen"_s, [this] { launch(confirmAndDelete()); });
-    layout->addWidget(m_bar);
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(0);
+    QVBoxLayout *layout = pageColumn(this);
+    const DetailBar bar = addDetailBar(
+        layout, c.identifier, m_router, nullptr, [this] { openEdit(); },
+        [this] { launch(confirmAndDelete()); });
+    m_bar = bar.bar;
+    m_edit = bar.edit;
+    m_delete = bar.remove;
+    QVBoxLayout *column = addScrollingDetail(layout, nullptr, QMargins(0, 16, 0, 16), 0);
 
     const ContainerCategory category = containerCategory(c.containerType);
     const StatusShades colors = categoryColors(category);
@@ -149,12 +144,6 @@ ContainerDetailPage::ContainerDetailPage(ContainerModel container, std::shared_p
     actionLayout->addWidget(m_toSite);
     column->addWidget(actions);
     column->addStretch();
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(content));
-    layout->addWidget(scroll, 1);
 }
 
 QStringList ContainerDetailPage::chipTexts() const
@@ -177,14 +166,8 @@ QString ContainerDetailPage::locationSubtitle() const
 
 void ContainerDetailPage::openEdit()
 {
-    QPointer<ContainerDetailPage> self(this);
-    Router *router = &m_router;
-    m_router.push(paths::containers.edit(m_container.id), m_container, [self, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        // The page never reads the container again: after an edit it makes way for the list.
-        if (saved && *saved && self && router->isShown(self) && router->topPage() == self)
-            router->pop(true);
-    });
+    // The page never reads the container again: after an edit it makes way for the list.
+    pushEditThenLeave(m_router, this, paths::containers.edit(m_container.id), m_container);
 }
 
 void ContainerDetailPage::openSite()
@@ -227,13 +210,6 @@ QCoro::Task<> ContainerDetailPage::confirmAndDelete()
 
 QCoro::Task<> ContainerDetailPage::finishWrite(QCoro::Task<std::optional<QString>> write, QString doneText)
 {
-    // Locals, not temporaries in the co_await: g++ 12 destroys those twice.
-    QPointer<ContainerDetailPage> self(this);
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self)
-            self->setBusy(busy);
-    };
-    std::shared_ptr<void> keepAlive = m_cubit;
-    co_await finishDetailWrite(this, m_router, std::move(write), std::move(doneText), std::move(setBusy),
-                               std::move(keepAlive));
+    return finishDetailWrite(this, m_router, std::move(write), std::move(doneText),
+                             &ContainerDetailPage::setBusy, m_cubit);
 }

@@ -13,8 +13,8 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
+#include "core/widgets/detail_page_frame.h"
 #include "core/widgets/filter_chip.h"
-#include "core/widgets/narrow_body.h"
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/section_card.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
@@ -27,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,34 +106,21 @@ EquipmentRentalDetailPage::EquipmentRentalDetailPage(EquipmentRentalModel rental
       m_equipment(std::move(equipment)), m_router(router)
 {
     setAccessibleName(u"Vermietung"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(u"Vermietung"_s);
-    bar->setBackAction([this] {
-        if (!m_busy)
-            m_router.pop();
-    });
-    m_offer = bar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] { openOffer(); });
-    m_edit = bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
-    m_delete = bar->addAction(u"delete"_s, u"Löschen"_s, [this] { askDelete(); });
-    layout->addWidget(bar);
+    QVBoxLayout *layout = pageColumn(this);
+    const DetailBar bar = addDetailBar(
+        layout, u"Vermietung"_s, m_router, &m_busy, [this] { openEdit(); }, [this] { askDelete(); },
+        [this](AppBar *appBar) {
+            m_offer = appBar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] { openOffer(); });
+        });
+    m_edit = bar.edit;
+    m_delete = bar.remove;
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    QVBoxLayout *column = addScrollingDetail(layout, nullptr, QMargins(16, 16, 16, 16), 16);
     buildBanner(column);
     column->addSpacing(8); // the first card 24 below the banner
     buildSections(column);
     column->addSpacing(80);
     column->addStretch();
-
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new NarrowBody(content));
-    layout->addWidget(scroll, 1);
 }
 
 void EquipmentRentalDetailPage::buildBanner(QVBoxLayout *column)

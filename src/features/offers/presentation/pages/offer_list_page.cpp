@@ -1,9 +1,7 @@
 #include "features/offers/presentation/pages/offer_list_page.h"
 
 #include "core/state/launch.h"
-#include "core/widgets/app_bar.h"
-#include "core/widgets/extended_fab.h"
-#include "core/widgets/narrow_body.h"
+#include "core/widgets/list_page_frame.h"
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/state_panel.h"
 #include "features/offers/presentation/cubits/offer_list_cubit.h"
@@ -11,33 +9,21 @@
 #include "features/offers/presentation/widgets/offer_list_content.h"
 #include "features/shared/routes/paths.h"
 
-#include <QVBoxLayout>
-
 using namespace Qt::StringLiterals;
 
 OfferListPage::OfferListPage(std::shared_ptr<OfferListCubit> cubit, Router &router, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
 {
-    setAccessibleName(u"Angebote"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new AppBar(u"Angebote"_s);
-    bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
-    layout->addWidget(bar);
-
-    m_content = new OfferListContent(m_cubit, m_cubit->signedInUserId());
-    m_panel = new StatePanel(new NarrowBody(m_content));
-    m_panel->setOnRetry([this] { reload(); });
-    layout->addWidget(m_panel, 1);
-    connect(m_content, &OfferListContent::offerTapped, this, &OfferListPage::open);
-
     // the server refuses the others anyway; the button only hides what they may not use
     const QString role = m_cubit->signedInRole();
-    if (role == u"admin"_s || role == u"dispatcher"_s) {
-        m_fab = new ExtendedFab(u"add"_s, u"Neues Angebot"_s, this);
-        connect(m_fab, &QPushButton::clicked, this, &OfferListPage::openNew);
-    }
+    const bool mayAdd = role == u"admin"_s || role == u"dispatcher"_s;
+    auto *frame = new ListPageFrame(
+        this, {.title = u"Angebote"_s, .addLabel = mayAdd ? u"Neues Angebot"_s : QString()},
+        [this] { reload(); }, [this] { openNew(); });
+    m_content = new OfferListContent(m_cubit, m_cubit->signedInUserId());
+    m_panel = frame->setFacedList({}, m_content, ListPageFrame::Width::Narrow);
+    m_fab = frame->addButton();
+    connect(m_content, &OfferListContent::offerTapped, this, &OfferListPage::open);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &OfferListPage::render);
     render();

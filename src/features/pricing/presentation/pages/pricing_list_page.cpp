@@ -2,11 +2,10 @@
 
 #include "core/router/router.h"
 #include "core/state/launch.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/extended_fab.h"
+#include "core/widgets/list_page_frame.h"
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
@@ -16,7 +15,6 @@
 
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -47,18 +45,14 @@ PricingListPage::PricingListPage(std::shared_ptr<PricingListCubit> cubit, Router
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router),
       m_reloadArticles(std::move(reloadArticles)), m_articles(articlesPage ? articlesPage : new QWidget)
 {
-    setAccessibleName(u"Preise"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_bar = new AppBar(u"Preise"_s);
-    m_bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
-    const QColor iconColor = AppTheme::scheme().onSurfaceVariant;
-    QTabBar *tabBar = m_bar->tabBar();
+    QList<ListPageFrame::Tab> tabs;
     for (const auto &info : tabInfos())
-        tabBar->addTab(Icons::icon(info.icon, iconColor), info.label);
-    layout->addWidget(m_bar);
+        tabs.append({info.icon, info.label});
+    auto *frame = new ListPageFrame(
+        this, {.title = u"Preise"_s, .tabs = tabs, .addLabel = tabInfos().first().addLabel},
+        [this] { reload(); }, [this] { addNew(); });
+    m_bar = frame->bar();
+    QTabBar *tabBar = frame->tabs();
 
     m_priceTabs = new QStackedWidget;
     m_bulkGoods = new BulkGoodsTab;
@@ -73,10 +67,9 @@ PricingListPage::PricingListPage(std::shared_ptr<PricingListCubit> cubit, Router
     m_faces = new QStackedWidget;
     m_faces->addWidget(m_panel);
     m_faces->addWidget(m_articles);
-    layout->addWidget(m_faces, 1);
-
-    m_fab = new ExtendedFab(u"add"_s, tabInfos().first().addLabel, this);
-    connect(m_fab, &QPushButton::clicked, this, &PricingListPage::addNew);
+    // the three price tabs share one state panel; the page follows the tab row itself
+    frame->setOwnBody(m_faces);
+    m_fab = frame->addButton();
 
     connect(m_bulkGoods, &BulkGoodsTab::editRequested, this, &PricingListPage::editBulkGoodsPrice);
     connect(m_bulkGoods, &BulkGoodsTab::deleteRequested, this, &PricingListPage::confirmDeleteBulkGoods);

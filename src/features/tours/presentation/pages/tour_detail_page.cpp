@@ -10,10 +10,10 @@
 #include "core/theme/icons.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/detail_page_frame.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/empty_panel.h"
 #include "core/widgets/heading.h"
-#include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/site_icon_chip.h"
@@ -87,21 +87,22 @@ TourDetailPage::TourDetailPage(TourModel tour, std::shared_ptr<TourListCubit> cu
     const QString title =
         m_tour.date.isValid() ? u"Tour "_s + m_tour.date.toString(u"dd.MM.yyyy"_s) : u"Tour"_s;
     setAccessibleName(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_bar = new AppBar(title);
-    m_bar->setBackAction([this] { m_router.pop(); });
-    m_bar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] {
-        m_router.push(paths::orders.create(), NewOrderPayload{OfferSourceType::tours, m_tour, std::nullopt});
-    });
-    m_edit = m_bar->addAction(u"edit"_s, u"Bearbeiten"_s, [this] { openEdit(); });
-    m_delete = m_bar->addAction(u"delete"_s, u"Löschen"_s, [this] { launch(confirmAndDelete()); });
+    QVBoxLayout *layout = pageColumn(this);
+    const DetailBar bar = addDetailBar(
+        layout, title, m_router, nullptr, [this] { openEdit(); }, [this] { launch(confirmAndDelete()); },
+        [this](AppBar *appBar) {
+            appBar->addAction(u"description"_s, u"Angebot erstellen"_s, [this] {
+                m_router.push(paths::orders.create(),
+                              NewOrderPayload{OfferSourceType::tours, m_tour, std::nullopt});
+            });
+        });
+    m_bar = bar.bar;
+    m_edit = bar.edit;
+    m_delete = bar.remove;
     QTabBar *tabBar = m_bar->tabBar();
     const QColor tabIcon = AppTheme::scheme().onSurfaceVariant;
     tabBar->addTab(Icons::icon(u"list"_s, tabIcon, 20), u"Details"_s);
     tabBar->addTab(Icons::icon(u"map"_s, tabIcon, 20), u"Karte"_s);
-    layout->addWidget(m_bar);
 
     m_tabs = new QStackedWidget;
     m_tabs->addWidget(buildDetails());
@@ -160,10 +161,8 @@ QWidget *TourDetailPage::buildDetails()
     if (m_tour.steps.isEmpty()) {
         column->addWidget(new EmptyPanel(u"route"_s, u"Keine Stopps geplant"_s), 1);
     } else {
-        auto *content = new QWidget;
-        auto *list = new QVBoxLayout(content);
-        list->setContentsMargins(16, 16, 16, 16);
-        list->setSpacing(8);
+        const ScrollingDetail body = scrollingDetail(nullptr);
+        QVBoxLayout *list = body.column;
         for (int i = 0; i < m_tour.steps.size(); ++i) {
             const TourStepModel &step = m_tour.steps.at(i);
             auto *card = new QFrame;
@@ -212,11 +211,7 @@ QWidget *TourDetailPage::buildDetails()
         m_pricing->setPricing(std::nullopt, true);
         list->addWidget(m_pricing);
         list->addStretch();
-        auto *scroll = new QScrollArea;
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(new NarrowBody(content));
-        column->addWidget(scroll, 1);
+        column->addWidget(body.scroll, 1);
     }
 
     if (!m_tour.notes.isEmpty()) {

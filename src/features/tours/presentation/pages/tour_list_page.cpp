@@ -7,8 +7,7 @@
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/empty_panel.h"
-#include "core/widgets/extended_fab.h"
-#include "core/widgets/narrow_body.h"
+#include "core/widgets/list_page_frame.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/shared/routes/paths.h"
@@ -18,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -62,37 +60,23 @@ QString tourStopsText(const TourModel &tour)
 TourListPage::TourListPage(std::shared_ptr<TourListCubit> cubit, Router &router, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
 {
-    setAccessibleName(u"Touren"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new AppBar(u"Touren"_s);
-    m_weighing = bar->addTextAction(u"scale"_s, u"Importauftrag an der Waage"_s,
-                                    [this] { m_router.push(paths::weighing.create()); });
-    bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
-    layout->addWidget(bar);
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 16, 0, 0);
-    column->setSpacing(8);
+    auto *frame = new ListPageFrame(
+        this,
+        {.title = u"Touren"_s,
+         .addLabel = u"Neue Tour"_s,
+         .addActions =
+             [this](AppBar *bar) {
+                 m_weighing = bar->addTextAction(u"scale"_s, u"Importauftrag an der Waage"_s,
+                                                 [this] { m_router.push(paths::weighing.create()); });
+             }},
+        [this] { reload(); }, [this] { openNew(); });
     m_search = new SearchField(u"Touren suchen..."_s);
-    auto *searchRow = new QWidget;
-    auto *searchLayout = new QVBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 0, 16, 0);
-    searchLayout->addWidget(m_search);
-    column->addWidget(searchRow);
     m_faces = new QStackedWidget;
     m_list = new CardListView;
     m_faces->addWidget(m_list);
     m_noMatch = new EmptyPanel(QString(), u"Keine Touren vorhanden"_s);
     m_faces->addWidget(m_noMatch);
-    column->addWidget(m_faces, 1);
-
-    m_panel = new StatePanel(new NarrowBody(content));
-    m_panel->setOnRetry([this] { reload(); });
-    layout->addWidget(m_panel, 1);
+    m_panel = frame->setFacedList({searchRow(m_search)}, m_faces, ListPageFrame::Width::Narrow);
 
     connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
         m_query = query;
@@ -102,9 +86,6 @@ TourListPage::TourListPage(std::shared_ptr<TourListCubit> cubit, Router &router,
         if (row >= 0 && row < m_shown.size())
             openTour(m_shown.at(row));
     });
-
-    auto *fab = new ExtendedFab(u"add"_s, u"Neue Tour"_s, this);
-    connect(fab, &QPushButton::clicked, this, &TourListPage::openNew);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &TourListPage::render);
     render();

@@ -2,8 +2,6 @@
 
 #include "core/router/router.h"
 #include "core/state/launch.h"
-#include "core/widgets/app_bar.h"
-#include "core/widgets/extended_fab.h"
 #include "core/widgets/list_page_frame.h"
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/search_field.h"
@@ -12,41 +10,22 @@
 #include "features/users/presentation/cubits/user_list_cubit.h"
 #include "features/users/presentation/widgets/user_list_content.h"
 
-#include <QVBoxLayout>
-
 using namespace Qt::StringLiterals;
 
 UserListPage::UserListPage(std::shared_ptr<UserListCubit> cubit, Router &router, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router)
 {
-    setAccessibleName(u"Benutzer"_s);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new AppBar(u"Benutzer"_s);
-    bar->addAction(u"refresh"_s, u"Aktualisieren"_s, [this] { reload(); });
-    layout->addWidget(bar);
-
-    auto *body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new ListPageFrame(
+        this, {.title = u"Benutzer"_s, .addLabel = u"Neuer Benutzer"_s}, [this] { reload(); },
+        [this] { openNew(); });
     m_search = new SearchField(u"Benutzer suchen..."_s);
-    bodyLayout->addWidget(searchRow(m_search));
     m_content = new UserListContent(m_cubit, m_router);
-    bodyLayout->addWidget(m_content, 1);
-
-    m_panel = new StatePanel(body);
-    m_panel->setOnRetry([this] { reload(); });
-    layout->addWidget(m_panel, 1);
+    m_panel = frame->setFacedList({searchRow(m_search)}, m_content);
 
     connect(m_search, &SearchField::queryChanged, this, [this](const QString &query) {
         m_query = query;
         showFiltered();
     });
-
-    auto *fab = new ExtendedFab(u"add"_s, u"Neuer Benutzer"_s, this);
-    connect(fab, &QPushButton::clicked, this, &UserListPage::openNew);
 
     connect(m_cubit.get(), &CubitBase::changed, this, &UserListPage::render);
     render();
