@@ -46,33 +46,31 @@ namespace
 // (no record handed over) still resumes.
 RouteDef weighingVisitRoute(QString path, bool existing, QList<RouteDef> children = {})
 {
-    return RouteDef{std::move(path),
-                    [existing](PageContext &context) -> QWidget * {
-                        std::optional<WeighingRecordModel> record;
-                        if (existing) {
-                            if (const auto *payload = context.state().payloadAs<WeighingRecordModel>())
-                                record = *payload;
-                            else {
-                                record.emplace();
-                                record->id = context.state().params.value(u"id"_s);
-                            }
-                        }
-                        ProviderScope *scope = &context.scope();
-                        context.provide<WeighingFormCubit>(
-                            [scope] {
-                                return std::make_shared<WeighingFormCubit>(
-                                    scope->lookup<WeighingRepository>(), scope->lookup<ClientRepository>(),
-                                    scope->lookup<ConstructionSiteRepository>(),
-                                    scope->lookup<PricingRepository>(), scope->lookup<OfferRepository>(),
-                                    scope->lookup<NumberPlateRepository>());
-                            },
-                            [record](WeighingFormCubit &cubit) { launch(cubit.loadData(record)); });
-                        return new WeighingFlowPage(context.lookup<WeighingFormCubit>(),
-                                                    context.lookup<WeighingRepository>(),
-                                                    context.lookup<AppSettingsRepository>(),
-                                                    context.lookup<ScaleService>(), record, context.router());
-                    },
-                    std::move(children)};
+    return RouteDef{
+        std::move(path),
+        [existing](PageContext &context) -> QWidget * {
+            std::optional<WeighingRecordModel> record;
+            if (existing) {
+                if (const auto *payload = context.state().payloadAs<WeighingRecordModel>())
+                    record = *payload;
+                else {
+                    record.emplace();
+                    record->id = context.state().params.value(u"id"_s);
+                }
+            }
+            ProviderScope *scope = &context.scope();
+            context.provide<WeighingFormCubit>(
+                [scope] {
+                    return std::make_shared<WeighingFormCubit>(
+                        scope->lookup<WeighingRepository>(), scope->lookup<ClientRepository>(),
+                        scope->lookup<ConstructionSiteRepository>(), scope->lookup<PricingRepository>(),
+                        scope->lookup<OfferRepository>(), scope->lookup<NumberPlateRepository>(),
+                        scope->lookup<AppSettingsRepository>(), scope->lookup<ScaleService>());
+                },
+                [record](WeighingFormCubit &cubit) { launch(cubit.loadData(record)); });
+            return new WeighingFlowPage(context.lookup<WeighingFormCubit>(), record, context.router());
+        },
+        std::move(children)};
 }
 
 // A fresh repository and state holder per page, closed with it; the holder starts loading at once.
@@ -183,10 +181,13 @@ RouteDef weighingRoute()
                 [scope] { return std::make_shared<WeighingListCubit>(scope->lookup<WeighingRepository>()); },
                 [](WeighingListCubit &cubit) { launch(cubit.loadRecords()); });
             context.provide<InventoryCubit>(
-                [scope] { return std::make_shared<InventoryCubit>(scope->lookup<InventoryRepository>()); },
+                [scope] {
+                    return std::make_shared<InventoryCubit>(scope->lookup<InventoryRepository>(),
+                                                            scope->lookup<PricingRepository>());
+                },
                 [](InventoryCubit &cubit) { launch(cubit.loadInventory()); });
             return new WeighingPage(context.lookup<WeighingListCubit>(), context.lookup<InventoryCubit>(),
-                                    context.lookup<PricingRepository>(), context.router());
+                                    context.router());
         },
         {
             // before :id, which would take the word for a record id

@@ -20,11 +20,15 @@ QVBoxLayout *dialogColumn(QDialog *dialog, const QString &title)
 
 DialogButtons dialogButtons(const QString &confirmText)
 {
+    return dialogButtons(new QPushButton(confirmText));
+}
+
+DialogButtons dialogButtons(QPushButton *confirm)
+{
     auto *row = new QHBoxLayout;
     row->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Abbrechen"));
     cancel->setProperty("variant", "text");
-    auto *confirm = new QPushButton(confirmText);
     confirm->setProperty("variant", "filled");
     confirm->setDefault(true);
     row->addWidget(cancel);

@@ -17,3 +17,5 @@ struct DialogButtons {
     QPushButton *confirm;
 };
 DialogButtons dialogButtons(const QString &confirmText);
+// The same row around a confirming button of the caller's (a BusyButton, say).
+DialogButtons dialogButtons(QPushButton *confirm);

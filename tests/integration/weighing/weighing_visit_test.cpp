@@ -1,9 +1,11 @@
+#include "core/services/scale_service.h"
 #include "core/state/launch.h"
 #include "core/utils/random_id.h"
 #include "features/clients/data/repositories/client_repository.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/offers/data/repositories/offer_repository.h"
 #include "features/pricing/data/repositories/pricing_repository.h"
+#include "features/settings/data/repositories/app_settings_repository.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
 #include "features/weighing/data/models/inventory_transaction_model.h"
@@ -158,6 +160,8 @@ struct Station {
     std::shared_ptr<PricingRepository> pricing = std::make_shared<PricingRepository>(*user);
     std::shared_ptr<OfferRepository> offers = std::make_shared<OfferRepository>(*user);
     std::shared_ptr<NumberPlateRepository> plates = std::make_shared<NumberPlateRepository>(*user);
+    std::shared_ptr<AppSettingsRepository> settings = std::make_shared<AppSettingsRepository>(*user);
+    std::shared_ptr<ScaleService> scale = std::make_shared<ScaleService>();
     QList<std::shared_ptr<WeighingFormCubit>> opened;
 
     ~Station()
@@ -170,7 +174,8 @@ struct Station {
     // A visit screen as the route opens it: lists loaded, the record's visit resumed.
     std::shared_ptr<WeighingFormCubit> open(std::optional<WeighingRecordModel> record = std::nullopt)
     {
-        auto cubit = std::make_shared<WeighingFormCubit>(weighings, clients, sites, pricing, offers, plates);
+        auto cubit = std::make_shared<WeighingFormCubit>(weighings, clients, sites, pricing, offers, plates,
+                                                         settings, scale);
         opened.append(cubit);
         await(cubit->loadData(record));
         return cubit;

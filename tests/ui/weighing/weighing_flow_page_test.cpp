@@ -31,6 +31,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTcpServer>
@@ -437,6 +438,63 @@ TEST(WeighingFlowPage, ACancelNeedsAReasonAndLeavesOnlyTheNotice)
     ASSERT_TRUE(waitFor([&] { return labelShown(page, u"Dieser Vorgang wurde storniert."_s); }, 15000));
     EXPECT_TRUE(page->form()->findChildren<QPushButton *>().isEmpty()) << "no button in a cancelled visit";
     route.shoot(u"cancelled"_s);
+}
+
+TEST(WeighingFlowPage, AnImportedOrderFillsTheWeighInAndItsNumberReachesTheNotes)
+{
+    Station station;
+    ASSERT_TRUE(station.server.ok());
+    station.server.createRecord(u"legacy_transport_orders"_s,
+                                {{u"external_number"_s, u"TA-1001"_s},
+                                 {u"client"_s, station.client},
+                                 {u"client_name"_s, u"Eva Bauer"_s},
+                                 {u"address"_s, u"Hafenstraße 4, 20457 Hamburg"_s},
+                                 {u"container_description"_s, u"Absetzmulde 7 m³"_s},
+                                 {u"vehicle_name"_s, u"LKW 3"_s},
+                                 {u"services"_s, u"Plane mitbringen"_s}});
+    station.server.createRecord(u"legacy_transport_orders"_s, {{u"external_number"_s, u"TA-1002"_s},
+                                                               {u"client_name"_s, u"Gartenbau Nord"_s},
+                                                               {u"address"_s, u"Ring 2, 24103 Kiel"_s}});
+    FlowRoute route(station.server);
+    WeighingFlowPage *page = route.openVisit();
+    ASSERT_TRUE(page);
+    // the plate first: a typed plate brings its own client, or none
+    type(textOf(page, u"number_plate"_s), u"HH-TA 1"_s);
+    type(textOf(page, u"weight"_s), u"18,5"_s);
+
+    buttonOf(page, u"Aus importiertem Auftrag übernehmen"_s)->click();
+    QDialog *dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), u"Importierte Transportaufträge"_s);
+    auto *list = dialog->findChild<QListWidget *>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2);
+    route.shoot(u"transport_orders"_s, dialog);
+    auto *search = dialog->findChild<QLineEdit *>();
+    ASSERT_TRUE(search);
+    QTest::keyClicks(search, u"hamburg"_s);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().startsWith(u"TA-1001 · Eva Bauer"_s))
+        << list->item(0)->text().toStdString();
+
+    list->itemClicked(list->item(0));
+    ASSERT_TRUE(waitFor([&] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_EQ(page->clientId(), station.client);
+    EXPECT_EQ(page->paymentMethod(), WeighingPaymentMethod::cash);
+    EXPECT_EQ(textOf(page, u"remark"_s)->text(), u"Plane mitbringen"_s);
+
+    buttonOf(page, u"Einfahrt speichern"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 1 && !page->isBusy(); }, 15000));
+    const QJsonArray stored =
+        station.server.admin("GET", u"/api/collections/weighing_records/records?perPage=10"_s)
+            .object()
+            .value(u"items"_s)
+            .toArray();
+    ASSERT_EQ(stored.size(), 1);
+    const auto weighing = WeighingRecordModel::fromRecord(pb::RecordModel(stored.first().toObject()));
+    EXPECT_EQ(weighing.notes, u"Importauftrag TA-1001\nPlane mitbringen"_s);
+    EXPECT_EQ(weighing.constructionSiteText, u"Hafenstraße 4, 20457 Hamburg"_s);
+    EXPECT_EQ(weighing.client, station.client);
 }
 
 TEST(WeighingFlowPage, AFailedScaleReadKeepsTheWeightAndSaysWhy)

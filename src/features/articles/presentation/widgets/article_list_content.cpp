@@ -9,13 +9,13 @@
 #include "core/widgets/empty_panel.h"
 #include "core/widgets/filter_chip.h"
 #include "core/widgets/narrow_body.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/articles/presentation/cubits/article_list_cubit.h"
 #include "features/shared/routes/paths.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -169,18 +169,8 @@ void ArticleListContent::openNew()
 
 void ArticleListContent::openForm(const QString &location, const ArticleModel *article)
 {
-    QPointer<ArticleListContent> self(this);
-    auto cubit = m_cubit;
-    Router *router = &m_router;
-    auto onResult = [self, cubit, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        if (saved && *saved && self && router->isShown(self))
-            launch(cubit->loadArticles());
-    };
-    if (article)
-        m_router.push(location, *article, onResult);
-    else
-        m_router.push(location, {}, onResult);
+    pushThenReload(m_router, this, location, article ? std::any(*article) : std::any(), ReloadAfter::Save,
+                   [cubit = m_cubit] { launch(cubit->loadArticles()); });
 }
 
 void ArticleListContent::resetSearch()

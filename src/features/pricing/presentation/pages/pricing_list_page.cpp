@@ -6,13 +6,13 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/extended_fab.h"
 #include "core/widgets/list_page_frame.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/pricing/presentation/cubits/pricing_list_cubit.h"
 #include "features/pricing/presentation/widgets/pricing_tabs.h"
 #include "features/shared/routes/paths.h"
 
-#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -160,13 +160,7 @@ void PricingListPage::render()
 
 void PricingListPage::openForm(const QString &location, std::any payload, std::function<void()> onSaved)
 {
-    QPointer<PricingListPage> self(this);
-    Router *router = &m_router;
-    m_router.push(location, std::move(payload), [self, router, onSaved](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        if (saved && *saved && self && router->isShown(self) && onSaved)
-            onSaved();
-    });
+    pushThenReload(m_router, this, location, std::move(payload), ReloadAfter::Save, std::move(onSaved));
 }
 
 void PricingListPage::addNew()

@@ -14,6 +14,7 @@
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/state_panel.h"
 #include "core/widgets/tab_bodies.h"
 #include "features/settings/presentation/cubits/settings_cubit.h"
@@ -22,7 +23,6 @@
 #include "features/users/presentation/widgets/user_list_content.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -215,14 +215,8 @@ void SettingsPage::selectTab(int index)
 
 void SettingsPage::openNewUser()
 {
-    QPointer<SettingsPage> self(this);
-    auto cubit = m_users;
-    Router *router = &m_router;
-    m_router.push(paths::users.create(), {}, [self, cubit, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        if (saved && *saved && self && router->isShown(self))
-            launch(cubit->loadUsers());
-    });
+    pushThenReload(m_router, this, paths::users.create(), {}, ReloadAfter::Save,
+                   [cubit = m_users] { launch(cubit->loadUsers()); });
 }
 
 void SettingsPage::renderUsers()

@@ -3,13 +3,12 @@
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/widgets/list_page_frame.h"
+#include "core/widgets/record_navigation.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/state_panel.h"
 #include "features/shared/routes/paths.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
 #include "features/users/presentation/widgets/user_list_content.h"
-
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -39,14 +38,8 @@ void UserListPage::reload()
 
 void UserListPage::openNew()
 {
-    QPointer<UserListPage> self(this);
-    auto cubit = m_cubit;
-    Router *router = &m_router;
-    m_router.push(paths::users.create(), {}, [self, cubit, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        if (saved && *saved && self && router->isShown(self))
-            launch(cubit->loadUsers());
-    });
+    pushThenReload(m_router, this, paths::users.create(), {}, ReloadAfter::Save,
+                   [cubit = m_cubit] { launch(cubit->loadUsers()); });
 }
 
 void UserListPage::showFiltered()

@@ -9,10 +9,10 @@
 #include "core/widgets/empty_panel.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
+#include "core/widgets/record_navigation.h"
 #include "features/shared/routes/paths.h"
 #include "features/users/presentation/cubits/user_list_cubit.h"
 
-#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -88,14 +88,8 @@ void UserListContent::openUser(int row)
     if (row < 0 || row >= m_users.size())
         return;
     const UserModel user = m_users.at(row);
-    QPointer<UserListContent> self(this);
-    auto cubit = m_cubit;
-    Router *router = &m_router;
-    m_router.push(paths::users.edit(user.id), user, [self, cubit, router](std::any result) {
-        const bool *saved = std::any_cast<bool>(&result);
-        if (saved && *saved && self && router->isShown(self))
-            launch(cubit->loadUsers());
-    });
+    pushThenReload(m_router, this, paths::users.edit(user.id), user, ReloadAfter::Save,
+                   [cubit = m_cubit] { launch(cubit->loadUsers()); });
 }
 
 void UserListContent::askDelete(int row)

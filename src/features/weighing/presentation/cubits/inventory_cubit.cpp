@@ -1,9 +1,13 @@
 #include "features/weighing/presentation/cubits/inventory_cubit.h"
 
+#include "features/pricing/data/repositories/pricing_repository.h"
+
 #include <exception>
 
-InventoryCubit::InventoryCubit(std::shared_ptr<InventoryRepository> repository)
-    : Cubit<InventoryState>(InventoryInitial{}), m_repository(std::move(repository))
+InventoryCubit::InventoryCubit(std::shared_ptr<InventoryRepository> repository,
+                               std::shared_ptr<PricingRepository> prices)
+    : Cubit<InventoryState>(InventoryInitial{}), m_repository(std::move(repository)),
+      m_prices(std::move(prices))
 {
 }
 
@@ -34,4 +38,11 @@ QCoro::Task<std::optional<QString>> InventoryCubit::addTransaction(ManualStockMo
     if (!refusal)
         co_await loadInventory();
     co_return refusal;
+}
+
+QCoro::Task<QList<BulkGoodsPriceModel>> InventoryCubit::materials()
+{
+    const auto self = shared_from_this();
+    auto prices = co_await m_prices->getBulkGoodsPrices();
+    co_return prices;
 }

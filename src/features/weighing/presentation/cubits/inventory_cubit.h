@@ -1,5 +1,6 @@
 #pragma once
 #include "core/state/cubit.h"
+#include "features/pricing/data/models/bulk_goods_price_model.h"
 #include "features/weighing/data/models/inventory_transaction_model.h"
 #include "features/weighing/data/models/manual_stock_movement.h"
 #include "features/weighing/data/repositories/inventory_repository.h"
@@ -11,6 +12,8 @@
 #include <variant>
 
 #include <QCoro/QCoroTask>
+
+class PricingRepository;
 
 struct InventoryInitial {
     bool operator==(const InventoryInitial &) const = default;
@@ -30,12 +33,14 @@ struct InventoryError {
 
 using InventoryState = std::variant<InventoryInitial, InventoryLoading, InventoryLoaded, InventoryError>;
 
-// The stock tab's movements and the stock summed from them.
+// The stock tab's movements and the stock summed from them, and the materials a manual movement
+// may book.
 class InventoryCubit : public Cubit<InventoryState>
 {
     Q_OBJECT
 public:
-    explicit InventoryCubit(std::shared_ptr<InventoryRepository> repository);
+    InventoryCubit(std::shared_ptr<InventoryRepository> repository,
+                   std::shared_ptr<PricingRepository> prices);
 
     // One read of the movements gives both lists.
     QCoro::Task<> loadInventory();
@@ -43,9 +48,13 @@ public:
     // stored; otherwise the text to show, and the state stays as it was (the shown stock is
     // still true).
     QCoro::Task<std::optional<QString>> addTransaction(ManualStockMovement movement);
+    // The bulk-goods prices, one per material a movement may book. Outside the stock's state: sets
+    // none, and a failure reaches the caller.
+    QCoro::Task<QList<BulkGoodsPriceModel>> materials();
 
 private:
     QCoro::Task<InventoryLoaded> readAll() const;
 
     std::shared_ptr<InventoryRepository> m_repository;
+    std::shared_ptr<PricingRepository> m_prices;
 };

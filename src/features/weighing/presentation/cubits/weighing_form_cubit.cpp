@@ -48,15 +48,15 @@ bool isClosedStatus(WeighingStatus status)
 }
 } // namespace
 
-WeighingFormCubit::WeighingFormCubit(std::shared_ptr<WeighingRepository> weighings,
-                                     std::shared_ptr<ClientRepository> clients,
-                                     std::shared_ptr<ConstructionSiteRepository> sites,
-                                     std::shared_ptr<PricingRepository> prices,
-                                     std::shared_ptr<OfferRepository> offers,
-                                     std::shared_ptr<NumberPlateRepository> plates)
+WeighingFormCubit::WeighingFormCubit(
+    std::shared_ptr<WeighingRepository> weighings, std::shared_ptr<ClientRepository> clients,
+    std::shared_ptr<ConstructionSiteRepository> sites, std::shared_ptr<PricingRepository> prices,
+    std::shared_ptr<OfferRepository> offers, std::shared_ptr<NumberPlateRepository> plates,
+    std::shared_ptr<AppSettingsRepository> settings, std::shared_ptr<ScaleService> scale)
     : Cubit(WeighingFormInitial{}), m_weighings(std::move(weighings)), m_clientRepository(std::move(clients)),
       m_siteRepository(std::move(sites)), m_priceRepository(std::move(prices)), m_offers(std::move(offers)),
-      m_plateRepository(std::move(plates)), m_sessionId(newId())
+      m_plateRepository(std::move(plates)), m_settings(std::move(settings)), m_scale(std::move(scale)),
+      m_sessionId(newId())
 {
 }
 
@@ -65,6 +65,19 @@ QCoro::Task<QList<TransportOrderModel>> WeighingFormCubit::transportOrders()
     const auto self = shared_from_this();
     auto orders = co_await m_weighings->getTransportOrders();
     co_return orders;
+}
+
+QCoro::Task<> WeighingFormCubit::emailReceipt(QString recordId, ReceiptEmail email)
+{
+    const auto self = shared_from_this();
+    co_await m_weighings->emailReceipt(std::move(recordId), std::move(email));
+}
+
+QCoro::Task<StationScaleReading> WeighingFormCubit::readScale()
+{
+    const auto self = shared_from_this();
+    auto reading = co_await readStationScale(m_settings, m_scale);
+    co_return reading;
 }
 
 bool WeighingFormCubit::busy() const

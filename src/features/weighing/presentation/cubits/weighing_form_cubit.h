@@ -6,6 +6,7 @@
 #include "features/weighing/domain/weighing_inputs.h"
 #include "features/weighing/presentation/cubits/weighing_form_state.h"
 #include "features/weighing/presentation/cubits/weighing_payment_method.h"
+#include "features/weighing/services/station_scale.h"
 
 #include <QList>
 #include <QString>
@@ -16,11 +17,13 @@
 
 #include <QCoro/QCoroTask>
 
+class AppSettingsRepository;
 class ClientRepository;
 class ConstructionSiteRepository;
 class NumberPlateRepository;
 class OfferRepository;
 class PricingRepository;
+class ScaleService;
 class WeighingRepository;
 
 // One visit of a vehicle at the weighing station: weigh-in, weigh-out or a booked quantity,
@@ -41,7 +44,8 @@ public:
                       std::shared_ptr<ClientRepository> clients,
                       std::shared_ptr<ConstructionSiteRepository> sites,
                       std::shared_ptr<PricingRepository> prices, std::shared_ptr<OfferRepository> offers,
-                      std::shared_ptr<NumberPlateRepository> plates);
+                      std::shared_ptr<NumberPlateRepository> plates,
+                      std::shared_ptr<AppSettingsRepository> settings, std::shared_ptr<ScaleService> scale);
 
     // The four selection lists at once; with a record, its visit is read again by its id first.
     QCoro::Task<> loadData(std::optional<WeighingRecordModel> existingRecord = std::nullopt);
@@ -64,6 +68,10 @@ public:
     // The transport orders imported for the station, to take one into a weigh-in. Outside the
     // visit's operations: sets no state, and a failure reaches the caller.
     QCoro::Task<QList<TransportOrderModel>> transportOrders();
+    // The receipt's PDF handed to the server, which mails it; also outside the visit's operations.
+    QCoro::Task<> emailReceipt(QString recordId, ReceiptEmail email);
+    // One reading of the station's scale at the address the settings hold; never throws.
+    QCoro::Task<StationScaleReading> readScale();
 
     // The visit's price snapshots of its completed and invoiced records; a record without one fails
     // with a WeighingFormatError.
@@ -124,6 +132,8 @@ private:
     std::shared_ptr<PricingRepository> m_priceRepository;
     std::shared_ptr<OfferRepository> m_offers;
     std::shared_ptr<NumberPlateRepository> m_plateRepository;
+    std::shared_ptr<AppSettingsRepository> m_settings;
+    std::shared_ptr<ScaleService> m_scale;
 
     QList<ClientModel> m_clients;
     QList<ConstructionSiteModel> m_sites;

@@ -104,13 +104,9 @@ private:
 } // namespace
 
 WeighingFlowPage::WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit,
-                                   std::shared_ptr<WeighingRepository> weighings,
-                                   std::shared_ptr<AppSettingsRepository> settings,
-                                   std::shared_ptr<ScaleService> scale,
                                    std::optional<WeighingRecordModel> input, Router &router, QWidget *parent)
-    : QWidget(parent), m_cubit(std::move(cubit)), m_weighings(std::move(weighings)),
-      m_settings(std::move(settings)), m_scale(std::move(scale)), m_input(std::move(input)), m_router(router),
-      m_mail(new ReceiptMail(m_weighings, this))
+    : QWidget(parent), m_cubit(std::move(cubit)), m_input(std::move(input)), m_router(router),
+      m_mail(new ReceiptMail(m_cubit, this))
 {
     setAccessibleName(u"Waage · Auftrag"_s);
     auto *layout = new QVBoxLayout(this);
@@ -363,7 +359,7 @@ Form *WeighingFlowPage::newForm()
 // Made inside the form, whose fields must lie within it.
 VisitStep *WeighingFlowPage::makeStep(int step, Form *form)
 {
-    const VisitStepContext context{*m_cubit, m_draft, *form, m_settings, m_scale};
+    const VisitStepContext context{*m_cubit, m_draft, *form};
     switch (step) {
     case 0:
         return m_draft.quantityMode ? static_cast<VisitStep *>(new QuantityStep(context, form))

@@ -16,7 +16,6 @@
 #include <optional>
 
 class AppBar;
-class AppSettingsRepository;
 class Form;
 class PdfPreview;
 class QLabel;
@@ -27,10 +26,8 @@ class QToolButton;
 class QVBoxLayout;
 class ReceiptMail;
 class Router;
-class ScaleService;
 class VisitStep;
 class WeighingFormCubit;
-class WeighingRepository;
 
 // One visit of a vehicle at the weighing station: weigh-in or a quantity without the scale,
 // weigh-out with material and price, checkout and the receipt. The frame shows the step that fits
@@ -40,9 +37,8 @@ class WeighingFlowPage : public QWidget
 {
     Q_OBJECT
 public:
-    WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit, std::shared_ptr<WeighingRepository> weighings,
-                     std::shared_ptr<AppSettingsRepository> settings, std::shared_ptr<ScaleService> scale,
-                     std::optional<WeighingRecordModel> input, Router &router, QWidget *parent = nullptr);
+    WeighingFlowPage(std::shared_ptr<WeighingFormCubit> cubit, std::optional<WeighingRecordModel> input,
+                     Router &router, QWidget *parent = nullptr);
     ~WeighingFlowPage() override;
 
     int step() const { return m_draft.step; }
@@ -78,9 +74,6 @@ private:
     void editRecord();
 
     std::shared_ptr<WeighingFormCubit> m_cubit;
-    std::shared_ptr<WeighingRepository> m_weighings;
-    std::shared_ptr<AppSettingsRepository> m_settings;
-    std::shared_ptr<ScaleService> m_scale;
     std::optional<WeighingRecordModel> m_input;
     Router &m_router;
 

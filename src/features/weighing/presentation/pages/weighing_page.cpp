@@ -9,7 +9,6 @@
 #include "core/widgets/record_navigation.h"
 #include "core/widgets/state_panel.h"
 #include "core/widgets/tab_bodies.h"
-#include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/shared/routes/paths.h"
 #include "features/weighing/presentation/cubits/inventory_cubit.h"
 #include "features/weighing/presentation/cubits/weighing_list_cubit.h"
@@ -28,10 +27,10 @@ namespace
 {
 
 // Fills the open dialog once the prices are read; a failed read leaves its list empty.
-QCoro::Task<> offerPrices(std::shared_ptr<PricingRepository> prices, QPointer<StockMovementDialog> dialog)
+QCoro::Task<> offerPrices(std::shared_ptr<InventoryCubit> stock, QPointer<StockMovementDialog> dialog)
 {
     try {
-        auto list = co_await prices->getBulkGoodsPrices();
+        auto list = co_await stock->materials();
         if (dialog)
             dialog->setPrices(std::move(list));
     } catch (const std::exception &) {
@@ -42,10 +41,8 @@ QCoro::Task<> offerPrices(std::shared_ptr<PricingRepository> prices, QPointer<St
 } // namespace
 
 WeighingPage::WeighingPage(std::shared_ptr<WeighingListCubit> weighings,
-                           std::shared_ptr<InventoryCubit> stock, std::shared_ptr<PricingRepository> prices,
-                           Router &router, QWidget *parent)
-    : QWidget(parent), m_weighingCubit(std::move(weighings)), m_stockCubit(std::move(stock)),
-      m_prices(std::move(prices)), m_router(router)
+                           std::shared_ptr<InventoryCubit> stock, Router &router, QWidget *parent)
+    : QWidget(parent), m_weighingCubit(std::move(weighings)), m_stockCubit(std::move(stock)), m_router(router)
 {
     setAccessibleName(u"Waage"_s);
     auto *layout = new QVBoxLayout(this);
@@ -125,6 +122,6 @@ void WeighingPage::openMovementDialog()
     auto *dialog = new StockMovementDialog(m_stockCubit, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
-    launch(offerPrices(m_prices, m_dialog));
+    launch(offerPrices(m_stockCubit, m_dialog));
     dialog->open();
 }

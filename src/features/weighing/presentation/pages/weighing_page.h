@@ -8,7 +8,6 @@
 class AppBar;
 class ExtendedFab;
 class InventoryCubit;
-class PricingRepository;
 class QStackedWidget;
 class QTabBar;
 class Router;
@@ -27,7 +26,7 @@ public:
     enum Tab { WeighingsTab = 0, StockTabIndex = 1 };
 
     WeighingPage(std::shared_ptr<WeighingListCubit> weighings, std::shared_ptr<InventoryCubit> stock,
-                 std::shared_ptr<PricingRepository> prices, Router &router, QWidget *parent = nullptr);
+                 Router &router, QWidget *parent = nullptr);
 
     QTabBar *tabs() const { return m_tabs; }
     ExtendedFab *fab() const { return m_fab; }
@@ -49,7 +48,6 @@ private:
 
     std::shared_ptr<WeighingListCubit> m_weighingCubit;
     std::shared_ptr<InventoryCubit> m_stockCubit;
-    std::shared_ptr<PricingRepository> m_prices;
     Router &m_router;
     AppBar *m_bar;
     QTabBar *m_tabs;

@@ -4,8 +4,8 @@
 #include "core/state/launch.h"
 #include "core/widgets/notices.h"
 #include "features/weighing/data/models/weighing_receipt_snapshot.h"
-#include "features/weighing/data/repositories/weighing_repository.h"
 #include "features/weighing/domain/weighing_visit_rules.h"
+#include "features/weighing/presentation/cubits/weighing_form_cubit.h"
 #include "features/weighing/presentation/widgets/ask_text_dialog.h"
 #include "features/weighing/presentation/widgets/receipt_pdf_view.h"
 
@@ -15,8 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-ReceiptMail::ReceiptMail(std::shared_ptr<WeighingRepository> weighings, QWidget *owner)
-    : QObject(owner), m_weighings(std::move(weighings)), m_owner(owner)
+ReceiptMail::ReceiptMail(std::shared_ptr<WeighingFormCubit> cubit, QWidget *owner)
+    : QObject(owner), m_cubit(std::move(cubit)), m_owner(owner)
 {
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<> ReceiptMail::send(QString recordId, OfferModel receipt, QByteArray
         m_requestId = weighingflow::newRequestId();
     m_requestAddress = to;
     const auto stored = receiptOf(receipt);
-    const std::shared_ptr<WeighingRepository> weighings = m_weighings;
+    const std::shared_ptr<WeighingFormCubit> cubit = m_cubit;
     QString failure;
     try {
         if (pdf.isEmpty())
@@ -76,7 +76,7 @@ QCoro::Task<> ReceiptMail::send(QString recordId, OfferModel receipt, QByteArray
                            .requestId = *m_requestId,
                            .receiptNumber = stored ? stored->receiptNumber : std::nullopt,
                            .receiptCreatedAt = stored ? stored->createdAt : std::nullopt};
-        co_await weighings->emailReceipt(recordId, std::move(email));
+        co_await cubit->emailReceipt(recordId, std::move(email));
     } catch (...) {
         failure = refusalText(std::current_exception());
         if (failure.isEmpty())

@@ -10,16 +10,17 @@
 #include <QCoro/QCoroTask>
 
 class QWidget;
-class WeighingRepository;
+class WeighingFormCubit;
 
-// The receipt as a PDF by e-mail: asks for the address and hands the PDF to the server. One
+// The receipt as a PDF by e-mail: asks for the address and hands the PDF to the server through the
+// visit's state holder. One
 // request id per receipt shown and address: a repeat to the same address is recognised by the
 // server, a corrected address is really sent. Tells the outcome as a notice over its owner.
 class ReceiptMail : public QObject
 {
     Q_OBJECT
 public:
-    ReceiptMail(std::shared_ptr<WeighingRepository> weighings, QWidget *owner);
+    ReceiptMail(std::shared_ptr<WeighingFormCubit> cubit, QWidget *owner);
 
     // The proposed address is the receipt's, else clientEmail. pdf may be empty: it is drawn then.
     void ask(QString recordId, std::optional<OfferModel> receipt, QByteArray pdf, QString clientEmail);
@@ -34,7 +35,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> send(QString recordId, OfferModel receipt, QByteArray pdf, QString to);
 
-    std::shared_ptr<WeighingRepository> m_weighings;
+    std::shared_ptr<WeighingFormCubit> m_cubit;
     QWidget *m_owner;
     bool m_sending = false;
     std::optional<QString> m_requestId;

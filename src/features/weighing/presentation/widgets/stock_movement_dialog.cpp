@@ -3,6 +3,7 @@
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/number_format.h"
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
@@ -38,14 +39,8 @@ std::optional<double> manualQuantity(const QString &text)
 StockMovementDialog::StockMovementDialog(std::shared_ptr<InventoryCubit> cubit, QWidget *parent)
     : QDialog(parent), m_cubit(std::move(cubit))
 {
-    setWindowTitle(u"Lagerbewegung"_s);
     setModal(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(12);
-    auto *title = new QLabel(u"Lagerbewegung"_s);
-    title->setProperty("textStyle", "headlineSmall");
-    layout->addWidget(title);
+    QVBoxLayout *layout = dialogColumn(this, u"Lagerbewegung"_s);
 
     m_form = new Form({{u"type"_s, u"manualAdd"_s}});
     m_material = m_form->add(new DropdownFormField(
@@ -77,16 +72,10 @@ StockMovementDialog::StockMovementDialog(std::shared_ptr<InventoryCubit> cubit, 
     m_error->hide();
     layout->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cancel = new QPushButton(u"Abbrechen"_s);
-    m_cancel->setProperty("variant", "text");
     m_save = new BusyButton(u"Speichern"_s);
-    m_save->setProperty("variant", "filled");
-    m_save->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = dialogButtons(m_save);
+    m_cancel = buttons.cancel;
+    layout->addLayout(buttons.row);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { launch(save()); });
     setMinimumWidth(360);

@@ -1,6 +1,7 @@
 #include "features/weighing/presentation/widgets/transport_order_dialog.h"
 
 #include "core/state/cubit.h"
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/search_field.h"
 #include "features/weighing/domain/weighing_visit_rules.h"
@@ -9,7 +10,6 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -25,15 +25,9 @@ void showOrders(QWidget *parent, const QList<TransportOrderModel> &orders,
 {
     auto *dialog = new QDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(u"Importierte Transportaufträge"_s);
     dialog->setModal(true);
     dialog->resize(650, 420);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(12);
-    auto *title = new QLabel(u"Importierte Transportaufträge"_s);
-    title->setObjectName(u"dialogTitle"_s);
-    layout->addWidget(title);
+    QVBoxLayout *layout = dialogColumn(dialog, u"Importierte Transportaufträge"_s);
     auto *search = new SearchField(u"Kunde, Auftragsnummer oder Adresse suchen"_s);
     layout->addWidget(search);
     auto *list = new QListWidget;

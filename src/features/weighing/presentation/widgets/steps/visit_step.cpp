@@ -470,7 +470,7 @@ QCoro::Task<> VisitStep::readScale()
         m_scaleButton->setEnabled(false);
     }
     Q_EMIT busyChanged();
-    const StationScaleReading reading = co_await readStationScale(m_context.settings, m_context.scale);
+    const StationScaleReading reading = co_await cubit().readScale();
     if (!self)
         co_return;
     if (reading.tons) {

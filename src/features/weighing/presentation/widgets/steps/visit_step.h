@@ -11,30 +11,25 @@
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <memory>
 #include <optional>
 #include <variant>
 
 #include <QCoro/QCoroTask>
 
-class AppSettingsRepository;
 class Form;
 class FormField;
 class QPushButton;
 class QVBoxLayout;
-class ScaleService;
 class SearchSelectField;
 class TextFormField;
 class WeighingFormCubit;
 
-// What every step of the visit reaches: the state holder, the draft the frame keeps, the form the
-// step's fields are checked in, and the scale.
+// What every step of the visit reaches: the state holder (which reads the scale too), the draft the
+// frame keeps and the form the step's fields are checked in.
 struct VisitStepContext {
     WeighingFormCubit &cubit;
     VisitDraft &draft;
     Form &form;
-    std::shared_ptr<AppSettingsRepository> settings;
-    std::shared_ptr<ScaleService> scale;
 };
 
 // One step of the visit screen, built from the draft and the state holder's lists and records.
