@@ -121,10 +121,7 @@ QString ContainerBookingModel::requestedContainerDescription() const
 
 QString ContainerBookingModel::fullAddress() const
 {
-    QString text = street + u", "_s + postalCode + u' ';
-    if (!ortsteil.isEmpty())
-        text += ortsteil + u' ';
-    return text + city;
+    return deliveryAddressLine(*this);
 }
 
 std::optional<QString> ContainerBookingModel::timeWindowDisplay() const

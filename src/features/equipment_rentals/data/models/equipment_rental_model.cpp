@@ -95,10 +95,7 @@ std::optional<double> EquipmentRentalModel::totalCost() const
 
 QString EquipmentRentalModel::fullAddress() const
 {
-    QString text = street + u", "_s + postalCode + u' ';
-    if (!ortsteil.isEmpty())
-        text += ortsteil + u' ';
-    return text + city;
+    return deliveryAddressLine(*this);
 }
 
 bool EquipmentRentalModel::hasInvoice() const

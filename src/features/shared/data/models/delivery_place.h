@@ -2,6 +2,7 @@
 #include "core/pocketbase/record_fields.h"
 
 #include <QJsonObject>
+#include <QString>
 
 // Where a booking's container or a rental's machine goes, with the two notes: the eight keys both
 // write under the same names, from form values that carry the fields under the same names.
@@ -16,4 +17,15 @@ template <class Values> void writeDeliveryPlace(QJsonObject &body, const Values 
     body.insert(u"longitude"_s, v.longitude);
     body.insert(u"notes"_s, record_write::orNull(v.notes));
     body.insert(u"admin_notes"_s, record_write::orNull(v.adminNotes));
+}
+
+// The place on one line, "S, P O C" (street, postal code, part of town, city), nothing trimmed,
+// as a client's address is written without its house number.
+template <class Place> QString deliveryAddressLine(const Place &p)
+{
+    using namespace Qt::StringLiterals;
+    QString text = p.street + u", "_s + p.postalCode + u' ';
+    if (!p.ortsteil.isEmpty())
+        text += p.ortsteil + u' ';
+    return text + p.city;
 }
