@@ -5,7 +5,9 @@
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "features/clients/data/repositories/client_repository.h"
+#include "features/clients/presentation/cubits/client_form_cubit.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/construction_sites/presentation/cubits/construction_site_form_cubit.h"
 #include "features/container_bookings/data/repositories/container_booking_repository.h"
 #include "features/container_bookings/presentation/cubits/container_booking_form_cubit.h"
 #include "features/container_bookings/presentation/pages/container_booking_form_page.h"
@@ -39,7 +41,11 @@ RouteDef bookingFormRoute(QString path, bool edit)
                     booking = *payload;
             return new ContainerBookingFormPage(
                 context.lookup<ContainerBookingFormCubit>(), context.router(), booking,
-                {scope->lookup<ClientRepository>(), scope->lookup<ConstructionSiteRepository>()},
+                {[scope] { return std::make_shared<ClientFormCubit>(scope->lookup<ClientRepository>()); },
+                 [scope] {
+                     return std::make_shared<ConstructionSiteFormCubit>(
+                         scope->lookup<ConstructionSiteRepository>());
+                 }},
                 MapSettings::fromBuild());
         },
         {}};

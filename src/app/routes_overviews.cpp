@@ -47,7 +47,7 @@ RouteDef fleetRoute()
             context.provide<EquipmentRentalListCubit>(
                 [scope] {
                     return std::make_shared<EquipmentRentalListCubit>(
-                        scope->lookup<EquipmentRentalRepository>());
+                        scope->lookup<EquipmentRentalRepository>(), scope->lookup<EquipmentRepository>());
                 },
                 [](EquipmentRentalListCubit &cubit) { launch(cubit.loadRentals()); });
             context.provide<VehicleListCubit>(

@@ -28,7 +28,8 @@ void provideRentalList(PageContext &context, bool loaded)
         first = [](EquipmentRentalListCubit &cubit) { launch(cubit.loadRentals()); };
     context.provide<EquipmentRentalListCubit>(
         [scope] {
-            return std::make_shared<EquipmentRentalListCubit>(scope->lookup<EquipmentRentalRepository>());
+            return std::make_shared<EquipmentRentalListCubit>(scope->lookup<EquipmentRentalRepository>(),
+                                                              scope->lookup<EquipmentRepository>());
         },
         std::move(first));
 }
@@ -74,11 +75,8 @@ RouteDef equipmentRentalsRoute()
                          EquipmentRentalModel rental;
                          if (const auto *payload = context.state().payloadAs<EquipmentRentalModel>())
                              rental = *payload;
-                         ProviderScope &scope = context.scope();
                          return new EquipmentRentalDetailPage(
-                             std::move(rental), context.lookup<EquipmentRentalListCubit>(),
-                             scope.lookup<EquipmentRentalRepository>(), scope.lookup<EquipmentRepository>(),
-                             context.router());
+                             std::move(rental), context.lookup<EquipmentRentalListCubit>(), context.router());
                      },
                      {rentalFormRoute(paths::segment::edit.toString(), true)}},
         }};

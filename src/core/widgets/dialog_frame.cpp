@@ -23,13 +23,13 @@ DialogButtons dialogButtons(const QString &confirmText)
     return dialogButtons(new QPushButton(confirmText));
 }
 
-DialogButtons dialogButtons(QPushButton *confirm)
+DialogButtons dialogButtons(QPushButton *confirm, ButtonRole role)
 {
     auto *row = new QHBoxLayout;
     row->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Abbrechen"));
     cancel->setProperty("variant", "text");
-    confirm->setProperty("variant", "filled");
+    setButtonRole(confirm, role);
     confirm->setDefault(true);
     row->addWidget(cancel);
     row->addWidget(confirm);

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/theme/button_role.h"
+
 #include <QString>
 
 class QDialog;
@@ -17,5 +19,6 @@ struct DialogButtons {
     QPushButton *confirm;
 };
 DialogButtons dialogButtons(const QString &confirmText);
-// The same row around a confirming button of the caller's (a BusyButton, say).
-DialogButtons dialogButtons(QPushButton *confirm);
+// The same row around a confirming button of the caller's (a BusyButton, say), in the role's look
+// (an approval is green).
+DialogButtons dialogButtons(QPushButton *confirm, ButtonRole role = ButtonRole::Filled);

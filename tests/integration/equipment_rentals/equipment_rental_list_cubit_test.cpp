@@ -1,3 +1,4 @@
+#include "features/equipment/data/repositories/equipment_repository.h"
 #include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
 #include "support/seed_fleet.h"
@@ -46,7 +47,8 @@ TEST(EquipmentRentalListCubit, AnActionClearsTheFilterWithItsReloadAndAFailureSt
         u"equipment_rentals"_s,
         rentalBody({.clientId = clientId, .startDate = QDate(2029, 3, 1), .endDate = QDate(2029, 3, 4)})));
 
-    auto cubit = std::make_shared<EquipmentRentalListCubit>(repository);
+    auto cubit = std::make_shared<EquipmentRentalListCubit>(repository,
+                                                            std::make_shared<EquipmentRepository>(*office));
     // before anything is loaded a filter does nothing
     cubit->filterByStatus(RentalStatus::approved);
     EXPECT_TRUE(std::holds_alternative<EquipmentRentalListInitial>(cubit->state()));
@@ -84,7 +86,8 @@ TEST(EquipmentRentalListCubit, ADetailPagesHolderRunsItsActionWithoutReading)
     auto repository = std::make_shared<EquipmentRentalRepository>(*office);
     const QString pending = idOf(server.createRecord(
         u"equipment_rentals"_s, rentalBody({.startDate = QDate(2029, 4, 1), .endDate = QDate(2029, 4, 2)})));
-    auto cubit = std::make_shared<EquipmentRentalListCubit>(repository);
+    auto cubit = std::make_shared<EquipmentRentalListCubit>(repository,
+                                                            std::make_shared<EquipmentRepository>(*office));
     Recorder recorder(*cubit);
     EXPECT_FALSE(await(cubit->deleteRental(pending)).has_value());
     EXPECT_TRUE(recorder.states.isEmpty());

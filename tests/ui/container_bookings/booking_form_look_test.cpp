@@ -6,8 +6,10 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/form/form.h"
 #include "features/clients/data/repositories/client_repository.h"
+#include "features/clients/presentation/cubits/client_form_cubit.h"
 #include "features/clients/presentation/pages/client_list_page.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
+#include "features/construction_sites/presentation/cubits/construction_site_form_cubit.h"
 #include "features/container_bookings/data/repositories/container_booking_repository.h"
 #include "features/container_bookings/presentation/pages/container_booking_form_page.h"
 #include "features/container_bookings/presentation/widgets/quick_entry_sheets.h"
@@ -96,8 +98,9 @@ TEST(BookingFormLook, FormAndSheetsFitWideAndNarrow)
         EXPECT_EQ(drawnTexts(page->saveAndOrderButton()).join(QString()),
                   u"Speichern & Auftragsbestätigung"_s);
 
-        auto *client = new CreateClientSheet(page, std::make_shared<ClientRepository>(*f.user.client),
-                                             MapSettings::fromBuild());
+        auto *client = new CreateClientSheet(
+            page, std::make_shared<ClientFormCubit>(std::make_shared<ClientRepository>(*f.user.client)),
+            MapSettings::fromBuild());
         client->open();
         client->form()->setValue(u"isCompany"_s, true);
         client->form()->setValue(u"companyName"_s, u"Abbruch-, Erdbau- und Containerdienst GmbH & Co. KG"_s);
@@ -108,7 +111,9 @@ TEST(BookingFormLook, FormAndSheetsFitWideAndNarrow)
         keep(client, u"client_sheet_%1"_s.arg(width));
         client->reject();
 
-        auto *site = new CreateSiteSheet(page, std::make_shared<ConstructionSiteRepository>(*f.user.client),
+        auto *site = new CreateSiteSheet(page,
+                                         std::make_shared<ConstructionSiteFormCubit>(
+                                             std::make_shared<ConstructionSiteRepository>(*f.user.client)),
                                          std::nullopt, MapSettings::fromBuild());
         site->open();
         f.waitIdle();

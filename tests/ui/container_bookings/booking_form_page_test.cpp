@@ -5,6 +5,7 @@
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/lists_failed_banner.h"
 #include "features/clients/data/repositories/client_repository.h"
+#include "features/clients/presentation/cubits/client_form_cubit.h"
 #include "features/clients/presentation/pages/client_list_page.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/container_bookings/data/repositories/container_booking_repository.h"
@@ -21,6 +22,7 @@
 
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -219,7 +221,8 @@ TEST(QuickEntrySheetTest, CannotBeLeftWhileItSaves)
     QWidget window;
     window.resize(1000, 800);
     window.show();
-    auto *sheet = new CreateClientSheet(&window, clients, MapSettings::fromBuild());
+    auto *sheet =
+        new CreateClientSheet(&window, std::make_shared<ClientFormCubit>(clients), MapSettings::fromBuild());
     QPointer<CreateClientSheet> alive(sheet);
     std::optional<bool> answer;
     std::optional<ClientModel> created;
@@ -292,4 +295,46 @@ TEST(BookingFormPageTest, AFailedFilingIsToldInTheWindow)
     ASSERT_TRUE(waitFor([&] { return f.notice().startsWith(u"Tourplanung fehlgeschlagen: "_s); }, 20000))
         << f.notice().toStdString();
     EXPECT_EQ(Notices::currentKind(&f.window), NoticeKind::Error);
+}
+
+// The form's "+" buttons open the sheets on cubits of their own; what they save is chosen in the
+// form, and the new site belongs to the client the form had.
+TEST(QuickEntrySheetTest, TheFormsButtonsSaveANewClientAndSiteIntoTheForm)
+{
+    BookingRoute f;
+    ContainerBookingFormPage *page = f.openNew();
+    const QString tag = unique(u"Neu "_s);
+
+    page->addClientButton()->click();
+    CreateClientSheet *client = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (client = page->findChild<CreateClientSheet *>()) != nullptr; }));
+    client->form()->setValue(u"name"_s, tag);
+    client->form()->setValue(u"street"_s, u"Gasse 2"_s);
+    client->form()->setValue(u"postalCode"_s, u"04109"_s);
+    client->form()->setValue(u"city"_s, u"Leipzig"_s);
+    client->locationField()->setValue(GeoPoint{51.3, 12.4});
+    client->save();
+    ASSERT_TRUE(waitFor([&] { return !page->form()->value(u"clientId"_s).toString().isEmpty(); }, 15000));
+    const QString clientId = page->form()->value(u"clientId"_s).toString();
+    EXPECT_EQ(ClientModel::fromRecord(pb::RecordModel(f.server.getRecord(u"clients"_s, clientId))).name, tag);
+
+    page->addSiteButton()->click();
+    CreateSiteSheet *site = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (site = page->findChild<CreateSiteSheet *>()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return !site->responsibleField()->items().isEmpty(); }, 15000));
+    EXPECT_EQ(site->form()->value(u"clientId"_s).toString(), clientId);
+    site->form()->setValue(u"nickname"_s, tag);
+    site->form()->setValue(u"street"_s, u"Gasse 3"_s);
+    site->form()->setValue(u"postalCode"_s, u"04109"_s);
+    site->form()->setValue(u"city"_s, u"Leipzig"_s);
+    site->form()->setValue(u"responsibleUserId"_s, site->responsibleField()->items().first().value);
+    site->locationField()->setValue(GeoPoint{51.31, 12.41});
+    site->save();
+    ASSERT_TRUE(
+        waitFor([&] { return !page->form()->value(u"constructionSiteId"_s).toString().isEmpty(); }, 15000));
+    const QString siteId = page->form()->value(u"constructionSiteId"_s).toString();
+    const auto stored = ConstructionSiteModel::fromRecord(
+        pb::RecordModel(f.server.getRecord(u"construction_sites"_s, siteId)));
+    EXPECT_EQ(stored.nickname, tag);
+    EXPECT_EQ(stored.clientId, clientId);
 }

@@ -202,6 +202,7 @@ TEST(ContainerBookingDetailPageTest, TheAcceptDialogOffersNoContainerAnotherBook
     EXPECT_FALSE(dialog->acceptButton()->isEnabled()); // until a row is picked
     dialog->pick(free);
     ASSERT_TRUE(dialog->acceptButton()->isEnabled());
+    testsupport::shoot(f.window, u"booking_accept_dialog"_s, dialog);
     dialog->acceptButton()->click();
     ASSERT_TRUE(waitFor([&] { return f.notice() == u"Buchung angenommen"_s; }, 15000))
         << f.notice().toStdString();
@@ -254,6 +255,7 @@ TEST(ContainerBookingDetailPageTest, AFailedLookupInTheAcceptDialogShowsItsError
     EXPECT_TRUE(dialog->errorPanel()->isVisible());
     EXPECT_FALSE(dialog->errorPanel()->message().isEmpty());
     EXPECT_FALSE(dialog->acceptButton()->isEnabled());
+    testsupport::shoot(parent, u"booking_accept_failed"_s, dialog);
     dialog->errorPanel()->retryButton()->click();
     EXPECT_TRUE(dialog->isLoading());
     ASSERT_TRUE(waitFor([&] { return !dialog->isLoading(); }, 15000));

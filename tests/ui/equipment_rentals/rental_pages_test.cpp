@@ -398,13 +398,15 @@ TEST(ApproveRentalDialog, AFailedLookUpSaysSoAndOffersARetry)
     EquipmentRentalModel rental;
     rental.id = u"r1"_s;
     rental.requestedCategory = EquipmentCategory::kran;
-    ApproveRentalDialog dialog(rental, rentals, std::make_shared<EquipmentRepository>(dead));
+    ApproveRentalDialog dialog(rental, std::make_shared<EquipmentRentalListCubit>(
+                                           rentals, std::make_shared<EquipmentRepository>(dead)));
     dialog.show();
     ASSERT_TRUE(waitFor([&dialog] { return !dialog.isLoading(); }));
     EXPECT_TRUE(dialog.messageText().startsWith(u"Geräte konnten nicht geladen werden."_s));
     EXPECT_NE(dialog.messageText(), u"Keine passenden Geräte verfügbar"_s);
     EXPECT_TRUE(dialog.retryButton()->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.approveButton()->isEnabled());
+    testsupport::shoot(f.window, u"rental_approve_failed"_s, &dialog);
     dialog.retryButton()->click();
     ASSERT_TRUE(waitIdle(dead));
     ASSERT_TRUE(waitFor([&dialog] { return !dialog.isLoading(); }));

@@ -646,7 +646,9 @@ void ContainerBookingFormPage::copyAddress(const Address &address, bool withHous
 QCoro::Task<> ContainerBookingFormPage::addClient()
 {
     QPointer<ContainerBookingFormPage> self(this); // the page may go while the sheet is open
-    const auto client = co_await showCreateClientSheet(this, m_quickEntry.clients, m_mapSettings);
+    // no temporaries in the co_await: g++ 12 frees them twice
+    auto pending = showCreateClientSheet(this, m_quickEntry.clientForm(), m_mapSettings);
+    const auto client = co_await pending;
     if (!client || !self)
         co_return;
     m_cubit->addClient(*client);
@@ -658,9 +660,11 @@ QCoro::Task<> ContainerBookingFormPage::addSite()
 {
     QPointer<ContainerBookingFormPage> self(this);
     const QString clientId = m_form->value(u"clientId"_s).toString();
-    const auto site = co_await showCreateSiteSheet(
-        this, m_quickEntry.sites, clientId.isEmpty() ? std::nullopt : std::optional<QString>(clientId),
-        m_mapSettings);
+    const std::optional<QString> forClient =
+        clientId.isEmpty() ? std::nullopt : std::optional<QString>(clientId);
+    // no temporaries in the co_await: g++ 12 frees them twice (the client's id lost a reference)
+    auto pending = showCreateSiteSheet(this, m_quickEntry.siteForm(), forClient, m_mapSettings);
+    const auto site = co_await pending;
     if (!site || !self)
         co_return;
     m_cubit->addConstructionSite(*site);

@@ -6,12 +6,13 @@
 #include <QCoro/QCoroTask>
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class BusyButton;
-class ClientRepository;
-class ConstructionSiteRepository;
+class ClientFormCubit;
+class ConstructionSiteFormCubit;
 class ContainerBookingFormCubit;
 class DropdownFormField;
 class Form;
@@ -34,10 +35,10 @@ class ContainerBookingFormPage : public QWidget
 {
     Q_OBJECT
 public:
-    // The quick-entry sheets save through these.
+    // The quick-entry sheets save through a fresh cubit each, made when a sheet opens.
     struct QuickEntry {
-        std::shared_ptr<ClientRepository> clients;
-        std::shared_ptr<ConstructionSiteRepository> sites;
+        std::function<std::shared_ptr<ClientFormCubit>()> clientForm;
+        std::function<std::shared_ptr<ConstructionSiteFormCubit>()> siteForm;
     };
     enum class SaveAction { save, saveAndQuotation, saveAndOrderConfirmation };
 

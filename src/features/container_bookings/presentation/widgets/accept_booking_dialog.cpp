@@ -4,13 +4,13 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/button_role.h"
 #include "core/theme/icons.h"
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/error_panel.h"
 #include "core/widgets/literal_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 
 #include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -46,16 +46,11 @@ AcceptBookingDialog::AcceptBookingDialog(QWidget *parent, ContainerBookingModel 
                                          std::shared_ptr<ContainerBookingListCubit> cubit)
     : AnswerOnceDialog(parent), m_booking(std::move(booking)), m_cubit(std::move(cubit))
 {
-    setWindowTitle(u"Container auswählen"_s);
-    setAccessibleName(u"Container auswählen"_s);
-    setWindowModality(Qt::WindowModal);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
+    QVBoxLayout *column = dialogColumn(this, u"Container auswählen"_s);
+    column->setContentsMargins(24, 24, 24, 24); // roomier than the frame: the rows stand apart
     column->setSpacing(16);
-    auto *title = new QLabel(u"Container auswählen"_s);
-    title->setObjectName(u"dialogTitle"_s);
-    title->setProperty("textStyle", u"headlineSmall"_s);
-    column->addWidget(title);
+    setAccessibleName(windowTitle());
+    setWindowModality(Qt::WindowModal);
 
     m_faces = new QStackedWidget;
     m_loading = new QWidget;
@@ -104,20 +99,15 @@ AcceptBookingDialog::AcceptBookingDialog(QWidget *parent, ContainerBookingModel 
     m_group->setExclusive(true);
     column->addWidget(m_faces, 1);
 
-    m_cancel = new QPushButton(u"Abbrechen"_s);
-    m_cancel->setProperty("variant", u"text"_s);
+    const DialogButtons buttons = dialogButtons(new QPushButton(u"Annehmen"_s), ButtonRole::Approve);
+    m_cancel = buttons.cancel;
+    m_accept = buttons.confirm;
     m_cancel->setAccessibleName(m_cancel->text());
-    m_accept = new QPushButton(u"Annehmen"_s);
-    setButtonRole(m_accept, ButtonRole::Approve);
     m_accept->setAccessibleName(m_accept->text());
     m_accept->setEnabled(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_accept);
-    column->addLayout(buttons);
+    column->addLayout(buttons.row);
 
     // 400 wide where the window has room; narrower windows get what they have.
     setMinimumWidth(qMin(448, parent ? parent->window()->width() : 448));

@@ -204,10 +204,10 @@ ConstructionSiteInput quickSiteInput(const QVariantMap &values, double latitude,
     return input;
 }
 
-CreateClientSheet::CreateClientSheet(QWidget *parent, std::shared_ptr<ClientRepository> repository,
+CreateClientSheet::CreateClientSheet(QWidget *parent, std::shared_ptr<ClientFormCubit> cubit,
                                      MapSettings mapSettings)
     : QuickEntrySheet(parent, u"Neuen Kunden anlegen"_s, {{u"isCompany"_s, false}}, std::move(mapSettings)),
-      m_cubit(std::make_shared<ClientFormCubit>(std::move(repository)))
+      m_cubit(std::move(cubit))
 {
     Form *f = form();
     auto *isCompany = f->add(new SwitchFormField(u"isCompany"_s, u"Firmenkunde"_s));
@@ -261,14 +261,14 @@ void CreateClientSheet::render()
     }
 }
 
-CreateSiteSheet::CreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteRepository> repository,
+CreateSiteSheet::CreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteFormCubit> cubit,
                                  std::optional<QString> clientId, MapSettings mapSettings)
     : QuickEntrySheet(parent, u"Neue Baustelle anlegen"_s,
                       {{u"clientId"_s, clientId ? QVariant(*clientId) : QVariant()},
                        {u"plannedStart"_s, QDate::currentDate()},
                        {u"plannedEnd"_s, QDate::currentDate().addDays(30)}},
                       std::move(mapSettings)),
-      m_cubit(std::make_shared<ConstructionSiteFormCubit>(std::move(repository)))
+      m_cubit(std::move(cubit))
 {
     Form *f = form();
     m_listsFailed = new ListsFailedBanner(u"Kunden und Benutzer konnten nicht geladen werden."_s,
@@ -341,17 +341,17 @@ void CreateSiteSheet::render()
 }
 
 QCoro::Task<std::optional<ClientModel>>
-showCreateClientSheet(QWidget *parent, std::shared_ptr<ClientRepository> repository, MapSettings mapSettings)
+showCreateClientSheet(QWidget *parent, std::shared_ptr<ClientFormCubit> cubit, MapSettings mapSettings)
 {
-    return awaitAnswer(new CreateClientSheet(parent, std::move(repository), std::move(mapSettings)),
+    return awaitAnswer(new CreateClientSheet(parent, std::move(cubit), std::move(mapSettings)),
                        &CreateClientSheet::created);
 }
 
 QCoro::Task<std::optional<ConstructionSiteModel>>
-showCreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteRepository> repository,
+showCreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteFormCubit> cubit,
                     std::optional<QString> clientId, MapSettings mapSettings)
 {
     return awaitAnswer(
-        new CreateSiteSheet(parent, std::move(repository), std::move(clientId), std::move(mapSettings)),
+        new CreateSiteSheet(parent, std::move(cubit), std::move(clientId), std::move(mapSettings)),
         &CreateSiteSheet::created);
 }

@@ -14,9 +14,7 @@
 
 class BusyButton;
 class ClientFormCubit;
-class ClientRepository;
 class ConstructionSiteFormCubit;
-class ConstructionSiteRepository;
 class DropdownFormField;
 class Form;
 class ListsFailedBanner;
@@ -72,7 +70,7 @@ class CreateClientSheet : public QuickEntrySheet
 {
     Q_OBJECT
 public:
-    CreateClientSheet(QWidget *parent, std::shared_ptr<ClientRepository> repository, MapSettings mapSettings);
+    CreateClientSheet(QWidget *parent, std::shared_ptr<ClientFormCubit> cubit, MapSettings mapSettings);
     ~CreateClientSheet() override;
 
     std::optional<ClientModel> created() const { return m_created; }
@@ -95,7 +93,7 @@ class CreateSiteSheet : public QuickEntrySheet
 {
     Q_OBJECT
 public:
-    CreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteRepository> repository,
+    CreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteFormCubit> cubit,
                     std::optional<QString> clientId, MapSettings mapSettings);
     ~CreateSiteSheet() override;
 
@@ -124,9 +122,10 @@ ClientFormValues quickClientValues(const QVariantMap &values, double latitude, d
 // What the site sheet saves: an active site of the default type.
 ConstructionSiteInput quickSiteInput(const QVariantMap &values, double latitude, double longitude);
 
-// Open the sheet over the parent's window; the saved record, or none when it was left.
+// Open the sheet over the parent's window; the saved record, or none when it was left. The sheet
+// takes a fresh cubit of its own and closes it when it goes.
 QCoro::Task<std::optional<ClientModel>>
-showCreateClientSheet(QWidget *parent, std::shared_ptr<ClientRepository> repository, MapSettings mapSettings);
+showCreateClientSheet(QWidget *parent, std::shared_ptr<ClientFormCubit> cubit, MapSettings mapSettings);
 QCoro::Task<std::optional<ConstructionSiteModel>>
-showCreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteRepository> repository,
+showCreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteFormCubit> cubit,
                     std::optional<QString> clientId, MapSettings mapSettings);

@@ -1,6 +1,7 @@
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
 
 #include "core/utils/text_search.h"
+#include "features/equipment/data/repositories/equipment_repository.h"
 #include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"
 
 #include <algorithm>
@@ -37,8 +38,10 @@ QList<EquipmentRentalModel> searchRentals(const QList<EquipmentRentalModel> &ren
     });
 }
 
-EquipmentRentalListCubit::EquipmentRentalListCubit(std::shared_ptr<EquipmentRentalRepository> repository)
-    : Cubit<EquipmentRentalListState>(EquipmentRentalListInitial{}), m_repository(std::move(repository))
+EquipmentRentalListCubit::EquipmentRentalListCubit(std::shared_ptr<EquipmentRentalRepository> repository,
+                                                   std::shared_ptr<EquipmentRepository> equipment)
+    : Cubit<EquipmentRentalListState>(EquipmentRentalListInitial{}), m_repository(std::move(repository)),
+      m_equipment(std::move(equipment))
 {
 }
 
@@ -91,4 +94,12 @@ QCoro::Task<std::optional<QString>> EquipmentRentalListCubit::completeRental(QSt
 QCoro::Task<std::optional<QString>> EquipmentRentalListCubit::deleteRental(QString id)
 {
     return act(m_repository->remove(std::move(id)));
+}
+
+QCoro::Task<QList<EquipmentModel>> EquipmentRentalListCubit::approvableEquipment(EquipmentRentalModel rental)
+{
+    const auto self = shared_from_this(); // the read uses the equipment repository the cubit holds
+    auto pending = m_repository->approvableEquipment(std::move(rental), *m_equipment);
+    auto found = co_await pending;
+    co_return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/constants/enums.h"
 #include "core/state/cubit.h"
+#include "features/equipment/data/models/equipment_model.h"
 #include "features/equipment_rentals/data/models/equipment_rental_model.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 class EquipmentRentalRepository;
+class EquipmentRepository;
 
 struct EquipmentRentalListInitial {
     bool operator==(const EquipmentRentalListInitial &) const = default;
@@ -53,12 +55,14 @@ using EquipmentRentalListState = std::variant<EquipmentRentalListInitial, Equipm
 // name, client's display name or site's nickname, lower-cased, contains the lower-cased query.
 QList<EquipmentRentalModel> searchRentals(const QList<EquipmentRentalModel> &rentals, const QString &query);
 
-// All equipment rentals with one optional status filter, and the five actions on one rental.
+// All equipment rentals with one optional status filter, the five actions on one rental and the
+// machines an approval may choose from.
 class EquipmentRentalListCubit : public Cubit<EquipmentRentalListState>
 {
     Q_OBJECT
 public:
-    explicit EquipmentRentalListCubit(std::shared_ptr<EquipmentRentalRepository> repository);
+    EquipmentRentalListCubit(std::shared_ptr<EquipmentRentalRepository> repository,
+                             std::shared_ptr<EquipmentRepository> equipment);
 
     // Every load ends with no filter.
     QCoro::Task<> loadRentals();
@@ -74,9 +78,13 @@ public:
     QCoro::Task<std::optional<QString>> completeRental(QString id);
     QCoro::Task<std::optional<QString>> deleteRental(QString id);
 
+    // What the rental can be approved with; leaves the state as it is, a failure throws.
+    QCoro::Task<QList<EquipmentModel>> approvableEquipment(EquipmentRentalModel rental);
+
 private:
     template <class T> QCoro::Task<std::optional<QString>> act(QCoro::Task<T> change);
 
     std::shared_ptr<EquipmentRentalRepository> m_repository;
+    std::shared_ptr<EquipmentRepository> m_equipment;
     bool m_listed = false; // loadRentals ran at least once
 };

@@ -99,11 +99,8 @@ CardSpec documentCard(const OfferModel &offer)
 
 EquipmentRentalDetailPage::EquipmentRentalDetailPage(EquipmentRentalModel rental,
                                                      std::shared_ptr<EquipmentRentalListCubit> cubit,
-                                                     std::shared_ptr<EquipmentRentalRepository> rentals,
-                                                     std::shared_ptr<EquipmentRepository> equipment,
                                                      Router &router, QWidget *parent)
-    : QWidget(parent), m_rental(std::move(rental)), m_cubit(std::move(cubit)), m_rentals(std::move(rentals)),
-      m_equipment(std::move(equipment)), m_router(router)
+    : QWidget(parent), m_rental(std::move(rental)), m_cubit(std::move(cubit)), m_router(router)
 {
     setAccessibleName(u"Vermietung"_s);
     QVBoxLayout *layout = pageColumn(this);
@@ -297,7 +294,7 @@ void EquipmentRentalDetailPage::askApprove()
 {
     if (m_busy)
         return;
-    auto *dialog = new ApproveRentalDialog(m_rental, m_rentals, m_equipment, this);
+    auto *dialog = new ApproveRentalDialog(m_rental, m_cubit, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_approveDialog = dialog;
     connect(dialog, &ApproveRentalDialog::approveChosen, this,

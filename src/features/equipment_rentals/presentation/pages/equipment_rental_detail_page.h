@@ -14,8 +14,6 @@
 class ApproveRentalDialog;
 class CardListView;
 class EquipmentRentalListCubit;
-class EquipmentRentalRepository;
-class EquipmentRepository;
 class MapView;
 class QPushButton;
 class QToolButton;
@@ -31,9 +29,7 @@ class EquipmentRentalDetailPage : public QWidget
     Q_OBJECT
 public:
     EquipmentRentalDetailPage(EquipmentRentalModel rental, std::shared_ptr<EquipmentRentalListCubit> cubit,
-                              std::shared_ptr<EquipmentRentalRepository> rentals,
-                              std::shared_ptr<EquipmentRepository> equipment, Router &router,
-                              QWidget *parent = nullptr);
+                              Router &router, QWidget *parent = nullptr);
 
     // The status buttons shown, in order.
     QList<QPushButton *> statusButtons() const { return m_statusButtons; }
@@ -66,8 +62,6 @@ private:
 
     EquipmentRentalModel m_rental;
     std::shared_ptr<EquipmentRentalListCubit> m_cubit;
-    std::shared_ptr<EquipmentRentalRepository> m_rentals;
-    std::shared_ptr<EquipmentRepository> m_equipment;
     Router &m_router;
     QToolButton *m_offer;
     QToolButton *m_edit;

@@ -5,13 +5,12 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/button_role.h"
 #include "core/theme/icons.h"
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/literal_text.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/equipment/data/repositories/equipment_repository.h"
-#include "features/equipment_rentals/data/repositories/equipment_rental_repository.h"
+#include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
 
 #include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -39,20 +38,13 @@ QLabel *wrapped(const QString &text, const QString &textStyle = u"bodyMedium"_s)
 } // namespace
 
 ApproveRentalDialog::ApproveRentalDialog(EquipmentRentalModel rental,
-                                         std::shared_ptr<EquipmentRentalRepository> rentals,
-                                         std::shared_ptr<EquipmentRepository> equipment, QWidget *parent)
-    : QDialog(parent), m_rental(std::move(rental)), m_rentals(std::move(rentals)),
-      m_equipment(std::move(equipment))
+                                         std::shared_ptr<EquipmentRentalListCubit> cubit, QWidget *parent)
+    : QDialog(parent), m_rental(std::move(rental)), m_cubit(std::move(cubit))
 {
-    setWindowTitle(u"Gerät auswählen"_s);
+    QVBoxLayout *column = dialogColumn(this, u"Gerät auswählen"_s);
+    column->setSpacing(16); // roomier than the frame: the faces stand apart from the buttons
     setAccessibleName(windowTitle());
     setModal(true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(16);
-    auto *title = new QLabel(windowTitle());
-    title->setProperty("textStyle", u"headlineSmall"_s);
-    column->addWidget(title);
 
     const QString category = displayName(m_rental.requestedCategory);
     m_faces = new QStackedWidget;
@@ -114,21 +106,16 @@ ApproveRentalDialog::ApproveRentalDialog(EquipmentRentalModel rental,
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::buttonToggled, this, [this] { followChoice(); });
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cancel = new QPushButton(u"Abbrechen"_s);
-    m_cancel->setProperty("variant", u"text"_s);
+    const DialogButtons buttons = dialogButtons(new QPushButton(u"Genehmigen"_s), ButtonRole::Approve);
+    m_cancel = buttons.cancel;
+    m_approve = buttons.confirm;
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(m_cancel);
-    m_approve = new QPushButton(u"Genehmigen"_s);
-    setButtonRole(m_approve, ButtonRole::Approve);
     connect(m_approve, &QPushButton::clicked, this, [this] {
         const int row = m_choices.indexOf(static_cast<QRadioButton *>(m_group->checkedButton()));
         if (!m_busy && row >= 0 && row < m_items.size())
             Q_EMIT approveChosen(m_items.at(row).id);
     });
-    buttons->addWidget(m_approve);
-    column->addLayout(buttons);
+    column->addLayout(buttons.row);
     reload();
 }
 
@@ -141,15 +128,14 @@ QCoro::Task<> ApproveRentalDialog::load()
 {
     QPointer<ApproveRentalDialog> self(this); // the dialog may close while the server answers
     const int generation = ++m_generation;
-    const auto rentals = m_rentals;
-    const auto equipment = m_equipment;
+    const auto cubit = m_cubit;
     const EquipmentRentalModel rental = m_rental;
     m_faces->setCurrentIndex(Loading);
     followChoice();
     QList<EquipmentModel> items;
     QString failure;
     try {
-        auto pending = rentals->approvableEquipment(rental, *equipment); // no temporaries in the co_await
+        auto pending = cubit->approvableEquipment(rental); // no temporaries in the co_await
         auto found = co_await pending;
         items = std::move(found);
     } catch (const std::exception &error) {

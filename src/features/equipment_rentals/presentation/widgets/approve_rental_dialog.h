@@ -8,8 +8,7 @@
 #include <QString>
 #include <memory>
 
-class EquipmentRentalRepository;
-class EquipmentRepository;
+class EquipmentRentalListCubit;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -25,8 +24,8 @@ class ApproveRentalDialog : public QDialog
 {
     Q_OBJECT
 public:
-    ApproveRentalDialog(EquipmentRentalModel rental, std::shared_ptr<EquipmentRentalRepository> rentals,
-                        std::shared_ptr<EquipmentRepository> equipment, QWidget *parent = nullptr);
+    ApproveRentalDialog(EquipmentRentalModel rental, std::shared_ptr<EquipmentRentalListCubit> cubit,
+                        QWidget *parent = nullptr);
 
     // Reads the machines again (after a refused approval, say).
     void reload();
@@ -51,8 +50,7 @@ private:
     void followChoice();
 
     EquipmentRentalModel m_rental;
-    std::shared_ptr<EquipmentRentalRepository> m_rentals;
-    std::shared_ptr<EquipmentRepository> m_equipment;
+    std::shared_ptr<EquipmentRentalListCubit> m_cubit;
     QList<EquipmentModel> m_items;
     QList<QRadioButton *> m_choices;
     QButtonGroup *m_group;
