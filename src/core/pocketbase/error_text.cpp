@@ -29,6 +29,8 @@ const Translation kTranslations[] = {
     {"Failed to load the submitted data due to invalid formatting."_L1,
      u"Die gesendeten Daten sind ungültig."_s},
     {"Missing required value."_L1, u"Pflichtangabe fehlt."_s},
+    {"Failed to find all relation records with the provided ids."_L1,
+     u"Der gewählte Eintrag existiert nicht mehr."_s},
     {"cannot be blank"_L1, u"Darf nicht leer sein."_s},
     {"Value must be unique"_L1, u"Der Wert ist bereits vergeben."_s},
 };
