@@ -63,9 +63,9 @@ QStackedWidget *ListPageFrame::setViews(const QList<QWidget *> &views)
     return m_views;
 }
 
-StatePanel *ListPageFrame::setFacedBody(const QList<QWidget *> &above, Width width)
+StatePanel *ListPageFrame::setFacedBody(const QList<QWidget *> &above)
 {
-    return addFaced(above, m_views, width);
+    return addFaced(above, m_views, Width::Full);
 }
 
 StatePanel *ListPageFrame::setFacedList(const QList<QWidget *> &above, QWidget *list, Width width)

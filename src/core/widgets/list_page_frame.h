@@ -54,7 +54,7 @@ public:
     QStackedWidget *setViews(const QList<QWidget *> &views);
     // The body under the bar: what stands above the views (a search row, chips), then the views,
     // all in the four faces of one state panel whose retry refreshes.
-    StatePanel *setFacedBody(const QList<QWidget *> &above, Width width = Width::Full);
+    StatePanel *setFacedBody(const QList<QWidget *> &above);
     // The body of a list without tabs: what stands above the list, then the list, in the four
     // faces of one state panel whose retry refreshes.
     StatePanel *setFacedList(const QList<QWidget *> &above, QWidget *list, Width width = Width::Full);

@@ -6,6 +6,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
@@ -77,10 +78,8 @@ ArticleFormPage::ArticleFormPage(std::shared_ptr<ArticleFormCubit> cubit, Router
     name->setValidators({requiredValidator()});
     m_form->add(
         new TextFormField(u"description"_s, {.label = u"Beschreibung"_s, .multiLine = true, .lines = 3}));
-    QList<DropdownItem> categories;
-    for (ArticleCategory category : enumValues<ArticleCategory>())
-        categories.append({wireString(category), displayName(category)});
-    m_form->add(new DropdownFormField(u"category"_s, categories, {.label = u"Kategorie"_s}));
+    m_form->add(
+        new DropdownFormField(u"category"_s, enumChoices<ArticleCategory>(), {.label = u"Kategorie"_s}));
 
     auto *unit = new TextFormField(u"unitName"_s, {.label = u"Einheit"_s});
     unit->setValidators({requiredValidator()});

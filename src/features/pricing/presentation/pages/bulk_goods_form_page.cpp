@@ -9,6 +9,7 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
@@ -62,14 +63,10 @@ BulkGoodsFormPage::BulkGoodsFormPage(std::shared_ptr<BulkGoodsFormCubit> cubit, 
     m_form->add(new TextFormField(u"name"_s, {.label = u"Name"_s}))->setValidators({requiredValidator()});
     const QList<DropdownItem> rates{{0.0, u"0 %"_s}, {7.0, u"7 %"_s}, {19.0, u"19 %"_s}};
     m_form->add(new DropdownFormField(u"taxRate"_s, rates, {.label = u"MwSt. (%)"_s}));
-    QList<DropdownItem> directions;
-    for (auto direction : enumValues<BulkGoodsDirection>())
-        directions.append({wireString(direction), displayName(direction)});
-    m_form->add(new DropdownFormField(u"direction"_s, directions, {.label = u"Richtung"_s}));
-    QList<DropdownItem> customerTypes;
-    for (auto type : enumValues<BulkGoodsCustomerType>())
-        customerTypes.append({wireString(type), displayName(type)});
-    m_form->add(new DropdownFormField(u"customerType"_s, customerTypes, {.label = u"Kundentyp"_s}));
+    m_form->add(
+        new DropdownFormField(u"direction"_s, enumChoices<BulkGoodsDirection>(), {.label = u"Richtung"_s}));
+    m_form->add(new DropdownFormField(u"customerType"_s, enumChoices<BulkGoodsCustomerType>(),
+                                      {.label = u"Kundentyp"_s}));
     m_form->add(new TextFormField(u"eakNumber"_s, {.label = u"EAK-Nummer"_s}));
     m_form->add(new TextFormField(
         u"cbmToTonRatio"_s, {.label = u"Umrechnungsfaktor (m³ → t)"_s, .hint = u"z.B. 1 m³ ~ 1,8 to"_s}));

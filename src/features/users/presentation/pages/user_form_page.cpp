@@ -5,6 +5,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
@@ -40,11 +41,8 @@ UserFormPage::UserFormPage(std::shared_ptr<UserFormCubit> cubit, Router &router,
         u"email"_s,
         {.label = u"E-Mail"_s, .prefixIcon = u"email"_s, .inputHints = Qt::ImhEmailCharactersOnly}));
     email->setValidators({requiredValidator(), emailValidator()});
-    QList<DropdownItem> roles;
-    for (UserRole role : enumValues<UserRole>())
-        roles.append({wireString(role), displayName(role)});
-    auto *role =
-        m_form->add(new DropdownFormField(u"role"_s, roles, {.label = u"Rolle"_s, .prefixIcon = u"badge"_s}));
+    auto *role = m_form->add(new DropdownFormField(u"role"_s, enumChoices<UserRole>(),
+                                                   {.label = u"Rolle"_s, .prefixIcon = u"badge"_s}));
     role->setValidators({requiredValidator()});
     if (m_user && m_cubit->isSignedInUser(m_user->id)) {
         // the server refuses it as well; here it is not offered at all
