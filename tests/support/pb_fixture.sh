@@ -3,7 +3,9 @@
 # Usage: pb_fixture.sh start|stop STATE_DIR [ENV=VALUE ...]
 # With PB_FIXTURE_DEMO=1 among the arguments the server also gets the demo data of the dev server.
 # start writes STATE_DIR/server.env with PB_URL, PB_PID, PB_ADMIN_EMAIL, PB_ADMIN_PASSWORD (of the
-# administrator the server made at its first start, from STATE_DIR/admin-password), PB_DATA_DIR,
+# administrator the server made at its first start, from STATE_DIR/admin-password), PB_ADMIN_TOKEN
+# (its sign-in, which every test shares: the server counts sign-ins in flight against its limit, and
+# a whole suite signing in at once would reach it), PB_DATA_DIR,
 # and PB_MAIL_DIR, PB_SMTP_PORT of the SMTP server on loopback (scripts/mail-sink) that the server's
 # mail settings point at: every mail the server sends lands in PB_MAIL_DIR. The server runs in the
 # office's time zone (TZ=Europe/Berlin unless given) and everything it writes is readable by its
@@ -101,6 +103,7 @@ for attempt in $(seq 1 20); do
         echo "PB_PID=$pid"
         echo "PB_ADMIN_EMAIL=$admin_email"
         echo "PB_ADMIN_PASSWORD=$admin_password"
+        echo "PB_ADMIN_TOKEN=$token"
         echo "PB_DATA_DIR=$state/pb_data"
         echo "PB_MAIL_DIR=$state/mail"
         echo "PB_SMTP_PORT=$smtp_port"

@@ -120,6 +120,7 @@ TestServer &TestServer::shared()
         s->m_pid = state.value(QStringLiteral("PB_PID")).toLongLong();
         s->m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
         s->m_adminPassword = state.value(QStringLiteral("PB_ADMIN_PASSWORD"));
+        s->m_adminToken = state.value(QStringLiteral("PB_ADMIN_TOKEN"));
         return s;
     }();
     return *server;
@@ -589,6 +590,7 @@ PrivateServer::PrivateServer(const QStringList &env)
     m_pid = state.value(QStringLiteral("PB_PID")).toLongLong();
     m_adminEmail = state.value(QStringLiteral("PB_ADMIN_EMAIL"));
     m_adminPassword = state.value(QStringLiteral("PB_ADMIN_PASSWORD"));
+    m_adminToken = state.value(QStringLiteral("PB_ADMIN_TOKEN"));
     m_ok = !m_url.isEmpty();
 }
 
