@@ -35,13 +35,56 @@ const Translation kTranslations[] = {
     {"Value must be unique"_L1, u"Der Wert ist bereits vergeben."_s},
 };
 
-// The server names the first refused field in "data": {"name": {"code": …, "message": …}}.
-QString firstFieldMessage(const QJsonObject &data)
+struct FieldLabel {
+    QLatin1StringView key;
+    QString label;
+};
+
+// The record keys a refusal can name, as the forms call them: the links the server checks and the
+// sign-in's own fields. Any other key is shown as it stands.
+const FieldLabel kFieldLabels[] = {
+    {"client"_L1, u"Kunde"_s},
+    {"construction_site"_L1, u"Baustelle"_s},
+    {"current_site"_L1, u"Baustelle"_s},
+    {"site"_L1, u"Baustelle"_s},
+    {"assigned_container"_L1, u"Container"_s},
+    {"container"_L1, u"Container"_s},
+    {"equipment"_L1, u"Gerät"_s},
+    {"vehicle"_L1, u"Fahrzeug"_s},
+    {"truck_configuration"_L1, u"LKW-Konfiguration"_s},
+    {"tour"_L1, u"Tour"_s},
+    {"offer"_L1, u"Angebot"_s},
+    {"parent_offer"_L1, u"Angebot"_s},
+    {"linked_offers"_L1, u"Angebote"_s},
+    {"material"_L1, u"Material"_s},
+    {"bulk_goods_price"_L1, u"Material"_s},
+    {"weighing_record"_L1, u"Wiegung"_s},
+    {"user"_L1, u"Benutzer"_s},
+    {"assigned_user"_L1, u"Benutzer"_s},
+    {"responsible_user"_L1, u"Benutzer"_s},
+    {"name"_L1, u"Name"_s},
+    {"email"_L1, u"E-Mail"_s},
+    {"role"_L1, u"Rolle"_s},
+};
+
+QString fieldLabel(const QString &key)
+{
+    for (const FieldLabel &f : kFieldLabels) {
+        if (key == f.key)
+            return f.label;
+    }
+    return key;
+}
+
+// The server names the first refused field in "data": {"name": {"code": …, "message": …}}. The
+// office's own refusals give the field the words of the whole answer: those are said once.
+QString firstFieldMessage(const QJsonObject &data, const QString &whole)
 {
     for (auto it = data.begin(); it != data.end(); ++it) {
         const QString message = serverText(it.value().toObject().value("message"_L1).toString().trimmed());
-        if (!message.isEmpty())
-            return it.key() + u": "_s + message;
+        if (message.isEmpty())
+            continue;
+        return message == whole ? QString() : fieldLabel(it.key()) + u": "_s + message;
     }
     return {};
 }
@@ -68,7 +111,7 @@ QString describe(const QString &dump)
     const QJsonObject response =
         QJsonDocument::fromJson(dump.mid(jsonFrom, originalAt - jsonFrom).toUtf8()).object();
     QString message = serverText(response.value("message"_L1).toString().trimmed());
-    const QString field = firstFieldMessage(response.value("data"_L1).toObject());
+    const QString field = firstFieldMessage(response.value("data"_L1).toObject(), message);
     if (!field.isEmpty())
         message = message.isEmpty() ? field : message + u" ("_s + field + u")"_s;
     const QString head = u"Fehler "_s + QString::number(status);

@@ -47,7 +47,18 @@ TEST(ErrorText, ShowsTheServersMessageNeverTheDump)
         {dump(
              400,
              R"({"code":400,"message":"Failed to create record.","data":{"name":{"code":"validation_required","message":"Missing required value."}}})"),
-         "Fehler 400: Der Datensatz konnte nicht angelegt werden. (name: Pflichtangabe fehlt.)"},
+         "Fehler 400: Der Datensatz konnte nicht angelegt werden. (Name: Pflichtangabe fehlt.)"},
+        // a link to a record gone, named as the form names it
+        {dump(
+             400,
+             R"({"code":400,"message":"Failed to create record.","data":{"construction_site":{"code":"validation_missing_rel_records","message":"Failed to find all relation records with the provided ids."}}})"),
+         "Fehler 400: Der Datensatz konnte nicht angelegt werden. (Baustelle: Der gewählte Eintrag existiert "
+         "nicht mehr.)"},
+        // the office's own refusal gives its field the same words: said once
+        {dump(
+             400,
+             R"({"code":400,"message":"Der Container ist bereits einer anderen angenommenen Buchung zugeteilt.","data":{"assigned_container":{"code":"validation_container_held","message":"Der Container ist bereits einer anderen angenommenen Buchung zugeteilt."}}})"),
+         "Fehler 400: Der Container ist bereits einer anderen angenommenen Buchung zugeteilt."},
         // a unique field taken, in the server's own words
         {dump(
              400,
