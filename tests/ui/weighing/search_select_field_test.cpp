@@ -273,6 +273,16 @@ TEST(SearchSelectField, APickFromOutsideShowsAfterTheFrame)
     w.field->setItems(clients());
     EXPECT_EQ(w.field->lineEdit()->text(), u"Müller Bau · Hauptstraße 1, Leipzig"_s);
 
+    // a pick longer than the field reads from its start, not scrolled to its end
+    const QString longName = u"Abbruch- und Entsorgungsbetrieb mit einer sehr langen Bezeichnung · "
+                             u"Zschochersche Straße 48, 04229 Plagwitz Leipzig"_s;
+    w.field->setItems({{u"c9"_s, longName}});
+    w.other->setFocus();
+    ASSERT_TRUE(waitFor([&w] { return w.other->hasFocus(); }));
+    w.field->setSelected(u"c9"_s);
+    ASSERT_TRUE(waitFor([&w, &longName] { return w.field->lineEdit()->text() == longName; }));
+    EXPECT_EQ(w.field->lineEdit()->cursorPosition(), 0);
+
     EXPECT_EQ(picks.count(), 0);
 }
 

@@ -211,6 +211,28 @@ TEST(Form, SetValueActsAsTypedAndTheSwitchSubtitleFollows)
     EXPECT_EQ(w.form->values().value("note"), "Zeile 1\nZeile 2");
 }
 
+TEST(Form, AValuePutInFromOutsideShowsItsStartUnlessTheUserIsTyping)
+{
+    FormWindow w;
+    auto *title = w.text("title");
+    auto *other = w.text("other");
+    w.show();
+    const QString longTitle =
+        QStringLiteral("Abbruch- und Entsorgungsbetrieb mit einer sehr langen Bezeichnung, "
+                       "die auf schmalen Fenstern umbrechen muss");
+    other->lineEdit()->setFocus();
+    w.form->setValue("title", longTitle);
+    EXPECT_EQ(title->lineEdit()->cursorPosition(), 0);
+    // drawn from the field's left edge, not scrolled to its end
+    const auto runs = testsupport::drawnTextRuns(title->lineEdit());
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_GE(runs.first().box.left(), 0.0);
+
+    type(title->lineEdit(), QStringLiteral("!"));
+    w.form->setValue("title", longTitle);
+    EXPECT_EQ(title->lineEdit()->cursorPosition(), longTitle.size());
+}
+
 TEST(Form, NumberFiltersRefuseWhatDoesNotFit)
 {
     struct Case {

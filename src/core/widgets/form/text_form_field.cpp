@@ -105,7 +105,11 @@ void TextFormField::applyValue(const QVariant &value)
     m_applying = true;
     if (m_line) {
         m_line->setText(text);
-        m_accepted = {text, int(text.size()), int(text.size())};
+        // a value put in from outside reads from its start, as a label does; while the user edits,
+        // the cursor stays at the end
+        if (!m_line->hasFocus())
+            m_line->setCursorPosition(0);
+        m_accepted = {text, m_line->cursorPosition(), m_line->cursorPosition()};
     } else if (m_multi->toPlainText() != text) {
         m_multi->setPlainText(text);
     }

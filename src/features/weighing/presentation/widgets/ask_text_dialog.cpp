@@ -56,4 +56,5 @@ void askText(QWidget *parent, const QString &title, const QString &label, const 
     });
     dialog->open();
     field->lineEdit()->setFocus();
+    field->lineEdit()->end(false); // the answer goes on where the given text ends
 }

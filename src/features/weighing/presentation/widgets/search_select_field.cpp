@@ -172,10 +172,14 @@ void SearchSelectField::showSelectedText()
     // A pick shown from outside closes the list as a pick of the operator's would.
     m_dismissed = !m_selected.isNull();
     const QString text = textOf(m_selected);
-    if (m_line->text() != text)
+    if (m_line->text() != text) {
         m_line->setText(text);
-    else
+        // read from its start, as the form's other fields show what was put in from outside
+        if (!m_line->hasFocus())
+            m_line->setCursorPosition(0);
+    } else {
         updatePanel();
+    }
 }
 
 void SearchSelectField::userEdited(const QString &text)
