@@ -5,6 +5,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
+#include "core/widgets/dialog_frame.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
 #include "core/widgets/form/switch_form_field.h"
@@ -168,16 +169,10 @@ OfferBlockDialog::OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit,
     const OfferBlockModel record = block.value_or(OfferBlockModel());
     m_id = record.id;
     const QString title = existing ? u"Text und Preis prüfen"_s : u"Neuer Textbaustein"_s;
-    setWindowTitle(title);
     setAccessibleName(title);
     setModal(true);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(12);
-    auto *heading = new QLabel(title);
-    heading->setProperty("textStyle", "headlineSmall");
-    layout->addWidget(heading);
+    QVBoxLayout *layout = dialogColumn(this, title);
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -260,22 +255,16 @@ OfferBlockDialog::OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit,
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cancel = new QPushButton(u"Abbrechen"_s);
-    m_cancel->setProperty("variant", "text");
-    buttons->addWidget(m_cancel);
+    const DialogButtons buttons = dialogButtons(u"Geprüft und freigeben"_s);
+    m_cancel = buttons.cancel;
+    m_release = buttons.confirm;
     if (existing && record.active) {
         m_deactivate = new QPushButton(u"Deaktivieren"_s);
         m_deactivate->setProperty("variant", "dangerOutlined");
-        buttons->addWidget(m_deactivate);
+        buttons.row->insertWidget(buttons.row->indexOf(m_release), m_deactivate);
         connect(m_deactivate, &QPushButton::clicked, this, [this] { launch(deactivate()); });
     }
-    m_release = new QPushButton(u"Geprüft und freigeben"_s);
-    m_release->setProperty("variant", "filled");
-    m_release->setDefault(true);
-    buttons->addWidget(m_release);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_release, &QPushButton::clicked, this, [this] { launch(release()); });
 
