@@ -35,6 +35,10 @@ StatusShades shades(QRgb dark, QRgb light)
 {
     return {QColor::fromRgba(dark), QColor::fromRgba(light)};
 }
+} // namespace
+
+namespace StatusPairs
+{
 StatusShades green()
 {
     return shades(0xFF2E7D32, 0xFFE8F5E9);
@@ -55,7 +59,26 @@ StatusShades grey()
 {
     return shades(0xFF616161, 0xFFEEEEEE);
 }
-} // namespace
+} // namespace StatusPairs
+
+using StatusPairs::blue;
+using StatusPairs::green;
+using StatusPairs::grey;
+using StatusPairs::orange;
+using StatusPairs::red;
+
+StatusShades vehicleCategoryShades(ContainerCategory category)
+{
+    switch (category) {
+    case ContainerCategory::skip:
+        return blue();
+    case ContainerCategory::rolloff:
+        return orange();
+    case ContainerCategory::kombi:
+        break;
+    }
+    return green();
+}
 
 StatusShades equipmentStatusShades(EquipmentStatus status)
 {

@@ -17,6 +17,9 @@ inline const QColor error{0xFF, 0xCD, 0xD2};
 inline const QColor warning{0xFF, 0xE0, 0xB2};
 inline const QColor successStrong{0xA5, 0xD6, 0xA7};
 inline const QColor neutral{0xE0, 0xE0, 0xE0};
+// the text on the info and success tints of the "AG" and "RE" document chips
+inline const QColor infoText{0xFF0D47A1};
+inline const QColor successText{0xFF1B5E20};
 } // namespace StatusTints
 
 // The Material 500 shades the maps and badges use.
@@ -36,6 +39,17 @@ struct StatusShades {
     QColor dark;
     QColor light;
 };
+
+// The pairs the status shades are made of, for a page's own marks (a vehicle's GPS badge, its
+// excluded and additional container types, a machine that can be rented).
+namespace StatusPairs
+{
+StatusShades green();
+StatusShades blue();
+StatusShades orange();
+StatusShades red();
+StatusShades grey();
+} // namespace StatusPairs
 
 // The colour at this share of opacity, for tints behind a status text.
 inline QColor tinted(QColor color, qreal opacity)
@@ -57,6 +71,8 @@ QColor bookingStatusTint(BookingStatus status);
 QColor rentalStatusTint(RentalStatus status);
 // a container type's tag: skip blue, rolloff orange, kombi green
 StatusShades categoryColors(ContainerCategory category);
+// a vehicle's compatible container categories, in the lighter pairs: skip blue, rolloff orange, kombi green
+StatusShades vehicleCategoryShades(ContainerCategory category);
 
 // A container's avatar: blue at the home yard, orange away from it; a customer's tag purple.
 inline const QColor containerHomeBlue = StatusColors::blue;

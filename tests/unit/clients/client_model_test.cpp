@@ -89,7 +89,12 @@ TEST(ClientModel, DisplayNameAndFullAddress)
          u"Hauptstr. 5, 04109 Leipzig"},
         {R"({"street":"Hauptstr.","postal_code":"04109","city":"Leipzig","ortsteil":"Gohlis"})",
          u"Hauptstr., 04109 Gohlis Leipzig"},
-        {R"({"postal_code":"04109","city":"Leipzig"})", u", 04109 Leipzig"},
+        // an empty part is left out with its separator
+        {R"({"postal_code":"04109","city":"Leipzig"})", u"04109 Leipzig"},
+        {R"({"street":"","house_number":"5","city":"Leipzig"})", u"5, Leipzig"},
+        {R"({"street":"Hauptstr.","house_number":"5"})", u"Hauptstr. 5"},
+        {R"({"street":"  ","postal_code":"","city":"Leipzig","ortsteil":"Gohlis"})", u"Gohlis Leipzig"},
+        {R"({})", u""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(clientFrom(c.json).fullAddress(), QString::fromUtf16(c.address)) << c.json;

@@ -8,10 +8,10 @@ inline QList<CardChip> offerChips(bool hasQuotation, bool hasInvoice)
 {
     QList<CardChip> chips;
     if (hasQuotation)
-        chips.append(CardChip{QStringLiteral("AG"), StatusTints::info, QColor(0xFF0D47A1),
+        chips.append(CardChip{QStringLiteral("AG"), StatusTints::info, StatusTints::infoText,
                               QStringLiteral("description")});
     if (hasInvoice)
-        chips.append(CardChip{QStringLiteral("RE"), StatusTints::success, QColor(0xFF1B5E20),
+        chips.append(CardChip{QStringLiteral("RE"), StatusTints::success, StatusTints::successText,
                               QStringLiteral("receipt")});
     return chips;
 }

@@ -188,7 +188,8 @@ void ClientDetailPage::buildSections(QVBoxLayout *column)
         boxLayout->setSpacing(4);
         boxLayout->addWidget(boldHeading(u"Adresse"_s));
         boxLayout->addWidget(rowWidget({u"location_on"_s, u"Straße"_s, street}));
-        boxLayout->addWidget(rowWidget({u"location_city"_s, u"PLZ / Stadt"_s, c.postalCode + u' ' + c.city}));
+        boxLayout->addWidget(
+            rowWidget({u"location_city"_s, u"PLZ / Stadt"_s, joinAddress({}, c.postalCode, {}, c.city)}));
         if (!c.ortsteil.isEmpty())
             boxLayout->addWidget(rowWidget({u"location_city"_s, u"Ortsteil"_s, c.ortsteil}));
         column->addWidget(box);

@@ -140,7 +140,8 @@ void ConstructionSiteDetailPage::buildContent(QVBoxLayout *column)
     if (s.houseNumber && !s.houseNumber->isEmpty())
         street += u' ' + *s.houseNumber;
     column->addWidget(new InfoRow(u"location_on"_s, u"Straße"_s, street));
-    column->addWidget(new InfoRow(u"location_city"_s, u"PLZ / Stadt"_s, s.postalCode + u' ' + s.city));
+    column->addWidget(
+        new InfoRow(u"location_city"_s, u"PLZ / Stadt"_s, joinAddress({}, s.postalCode, {}, s.city)));
     if (!s.ortsteil.isEmpty())
         column->addWidget(new InfoRow(u"place"_s, u"Ortsteil"_s, s.ortsteil));
 

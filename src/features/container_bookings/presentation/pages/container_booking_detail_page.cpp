@@ -179,8 +179,8 @@ void ContainerBookingDetailPage::buildSections(QVBoxLayout *column, MapSettings 
     if (b.status == BookingStatus::accepted && b.assignedContainer) {
         SectionCard *assigned = section(u"check_circle"_s, u"Zugewiesener Container"_s);
         auto *chips = new ChipRow;
-        chips->addChip(new SiteIconChip(QString(), b.assignedContainer->identifier, QColor(0xFFC8E6C9),
-                                        QColor(0xFF1B5E20)));
+        chips->addChip(new SiteIconChip(QString(), b.assignedContainer->identifier, StatusTints::success,
+                                        StatusTints::successText));
         assigned->body()->addWidget(chips);
     }
 
@@ -244,7 +244,7 @@ void ContainerBookingDetailPage::buildSections(QVBoxLayout *column, MapSettings 
 QWidget *ContainerBookingDetailPage::documentRow(const OfferModel &offer)
 {
     const bool invoice = offer.documentType == DocumentType::invoice;
-    const QColor color = invoice ? QColor(0xFF4CAF50) : QColor(0xFF2196F3);
+    const QColor color = invoice ? StatusColors::green : StatusColors::blue;
     const QString title = offer.title.value_or(displayName(offer.documentType));
     auto *row = new TapFrame([this, offer] { openDocument(offer); });
     row->setAccessibleName(title);

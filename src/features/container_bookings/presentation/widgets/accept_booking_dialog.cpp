@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/button_role.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/error_panel.h"
 #include "core/widgets/literal_text.h"
@@ -65,7 +66,7 @@ AcceptBookingDialog::AcceptBookingDialog(QWidget *parent, ContainerBookingModel 
     auto *noneLayout = new QVBoxLayout(m_none);
     noneLayout->setSpacing(8);
     auto *warning = new QLabel;
-    warning->setPixmap(Icons::pixmap(u"warning"_s, QColor(0xFFFF9800), 48));
+    warning->setPixmap(Icons::pixmap(u"warning"_s, StatusColors::orange, 48));
     noneLayout->addWidget(warning, 0, Qt::AlignHCenter);
     auto *noneTitle = new QLabel(u"Keine passenden Container verfügbar"_s);
     noneTitle->setAlignment(Qt::AlignCenter);

@@ -43,7 +43,7 @@ CardSpec locationSpec(const ContainerModel &c)
     CardSpec card;
     if (c.isAtHomebase) {
         card.avatarIcon = u"home"_s;
-        card.avatarTint = QColor(0xFF4CAF50);
+        card.avatarTint = StatusColors::green;
         card.title = homeYardText;
         card.subtitles = {u"Am Heimatstandort"_s};
     } else if (c.currentSite) {

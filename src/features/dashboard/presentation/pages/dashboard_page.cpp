@@ -28,8 +28,8 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QColor kVehicleBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kSiteGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kVehicleBlue = StatusColors::blue;
+const QColor kSiteGreen = StatusColors::green;
 const QString kSitePrefix = u"site:"_s;
 const QString kVehiclePrefix = u"vehicle:"_s;
 

@@ -31,10 +31,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
-const QColor kLightGreen = QColor::fromRgba(0xFFE8F5E9);
-const QColor kOrange = QColor::fromRgba(0xFFE65100);
-
 QString germanDate(const QDateTime &moment)
 {
     return QLocale(QLocale::German, QLocale::Germany).toString(moment.date(), u"dd.MM.yyyy"_s);
@@ -92,12 +88,13 @@ void EquipmentDetailPage::buildContent(QVBoxLayout *column)
 
     auto *chips = new ChipRow;
     chips->setObjectName(u"equipmentChips"_s);
-    chips->addChip(new SiteIconChip(u"category"_s, displayName(e.category), QColor::fromRgba(0xFFE3F2FD),
-                                    QColor::fromRgba(0xFF1565C0)));
+    chips->addChip(new SiteIconChip(u"category"_s, displayName(e.category), StatusPairs::blue().light,
+                                    StatusPairs::blue().dark));
     const auto shades = equipmentStatusShades(e.status);
     chips->addChip(new SiteIconChip(u"circle"_s, displayName(e.status), shades.light, shades.dark));
     if (e.isRentable)
-        chips->addChip(new SiteIconChip(u"sell"_s, u"Vermietbar"_s, kLightGreen, kGreen));
+        chips->addChip(new SiteIconChip(u"sell"_s, u"Vermietbar"_s, StatusPairs::green().light,
+                                        StatusPairs::green().dark));
     column->addWidget(chips);
 
     if (e.dailyRentalRate) {
@@ -129,12 +126,12 @@ void EquipmentDetailPage::buildPlace(QVBoxLayout *column)
     CardSpec card;
     if (e.isAtHomebase) {
         card.avatarIcon = u"home"_s;
-        card.avatarTint = kGreen;
+        card.avatarTint = StatusPairs::green().dark;
         card.title = u"Homebase (Vorlin Recycling)"_s;
         card.subtitles = {u"Am Heimatstandort"_s};
     } else if (!e.currentSite) {
         card.avatarIcon = u"help"_s;
-        card.avatarTint = kOrange;
+        card.avatarTint = StatusPairs::orange().dark;
         card.title = u"Standort unbekannt"_s;
     } else {
         card.avatarIcon = u"location_city"_s;

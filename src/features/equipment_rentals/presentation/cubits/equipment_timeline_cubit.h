@@ -1,5 +1,6 @@
 #pragma once
 #include "core/state/cubit.h"
+#include "core/theme/status_colors.h"
 #include "features/equipment/data/models/equipment_model.h"
 #include "features/equipment_rentals/data/models/equipment_rental_model.h"
 #include "features/shared/presentation/week_timeline.h"
@@ -59,7 +60,7 @@ private:
 
 namespace equipment_timeline
 {
-inline const QColor ownUse = QColor::fromRgba(0xFF2196F3);
-inline const QColor rented = QColor::fromRgba(0xFF4CAF50);
-inline const QColor maintenance = QColor::fromRgba(0xFF9E9E9E);
+inline const QColor ownUse = StatusColors::blue;
+inline const QColor rented = StatusColors::green;
+inline const QColor maintenance = StatusColors::grey;
 } // namespace equipment_timeline

@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/button_role.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/app_bar.h"
@@ -35,9 +36,9 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
-const QColor kLightGreen = QColor::fromRgba(0xFFE8F5E9);
-const QColor kBlue = QColor::fromRgba(0xFF1565C0);
+const QColor kGreen = StatusPairs::green().dark;
+const QColor kLightGreen = StatusPairs::green().light;
+const QColor kBlue = StatusPairs::blue().dark;
 
 QLabel *text(const QString &content, const QString &textStyle = u"bodyMedium"_s, bool bold = false)
 {

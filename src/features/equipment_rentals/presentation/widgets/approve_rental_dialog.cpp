@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/button_role.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/literal_text.h"
 #include "core/widgets/progress_spinner.h"
@@ -72,7 +73,7 @@ ApproveRentalDialog::ApproveRentalDialog(EquipmentRentalModel rental,
     auto *empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(empty);
     auto *warning = new QLabel;
-    warning->setPixmap(Icons::pixmap(u"warning"_s, QColor::fromRgba(0xFFFF9800), 48));
+    warning->setPixmap(Icons::pixmap(u"warning"_s, StatusColors::orange, 48));
     emptyColumn->addWidget(warning, 0, Qt::AlignCenter);
     m_emptyText = wrapped(u"Keine passenden Geräte verfügbar"_s, u"titleMedium"_s);
     emptyColumn->addWidget(m_emptyText);

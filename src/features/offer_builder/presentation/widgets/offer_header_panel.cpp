@@ -379,7 +379,7 @@ void OfferHeaderPanel::chooseClient()
 {
     QList<RecordChoice> choices;
     for (const auto &client : m_cubit->catalogue().clients)
-        choices.append({client.id, clientTitle(client), client.postalCode + u' ' + client.city});
+        choices.append({client.id, clientTitle(client), joinAddress({}, client.postalCode, {}, client.city)});
     openPicker(
         u"Kunde wählen"_s, choices,
         [this](const QString &id) {
@@ -394,8 +394,11 @@ void OfferHeaderPanel::chooseSite()
     const QString client = m_cubit->header().text(&OfferHeaderValues::client);
     QList<RecordChoice> choices;
     for (const auto &site : m_cubit->catalogue().sites)
-        if (site.clientId.isEmpty() || site.clientId == client)
-            choices.append({site.id, site.nickname, site.street + u" · "_s + site.city});
+        if (site.clientId.isEmpty() || site.clientId == client) {
+            QStringList place{site.street.trimmed(), site.city.trimmed()};
+            place.removeAll(QString());
+            choices.append({site.id, site.nickname, place.join(u" · "_s)});
+        }
     openPicker(
         u"Baustelle wählen"_s, choices,
         [this](const QString &id) { m_cubit->setHeader(&OfferHeaderValues::constructionSite, id); },

@@ -38,13 +38,36 @@ void Address::writeTo(QJsonObject &body) const
     body.insert(u"kreis"_s, orNull(kreis));
 }
 
+namespace
+{
+bool hasText(const QString &part)
+{
+    return !part.trimmed().isEmpty();
+}
+
+QString joined(std::initializer_list<const QString *> parts, QStringView separator)
+{
+    QString text;
+    for (const QString *part : parts) {
+        if (!hasText(*part))
+            continue;
+        if (!text.isEmpty())
+            text += separator;
+        text += *part;
+    }
+    return text;
+}
+} // namespace
+
+QString joinAddress(const QString &street, const QString &postalCode, const QString &ortsteil,
+                    const QString &city)
+{
+    const QString place = joined({&postalCode, &ortsteil, &city}, u" ");
+    return joined({&street, &place}, u", ");
+}
+
 QString Address::fullAddress() const
 {
-    QString text = street;
-    if (houseNumber && !houseNumber->isEmpty())
-        text += u' ' + *houseNumber;
-    text += u", "_s + postalCode + u' ';
-    if (!ortsteil.isEmpty())
-        text += ortsteil + u' ';
-    return text + city;
+    const QString number = houseNumber.value_or(QString());
+    return joinAddress(joined({&street, &number}, u" "), postalCode, ortsteil, city);
 }

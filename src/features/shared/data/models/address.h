@@ -24,11 +24,16 @@ struct Address {
     // Puts the eleven keys into a record body; null for an absent value.
     void writeTo(QJsonObject &body) const;
 
-    // "S N, P O C": street, house number, postal code, part of town and city; nothing trimmed.
+    // "S N, P O C": street, house number, postal code, part of town and city; an empty part is
+    // left out with its separator, so a client without a street reads "P C", never ", P C".
     QString fullAddress() const;
 
     bool operator==(const Address &) const = default;
 };
+
+// "S, P O C" from the parts that are not empty (blank-only counts as empty); nothing else is trimmed.
+QString joinAddress(const QString &street, const QString &postalCode, const QString &ortsteil,
+                    const QString &city);
 
 // The address part of a form's values that carry the eleven fields under the same names.
 template <class Values> Address addressOf(const Values &v)

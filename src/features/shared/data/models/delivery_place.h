@@ -1,5 +1,6 @@
 #pragma once
 #include "core/pocketbase/record_fields.h"
+#include "features/shared/data/models/address.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -19,13 +20,9 @@ template <class Values> void writeDeliveryPlace(QJsonObject &body, const Values 
     body.insert(u"admin_notes"_s, record_write::orNull(v.adminNotes));
 }
 
-// The place on one line, "S, P O C" (street, postal code, part of town, city), nothing trimmed,
-// as a client's address is written without its house number.
+// The place on one line, "S, P O C" (street, postal code, part of town, city), as a client's
+// address is written without its house number: an empty part is left out with its separator.
 template <class Place> QString deliveryAddressLine(const Place &p)
 {
-    using namespace Qt::StringLiterals;
-    QString text = p.street + u", "_s + p.postalCode + u' ';
-    if (!p.ortsteil.isEmpty())
-        text += p.ortsteil + u' ';
-    return text + p.city;
+    return joinAddress(p.street, p.postalCode, p.ortsteil, p.city);
 }

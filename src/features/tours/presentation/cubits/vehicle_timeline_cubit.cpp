@@ -1,5 +1,6 @@
 #include "features/tours/presentation/cubits/vehicle_timeline_cubit.h"
 
+#include "core/theme/status_colors.h"
 #include "features/tours/data/repositories/tour_repository.h"
 #include "features/vehicles/data/repositories/vehicle_repository.h"
 
@@ -11,13 +12,13 @@ QColor tourStatusColor(TourStatus status)
 {
     switch (status) {
     case TourStatus::geplant:
-        return QColor::fromRgba(0xFF2196F3);
+        return StatusColors::blue;
     case TourStatus::aktiv:
-        return QColor::fromRgba(0xFF4CAF50);
+        return StatusColors::green;
     case TourStatus::abgeschlossen:
         break;
     }
-    return QColor::fromRgba(0xFF9E9E9E);
+    return StatusColors::grey;
 }
 
 QList<TimelineRow> VehicleTimelineLoaded::rows() const

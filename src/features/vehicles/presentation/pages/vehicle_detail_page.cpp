@@ -33,30 +33,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QColor kVehicleBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
-const QColor kLightGreen = QColor::fromRgba(0xFFE8F5E9);
-const QColor kRed = QColor::fromRgba(0xFFC62828);
-const QColor kLightRed = QColor::fromRgba(0xFFFFEBEE);
-
-struct Shades {
-    QColor dark;
-    QColor light;
-};
-
-Shades categoryShades(ContainerCategory category)
-{
-    switch (category) {
-    case ContainerCategory::skip:
-        return {QColor::fromRgba(0xFF1565C0), QColor::fromRgba(0xFFE3F2FD)};
-    case ContainerCategory::rolloff:
-        return {QColor::fromRgba(0xFFE65100), QColor::fromRgba(0xFFFFF3E0)};
-    case ContainerCategory::kombi:
-        break;
-    }
-    return {kGreen, kLightGreen};
-}
-
 QString typeWithVolume(ContainerStructureType type)
 {
     return u"%1 (%2)"_s.arg(displayName(type), volumeDisplay(type));
@@ -99,7 +75,7 @@ VehicleDetailPage::VehicleDetailPage(VehicleModel vehicle, std::shared_ptr<Vehic
     // Without a position there is nothing to centre a map on: the page starts with the badges.
     if (m_vehicle.hasPosition())
         m_map = detailMap(std::move(mapSettings), {m_vehicle.latitude, m_vehicle.longitude},
-                          vehicleIcon(m_vehicle.type), kVehicleBlue, m_vehicle.id);
+                          vehicleIcon(m_vehicle.type), StatusColors::blue, m_vehicle.id);
     QVBoxLayout *column = addScrollingDetail(layout, m_map);
     buildContent(column);
     column->addStretch();
@@ -117,9 +93,8 @@ void VehicleDetailPage::buildContent(QVBoxLayout *column)
                                           scheme.onPrimaryContainer));
     badgeLine->addStretch();
     if (v.hasPosition()) {
-        QColor tint = kGreen;
-        tint.setAlphaF(0.2);
-        badgeLine->addWidget(new SiteIconChip(u"gps_fixed"_s, u"GPS aktiv"_s, tint, kGreen));
+        const QColor green = StatusPairs::green().dark;
+        badgeLine->addWidget(new SiteIconChip(u"gps_fixed"_s, u"GPS aktiv"_s, tinted(green, 0.2), green));
     } else {
         badgeLine->addWidget(new SiteIconChip(u"gps_off"_s, u"Kein GPS"_s, scheme.surfaceContainerHighest,
                                               scheme.onSurfaceVariant));
@@ -188,7 +163,7 @@ void VehicleDetailPage::buildCompatibility(QVBoxLayout *column)
 
     auto *categories = chipGroup(u"categories"_s);
     for (const auto category : v.defaultContainerCategories()) {
-        const Shades shades = categoryShades(category);
+        const StatusShades shades = vehicleCategoryShades(category);
         categories->addChip(
             new SiteIconChip(u"check_circle"_s, displayName(category), shades.light, shades.dark));
     }
@@ -210,14 +185,16 @@ void VehicleDetailPage::buildCompatibility(QVBoxLayout *column)
         column->addWidget(smallHeading(u"Ausgeschlossene Containertypen"_s, "errorText"));
         auto *excluded = chipGroup(u"excluded"_s);
         for (const auto type : v.excludedContainerTypes)
-            excluded->addChip(new SiteIconChip(u"block"_s, displayName(type), kLightRed, kRed));
+            excluded->addChip(new SiteIconChip(u"block"_s, displayName(type), StatusPairs::red().light,
+                                               StatusPairs::red().dark));
         column->addWidget(excluded);
     }
     if (!v.additionalContainerTypes.isEmpty()) {
         column->addWidget(smallHeading(u"Zusätzliche Containertypen"_s, "successText"));
         auto *additional = chipGroup(u"additional"_s);
         for (const auto type : v.additionalContainerTypes)
-            additional->addChip(new SiteIconChip(u"add_circle"_s, displayName(type), kLightGreen, kGreen));
+            additional->addChip(new SiteIconChip(u"add_circle"_s, displayName(type),
+                                                 StatusPairs::green().light, StatusPairs::green().dark));
         column->addWidget(additional);
     }
 }

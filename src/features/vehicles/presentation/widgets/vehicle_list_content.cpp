@@ -4,6 +4,7 @@
 #include "core/map/placed_markers.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/empty_panel.h"
@@ -20,8 +21,8 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QColor kVehicleBlue = QColor::fromRgba(0xFF2196F3);
-const QColor kGpsGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kVehicleBlue = StatusColors::blue;
+const QColor kGpsGreen = StatusColors::green;
 
 CardSpec vehicleCard(const VehicleModel &vehicle)
 {

@@ -2,6 +2,7 @@
 
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/empty_panel.h"
@@ -19,8 +20,8 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QColor kIn = QColor::fromRgba(0xFF2E7D32);
-const QColor kOut = QColor::fromRgba(0xFFC62828);
+const QColor kIn = StatusPairs::green().dark;
+const QColor kOut = StatusPairs::red().dark;
 
 // Down and green for what the yard holds or gains, up and red for what leaves it.
 void signLook(CardSpec &card, double amount)

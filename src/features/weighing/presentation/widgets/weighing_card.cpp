@@ -1,6 +1,7 @@
 #include "features/weighing/presentation/widgets/weighing_card.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/status_colors.h"
 #include "core/utils/number_format.h"
 
 using namespace Qt::StringLiterals;
@@ -9,15 +10,15 @@ WeighingStatusLook weighingStatusLook(WeighingStatus status)
 {
     switch (status) {
     case WeighingStatus::weighedIn:
-        return {u"Eingewogen – Hofliste"_s, QColor::fromRgba(0xFFE65100)};
+        return {u"Eingewogen – Hofliste"_s, StatusPairs::orange().dark};
     case WeighingStatus::completed:
-        return {u"Abgeschlossen"_s, QColor::fromRgba(0xFF1565C0)};
+        return {u"Abgeschlossen"_s, StatusPairs::blue().dark};
     case WeighingStatus::invoiced:
-        return {u"Abgerechnet"_s, QColor::fromRgba(0xFF2E7D32)};
+        return {u"Abgerechnet"_s, StatusPairs::green().dark};
     case WeighingStatus::cancelled:
         break;
     }
-    return {u"Storniert"_s, QColor::fromRgba(0xFF616161)};
+    return {u"Storniert"_s, StatusPairs::grey().dark};
 }
 
 CardSpec weighingCard(const WeighingRecordModel &record)
