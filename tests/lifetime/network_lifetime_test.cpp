@@ -21,6 +21,10 @@ using namespace testsupport;
 namespace
 {
 
+// Under valgrind a first window takes long to show (the fonts are read at a fraction of the speed):
+// the waits allow for it and end as soon as their condition holds.
+constexpr int slowWaitMs = 120000;
+
 struct Outcome {
     bool ended = false;
     std::optional<bool> aborted; // set when the request failed
@@ -72,7 +76,7 @@ TEST(NetworkLifetime, AClientEndedWithRequestsOnTheirWayEndsEachWithAnAbort)
             call(client.get(), c.write, outcomes.last());
         }
         if (c.connected) {
-            ASSERT_TRUE(waitFor([&] { return server.held() == c.requests; }));
+            ASSERT_TRUE(waitFor([&] { return server.held() == c.requests; }, slowWaitMs));
         }
         EXPECT_EQ(client->pendingRequests(), c.requests);
 
@@ -98,11 +102,12 @@ TEST(NetworkLifetime, AMapEndedWithTilesOnTheirWayLeavesNothingBehind)
     view->resize(512, 512);
     view->setCamera({0, 0}, 5);
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 4; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), slowWaitMs));
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 4; }, slowWaitMs));
 
     view.reset();
-    EXPECT_TRUE(waitFor([&] { return server.abandoned().size() == 4; })) << "every tile request is aborted";
+    EXPECT_TRUE(waitFor([&] { return server.abandoned().size() == 4; }, slowWaitMs))
+        << "every tile request is aborted";
     settle();
     server.release();
 }
