@@ -16,13 +16,19 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <memory>
+#include <type_traits>
 
 #include <QCoro/QCoroTask>
 
 namespace pb
 {
 
+// The options of a request have a constructor of their own, so they are no aggregates: GCC 12
+// destroys an aggregate made in braces twice when it is an argument in a co_await expression (a
+// default argument `= {}` included), which takes one count too many from what its members share
+// (a request's verb then went while Qt's network thread still held it).
 struct QueryOptions {
+    QueryOptions() = default;
     QString filter;
     QString sort;
     QString expand;
@@ -52,11 +58,14 @@ struct RequestLimits {
 };
 
 struct SendOptions {
+    SendOptions() = default; // no aggregate: see QueryOptions
     QByteArray method = "GET";
     QJsonValue body = QJsonValue::Undefined; // sent as JSON when defined
     QList<QPair<QString, QString>> query;
     QList<QPair<QByteArray, QByteArray>> headers;
 };
+
+static_assert(!std::is_aggregate_v<QueryOptions> && !std::is_aggregate_v<SendOptions>);
 
 struct BatchResult {
     int status = 0;
