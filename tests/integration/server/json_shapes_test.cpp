@@ -303,3 +303,27 @@ TEST_F(JsonShapes, TheOfferListStaysReadableWhoeverWritesALineOfTheWrongShape)
         return o.id == id && o.lineItems.size() == 1 && o.lineItems.first().unitName == u"t"_s;
     }));
 }
+
+// What was stored before the check is judged only when a write changes it: the offer stays
+// editable, its lines can be mended, and an empty checkout stays a receipt that is not deleted.
+TEST_F(JsonShapes, ARecordStoredBeforeTheCheckIsJudgedOnlyWhereAWriteChangesIt)
+{
+    testsupport::PrivateServer server;
+    ASSERT_TRUE(server.ok());
+    const QString id = idOf(server.createRecord(u"offers"_s, {{u"title"_s, u"Alt"_s}}));
+    servertest::forceColumns(
+        server, id, uR"(line_items_json = '[{"name":"Kies","quantity":2,"unit":"t","unitPriceNet":8.5}]')"_s);
+    EXPECT_FALSE(readable(readOffer, server.getRecord(u"offers"_s, id)));
+
+    const auto renamed = server.admin("PATCH", records(u"offers"_s, id), {{u"title"_s, u"Umbenannt"_s}});
+    EXPECT_EQ(renamed.status, 200) << dump(renamed);
+    const auto mended =
+        server.admin("PATCH", records(u"offers"_s, id), {{u"line_items_json"_s, QJsonArray{line()}}});
+    EXPECT_EQ(mended.status, 200) << dump(mended);
+    EXPECT_TRUE(readable(readOffer, server.getRecord(u"offers"_s, id)));
+
+    const QString receipt = idOf(server.createRecord(u"offers"_s, {{u"title"_s, u"Wiegeschein"_s}}));
+    servertest::forceColumns(server, receipt, u"weighing_checkout = '{}'"_s);
+    const auto office = servertest::signInAs(server, u"dispatcher"_s);
+    EXPECT_EQ(call(server, "DELETE", records(u"offers"_s, receipt), {}, office.token).status, 400);
+}
