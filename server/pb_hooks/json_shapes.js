@@ -55,7 +55,7 @@ const objectAt = (value, label) => {
   return value;
 };
 const whereOf = (label) => (label ? `${label}: ` : "");
-// A value of a map read as plain text: a text, a number or a truth value; nothing else.
+// A mode of the receipt (how it was measured, how paid): only a text names one.
 const plain = (object, key) => (typeof object[key] === "string" ? object[key] : "");
 
 // One line of a document (offers' lines, a weighing's price), key by key in the reader's order.
