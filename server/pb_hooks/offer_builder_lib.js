@@ -443,7 +443,7 @@ const parsedJson = (record, key) => {
 };
 
 module.exports = {
-  MSG, money, storedRows, rowNet, totals, sectionNet, documentErrors, requireOffice, save, finalize, reconcile,
+  MSG, money, readDocument, readCostings, storedRows, rowNet, totals, sectionNet, documentErrors, requireOffice, save, finalize, reconcile,
   preview, reply, answerRecord, isFinalized,
 
   // An offer's totals agree with its lines, for every writer. The program sums the lines unrounded

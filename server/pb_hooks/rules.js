@@ -3,6 +3,7 @@
 // all run a collection's checks from here (rules.pb.js registers the hooks, batch.pb.js calls the
 // same). Per collection:
 //   oneOf, positioned, notNegative, taxRates, weights  field rules (value_rules.js)
+//   shapes       json fields the program reads, each with its reader (json_shapes.js)
 //   checks       every writer's value checks, against the values the writer started from
 //   apiChecks    the record API's and the batch's writes only (the routes write what these refuse)
 //   stateChecks  every writer, against the row as the write's own dao reads it (a stale page, a
@@ -92,6 +93,7 @@ const RULES = {
   tours: {},
   tour_steps: { notNegative: ["estimated_hours"] },
   offers: {
+    shapes: { line_items_json: "lineItems", weighing_checkout: "checkout", offer_document: "offerDocument" },
     clientReferrer: "Angebote oder Rechnungen",
     // a record pointing to a site, price, article or offer this way holds that record
     keepsLinks: [
@@ -128,12 +130,13 @@ const RULES = {
     refusals: [HELD.rentalStatusMoved, HELD.equipmentKept, HELD.equipmentTaken],
     stateChecks: [(dao, record, stored, data) => require(`${__hooks}/rentals_rules.js`).check(dao, record, stored, data)],
   },
-  offer_costings: {},
+  offer_costings: { shapes: { data: "costings" } },
   offer_blocks: { taxRates: ["tax_rate"] },
-  offer_templates: {},
+  offer_templates: { shapes: { document: "template" } },
   offer_favourites: {},
   weighing_records: {
     weights: ["weight_in", "weight_out", "net_weight"],
+    shapes: { price_snapshot: "priceLine", receipt_snapshot: "receipt" },
     clientReferrer: "Wiegungen",
     refusals: [HELD.weighingChanged],
     keepsLinks: [{

@@ -79,5 +79,6 @@ module.exports = {
   check: (entry, record, written, data) => {
     checkFieldTypes(record, written, data);
     checkFieldLists(entry, record, written);
+    require(`${__hooks}/json_shapes.js`).check(entry.shapes, record, written);
   },
 };

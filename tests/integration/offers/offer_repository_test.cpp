@@ -2,6 +2,7 @@
 #include "support/recording_proxy.h"
 #include "support/seed.h"
 #include "support/signed_in_client.h"
+#include "support/weighing_receipt_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,7 +84,7 @@ TEST(OfferRepository, LinesAreStoredWithCamelCaseKeysAndReadBack)
 TEST(OfferRepository, WeighingReceiptsAreRefusedBeforeAnyWrite)
 {
     auto &server = TestServer::shared();
-    const QJsonObject checkout{{u"total_net"_s, 200}, {u"total_gross"_s, 238}};
+    const QJsonObject checkout = testsupport::receiptMap();
     const LineItemModel line{u"Bauschutt"_s, std::nullopt, 16, u"t"_s, 12.5, 19};
     const QString id = idOf(server.createRecord(u"offers"_s, offerBody({.title = u"Wiegeschein"_s,
                                                                         .totalNet = 200,

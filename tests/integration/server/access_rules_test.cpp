@@ -1,5 +1,6 @@
 // Collection rules and guards of the record API, seen by users of each role.
 #include "server_api.h"
+#include "support/weighing_receipt_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST_F(AccessRules, AWeighingReceiptOfferCanNeitherBeChangedNorDeleted)
 {
     auto &server = TestServer::shared();
     const auto dispatcher = servertest::signInAs(server, u"dispatcher"_s);
-    const QJsonObject checkout{{u"net_weight"_s, 2.25}};
+    const QJsonObject checkout = testsupport::receiptMap();
     const auto receiptId =
         server.createRecord(u"offers"_s, {{u"title"_s, u"Wiegeschein"_s}, {u"weighing_checkout"_s, checkout}})
             .value(u"id"_s)

@@ -1,5 +1,6 @@
 // The batch route: all or nothing, the caller's rules and the record API's guards.
 #include "server_api.h"
+#include "support/weighing_receipt_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ TEST_F(Batch, KeepsTheGuardsOfTheRecordApi)
     const auto receiptId =
         server
             .createRecord(u"offers"_s, {{u"title"_s, u"Wiegeschein"_s},
-                                        {u"weighing_checkout"_s, QJsonObject{{u"net_weight"_s, 1.5}}}})
+                                        {u"weighing_checkout"_s, testsupport::receiptMap()}})
             .value(u"id"_s)
             .toString();
 

@@ -6,6 +6,7 @@
 #include "features/settings/data/repositories/app_settings_repository.h"
 #include "support/signed_in_client.h"
 #include "support/wait.h"
+#include "support/weighing_receipt_fixture.h"
 
 #include <QSet>
 #include <functional>
@@ -378,10 +379,9 @@ TEST_F(Hardening, ValuesAtTheLimitsAndOwnFavouritesStillPass)
     create(u"tours"_s, {{u"date"_s, QJsonValue::Null}});
     create(u"bulk_goods_prices"_s, {{u"name"_s, u"Gratis"_s}, {u"price"_s, 0}, {u"tax_rate"_s, 100}});
 
-    // an empty object is a receipt too, as the client reads it (receipts come from the weighing
-    // routes; the server's administrator may write one)
+    // a receipt (receipts come from the weighing routes; the server's administrator may write one)
     const auto receipt = server.createRecord(
-        u"offers"_s, {{u"title"_s, u"Wiegeschein"_s}, {u"weighing_checkout"_s, QJsonObject{}}});
+        u"offers"_s, {{u"title"_s, u"Wiegeschein"_s}, {u"weighing_checkout"_s, testsupport::receiptMap()}});
     EXPECT_EQ(call(server, "DELETE", records(u"offers"_s, idOf(receipt)), {}, office.token).status, 400);
 
     const auto favourite =

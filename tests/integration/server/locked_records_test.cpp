@@ -3,6 +3,7 @@
 // through. Each refused write with its status and a check that nothing was written, through the
 // record API and the batch.
 #include "server_api.h"
+#include "support/weighing_receipt_fixture.h"
 
 #include <QDate>
 #include <functional>
@@ -473,7 +474,7 @@ TEST_F(LockedRecords, ValuesNoFormWritesAreRefused)
         {u"a forged weighing receipt"_s,
          u"offers"_s,
          u"title"_s,
-         {{u"weighing_checkout"_s, QJsonObject{{u"receipt_number"_s, u"WS-1"_s}, {u"total_gross"_s, 0}}}},
+         {{u"weighing_checkout"_s, testsupport::receiptMap()}},
          u"weighing_checkout"_s},
     };
     QList<Refusal> refusals;
@@ -565,8 +566,7 @@ TEST_F(LockedRecords, ValuesNoFormWritesAreRefused)
         {u"turning an ordinary offer into a receipt"_s,
          [&] {
              return call(server, "PATCH", records(u"offers"_s, offerId),
-                         QJsonObject{{u"weighing_checkout"_s, QJsonObject{{u"receipt_number"_s, u"WS-2"_s}}}},
-                         office);
+                         QJsonObject{{u"weighing_checkout"_s, testsupport::receiptMap()}}, office);
          },
          400, u"Ein Wiegeschein (weighing_checkout) wird nur von der Waage ausgestellt."_s,
          [&] {

@@ -2,6 +2,7 @@
 // issuing them with a number and a stored PDF, settling an unfinished issue, the draft preview, and
 // what the record API may no longer write for offers, costings and favourites.
 #include "server_api.h"
+#include "support/weighing_receipt_fixture.h"
 #include "unit/pdf/pdf_text.h"
 
 #include <QDate>
@@ -559,11 +560,10 @@ TEST_F(OfferBuilderRoutes, LockedOffersAreNotSaved)
                                       {u"client"_s, office.client},
                                       {u"edit_revision"_s, 0}});
     const QString receipt = newId();
-    server.createRecord(u"offers"_s,
-                        {{u"id"_s, receipt},
-                         {u"document_type"_s, u"quotation"_s},
-                         {u"client"_s, office.client},
-                         {u"weighing_checkout"_s, QJsonObject{{u"receipt_number"_s, u"W-1"_s}}}});
+    server.createRecord(u"offers"_s, {{u"id"_s, receipt},
+                                      {u"document_type"_s, u"quotation"_s},
+                                      {u"client"_s, office.client},
+                                      {u"weighing_checkout"_s, testsupport::receiptMap()}});
 
     struct Case {
         const char *what;

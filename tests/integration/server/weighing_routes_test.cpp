@@ -9,6 +9,7 @@
 #include "support/hanging_server.h"
 #include "support/seed_bookings.h"
 #include "support/wait.h"
+#include "support/weighing_receipt_fixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -502,7 +503,7 @@ TEST_F(WeighingRoutes, TheRecordApiAndTheBatchLeaveTheWeighingToTheActions)
         {"quantity", {{u"quantity"_s, 3}}},
         {"quantity_unit", {{u"quantity_unit"_s, u"t"_s}}},
         {"measurement_mode", {{u"measurement_mode"_s, u"quantity"_s}}},
-        {"receipt_snapshot", {{u"receipt_snapshot"_s, QJsonObject{{u"payment_status"_s, u"billed"_s}}}}},
+        {"receipt_snapshot", {{u"receipt_snapshot"_s, testsupport::receiptMap()}}},
         {"weighing_session of another visit", {{u"weighing_session"_s, idOf(other)}}},
         {"weighing_session of no visit", {{u"weighing_session"_s, newId()}}},
         {"weight_out_time", {{u"weight_out_time"_s, u"2026-12-16T08:00:00.000Z"_s}}},
@@ -607,7 +608,7 @@ TEST_F(WeighingRoutes, TheRecordApiChangesOnlyOpenWeighingsAndNeverStockMovement
         {"an open weighing given a receipt",
          "PATCH",
          records(u"weighing_records"_s, open),
-         {{u"receipt_snapshot"_s, QJsonObject{{u"payment_status"_s, u"unbilled"_s}}}},
+         {{u"receipt_snapshot"_s, testsupport::receiptMap()}},
          false},
         {"a weighing created completed",
          "POST",
