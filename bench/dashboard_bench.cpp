@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
+#include <variant>
 #include <vector>
 
 using namespace testsupport;
@@ -135,7 +136,9 @@ int main(int argc, char **argv)
         auto cubit = std::make_shared<DashboardCubit>(vehicleRepository, siteRepository, containerRepository);
         double readMs = 0; // every read answered and made into models
         QObject::connect(cubit.get(), &CubitBase::changed, [&] {
-            if (readMs == 0 && cubit->state().ended())
+            const auto &state = cubit->state();
+            if (readMs == 0 && (std::holds_alternative<DashboardLoaded>(state) ||
+                                std::holds_alternative<DashboardError>(state)))
                 readMs = timer.nsecsElapsed() / 1e6;
         });
         // the reads start before the page is built, as the route starts them when it provides the cubit
@@ -149,7 +152,8 @@ int main(int argc, char **argv)
         while (!watch.painted)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double openMs = timer.nsecsElapsed() / 1e6;
-        if (page.map()->markers().size() != 1 + kSites + kVehicles || !page.failureTexts().isEmpty()) {
+        if (page.map()->markers().size() != 1 + kSites + kVehicles ||
+            !std::holds_alternative<DashboardLoaded>(cubit->state())) {
             std::fprintf(stderr, "map incomplete: %lld markers\n",
                          static_cast<long long>(page.map()->markers().size()));
             return 1;

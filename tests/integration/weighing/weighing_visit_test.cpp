@@ -359,9 +359,9 @@ TEST(WeighingVisit, WeighInWritesOneRecordPerVehicleOnTheYard)
     EXPECT_EQ(other.countSent("POST", "/api/collections/number_plates"), 0);
 }
 
-// The weigh-out's price is checked before it is sent and by the server: the operator's confirmed
-// price and the stored price must both be the one saved.
-TEST(WeighingVisit, WeighOutRefusesAPriceThatIsNotTheOneConfirmedOrStored)
+// The weigh-out's price is checked before it is sent: a confirmed price other than the one held,
+// or a material without a price, sends nothing.
+TEST(WeighingVisit, WeighOutRefusesAPriceThatIsNotTheOneConfirmed)
 {
     Yard yard;
     Station station;
@@ -378,20 +378,56 @@ TEST(WeighingVisit, WeighOutRefusesAPriceThatIsNotTheOneConfirmedOrStored)
     EXPECT_EQ(
         messageOf(cubit->state()),
         u"Kein gültiger Gewichtspreis für Material, Kunde und Richtung. Bitte Material erneut auswählen."_s);
+    EXPECT_EQ(weighOutsSent(station), 0);
+}
 
-    // the price changes on the server after this station read it: the station still shows the old
-    // one and sends it, and the server refuses the snapshot
-    const auto changed = TestServer::shared().admin(
-        "PATCH", u"/api/collections/bulk_goods_prices/records/"_s + yard.intakePrice,
-        bulkGoodsPriceFormBody(Yard::priceValues(u"Bauschutt "_s + yard.tag, u"intake"_s, 11.5)));
-    ASSERT_EQ(changed.status, 200);
-    await(cubit->completeWeighOut(open.id, weighOut(yard, 10, yard.intakePrice, 10.005)));
-    EXPECT_EQ(messageOf(cubit->state()),
-              u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s);
-    EXPECT_EQ(weighOutsSent(station), 1);
-    const auto stored = TestServer::shared().getRecord(u"weighing_records"_s, open.id);
-    EXPECT_EQ(stored.value(u"status"_s).toString(), u"weighed_in"_s);
-    EXPECT_TRUE(adminList(u"inventory_transactions"_s, u"weighing_record = '%1'"_s.arg(open.id)).isEmpty());
+// A price edited after the visit opened, with the old one still on the screen: edited on this
+// workstation (through the shared pricing repository) the weigh-out's own check refuses it before
+// sending; edited on another one the server refuses it. Either way nothing is stored, the visit
+// then holds the new price, and the press with it is stored.
+TEST(WeighingVisit, APriceEditedSinceTheVisitOpenedIsRefusedOnceAndThenStored)
+{
+    struct Case {
+        const char *name;
+        bool here;
+    };
+    for (const Case &c : {Case{"on this workstation", true}, Case{"on another workstation", false}}) {
+        SCOPED_TRACE(c.name);
+        Yard yard;
+        Station station;
+        const auto open = weighedIn(station, yard, yard.plate(), 13);
+        auto cubit = station.open(open);
+        const auto edited =
+            bulkGoodsPriceFormBody(Yard::priceValues(u"Bauschutt "_s + yard.tag, u"intake"_s, 11.5));
+        if (c.here) {
+            await(station.pricing->updateBulkGoodsPrice(yard.intakePrice, edited));
+        } else {
+            const auto changed = TestServer::shared().admin(
+                "PATCH", u"/api/collections/bulk_goods_prices/records/"_s + yard.intakePrice, edited);
+            ASSERT_EQ(changed.status, 200);
+        }
+        station.proxy.clear();
+
+        await(cubit->completeWeighOut(open.id, weighOut(yard, 10, yard.intakePrice, 10.005)));
+        EXPECT_EQ(
+            messageOf(cubit->state()),
+            u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s);
+        EXPECT_EQ(weighOutsSent(station), c.here ? 0 : 1);
+        EXPECT_EQ(storedStatus(open.id), u"weighed_in"_s);
+        EXPECT_TRUE(
+            adminList(u"inventory_transactions"_s, u"weighing_record = '%1'"_s.arg(open.id)).isEmpty());
+        const auto &held = cubit->prices();
+        const auto shown = std::find_if(
+            held.begin(), held.end(), [&](const BulkGoodsPriceModel &p) { return p.id == yard.intakePrice; });
+        ASSERT_NE(shown, held.end());
+        EXPECT_EQ(shown->price, 11.5);
+
+        await(cubit->completeWeighOut(open.id, weighOut(yard, 10, yard.intakePrice, shown->price)));
+        ASSERT_EQ(kind(cubit->state()), u"WeighingCompleted"_s) << messageOf(cubit->state()).toStdString();
+        const auto stored = storedModelOf(open.id);
+        ASSERT_TRUE(stored.priceSnapshot);
+        EXPECT_EQ(stored.priceSnapshot->unitPriceNet, 11.5);
+    }
 }
 
 // The weigh-out completes the record and moves the stock in one step of the server, in tonnes and

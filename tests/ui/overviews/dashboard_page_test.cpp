@@ -1,6 +1,8 @@
 #include "app/routes.h"
 #include "core/map/map_view.h"
 #include "core/state/launch.h"
+#include "core/widgets/error_panel.h"
+#include "core/widgets/state_panel.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/dashboard/presentation/pages/dashboard_page.h"
@@ -16,7 +18,10 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string_view>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 using namespace testsupport;
@@ -93,7 +98,7 @@ bool waitShown(const DashboardPage &page)
 
 } // namespace
 
-TEST(DashboardPage, AReadThatFailsIsNamedWithItsRetryWhileTheOthersShow)
+TEST(DashboardPage, AReadThatCannotReachTheServerShowsTheErrorPanelAndItsRetryLoadsTheWholeMap)
 {
     DashboardRoute f;
     const QString tag = unique(u"Dash"_s);
@@ -111,73 +116,93 @@ TEST(DashboardPage, AReadThatFailsIsNamedWithItsRetryWhileTheOthersShow)
     page.resize(1280, 800);
     page.show();
     launch(cubit->loadDashboard());
-    ASSERT_TRUE(waitShown(page));
-
-    const QStringList failures = page.failureTexts();
-    ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures.first().startsWith(u"Baustellen nicht geladen: "_s))
-        << failures.first().toStdString();
-    EXPECT_FALSE(failures.first().contains(u"127.0.0.1"_s)); // no raw dump
-    ASSERT_NE(markerOf(page, u"vehicle:"_s + vehicle), nullptr);
-    EXPECT_NE(markerOf(page, u"home"_s), nullptr);
-    EXPECT_EQ(markersStartingWith(page, u"site:"_s), 0);
-    EXPECT_TRUE(page.legendTexts().contains(u"Baustellen (0)"_s));
+    ASSERT_TRUE(waitFor([&] { return page.panel()->face() == StatePanel::Face::Error; }, 20000));
+    const QString message = page.panel()->errorPanel()->message();
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(message.contains(u"127.0.0.1"_s)) << message.toStdString(); // no raw dump
+    EXPECT_TRUE(std::holds_alternative<DashboardError>(cubit->state())) << "nothing of the other reads";
 
     RecordingProxy proxy(QUrl(f.server.url()), nullptr, port);
-    page.retryButton(DashboardPart::sites)->click();
-    ASSERT_TRUE(waitFor([&] { return markerOf(page, u"site:"_s + site) != nullptr; }));
+    page.panel()->errorPanel()->retryButton()->click();
+    ASSERT_TRUE(waitShown(page));
+    ASSERT_NE(markerOf(page, u"site:"_s + site), nullptr);
     EXPECT_EQ(markerOf(page, u"site:"_s + site)->detail, u"1"_s);
-    EXPECT_TRUE(page.failureTexts().isEmpty());
-    EXPECT_NE(markerOf(page, u"vehicle:"_s + vehicle), nullptr); // the other reads stayed
-    EXPECT_EQ(page.panel()->face(), StatePanel::Face::Content);
+    EXPECT_NE(markerOf(page, u"vehicle:"_s + vehicle), nullptr);
+    EXPECT_NE(markerOf(page, u"home"_s), nullptr);
     EXPECT_TRUE(waitIdle(sitesClient));
 }
 
-// A read that fails on a later load is named in its place among the reads, not after the ones that
-// failed before it.
-TEST(DashboardPage, FailedReadsAreNamedInTheOrderOfTheReadsWhicheverFailedFirst)
+// Whichever of the four reads fails, the last one after three good answers among them, the load
+// ends in the error panel with the server's words and nothing of what the others brought; the
+// panel's retry and "Aktualisieren" both read all four again.
+TEST(DashboardPage, AnyFailingReadShowsTheErrorPanelNotAPartialMap)
 {
+    struct Case {
+        const char *name;
+        std::function<bool(const RecordedRequest &)> fails;
+    };
+    const auto collection = [](const char *name) {
+        return [path = QByteArray("/api/collections/") + name + "/records"](const RecordedRequest &request) {
+            return request.path.startsWith(path);
+        };
+    };
+    const auto isCount = [](const RecordedRequest &request) {
+        // the count asks for the ids alone, the places for two other fields
+        return request.path.startsWith("/api/collections/containers/records") &&
+               (request.path.contains("fields=id&") || request.path.endsWith("fields=id"));
+    };
+    const Case cases[] = {
+        {"vehicles", collection("vehicles")},
+        {"sites", collection("construction_sites")},
+        {"containers", [&](const RecordedRequest &r) { return collection("containers")(r) && !isCount(r); }},
+        {"home-yard count", isCount},
+    };
     DashboardRoute f;
+    const QString site = createSite(unique(u"Fehl"_s), 51.37, 12.47);
     RecordingProxy proxy(QUrl(f.server.url()));
     SignedInClient office(u"dispatcher"_s, f.server, proxy.url());
-    const auto failing = [&proxy](QStringList collections) {
-        proxy.answerInstead(
-            [collections](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
-                for (const QString &collection : collections)
-                    if (request.path.contains(QByteArray("/collections/" + collection.toUtf8() + "/records")))
-                        return RecordingProxy::Answer{500, R"({"code":500,"message":"Kaputt.","data":{}})"};
-                return std::nullopt;
-            });
-    };
     auto cubit = std::make_shared<DashboardCubit>(std::make_shared<VehicleRepository>(*office),
                                                   std::make_shared<ConstructionSiteRepository>(*office),
                                                   std::make_shared<ContainerRepository>(*office));
     DashboardPage page(cubit, *f.router);
     page.resize(1280, 800);
     page.show();
-
-    failing({u"containers"_s});
+    QToolButton *refresh = nullptr;
+    for (auto *button : page.findChildren<QToolButton *>())
+        if (button->accessibleName() == u"Aktualisieren"_s)
+            refresh = button;
+    ASSERT_TRUE(refresh);
     launch(cubit->loadDashboard());
     ASSERT_TRUE(waitShown(page));
-    ASSERT_EQ(page.failureTexts().size(), 2); // the containers and the home-yard count
-    EXPECT_TRUE(page.failureTexts().at(0).startsWith(u"Container nicht geladen: "_s));
 
-    failing({u"containers"_s, u"vehicles"_s});
-    launch(cubit->refresh());
-    ASSERT_TRUE(waitFor([&] { return page.failureTexts().size() == 3; }));
-    const QStringList failures = page.failureTexts();
-    EXPECT_TRUE(failures.at(0).startsWith(u"Fahrzeuge nicht geladen: "_s)) << failures.at(0).toStdString();
-    EXPECT_TRUE(failures.at(1).startsWith(u"Container nicht geladen: "_s)) << failures.at(1).toStdString();
-    EXPECT_TRUE(failures.at(2).startsWith(u"Container am Heimatstandort nicht geladen: "_s))
-        << failures.at(2).toStdString();
-    ASSERT_NE(page.retryButton(DashboardPart::vehicles), nullptr);
-    EXPECT_EQ(page.retryButton(DashboardPart::sites), nullptr); // never failed
-    // and so they stand, top to bottom
-    const auto rowOf = [&page](DashboardPart part) { return page.retryButton(part)->parentWidget(); };
-    rowOf(DashboardPart::vehicles)->parentWidget()->layout()->activate();
-    EXPECT_LT(rowOf(DashboardPart::vehicles)->y(), rowOf(DashboardPart::containers)->y());
-    EXPECT_LT(rowOf(DashboardPart::containers)->y(), rowOf(DashboardPart::homebaseCount)->y());
-    shoot(page, u"dashboard_failed"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int failed = 0;
+        proxy.answerInstead([&](const RecordedRequest &request) -> std::optional<RecordingProxy::Answer> {
+            if (!c.fails(request))
+                return std::nullopt;
+            ++failed;
+            return RecordingProxy::Answer{500, R"({"code":500,"message":"Kaputt.","data":{}})"};
+        });
+        refresh->click(); // over a loaded map
+        ASSERT_TRUE(waitFor([&] { return page.panel()->face() == StatePanel::Face::Error; }, 20000));
+        EXPECT_GE(failed, 1);
+        EXPECT_TRUE(page.panel()->errorPanel()->message().contains(u"Kaputt."_s))
+            << page.panel()->errorPanel()->message().toStdString();
+        ASSERT_TRUE(std::holds_alternative<DashboardError>(cubit->state()));
+        if (c.name == std::string_view("home-yard count"))
+            shoot(page, u"dashboard_failed"_s);
+
+        // the panel's retry reads all four again
+        proxy.answerInstead({});
+        proxy.clear();
+        page.panel()->errorPanel()->retryButton()->click();
+        ASSERT_TRUE(waitShown(page));
+        EXPECT_NE(markerOf(page, u"site:"_s + site), nullptr);
+        const auto sent = proxy.requests();
+        for (const auto &read : cases)
+            EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), read.fails)) << "read again: " << read.name;
+    }
     EXPECT_TRUE(waitIdle(*office));
 }
 

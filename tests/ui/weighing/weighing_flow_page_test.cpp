@@ -415,6 +415,57 @@ TEST(WeighingFlowPage, TheCheckoutAfterAWeighOutShowsWhatTheWeighOutNamed)
     EXPECT_EQ(page->findChildren<CheckoutStep *>().size(), 1);
 }
 
+// A price edited on this workstation while the weigh-out shows the old one: the first press is
+// refused and stores nothing, the step then shows the new price and its amount, and the next press
+// stores the weighing at that price.
+TEST(WeighingFlowPage, APriceEditedWhileTheWeighOutShowsIsShownAfterTheRefusalAndTheNextPressStoresIt)
+{
+    Station station;
+    ASSERT_TRUE(station.server.ok());
+    FlowRoute route(station.server);
+    WeighingFlowPage *page = route.openVisit();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(weighInWithoutClient(page, u"B-CX 6"_s));
+    type(textOf(page, u"weight"_s), u"6,5"_s);
+    pick(page, u"customer"_s, u"kieswerk"_s);
+    pick(page, u"material"_s, u"bauschutt"_s);
+    // 12 t at 12.50 € and 19 %
+    EXPECT_TRUE(labelShown(page, u"Voraussichtlicher Gesamtbetrag inkl. MwSt.: 178,50\u00a0€"_s));
+
+    auto edited = weighingtest::rubblePrice(u"Bauschutt"_s);
+    edited.insert(u"price"_s, 14.0);
+    await(route.registry.get<PricingRepository>()->updateBulkGoodsPrice(station.price, edited));
+    buttonOf(page, u"Wiegung speichern & Auftrag prüfen"_s)->click();
+    const QString refusal =
+        u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s;
+    ASSERT_TRUE(waitFor([&] { return !page->isBusy() && labelShown(page, refusal); }, 15000));
+    EXPECT_EQ(page->step(), 1);
+    const auto storedWeighing = [&station] {
+        const auto items = station.server.admin("GET", u"/api/collections/weighing_records/records"_s)
+                               .object()
+                               .value(u"items"_s)
+                               .toArray();
+        EXPECT_EQ(items.size(), 1);
+        return WeighingRecordModel::fromRecord(pb::RecordModel(items.first().toObject()));
+    };
+    EXPECT_EQ(storedWeighing().status, WeighingStatus::weighedIn);
+    // 12 t at 14.00 € and 19 %
+    EXPECT_TRUE(labelShown(page, u"Voraussichtlicher Gesamtbetrag inkl. MwSt.: 199,92\u00a0€"_s));
+    auto *material = qobject_cast<SearchSelectField *>(page->form()->field(u"material"_s));
+    ASSERT_TRUE(material);
+    ASSERT_TRUE(waitFor([&] { return material->lineEdit()->text().contains(u"14,00\u00a0€/t"_s); }))
+        << material->lineEdit()->text().toStdString();
+    route.shoot(u"weigh_out_price_changed"_s);
+
+    buttonOf(page, u"Wiegung speichern & Auftrag prüfen"_s)->click();
+    ASSERT_TRUE(waitFor([&] { return page->step() == 2 && !page->isBusy(); }, 15000));
+    EXPECT_TRUE(labelShown(page, u"Gesamt: 199,92\u00a0€"_s));
+    EXPECT_FALSE(labelShown(page, refusal));
+    const auto stored = storedWeighing();
+    ASSERT_TRUE(stored.priceSnapshot);
+    EXPECT_EQ(stored.priceSnapshot->unitPriceNet, 14.0);
+}
+
 TEST(WeighingFlowPage, ACancelNeedsAReasonAndLeavesOnlyTheNotice)
 {
     Station station;

@@ -2,7 +2,6 @@
 
 #include "core/map/map_view.h"
 #include "core/map/placed_markers.h"
-#include "core/pocketbase/error_text.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
@@ -19,7 +18,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,42 +30,6 @@ const QColor kVehicleBlue = StatusColors::blue;
 const QColor kSiteGreen = StatusColors::green;
 const QString kSitePrefix = u"site:"_s;
 const QString kVehiclePrefix = u"vehicle:"_s;
-
-struct PartText {
-    DashboardPart part;
-    QString what;
-};
-// Made at its first use, not as the program loads (which also takes it apart as it ends): the
-// program starts on the sign-in page.
-const auto &parts()
-{
-    static const PartText texts[] = {
-        {DashboardPart::vehicles, u"Fahrzeuge"_s},
-        {DashboardPart::sites, u"Baustellen"_s},
-        {DashboardPart::containers, u"Container"_s},
-        {DashboardPart::homebaseCount, u"Container am Heimatstandort"_s},
-    };
-    return texts;
-}
-
-struct PartView {
-    bool loading;
-    QString error;
-};
-PartView viewOf(const DashboardState &state, DashboardPart part)
-{
-    switch (part) {
-    case DashboardPart::vehicles:
-        return {state.vehicles.loading, state.vehicles.error};
-    case DashboardPart::sites:
-        return {state.sites.loading, state.sites.error};
-    case DashboardPart::containers:
-        return {state.containers.loading, state.containers.error};
-    case DashboardPart::homebaseCount:
-        break;
-    }
-    return {state.homebaseCount.loading, state.homebaseCount.error};
-}
 
 QLabel *iconLabel(const QString &icon, const QColor &color, int size)
 {
@@ -152,36 +114,28 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &rout
     legend->addWidget(m_vehiclesBox);
     m_map->addOverlay(m_legend, Qt::AlignLeft | Qt::AlignTop, QMargins(16, 16, 16, 16));
 
-    m_failures = new QFrame(m_map);
-    m_failures->setProperty("card", true);
-    m_failures->setAccessibleName(u"Nicht geladen"_s);
-    auto *failures = new QVBoxLayout(m_failures);
-    failures->setContentsMargins(12, 8, 12, 8);
-    failures->setSpacing(4);
-    // a row for a read is made when that read first fails
-    m_map->addOverlay(m_failures, Qt::AlignBottom, QMargins(16, 16, 16, 16));
-
     connect(m_sitesBox, &QCheckBox::toggled, this, [this](bool on) {
         m_showSites = on;
-        showLegend();
-        showMarkers();
+        reshow();
     });
     connect(m_vehiclesBox, &QCheckBox::toggled, this, [this](bool on) {
         m_showVehicles = on;
-        showMarkers();
+        reshow();
     });
     connect(m_map, &MapView::markerTapped, this, [this](int, const QString &id) {
-        const auto &state = m_cubit->state();
-        if (id.startsWith(kSitePrefix) && state.sites.value) {
+        const auto *loaded = std::get_if<DashboardLoaded>(&m_cubit->state());
+        if (!loaded)
+            return;
+        if (id.startsWith(kSitePrefix)) {
             const QString siteId = id.mid(kSitePrefix.size());
-            for (const auto &site : *state.sites.value)
+            for (const auto &site : loaded->sites)
                 if (site.id == siteId) {
                     m_router.push(paths::constructionSites.detail(site.id), site);
                     return;
                 }
-        } else if (id.startsWith(kVehiclePrefix) && state.vehicles.value) {
+        } else if (id.startsWith(kVehiclePrefix)) {
             const QString vehicleId = id.mid(kVehiclePrefix.size());
-            for (const auto &vehicle : *state.vehicles.value)
+            for (const auto &vehicle : loaded->vehicles)
                 if (vehicle.id == vehicleId) {
                     m_router.push(paths::vehicles.detail(vehicle.id), vehicle);
                     return;
@@ -195,15 +149,20 @@ DashboardPage::DashboardPage(std::shared_ptr<DashboardCubit> cubit, Router &rout
 void DashboardPage::render()
 {
     const auto &state = m_cubit->state();
-    if (!state.ended()) {
+    if (const auto *error = std::get_if<DashboardError>(&state)) {
+        m_mapShown = false;
+        m_panel->showError(error->message);
+        return;
+    }
+    const auto *loaded = std::get_if<DashboardLoaded>(&state);
+    if (!loaded) {
         // a whole load: the map starts again at its first view when it is back
         m_mapShown = false;
         m_panel->showLoading();
         return;
     }
-    showMarkers();
-    showLegend();
-    showFailures();
+    showMarkers(*loaded);
+    showLegend(*loaded);
     if (!m_mapShown) {
         m_map->setCamera(m_settings.home, 12);
         m_mapShown = true;
@@ -211,15 +170,11 @@ void DashboardPage::render()
     m_panel->showContent();
 }
 
-void DashboardPage::showMarkers()
+void DashboardPage::showMarkers(const DashboardLoaded &state)
 {
-    const auto &state = m_cubit->state();
     QList<MapMarker> markers;
-    markers.reserve(1 + (state.sites.value ? state.sites.value->size() : 0) +
-                    (state.vehicles.value ? state.vehicles.value->size() : 0));
-    const QString home =
-        state.homebaseCount.value ? QString::number(*state.homebaseCount.value) : QStringLiteral("–");
-    markers.append(DashboardMarkers::home(m_settings.home, home));
+    markers.reserve(1 + state.sites.size() + state.vehicles.size());
+    markers.append(DashboardMarkers::home(m_settings.home, QString::number(state.homebaseCount)));
     if (m_showSites) {
         const auto counts = state.containerCountsBySite();
         const auto look = DashboardMarkers::siteLook();
@@ -245,12 +200,9 @@ void DashboardPage::showMarkers()
     m_map->setMarkers(std::move(markers));
 }
 
-void DashboardPage::showLegend()
+void DashboardPage::showLegend(const DashboardLoaded &state)
 {
-    const auto &state = m_cubit->state();
-    m_homeLine->setText(state.homebaseCount.value
-                            ? u"Heimatstandort (%1 Container)"_s.arg(*state.homebaseCount.value)
-                            : u"Heimatstandort"_s);
+    m_homeLine->setText(u"Heimatstandort (%1 Container)"_s.arg(state.homebaseCount));
     m_sitesBox->setText(u"Baustellen (%1)"_s.arg(state.activeSites().size()));
     m_sitesBox->setAccessibleName(m_sitesBox->text());
     m_statusRows->setVisible(m_showSites);
@@ -259,55 +211,13 @@ void DashboardPage::showLegend()
     m_legend->setVisible(m_showLegend);
 }
 
-void DashboardPage::showFailures()
+// A switch changes what the map shows of the loaded state.
+void DashboardPage::reshow()
 {
-    const auto &state = m_cubit->state();
-    bool any = false;
-    for (const auto &[part, what] : parts()) {
-        const PartView view = viewOf(state, part);
-        const bool failed = !view.error.isEmpty();
-        if (!failed) {
-            if (QWidget *row = m_failureRows.value(int(part)))
-                row->hide();
-            continue;
-        }
-        failureRow(part, what)->show();
-        any = true;
-        m_failureTexts.value(int(part))->setText(
-            u"%1 nicht geladen: %2"_s.arg(what, pb::errorText(view.error)));
-        m_retryButtons.value(int(part))->setEnabled(!view.loading);
+    if (const auto *loaded = std::get_if<DashboardLoaded>(&m_cubit->state())) {
+        showLegend(*loaded);
+        showMarkers(*loaded);
     }
-    m_failures->setVisible(any);
-}
-
-QWidget *DashboardPage::failureRow(DashboardPart part, const QString &what)
-{
-    if (QWidget *made = m_failureRows.value(int(part)))
-        return made;
-    auto *row = new QWidget(m_failures);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    line->addWidget(iconLabel(u"error"_s, AppTheme::scheme().error, 20));
-    auto *text = new QLabel;
-    text->setWordWrap(true);
-    text->setProperty("textStyle", u"bodySmall"_s);
-    line->addWidget(text, 1);
-    auto *retry = new QPushButton(u"Erneut versuchen"_s);
-    retry->setProperty("variant", u"text"_s);
-    retry->setAccessibleName(u"%1 erneut laden"_s.arg(what));
-    connect(retry, &QPushButton::clicked, this, [this, part] { launch(m_cubit->retry(part)); });
-    line->addWidget(retry);
-    // the rows stand in the order of the reads, whichever failed first
-    int index = 0;
-    for (const auto &[other, name] : parts())
-        if (int(other) < int(part) && m_failureRows.contains(int(other)))
-            ++index;
-    static_cast<QVBoxLayout *>(m_failures->layout())->insertWidget(index, row);
-    m_failureRows.insert(int(part), row);
-    m_failureTexts.insert(int(part), text);
-    m_retryButtons.insert(int(part), retry);
-    return row;
 }
 
 void DashboardPage::toggleLegend()
@@ -332,18 +242,4 @@ QStringList DashboardPage::legendTexts() const
             texts.append(box->text());
     }
     return texts;
-}
-
-QStringList DashboardPage::failureTexts() const
-{
-    QStringList texts;
-    for (const auto &[part, what] : parts())
-        if (const QWidget *row = m_failureRows.value(int(part)); row && row->isVisibleTo(m_failures))
-            texts.append(m_failureTexts.value(int(part))->text());
-    return texts;
-}
-
-QPushButton *DashboardPage::retryButton(DashboardPart part) const
-{
-    return m_retryButtons.value(int(part));
 }

@@ -3,6 +3,7 @@
 #include "core/pocketbase/client_exception.h"
 #include "core/pocketbase/error_text.h"
 #include "core/state/launch.h"
+#include "core/state/read_into.h"
 #include "core/utils/random_id.h"
 #include "features/clients/data/repositories/client_repository.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
@@ -33,18 +34,31 @@ bool isClosedStatus(WeighingStatus status)
     return status == WeighingStatus::completed || status == WeighingStatus::invoiced;
 }
 
-// A refusal of the weigh-out by the server: its text is written for the operator, as the same
-// refusals made here before sending are.
-[[noreturn]] void rethrowRefusal(const std::exception_ptr &failure)
+// The server refused the values of the weigh-out (its own text, written for the operator), as
+// opposed to a failure on the way.
+bool isRefusal(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const pb::ClientException &error) {
         const int status = error.statusCode();
-        if ((status == 400 || status == 409) && !error.serverMessage().isEmpty())
-            throw WeighingFormatError(error.serverMessage());
-        throw;
+        return (status == 400 || status == 409) && !error.serverMessage().isEmpty();
+    } catch (...) {
+        return false;
     }
+}
+
+// A refusal shows with the server's text, as the same refusals made here before sending do.
+[[noreturn]] void rethrowRefusal(const std::exception_ptr &failure)
+{
+    if (isRefusal(failure)) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const pb::ClientException &error) {
+            throw WeighingFormatError(error.serverMessage());
+        }
+    }
+    std::rethrow_exception(failure);
 }
 } // namespace
 
@@ -168,18 +182,16 @@ QCoro::Task<> WeighingFormCubit::loadData(std::optional<WeighingRecordModel> exi
             co_await resume(std::move(record));
         }
         // all four start before the first is awaited
-        auto clients = fetchInto(m_clientRepository->getAll(), &m_clients);
-        auto sites = fetchInto(m_siteRepository->getAll(), &m_sites);
-        auto prices = fetchInto(m_priceRepository->getBulkGoodsPrices(), &m_prices);
-        auto plates = fetchInto(m_plateRepository->getAll(), &m_plates);
-        Fetched fetched[4];
-        fetched[0] = co_await clients;
-        fetched[1] = co_await sites;
-        fetched[2] = co_await prices;
-        fetched[3] = co_await plates;
-        for (const auto &each : fetched)
-            if (each.failure)
-                std::rethrow_exception(each.failure);
+        // (each list replaces the held one when it arrives)
+        auto clients = readInto(m_clientRepository->getAll(), &m_clients);
+        auto sites = readInto(m_siteRepository->getAll(), &m_sites);
+        auto prices = readInto(m_priceRepository->getBulkGoodsPrices(), &m_prices);
+        auto plates = readInto(m_plateRepository->getAll(), &m_plates);
+        const ReadOutcome first = co_await clients;
+        const ReadOutcome second = co_await sites;
+        const ReadOutcome third = co_await prices;
+        const ReadOutcome fourth = co_await plates;
+        rethrowFirstFailure({first, second, third, fourth});
         ready();
     } catch (...) {
         fail(std::current_exception());
@@ -278,6 +290,10 @@ QCoro::Task<> WeighingFormCubit::completeWeighOut(QString recordId, WeighOutInpu
             record = std::move(read);
         }
         const auto client = validateCustomer(input.clientId, input.siteId, true);
+        // Asked again at every weigh-out: a price edited on this workstation since the visit opened
+        // (the edit cleared the repository's cache) is checked here and shown by the step.
+        auto prices = co_await m_priceRepository->getBulkGoodsPrices();
+        m_prices = std::move(prices);
         const auto quote =
             WeighOutQuote::of(record->weightIn, input.weightOut, *client, m_prices, input.materialId,
                               record->numberPlate, input.quantity, QDateTime::currentDateTime());
@@ -320,6 +336,10 @@ QCoro::Task<> WeighingFormCubit::completeWeighOut(QString recordId, WeighOutInpu
             if (changed && fresh && fresh->status == WeighingStatus::weighedIn && m_current &&
                 m_current->id == recordId)
                 m_current = std::move(*fresh);
+            // the server checks against the prices it has: after its refusal the held ones may be
+            // older (edited on another workstation), so the step shows them anew
+            if (isRefusal(failure))
+                co_await reloadPrices();
             rethrowRefusal(failure);
         }
         const auto stored = std::find_if(visit->begin(), visit->end(),
@@ -336,6 +356,17 @@ QCoro::Task<> WeighingFormCubit::completeWeighOut(QString recordId, WeighOutInpu
         setState(WeighingFormWeighingCompleted{m_records});
     } catch (...) {
         fail(std::current_exception());
+    }
+}
+
+QCoro::Task<> WeighingFormCubit::reloadPrices()
+{
+    m_priceRepository->clearCache();
+    try {
+        auto prices = co_await m_priceRepository->getBulkGoodsPrices();
+        m_prices = std::move(prices);
+    } catch (...) {
+        // the refusal is what the operator sees; the next weigh-out asks again
     }
 }
 

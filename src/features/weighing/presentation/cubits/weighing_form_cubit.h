@@ -52,8 +52,9 @@ public:
     // The first weighing of a vehicle; its weightSimulated is not sent (nothing to correct yet).
     QCoro::Task<> createWeighIn(WeighInInput input);
     // The weigh-out of the record (the visit's current one as held, otherwise read first). The
-    // price and the line are checked with the prices held before anything is sent; the server
-    // checks them again, and its refusal shows with its own text.
+    // price and the line are checked before anything is sent, with the prices asked of the pricing
+    // repository again (its cache, which a price edit clears); the server checks them again, and
+    // its refusal shows with its own text and leaves the prices read anew.
     QCoro::Task<> completeWeighOut(QString recordId, WeighOutInput input);
     // Checked by the server.
     QCoro::Task<> createQuantity(QuantityInput input);
@@ -83,6 +84,7 @@ public:
 
     const QList<ClientModel> &clients() const { return m_clients; }
     const QList<ConstructionSiteModel> &constructionSites() const { return m_sites; }
+    // Read with the other lists, and again at every weigh-out.
     const QList<BulkGoodsPriceModel> &prices() const { return m_prices; }
     const QList<NumberPlateModel> &plates() const { return m_plates; }
     QString sessionId() const { return m_sessionId; }
@@ -93,6 +95,8 @@ public:
 
 private:
     QCoro::Task<> resume(WeighingRecordModel record);
+    // The prices read past the repository's cache; a failure keeps the held ones.
+    QCoro::Task<> reloadPrices();
     // After a correction or cancellation of the current record: reads it again and shows it. When
     // the action failed, the record read again counts as done if `stored` says the write reached
     // it (its reply lost); otherwise the failure stands. The caller keeps the cubit alive.
@@ -109,20 +113,6 @@ private:
     void ready();
     void fail(const std::exception_ptr &failure);
 
-    // Each read replaces its held list when it arrives; the failure, if any, is given back.
-    struct Fetched {
-        std::exception_ptr failure;
-    };
-    template <class T> static QCoro::Task<Fetched> fetchInto(QCoro::Task<QList<T>> read, QList<T> *held)
-    {
-        try {
-            auto list = co_await read;
-            *held = std::move(list);
-        } catch (...) {
-            co_return Fetched{std::current_exception()};
-        }
-        co_return Fetched{};
-    }
     // After a weigh-in, without effect on the state; every failure is ignored.
     QCoro::Task<> registerPlate(QString plate, QString client, QString site);
 

@@ -223,6 +223,10 @@ void WeighingFlowPage::onState()
     if (const auto *error = std::get_if<WeighingFormError>(&state)) {
         stepparts::setNotice(m_error, error->message);
         m_reload->setVisible(!m_synced);
+        // a refused step may have read newer lists (the prices a weigh-out asks again): the
+        // operator sees them before pressing again
+        if (m_step)
+            m_step->refresh();
     } else if (!std::holds_alternative<WeighingFormSaving>(state)) {
         m_error->hide();
         m_reload->hide();
