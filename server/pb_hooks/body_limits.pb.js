@@ -9,15 +9,18 @@
 // collection's create and update rule asks for a sign-in, so nobody else's body could be of use.
 // GET, HEAD, OPTIONS and DELETE take no body at all. Backups are uploaded through their own route
 // and are not bounded here.
-routerUse((next) => (c) => {
-  const budget = require(`${__hooks}/body_budget.js`);
-  if (["GET", "HEAD", "OPTIONS", "DELETE"].includes(c.request().method)) {
-    // the program sends none with these, and the server would still decode one for its rules
-    if (c.request().contentLength !== 0) {
-      return c.json(400, { code: 400, message: budget.NO_BODY, data: {} });
-    }
+// The program sends no body with GET, HEAD, OPTIONS or DELETE, and the server would still decode
+// one for its rules: refused before any route runs. Long-lived ones (realtime) pass straight on.
+routerPre((next) => (c) => {
+  if (!["GET", "HEAD", "OPTIONS", "DELETE"].includes(c.request().method) || c.request().contentLength === 0) {
     return next(c);
   }
+  return c.json(400, { code: 400, message: require(`${__hooks}/body_budget.js`).NO_BODY, data: {} });
+});
+
+routerUse((next) => (c) => {
+  const budget = require(`${__hooks}/body_budget.js`);
+  if (["GET", "HEAD", "OPTIONS", "DELETE"].includes(c.request().method)) return next(c);
   const path = c.request().url.path;
   if (!path.startsWith("/api/") || path.startsWith("/api/backups")) return next(c);
   const MB = 1024 * 1024;
