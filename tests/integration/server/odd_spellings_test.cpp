@@ -12,6 +12,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using servertest::adminValue;
 using servertest::call;
 using servertest::count;
 using servertest::messageOf;
@@ -33,17 +34,6 @@ QString encoded(const QString &text)
     return QString::fromUtf8(QUrl::toPercentEncoding(text));
 }
 
-// The sign-in of the server's first administrator, from the file beside a private server's data.
-QString adminValue(const testsupport::PrivateServer &server, const QByteArray &key)
-{
-    QFile file(server.dataDir() + u"/../admin-password"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith(QByteArray(key + ": ")))
-            return QString::fromUtf8(line.mid(key.size() + 2));
-    return {};
-}
 
 RawRequest adminSignIn(const QUrl &url, const QString &from, const QByteArray &body,
                        const QList<QByteArray> &forwarded = {})

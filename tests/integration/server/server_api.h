@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -208,6 +209,19 @@ inline QList<testsupport::HttpResult> parallel(testsupport::TestServer &server,
         reply->deleteLater();
     }
     return results;
+}
+
+// A line of the sign-in of a private server's first administrator ("E-Mail", "Passwort"), from the
+// file the server writes beside its data folder.
+inline QString adminValue(const testsupport::PrivateServer &server, const QByteArray &key)
+{
+    QFile file(server.dataDir() + QStringLiteral("/../admin-password"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(QByteArray(key + ": ")))
+            return QString::fromUtf8(line.mid(key.size() + 2));
+    return {};
 }
 
 // One request over a connection of its own from `from` (any address of 127.0.0.0/8 reaches the
