@@ -138,10 +138,16 @@ const valuesIn = (text) => {
   return n;
 };
 
+// A refusal while the body may not be all in. The connection closes after it: the server would
+// otherwise read what is left of a body up to 256 KB before it answers, as slowly as it comes.
+const refuse = (c, status, message) => {
+  c.response().header().set("Connection", "close");
+  return c.json(status, { code: status, message, data: {} });
+};
+
 const errorReply = (c, e, fallback) => {
   const status = e && typeof e.code === "number" ? e.code : 400;
-  if (status === 408) c.response().header().set("Connection", "close");
-  return c.json(status, { code: status, message: (e && e.message) || fallback, data: {} });
+  return refuse(c, status, (e && e.message) || fallback);
 };
 
 module.exports = {
@@ -154,6 +160,7 @@ module.exports = {
   MAX_VALUES,
   share,
   valuesIn,
+  refuse,
   errorReply,
 
   // Charges the values of a text to the share and refuses a text that holds too many.

@@ -15,7 +15,8 @@ routerPre((next) => (c) => {
   if (!["GET", "HEAD", "OPTIONS", "DELETE"].includes(c.request().method) || c.request().contentLength === 0) {
     return next(c);
   }
-  return c.json(400, { code: 400, message: require(`${__hooks}/body_budget.js`).NO_BODY, data: {} });
+  const budget = require(`${__hooks}/body_budget.js`);
+  return budget.refuse(c, 400, budget.NO_BODY);
 });
 
 routerUse((next) => (c) => {
@@ -77,7 +78,7 @@ routerUse((next) => (c) => {
   // nobody signed in: whatever the route, the body takes nothing of the budget
   // (from the context: the request's info would read the whole body first)
   if (!c.get("authRecord") && !c.get("admin") && !anonymous.test(path)) {
-    return c.json(401, { code: 401, message: "Bitte zuerst anmelden.", data: {} });
+    return budget.refuse(c, 401, "Bitte zuerst anmelden.");
   }
   const held = budget.share(lib.peerAddress(c));
   const multipart = lib.isMultipart(c);
