@@ -106,7 +106,7 @@ mit einem Code per Mail.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME brantel-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_SERVER_PACKAGE_ARCHITECTURE amd64)
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "systemd, tzdata, init-system-helpers (>= 1.54~)")
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "systemd, tzdata, curl, init-system-helpers (>= 1.54~)")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA "${maint}/postinst;${maint}/prerm;${maint}/postrm;${maint}/conffiles")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "Datensatz-Server für das Büroprogramm Brantel
