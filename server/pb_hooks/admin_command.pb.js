@@ -1,0 +1,51 @@
+/// <reference path="../pb_data/types.d.ts" />
+// `pocketbase brantel-admin create|password <e-mail>` with the password as the first line of standard
+// input, for brantel-server-admin: the record server's own `admin create` takes it on its command
+// line, where every user of the machine reads it (/proc/<pid>/cmdline) while it runs. Only with the
+// service stopped (brantel-server-admin checks that first).
+
+$app.rootCmd.addCommand(new Command({
+  use: "brantel-admin",
+  short: "Creates an administrator or sets its password; the password is read from standard input",
+  run: (cmd, args) => {
+    const stop = (text, code) => {
+      console.log(`Error: ${text}`);
+      $os.exit(code);
+    };
+    if (args.length !== 2 || (args[0] !== "create" && args[0] !== "password")) {
+      stop("usage: brantel-admin create|password <e-mail> (password on standard input)", 2);
+    }
+    const [action, email] = args;
+    // the bytes read as UTF-8 (a byte that is none makes decodeURIComponent throw)
+    let input = "";
+    try {
+      input = decodeURIComponent(Array.from($os.readFile("/dev/stdin"), (b) => `%${(b + 256).toString(16).slice(1)}`).join(""));
+    } catch (_) {
+      stop("Das Passwort ist kein UTF-8-Text.", 1);
+    }
+    const password = input.split("\n")[0];
+    // as the record server's own command checks them
+    if (!/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(email)) stop(`„${email}“ ist keine E-Mail-Adresse.`, 1);
+    if (password.length < 10 || password.length > 72) stop("Das Passwort muss 10 bis 72 Zeichen lang sein.", 1);
+    let admin = null;
+    try {
+      admin = $app.dao().findAdminByEmail(email);
+    } catch (_) {
+      admin = null;
+    }
+    if (action === "create") {
+      if (admin) stop(`Den Administrator ${email} gibt es schon.`, 1);
+      admin = new Admin();
+      admin.email = email;
+    } else if (!admin) {
+      stop(`Es gibt keinen Administrator ${email}.`, 1);
+    }
+    admin.setPassword(password);
+    try {
+      $app.dao().saveAdmin(admin);
+    } catch (e) {
+      stop(String(e && e.message ? e.message : e), 1);
+    }
+    console.log(action === "create" ? "Successfully created new admin" : "Successfully changed admin password");
+  },
+}));
