@@ -1,29 +1,23 @@
 /// <reference path="../pb_data/types.d.ts" />
-// `pocketbase brantel-admin create|password <e-mail>` with the password as the first line of standard
-// input, for brantel-server-admin: the record server's own `admin create` takes it on its command
-// line, where every user of the machine reads it (/proc/<pid>/cmdline) while it runs. Only with the
-// service stopped (brantel-server-admin checks that first).
+// `pocketbase brantel-admin create|password <e-mail>` with the password in the environment
+// (BRANTEL_ADMIN_PASSWORD), for brantel-server-admin: the record server's own `admin create` takes
+// it on its command line, where every user of the machine reads it (/proc/<pid>/cmdline) while it
+// runs; a process's environment only its own account and root read. Only with the service stopped
+// (brantel-server-admin checks that first).
 
 $app.rootCmd.addCommand(new Command({
   use: "brantel-admin",
-  short: "Creates an administrator or sets its password; the password is read from standard input",
+  short: "Creates an administrator or sets its password, given in BRANTEL_ADMIN_PASSWORD",
   run: (cmd, args) => {
     const stop = (text, code) => {
       console.log(`Error: ${text}`);
       $os.exit(code);
     };
     if (args.length !== 2 || (args[0] !== "create" && args[0] !== "password")) {
-      stop("usage: brantel-admin create|password <e-mail> (password on standard input)", 2);
+      stop("usage: brantel-admin create|password <e-mail> (the password in BRANTEL_ADMIN_PASSWORD)", 2);
     }
     const [action, email] = args;
-    // the bytes read as UTF-8 (a byte that is none makes decodeURIComponent throw)
-    let input = "";
-    try {
-      input = decodeURIComponent(Array.from($os.readFile("/dev/stdin"), (b) => `%${(b + 256).toString(16).slice(1)}`).join(""));
-    } catch (_) {
-      stop("Das Passwort ist kein UTF-8-Text.", 1);
-    }
-    const password = input.split("\n")[0];
+    const password = String($os.getenv("BRANTEL_ADMIN_PASSWORD") || "");
     // as the record server's own command checks them
     if (!/^[^@\s]+@[^@\s]+\.[^@\s]+$/.test(email)) stop(`„${email}“ ist keine E-Mail-Adresse.`, 1);
     if (password.length < 10 || password.length > 72) stop("Das Passwort muss 10 bis 72 Zeichen lang sein.", 1);

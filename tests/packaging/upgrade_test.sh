@@ -66,8 +66,14 @@ fi
 # --- inside the copy: every path is the real one ---------------------------------------------------
 ip link set lo up
 export DEBIAN_FRONTEND=noninteractive
-# Recommends (CUPS) would need a download, which the closed network here refuses.
-install_packages() { apt-get install -y -qq --no-install-recommends "$@" >/tmp/apt.log 2>&1 || { cat /tmp/apt.log >&2; fail "apt could not install $*"; }; }
+# Recommends (CUPS) would need a download, which the closed network here refuses. The copy is thrown
+# away: dpkg need not sync each file, nor the manual's index be rebuilt.
+rm -f /var/lib/man-db/auto-update
+apt_quick=(-o DPkg::Options::=--force-unsafe-io)
+install_packages() {
+  apt-get install -y -qq --no-install-recommends "${apt_quick[@]}" "$@" >/tmp/apt.log 2>&1 ||
+    { cat /tmp/apt.log >&2; fail "apt could not install $*"; }
+}
 version_of() { dpkg-query -W -f='${Version}' "$1"; }
 
 state=/var/lib/brantel-server
@@ -204,11 +210,11 @@ api GET /api/backups "" "$admin_token" | grep -q 'vor_update.zip' || fail "the a
 stop_server
 
 # --- removal: the data stays; purge takes the settings file, never the data ---------------------------------
-apt-get remove -y -qq brantel brantel-server >/tmp/apt.log 2>&1 || { cat /tmp/apt.log >&2; fail "apt could not remove the packages"; }
+apt-get remove -y -qq "${apt_quick[@]}" brantel brantel-server >/tmp/apt.log 2>&1 || { cat /tmp/apt.log >&2; fail "apt could not remove the packages"; }
 [ ! -e /usr/lib/brantel-server ] || [ -z "$(ls -A /usr/lib/brantel-server)" ] || fail "the server's programs are still there"
 [ ! -e /usr/bin/brantel ] || fail "the program is still there"
 [ -f /etc/brantel-server/server.env ] || fail "remove took the settings file"
-apt-get purge -y -qq brantel-server >/tmp/apt.log 2>&1 || { cat /tmp/apt.log >&2; fail "apt could not purge brantel-server"; }
+apt-get purge -y -qq "${apt_quick[@]}" brantel-server >/tmp/apt.log 2>&1 || { cat /tmp/apt.log >&2; fail "apt could not purge brantel-server"; }
 [ ! -e /etc/brantel-server/server.env ] || fail "purge left the settings file"
 [ -f "$state/pb_data/data.db" ] && [ -f "$state/admin-password" ] || fail "purge took the data"
 getent passwd brantel-server >/dev/null || fail "purge took the account (the guide says it stays)"
