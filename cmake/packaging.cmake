@@ -46,6 +46,23 @@ install(FILES "${PROJECT_SOURCE_DIR}/docs/server.md" DESTINATION share/doc/brant
 install(FILES "${pkg}/server/lintian-overrides" DESTINATION share/lintian/overrides RENAME brantel-server
   COMPONENT server)
 
+# --- manual pages, gzipped as Debian keeps them ------------------------------------------------
+foreach(page brantel.1:client brantel-server-admin.8:server)
+  string(REPLACE ":" ";" page "${page}")
+  list(GET page 0 name)
+  list(GET page 1 component)
+  string(REGEX MATCH "[0-9]$" section "${name}")
+  add_custom_command(OUTPUT "${pkg_out}/man/${name}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${pkg_out}/man"
+    COMMAND gzip -9n -c "${pkg}/man/${name}" > "${pkg_out}/man/${name}.gz"
+    DEPENDS "${pkg}/man/${name}" VERBATIM)
+  list(APPEND BRANTEL_MANUAL_PAGES "${pkg_out}/man/${name}.gz")
+  install(FILES "${pkg_out}/man/${name}.gz" DESTINATION "share/man/man${section}" COMPONENT ${component})
+endforeach()
+# the workstation's own short guide
+install(FILES "${PROJECT_SOURCE_DIR}/docs/workstation.md" DESTINATION share/doc/brantel RENAME README.md
+  COMPONENT client)
+
 # --- what Debian asks of every package: copyright and changelog -------------------------------
 string(TIMESTAMP BRANTEL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 foreach(component client server)
@@ -64,7 +81,7 @@ foreach(component client server)
   install(FILES "${pkg}/copyright.${component}" DESTINATION "share/doc/${BRANTEL_PACKAGE_NAME}"
     RENAME copyright COMPONENT ${component})
 endforeach()
-add_custom_target(brantel_changelogs ALL DEPENDS ${BRANTEL_CHANGELOGS})
+add_custom_target(brantel_changelogs ALL DEPENDS ${BRANTEL_CHANGELOGS} ${BRANTEL_MANUAL_PAGES})
 set(maint "${pkg_out}/server/control")
 file(MAKE_DIRECTORY "${maint}")
 foreach(script postinst prerm postrm)
@@ -76,7 +93,7 @@ file(WRITE "${maint}/conffiles" "/etc/brantel-server/server.env\n")
 # --- the packages -----------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brantel)
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VERSION "${BRANTEL_BUILD_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Brantel")
 set(CPACK_PACKAGE_CONTACT "${BRANTEL_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -97,16 +114,22 @@ set(CPACK_DEBIAN_CLIENT_PACKAGE_SHLIBDEPS ON)
 # keyring that speaks the Secret Service, where the sign-in is kept
 set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS
   "qt6-qpa-plugins, qt6-translations-l10n, gnome-keyring, default-dbus-session-bus | dbus-session-bus")
+# printing: the toolkit's print dialog lists the printers of CUPS
+set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS "cups")
+# the description names the server this build reaches, so that `dpkg -s brantel` tells builds apart
 set(CPACK_COMPONENT_CLIENT_DESCRIPTION "Büroprogramm für Container, Geräte, Touren und Waage
 Das Büroprogramm einer Firma, die Mulden und Container vermietet, Geräte
 verleiht, Touren zu Baustellen fährt und eine Fahrzeugwaage betreibt. Alle
 Daten liegen auf dem Brantel-Server (Paket brantel-server); angemeldet wird
-mit einem Code per Mail.")
+mit einem Code per Mail.
+.
+Gebaut für den Server ${BRANTEL_SERVER_URL}.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME brantel-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_SERVER_PACKAGE_ARCHITECTURE amd64)
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "systemd, tzdata, curl, init-system-helpers (>= 1.54~)")
+# curl: the invoicing service is called with it; unzip: brantel-server-admin restore
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "systemd, tzdata, curl, unzip, init-system-helpers (>= 1.54~)")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA "${maint}/postinst;${maint}/prerm;${maint}/postrm;${maint}/conffiles")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "Datensatz-Server für das Büroprogramm Brantel

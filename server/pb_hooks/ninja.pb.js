@@ -33,10 +33,11 @@ for (const method of ["GET", "POST", "PUT", "PATCH", "DELETE"]) {
   }
 }
 
-// Which service answers the routes ("stand-in", "forwarding" or "misconfigured"), for the
-// workstation self-test, which asks before anybody signs in: nothing of the settings themselves.
+// Which service answers the routes ("stand-in", "forwarding" or "misconfigured") and, when it cannot
+// be used, why; for the workstation self-test, which asks before anybody signs in: nothing of the
+// settings themselves (no address, never the token).
 routerAdd("GET", "/api/brantel/invoicing", (c) => {
-  return c.json(200, { service: require(`${__hooks}/ninja_forward.js`).settings().mode });
+  return c.json(200, require(`${__hooks}/ninja_forward.js`).probe());
 });
 
 // The server's output says once at start which service is in use.

@@ -389,4 +389,34 @@ const download = (c, route) => {
   return c.blob(200, type, res.bytes());
 };
 
-module.exports = { settings, shownAddress, saveClient, createDocument, download };
+// Whether the service can be used, for the workstation self-test: {service, problem} with problem
+// the German reason when it cannot (misconfigured, not reached, the token refused). The route asking
+// is open before sign-in, so one answer of the service serves everybody for PROBE_REUSE_MS: no
+// caller makes the server knock at the service more often than that.
+const PROBE_REUSE_MS = 30 * 1000;
+const PROBE_SECONDS = 10;
+const probe = () => {
+  const config = settings();
+  if (config.mode === "stand-in") return { service: "stand-in" };
+  if (config.mode !== "forwarding") {
+    return { service: "misconfigured", problem: `Der Rechnungsdienst ist auf dem Server falsch eingerichtet: ${config.problem}.` };
+  }
+  const store = $app.store();
+  const key = `invoicing-probe:${config.base}`;
+  const kept = store.get(key);
+  if (kept && Date.now() - kept.at < PROBE_REUSE_MS) return kept.answer;
+  let problem = "";
+  const limited = Object.assign({}, config, { limit: Math.min(config.limit, PROBE_SECONDS) });
+  try {
+    // the service's own check of a token: answers 200 for a valid one and changes nothing
+    const res = call(limited, Date.now() + limited.limit * 1000 + 999, "GET", "/api/v1/ping");
+    if (res.statusCode < 200 || res.statusCode > 299) problem = refusal(limited, res, null).message;
+  } catch (e) {
+    problem = e instanceof ServiceFailure ? e.message : MSG.unreachable;
+  }
+  const answer = problem === "" ? { service: "forwarding" } : { service: "forwarding", problem };
+  store.set(key, { at: Date.now(), answer });
+  return answer;
+};
+
+module.exports = { settings, shownAddress, saveClient, createDocument, download, probe };

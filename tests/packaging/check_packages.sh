@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The two packages as Debian checks them: lintian finds no error in either, and systemd accepts the
-# server's unit as installed from the package.
+# server's unit as installed from the package; a start that keeps failing stops within the unit's
+# start limit.
 # Usage: check_packages.sh PACKAGE_DIR   (scripts/package builds them there)
 set -euo pipefail
 dir="$1"
@@ -27,6 +28,15 @@ if ! out=$(SYSTEMD_LOG_LEVEL=warning systemd-analyze verify --root="$root" /lib/
 elif [ -n "$out" ]; then
   # verify exits 0 for some faults it prints (an unknown option, say)
   echo "$out"
+  status=1
+fi
+# the restarts of a failing start meet the start limit: burst × RestartSec within the interval
+unit="$root/lib/systemd/system/brantel-server.service"
+setting() { sed -n "s/^$1=//p" "$unit"; }
+restart=$(setting RestartSec) interval=$(setting StartLimitIntervalSec) burst=$(setting StartLimitBurst)
+if ! [[ "$restart" =~ ^[0-9]+$ && "$interval" =~ ^[0-9]+$ && "$burst" =~ ^[0-9]+$ ]] ||
+  [ $((burst * restart)) -ge "$interval" ]; then
+  echo "the unit's restarts never meet its start limit (RestartSec=$restart, StartLimitBurst=$burst, StartLimitIntervalSec=$interval)"
   status=1
 fi
 exit $status

@@ -4,7 +4,7 @@
 # the packaged hooks and migrations; a user signs in by the code a mail brings and saves a client; brantel-server-admin
 # refuses beside the running server and works once it is stopped; everything the server wrote is
 # its account's only; the installed program's self-test passes against the server with the build
-# folders out of sight.
+# folders out of sight; a new password for a user ends that user's sign-ins (a lost workstation).
 # Usage: install_test.sh PACKAGE_DIR REPO_ROOT
 # Runs in network and mount namespaces of its own (as root, or in a user namespace of its own): there
 # the program's built-in server address 127.0.0.1:8090 is free whatever runs on this machine, and the
@@ -58,26 +58,12 @@ unit="$root/lib/systemd/system/brantel-server.service"
 state="$tmp/var/lib/brantel-server" # StateDirectory=, made 0700 as StateDirectoryMode= says
 mkdir -p "$state"
 chmod 700 "$state"
-declare -A environment
-while IFS= read -r line; do
-  environment["${line%%=*}"]="${line#*=}"
-done < <(sed -n 's/^Environment=//p' "$unit"
-         grep -E '^[A-Z_][A-Z0-9_]*=' "$root/etc/brantel-server/server.env")
+# shellcheck source=tests/packaging/unit_command.sh
+. "$(dirname "$0")/unit_command.sh"
+unit_command "$unit" "$root/etc/brantel-server/server.env" "$root" "$state" || fail "the unit cannot be read"
 # the firm's name, filled in as the settings file asks
 environment[BRANTEL_APP_NAME]="Containerdienst Muster GmbH"
-env_args=()
-for key in "${!environment[@]}"; do env_args+=("$key=${environment[$key]}"); done
-
-exec_line=$(sed -n 's/^ExecStart=//p' "$unit")
-[ -n "$exec_line" ] || fail "no ExecStart in the unit"
-read -ra words <<<"$exec_line"
-command=()
-for word in "${words[@]}"; do
-  for key in "${!environment[@]}"; do word="${word//\$\{$key\}/${environment[$key]}}"; done
-  word="${word//\/usr\/lib\/brantel-server/$root/usr/lib/brantel-server}"
-  word="${word//\/var\/lib\/brantel-server/$state}"
-  command+=("$word")
-done
+unit_env_args
 grep -q '^UMask=0077$' "$unit" || fail "the unit sets no UMask=0077"
 
 start_server() {
@@ -125,9 +111,9 @@ api PATCH /api/settings \
 
 # a dispatcher signs in by the code the mail brings, and saves a client
 email="disponent@firma.example"
-api POST /api/collections/users/records \
+user_id=$(api POST /api/collections/users/records \
   "{\"email\":\"$email\",\"name\":\"Disponent\",\"role\":\"dispatcher\",\"verified\":true,\"password\":\"Kennwort-2468013579\",\"passwordConfirm\":\"Kennwort-2468013579\"}" \
-  "$admin_token" >/dev/null || fail "the user could not be made"
+  "$admin_token" | json_value id) || fail "the user could not be made"
 otp_id=$(api POST /api/collections/users/request-otp "{\"email\":\"$email\"}" | json_value otpId)
 [ -n "$otp_id" ] || fail "no sign-in code was sent"
 code=""
@@ -196,6 +182,18 @@ api POST /api/admins/auth-with-password '{"identity":"zweiter@firma.example","pa
   json_value token | grep -q . || fail "the new administrator cannot sign in"
 api GET "/api/collections/clients/records/$client" "" "$token" | grep -q 'Bauer Bau GmbH' ||
   fail "the client is gone after the administrator was made"
+
+# --- a lost workstation: a new password for its user, as the guide says, ends that user's sign-ins ---
+api POST /api/collections/users/auth-refresh "" "$token" >/dev/null || fail "the user's sign-in does not renew"
+api PATCH "/api/collections/users/records/$user_id" \
+  '{"password":"Neues-Kennwort-1357924680","passwordConfirm":"Neues-Kennwort-1357924680"}' "$admin_token" >/dev/null ||
+  fail "the administrator could not give the user a new password"
+if api POST /api/collections/users/auth-refresh "" "$token" >/dev/null 2>&1; then
+  fail "the lost workstation's sign-in still renews"
+fi
+if api GET "/api/collections/clients/records/$client" "" "$token" 2>/dev/null | grep -q 'Bauer Bau GmbH'; then
+  fail "the lost workstation's sign-in still reads the clients"
+fi
 
 # --- everything the server wrote is its account's only ---------------------------------------------
 open=$(find "$state" -perm /077 -printf '%m %p\n')

@@ -133,6 +133,10 @@ void InvoicingService::handle(QTcpSocket *socket, const RecordedRequest &request
         return;
     }
     const QUrl url(QString::fromUtf8(request.path));
+    if (request.method == "GET" && url.path() == QStringLiteral("/api/v1/ping")) {
+        answer(socket, 200, R"({"company_name":"Muster GmbH","user_name":"Brantel"})");
+        return;
+    }
     static const QRegularExpression route(
         QStringLiteral("^/api/v1/(clients|quotes|invoices)(?:/([^/]+))?(/download)?$"));
     const auto match = route.match(url.path());

@@ -2,9 +2,9 @@
 // The firm's invoicing service as the tests play it on loopback, for what a mock server of its
 // published description cannot play: it keeps the clients, quotes and invoices it is sent (ids
 // "doc1", "doc2", ...), lists them with ?filter= (matched against custom_value4), serves a set
-// PDF for .../<id>/download and updates a client through PUT. Every request is recorded; a
-// behaviour picked per request refuses it, delays it, hangs, or drops the connection before or
-// after the document was made.
+// PDF for .../<id>/download, updates a client through PUT and answers /api/v1/ping, the check of a
+// token. Every request is recorded; a behaviour picked per request refuses it, delays it, hangs, or
+// drops the connection before or after the document was made.
 #include "support/recording_proxy.h"
 
 #include <QByteArray>

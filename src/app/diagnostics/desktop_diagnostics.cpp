@@ -1,6 +1,7 @@
 #include "app/diagnostics/desktop_diagnostics.h"
 
 #include "core/config/build_settings.h"
+#include "core/config/build_version.h"
 #include "core/pdf/pdf_service.h"
 #include "core/services/abort_signal.h"
 #include "core/services/scale_service.h"
@@ -301,9 +302,15 @@ OwnedReply getWithoutRedirects(QNetworkAccessManager &network, const QUrl &url)
 }
 
 // Which invoicing service the record server uses ("stand-in", "forwarding", "misconfigured"), as
-// its route says; "unknown" when it does not say (a server of an older version, say).
-QCoro::Task<QString> invoicingService(QNetworkAccessManager &network, QUrl health,
-                                      std::shared_ptr<AbortSignal> abort)
+// its route says, and why it cannot be used when it cannot (misconfigured, or the service it
+// forwards to did not answer or refused the server's token); "unknown" when the server does not say
+// (a server of an older version, say).
+struct InvoicingState {
+    QString service;
+    QString problem;
+};
+QCoro::Task<InvoicingState> invoicingService(QNetworkAccessManager &network, QUrl health,
+                                             std::shared_ptr<AbortSignal> abort)
 {
     QUrl url = health;
     url.setPath(url.path().chopped(int(QStringLiteral("/api/health").size())) + u"/api/brantel/invoicing"_s);
@@ -311,10 +318,16 @@ QCoro::Task<QString> invoicingService(QNetworkAccessManager &network, QUrl healt
     QObject::connect(abort.get(), &AbortSignal::aborted, reply.get(), &QNetworkReply::abort);
     if (!reply->isFinished())
         co_await qCoro(reply.get(), &QNetworkReply::finished);
-    const QString service = QJsonDocument::fromJson(reply->readAll()).object().value(u"service"_s).toString();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    const QString service = answer.value(u"service"_s).toString();
     const bool known = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 &&
                        QStringList{u"stand-in"_s, u"forwarding"_s, u"misconfigured"_s}.contains(service);
-    co_return known ? service : u"unknown"_s;
+    if (!known)
+        co_return InvoicingState{u"unknown"_s, {}};
+    QString problem = answer.value(u"problem"_s).toString();
+    if (service == u"misconfigured"_s && problem.isEmpty())
+        problem = u"Der Rechnungsdienst ist auf dem Server falsch eingerichtet."_s;
+    co_return InvoicingState{service, problem};
 }
 
 QCoro::Task<ReportValue> backendHttps(CheckContext context)
@@ -354,7 +367,13 @@ QCoro::Task<ReportValue> backendHttps(CheckContext context)
     const int code = status.toInt();
     if (code != 200)
         throw HttpError(u"Backend health: "_s + QString::number(code));
-    context.notes->emplace_back(u"invoicing"_s, co_await invoicingService(network, url, context.abort));
+    // A server whose invoicing cannot work fails the check: the offer pages would fail at the first transfer.
+    const InvoicingState invoicing = co_await invoicingService(network, url, context.abort);
+    if (!invoicing.problem.isEmpty())
+        throw std::runtime_error(
+            QString(u"InvoicingException: "_s + invoicing.service + u": "_s + invoicing.problem)
+                .toStdString());
+    context.notes->emplace_back(u"invoicing"_s, invoicing.service);
     co_return ReportValue(code);
 }
 
@@ -533,6 +552,7 @@ QByteArray reportText(const Run &run)
         {u"passed"_s, run.passed},
         {u"platform"_s, platformName()},
         {u"version"_s, run.settings.version},
+        {u"server"_s, run.settings.serverUrl.toString()},
         {u"checks"_s, ReportValue::object(run.checks)},
     });
     QByteArray out;

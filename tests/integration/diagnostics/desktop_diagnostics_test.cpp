@@ -1,7 +1,9 @@
 #include "app/diagnostics/desktop_diagnostics.h"
 #include "core/config/build_settings.h"
+#include "core/config/build_version.h"
 #include "core/storage/secure_store.h"
 #include "support/fake_scale.h"
+#include "support/invoicing_service.h"
 #include "support/test_server.h"
 #include "support/wait.h"
 #include "unit/pdf/pdf_text.h"
@@ -191,7 +193,10 @@ TEST(DesktopDiagnostics, FullRunWritesReportAndSampleFilesAndPasses)
         EXPECT_TRUE(outcome.check(name).value(u"passed"_s).toBool())
             << name.toStdString() << ": " << outcome.reportText.toStdString();
     // Every object keeps its keys in the listed order (QJsonObject would sort them).
-    EXPECT_EQ(outcome.keysInOrder({}), (QStringList{u"passed"_s, u"platform"_s, u"version"_s, u"checks"_s}));
+    EXPECT_EQ(outcome.keysInOrder({}),
+              (QStringList{u"passed"_s, u"platform"_s, u"version"_s, u"server"_s, u"checks"_s}));
+    // the address the installation was built for (here the test's server, which the runner puts in its place)
+    EXPECT_EQ(outcome.report.value(u"server"_s).toString(), testsupport::TestServer::shared().url());
     for (const auto &name : outcome.checkNames())
         EXPECT_EQ(outcome.keysInOrder({u"checks"_s, name}),
                   name == u"backend_https"_s ? (QStringList{u"passed"_s, u"result"_s, u"invoicing"_s})
@@ -357,35 +362,75 @@ TEST(DesktopDiagnostics, OutputThatCannotBeWrittenEndsWithOne)
     EXPECT_EQ(missing.stderrText, u"--diagnostics-output is required.\n"_s);
 }
 
-TEST(DesktopDiagnostics, BackendCheckSaysWhichInvoicingServiceIsInUse)
+TEST(DesktopDiagnostics, BackendCheckFailsWhenInvoicingCannotWork)
 {
-    const QString secret = u"firm-secret-token-93b1"_s;
+    const QByteArray token = "firm-secret-token-93b1";
+    testsupport::InvoicingService service(token);
+    QTcpServer closed; // a port that nothing answers once it is closed again
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString nobody = u"http://127.0.0.1:%1"_s.arg(closed.serverPort());
+    closed.close();
     const struct {
+        const char *name;
         QString url;
+        QByteArray token;
+        QString error; // empty: the check passes, with this service
         QString service;
     } cases[] = {
-        {u"https://rechnung.example.invalid/ninja"_s, u"forwarding"_s},
-        {u"http://rechnung.example.invalid"_s, u"misconfigured"_s}, // plain http off this machine
+        {"a working service", service.url().toString(), token, {}, u"forwarding"_s},
+        {"plain http off this machine",
+         u"http://rechnung.example.invalid"_s,
+         token,
+         u"InvoicingException: misconfigured: Der Rechnungsdienst ist auf dem Server falsch eingerichtet: "
+         "INVOICE_NINJA_URL muss mit https:// beginnen."_s,
+         {}},
+        {"a service that is down",
+         nobody,
+         token,
+         u"InvoicingException: forwarding: Der Rechnungsdienst ist nicht erreichbar. Bitte später erneut versuchen."_s,
+         {}},
+        {"a token the service refuses",
+         service.url().toString(),
+         "withdrawn-token-0000",
+         u"InvoicingException: forwarding: Der Rechnungsdienst hat den Zugangsschlüssel des Servers "
+         u"abgelehnt "
+         "(HTTP 401). Bitte den API-Token in INVOICE_NINJA_TOKEN prüfen."_s,
+         {}},
     };
     for (const auto &c : cases) {
         testsupport::PrivateServer server(
-            {u"INVOICE_NINJA_URL="_s + c.url, u"INVOICE_NINJA_TOKEN="_s + secret});
+            {u"INVOICE_NINJA_URL="_s + c.url, u"INVOICE_NINJA_TOKEN="_s + QString::fromUtf8(c.token)});
         ASSERT_TRUE(server.ok());
         QTemporaryDir dir;
         const QString reportPath = dir.filePath(u"report.json"_s);
         const Outcome outcome =
             runDiagnostics(baseArguments(reportPath) << u"--check-backend"_s, reportPath, server.url());
         const QJsonObject check = outcome.check(u"backend_https"_s);
-        EXPECT_TRUE(check.value(u"passed"_s).toBool()) << outcome.reportText.toStdString();
-        EXPECT_EQ(check.value(u"invoicing"_s), c.service) << c.url.toStdString();
-        EXPECT_FALSE(outcome.reportText.contains(secret.toUtf8()));
-        EXPECT_FALSE(outcome.reportText.contains("rechnung.example"));
+        EXPECT_EQ(outcome.exitCode, c.error.isEmpty() ? 0 : 1)
+            << c.name << ": " << outcome.reportText.toStdString();
+        EXPECT_EQ(check.value(u"passed"_s).toBool(), c.error.isEmpty()) << c.name;
+        if (c.error.isEmpty())
+            EXPECT_EQ(check.value(u"invoicing"_s), c.service) << c.name;
+        else
+            EXPECT_EQ(check.value(u"error"_s).toString(), c.error) << c.name;
+        // neither the token nor the service's address
+        EXPECT_FALSE(outcome.reportText.contains(c.token)) << c.name;
+        EXPECT_FALSE(outcome.reportText.contains("rechnung.example")) << c.name;
+        EXPECT_FALSE(outcome.reportText.contains(service.url().toString().toUtf8())) << c.name;
     }
-    // a server that does not say
+    // asked once by each server that forwards to it, for nothing but the check of its token
+    EXPECT_EQ(service.requests().size(), 2);
+    for (const auto &request : service.requests())
+        EXPECT_EQ(request.path, "/api/v1/ping");
+}
+
+TEST(DesktopDiagnostics, BackendCheckOfAnOlderServerSaysItDoesNotKnow)
+{
     HealthServer health(200);
     QTemporaryDir dir;
     const QString reportPath = dir.filePath(u"report.json"_s);
     const Outcome outcome =
         runDiagnostics(baseArguments(reportPath) << u"--check-backend"_s, reportPath, health.url());
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.reportText.toStdString();
     EXPECT_EQ(outcome.check(u"backend_https"_s).value(u"invoicing"_s), u"unknown"_s);
 }

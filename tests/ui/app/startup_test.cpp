@@ -1,5 +1,7 @@
 #include "app/app_router.h"
 #include "app/service_registration.h"
+#include "core/config/build_settings.h"
+#include "core/config/build_version.h"
 #include "core/config/pocketbase_service.h"
 #include "core/router/router.h"
 #include "core/state/service_registry.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -73,4 +76,38 @@ TEST(StartUp, DiagnosticsWithoutOutputPathExitsWith64)
                   {QStringLiteral("--diagnostics"), QStringLiteral("--diagnostics-output")});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 64);
+}
+
+TEST(StartUp, VersionAndHelpPrintAndExitWithoutADisplay)
+{
+    // no display at all: a start that reached the toolkit would end in its failure to connect
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QString first =
+        QStringLiteral("Brantel %1 für den Server %2\n")
+            .arg(QString::fromUtf8(brantel::build::version), QString::fromUtf8(brantel::build::serverUrl));
+    const struct {
+        QStringList arguments;
+        QString needle; // besides the first line
+    } cases[] = {
+        {{QStringLiteral("--version")}, {}},
+        {{QStringLiteral("--help")}, QStringLiteral("Aufruf: brantel")},
+        {{QStringLiteral("-h")}, QStringLiteral("--diagnostics-output")},
+    };
+    for (const auto &c : cases) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(BRANTEL_APP_BINARY), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.startsWith(first)) << out.toStdString();
+        if (c.needle.isEmpty())
+            EXPECT_EQ(out, first);
+        else
+            EXPECT_TRUE(out.contains(c.needle)) << out.toStdString();
+    }
 }
