@@ -4,6 +4,7 @@
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/card_list_model.h"
 #include "core/widgets/card_list_view.h"

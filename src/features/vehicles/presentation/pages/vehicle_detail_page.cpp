@@ -6,6 +6,7 @@
 #include "core/state/launch.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/icons.h"
+#include "core/theme/status_colors.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/chip_row.h"
 #include "core/widgets/detail_page_frame.h"
