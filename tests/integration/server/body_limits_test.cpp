@@ -278,8 +278,8 @@ TEST_F(BodyLimits, BodiesInFlightShareOneBudget)
     const qint64 arrived = 15 * MB;
     std::vector<std::unique_ptr<Upload>> uploads;
     for (int i = 0; i < 3; ++i)
-        uploads.push_back(std::make_unique<Upload>(QUrl(server.url()), u"/api/batch"_s, user.token, head, 16 * MB,
-                                                   u"127.0.0.%1"_s.arg(31 + i)));
+        uploads.push_back(std::make_unique<Upload>(QUrl(server.url()), u"/api/batch"_s, user.token, head,
+                                                   16 * MB, u"127.0.0.%1"_s.arg(31 + i)));
     const auto step = [&] {
         int answered = 0;
         for (auto &u : uploads) {
