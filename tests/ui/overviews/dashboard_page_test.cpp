@@ -141,10 +141,9 @@ TEST(DashboardPage, AnyFailingReadShowsTheErrorPanelNotAPartialMap)
         const char *name;
         std::function<bool(const RecordedRequest &)> fails;
     };
-    const auto collection = [](const char *name) {
-        return [path = QByteArray("/api/collections/") + name + "/records"](const RecordedRequest &request) {
-            return request.path.startsWith(path);
-        };
+    const auto collection = [](const char *name) -> std::function<bool(const RecordedRequest &)> {
+        const QByteArray path = QByteArray("/api/collections/") + QByteArray(name) + QByteArray("/records");
+        return [path](const RecordedRequest &request) { return request.path.startsWith(path); };
     };
     const auto isCount = [](const RecordedRequest &request) {
         // the count asks for the ids alone, the places for two other fields
@@ -230,7 +229,7 @@ TEST(DashboardPage, CountsEachContainerOnceAndMarksOnlyWhatHasAPosition)
     EXPECT_EQ(markerOf(page, u"site:"_s + planned), nullptr); // only active sites
     EXPECT_NE(markerOf(page, u"vehicle:"_s + placed), nullptr);
     EXPECT_EQ(markerOf(page, u"vehicle:"_s + unplaced), nullptr);
-    EXPECT_TRUE(page.failureTexts().isEmpty());
+    EXPECT_EQ(page.panel()->face(), StatePanel::Face::Content);
     shoot(f.window, u"dashboard"_s);
 
     // Switching the sites off hides their markers and the status legend; the vehicles keep their count.
