@@ -27,9 +27,9 @@ public:
     struct Behaviour {
         enum Kind { normal, refuse, hang, dropBefore, dropAfter, notJson };
         Kind kind = normal;
-        int status = 200;  // refuse: the status of the answer
-        QByteArray body{}; // refuse: its JSON body
-        int delayMs = 0;   // normal: the answer comes this late
+        int status = 200;      // refuse: the status of the answer
+        QByteArray body{};     // refuse: its JSON body
+        int delayMs = 0;       // normal: the answer comes this late
         QByteArray location{}; // refuse: a Location header (a redirect)
     };
     using Pick = std::function<Behaviour(const RecordedRequest &)>;

@@ -51,8 +51,9 @@ struct Upload {
            std::optional<qint64> length = std::nullopt, const QString &from = {})
         : chunked(!length)
     {
-        if (!from.isEmpty())
+        if (!from.isEmpty()) {
             EXPECT_TRUE(socket->bind(QHostAddress(from), 0)) << from.toStdString();
+        }
         socket->connectToHost(url.host(), quint16(url.port()));
         EXPECT_TRUE(socket->waitForConnected(5000));
         QByteArray request = "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
@@ -278,8 +279,8 @@ TEST_F(BodyLimits, BodiesInFlightShareOneBudget)
     const qint64 arrived = 15 * MB;
     std::vector<std::unique_ptr<Upload>> uploads;
     for (int i = 0; i < 3; ++i)
-        uploads.push_back(std::make_unique<Upload>(QUrl(server.url()), u"/api/batch"_s, user.token, head, 16 * MB,
-                                                   u"127.0.0.%1"_s.arg(31 + i)));
+        uploads.push_back(std::make_unique<Upload>(QUrl(server.url()), u"/api/batch"_s, user.token, head,
+                                                   16 * MB, u"127.0.0.%1"_s.arg(31 + i)));
     const auto step = [&] {
         int answered = 0;
         for (auto &u : uploads) {

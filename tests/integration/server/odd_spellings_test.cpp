@@ -16,8 +16,8 @@ using servertest::adminValue;
 using servertest::call;
 using servertest::count;
 using servertest::messageOf;
-using servertest::RawRequest;
 using servertest::rawCall;
+using servertest::RawRequest;
 using servertest::records;
 using testsupport::HttpResult;
 using testsupport::TestServer;
@@ -33,7 +33,6 @@ QString encoded(const QString &text)
 {
     return QString::fromUtf8(QUrl::toPercentEncoding(text));
 }
-
 
 RawRequest adminSignIn(const QUrl &url, const QString &from, const QByteArray &body,
                        const QList<QByteArray> &forwarded = {})
@@ -51,7 +50,8 @@ TEST_F(OddSpellings, ABodyOnGetHeadOptionsOrDeleteIsRefusedBeforeAnyRoute)
     auto &server = TestServer::shared();
     const QUrl url(server.url());
     const auto driver = servertest::signInAs(server, u"driver"_s);
-    const QString client = servertest::idOf(server.createRecord(u"clients"_s, {{u"name"_s, u"Bleibt GmbH"_s}}));
+    const QString client =
+        servertest::idOf(server.createRecord(u"clients"_s, {{u"name"_s, u"Bleibt GmbH"_s}}));
     const QByteArray body = "{\"filter\":\"" + QByteArray(64 * 1024, 'x') + "\"}";
 
     struct Case {
@@ -59,12 +59,9 @@ TEST_F(OddSpellings, ABodyOnGetHeadOptionsOrDeleteIsRefusedBeforeAnyRoute)
         QString path;
     };
     const QList<Case> table{
-        {"GET", records(u"clients"_s)},
-        {"GET", records(u"clients"_s, client)},
-        {"GET", u"/api/realtime"_s},
-        {"HEAD", records(u"clients"_s)},
-        {"OPTIONS", records(u"clients"_s)},
-        {"DELETE", records(u"clients"_s, client)},
+        {"GET", records(u"clients"_s)},     {"GET", records(u"clients"_s, client)},
+        {"GET", u"/api/realtime"_s},        {"HEAD", records(u"clients"_s)},
+        {"OPTIONS", records(u"clients"_s)}, {"DELETE", records(u"clients"_s, client)},
     };
     for (const auto &c : table) {
         for (const QString &token : {QString(), driver.token}) {
@@ -72,10 +69,13 @@ TEST_F(OddSpellings, ABodyOnGetHeadOptionsOrDeleteIsRefusedBeforeAnyRoute)
             if (!token.isEmpty())
                 headers.append("Authorization: " + token.toUtf8());
             for (const bool chunked : {false, true}) {
-                RawRequest request(url, u"127.0.0.1"_s, c.method, c.path, headers, chunked ? -1 : body.size());
-                request.send(chunked ? QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n" : body);
-                const std::string what = (c.method + ' ').toStdString() + c.path.toStdString() +
-                                         (chunked ? " chunked" : "") + (token.isEmpty() ? " nobody" : " driver");
+                RawRequest request(url, u"127.0.0.1"_s, c.method, c.path, headers,
+                                   chunked ? -1 : body.size());
+                request.send(chunked ? QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n"
+                                     : body);
+                const std::string what = QByteArray(c.method + ' ').toStdString() + c.path.toStdString() +
+                                         (chunked ? " chunked" : "") +
+                                         (token.isEmpty() ? " nobody" : " driver");
                 EXPECT_EQ(request.status(), 400) << what << ": " << request.reply.left(300).constData();
                 EXPECT_FALSE(request.body().contains("Bleibt")) << what;
             }
@@ -92,7 +92,8 @@ TEST_F(OddSpellings, AFilterWithACommentOrAStrayCharacterIsRefused)
     const auto driver = servertest::signInAs(server, u"driver"_s);
     const QString title = testsupport::unique(u"Halle"_s);
     const QString offer = servertest::idOf(server.createRecord(u"offers"_s, {{u"title"_s, title}}));
-    server.createRecord(u"offer_costings"_s, {{u"offer"_s, offer}, {u"data"_s, QJsonObject{{u"rate"_s, 7.25}}}});
+    server.createRecord(u"offer_costings"_s,
+                        {{u"offer"_s, offer}, {u"data"_s, QJsonObject{{u"rate"_s, 7.25}}}});
     const auto list = [&](const QString &filter, const QString &token) {
         return call(server, "GET", records(u"offers"_s) + u"?filter="_s + encoded(filter), {}, token);
     };
@@ -112,12 +113,14 @@ TEST_F(OddSpellings, AFilterWithACommentOrAStrayCharacterIsRefused)
     for (const QString &filter : table) {
         const auto answer = list(filter, driver.token);
         EXPECT_EQ(answer.status, 400) << filter.toStdString() << ": " << answer.body.toStdString();
-        EXPECT_TRUE(messageOf(answer).startsWith(u"Die Abfrage enthält ein Zeichen, das hier nicht erlaubt ist"_s))
+        EXPECT_TRUE(
+            messageOf(answer).startsWith(u"Die Abfrage enthält ein Zeichen, das hier nicht erlaubt ist"_s))
             << filter.toStdString() << ": " << answer.body.toStdString();
         EXPECT_FALSE(answer.object().contains(u"items"_s)) << filter.toStdString();
     }
     // slashes inside a quoted text are text; the administrator's filters are not checked
-    const auto quoted = list(u"title = '%1' || title = 'https://beispiel.de//pfad'"_s.arg(title), driver.token);
+    const auto quoted =
+        list(u"title = '%1' || title = 'https://beispiel.de//pfad'"_s.arg(title), driver.token);
     EXPECT_EQ(quoted.status, 200) << quoted.body.toStdString();
     EXPECT_EQ(quoted.object().value(u"totalItems"_s).toInt(), 1);
     const auto byAdmin = server.admin("GET", records(u"offers"_s) + u"?filter="_s + encoded(hidden));
@@ -130,9 +133,11 @@ TEST_F(OddSpellings, RealtimeOptionsAreTakenOnlyInTheSpellingTheServerKnows)
     auto &server = TestServer::shared();
     const auto driver = servertest::signInAs(server, u"driver"_s);
     QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> stream(manager.get(QNetworkRequest(QUrl(server.url() + u"/api/realtime"_s))));
+    std::unique_ptr<QNetworkReply> stream(
+        manager.get(QNetworkRequest(QUrl(server.url() + u"/api/realtime"_s))));
     QByteArray events;
-    QObject::connect(stream.get(), &QNetworkReply::readyRead, stream.get(), [&] { events += stream->readAll(); });
+    QObject::connect(stream.get(), &QNetworkReply::readyRead, stream.get(),
+                     [&] { events += stream->readAll(); });
     ASSERT_TRUE(testsupport::waitFor([&] { return events.contains("\n\n"); }));
     QString clientId;
     for (const QByteArray &line : events.split('\n'))
@@ -142,7 +147,8 @@ TEST_F(OddSpellings, RealtimeOptionsAreTakenOnlyInTheSpellingTheServerKnows)
     const auto subscribe = [&](const QByteArray &options) {
         const QString topic = u"offers/*?options="_s + QString::fromUtf8(QUrl::toPercentEncoding(options));
         return call(server, "POST", u"/api/realtime"_s,
-                    QJsonObject{{u"clientId"_s, clientId}, {u"subscriptions"_s, QJsonArray{topic}}}, driver.token);
+                    QJsonObject{{u"clientId"_s, clientId}, {u"subscriptions"_s, QJsonArray{topic}}},
+                    driver.token);
     };
 
     const QByteArray costings = "\"offer_costings_via_offer.data ~ '7.2'\"";
@@ -195,11 +201,11 @@ TEST_F(OddSpellings, TheAdministratorsThrottleCountsTheIdentityTheServerChecks)
     int guess = 0;
     for (int round = 0; round < 2; ++round) {
         for (const QByteArray &body : table) {
-            const auto answer = adminSignIn(url, u"127.0.6.%1"_s.arg(++guess), body);
+            auto answer = adminSignIn(url, u"127.0.6.%1"_s.arg(++guess), body);
             EXPECT_EQ(answer.status(), 400) << body.constData() << ": " << answer.reply.constData();
         }
     }
-    const auto refused = adminSignIn(url, u"127.0.7.1"_s, right);
+    auto refused = adminSignIn(url, u"127.0.7.1"_s, right);
     EXPECT_EQ(refused.status(), 429) << refused.reply.constData();
     EXPECT_EQ(refused.message(), u"Zu viele fehlgeschlagene Anmeldungen. Bitte später erneut versuchen."_s);
 }
@@ -210,8 +216,8 @@ TEST_F(OddSpellings, TheAddressBehindTheProxyIsTheLastEntryOfEveryForwardedLine)
     ASSERT_TRUE(server.ok());
     const QUrl url(server.url());
     const auto guess = [&](int i, const QList<QByteArray> &forwarded) {
-        const QByteArray body = "{\"identity\":\"rate" + QByteArray::number(i) +
-                                "@brantel.test\",\"password\":\"falsch\"}";
+        const QByteArray body =
+            "{\"identity\":\"rate" + QByteArray::number(i) + "@brantel.test\",\"password\":\"falsch\"}";
         return adminSignIn(url, u"127.0.0.1"_s, body, forwarded).status();
     };
     // the client writes a line of its own first; the proxy adds its line with the client's address

@@ -237,7 +237,8 @@ struct RawRequest {
         EXPECT_TRUE(socket->bind(QHostAddress(from), 0)) << from.toStdString();
         socket->connectToHost(server.host(), quint16(server.port()));
         EXPECT_TRUE(socket->waitForConnected(5000));
-        QByteArray head = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: " + server.host().toUtf8() + "\r\n";
+        QByteArray head =
+            method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: " + server.host().toUtf8() + "\r\n";
         for (const QByteArray &line : headers)
             head += line + "\r\n";
         head += declared >= 0 ? "Content-Length: " + QByteArray::number(declared) + "\r\n"
@@ -284,8 +285,8 @@ struct RawRequest {
 };
 
 // A whole request with its body at once, over a connection of its own; its status.
-inline RawRequest rawCall(const QUrl &server, const QString &from, const QByteArray &method, const QString &path,
-                          QList<QByteArray> headers, const QByteArray &body)
+inline RawRequest rawCall(const QUrl &server, const QString &from, const QByteArray &method,
+                          const QString &path, QList<QByteArray> headers, const QByteArray &body)
 {
     headers.append("Connection: close");
     RawRequest request(server, from, method, path, headers, body.size());

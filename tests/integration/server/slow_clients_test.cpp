@@ -73,16 +73,17 @@ TEST_F(SlowClients, SlowBodiesHoldNothingAndAreCutWhileTheOfficeSignsInAndSaves)
         {"a batch from nobody", u"/api/batch"_s, false, "application/json", 1000, "{\"requests\":[", 1, 401},
         {"code requests of 1000 bytes from nobody", u"/api/collections/users/request-otp"_s, false,
          "application/json", 1000, "{\"email\":\"", 40, 408},
-        {"a chunked code request from nobody", u"/api/collections/users/request-otp"_s, false, "application/json",
-         -1, "{\"email\":\"", 1, 408},
-        {"an administrator's sign-in from nobody", u"/api/admins/auth-with-password"_s, false, "application/json",
-         2000, "{\"identity\":\"", 1, 408},
+        {"a chunked code request from nobody", u"/api/collections/users/request-otp"_s, false,
+         "application/json", -1, "{\"email\":\"", 1, 408},
+        {"an administrator's sign-in from nobody", u"/api/admins/auth-with-password"_s, false,
+         "application/json", 2000, "{\"identity\":\"", 1, 408},
         {"a 16 MB create of an offer, signed in", records(u"offers"_s), true, "application/json", 16 * MB,
          "{\"title\":\"" + marker, 1, 408},
         {"a client create, signed in", records(u"clients"_s), true, "application/json", 4000,
          "{\"name\":\"" + marker, 1, 408},
         {"a batch, signed in", u"/api/batch"_s, true, "application/json", 16 * MB,
-         "{\"requests\":[{\"method\":\"POST\",\"url\":\"/api/collections/clients/records\",\"body\":{\"name\":\"" +
+         "{\"requests\":[{\"method\":\"POST\",\"url\":\"/api/collections/clients/"
+         "records\",\"body\":{\"name\":\"" +
              marker,
          1, 408},
     };
@@ -96,11 +97,11 @@ TEST_F(SlowClients, SlowBodiesHoldNothingAndAreCutWhileTheOfficeSignsInAndSaves)
             QList<QByteArray> headers{"Content-Type: " + slow.type};
             if (slow.signedIn)
                 headers.append("Authorization: " + office.token.toUtf8());
-            auto request = std::make_unique<RawRequest>(url, u"127.0.0.9"_s, "POST", slow.path, headers,
-                                                        slow.declared);
-            const QByteArray start = slow.declared < 0
-                                         ? QByteArray::number(slow.start.size(), 16) + "\r\n" + slow.start + "\r\n"
-                                         : slow.start;
+            auto request =
+                std::make_unique<RawRequest>(url, u"127.0.0.9"_s, "POST", slow.path, headers, slow.declared);
+            const QByteArray start =
+                slow.declared < 0 ? QByteArray::number(slow.start.size(), 16) + "\r\n" + slow.start + "\r\n"
+                                  : slow.start;
             request->send(start);
             open.push_back({&slow, std::move(request)});
         }
@@ -131,8 +132,9 @@ TEST_F(SlowClients, SlowBodiesHoldNothingAndAreCutWhileTheOfficeSignsInAndSaves)
     EXPECT_LT(clock.elapsed(), 5000);
     trickle();
     for (auto &o : open) {
-        if (o.slow->status == 408)
+        if (o.slow->status == 408) {
             EXPECT_FALSE(o.request->answered()) << o.slow->what << " was answered while it still came";
+        }
     }
 
     // a byte every two seconds: each is cut once its time is up, and none waits for the server's 10 minutes
@@ -149,7 +151,8 @@ TEST_F(SlowClients, SlowBodiesHoldNothingAndAreCutWhileTheOfficeSignsInAndSaves)
         testsupport::waitFor([&] { return allAnswered(); }, 2000);
     }
     for (auto &o : open) {
-        EXPECT_EQ(o.request->status(), o.slow->status) << o.slow->what << ": " << o.request->reply.constData();
+        EXPECT_EQ(o.request->status(), o.slow->status)
+            << o.slow->what << ": " << o.request->reply.constData();
         EXPECT_EQ(o.request->message(), o.slow->status == 408 ? slowText : signInFirst) << o.slow->what;
     }
     EXPECT_EQ(count(server, u"clients"_s, u"name ~ '%1'"_s.arg(QString::fromUtf8(marker))), 0);
@@ -170,8 +173,8 @@ TEST_F(SlowClients, OneAddressHoldsAtMostHalfTheBudget)
     std::vector<std::unique_ptr<RawRequest>> held;
     bool full = false;
     while (!full && held.size() < 300) {
-        auto request = std::make_unique<RawRequest>(url, greedy, "POST", u"/api/collections/users/request-otp"_s,
-                                                    jsonHeaders(), 1000);
+        auto request = std::make_unique<RawRequest>(
+            url, greedy, "POST", u"/api/collections/users/request-otp"_s, jsonHeaders(), 1000);
         request->send("{\"email\":\"");
         held.push_back(std::move(request));
         if (held.size() % 8 == 0)
@@ -197,8 +200,8 @@ TEST_F(SlowClients, WithoutSettingsASlowBodyIsCutAfterTenSeconds)
     testsupport::PrivateServer server;
     ASSERT_TRUE(server.ok());
     const auto office = servertest::signInAs(server, u"dispatcher"_s);
-    RawRequest slow(QUrl(server.url()), u"127.0.0.1"_s, "POST", records(u"clients"_s), jsonHeaders(office.token),
-                    1000);
+    RawRequest slow(QUrl(server.url()), u"127.0.0.1"_s, "POST", records(u"clients"_s),
+                    jsonHeaders(office.token), 1000);
     slow.send("{\"name\":\"Langsam");
     QElapsedTimer clock;
     clock.start();
