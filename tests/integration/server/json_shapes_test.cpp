@@ -28,6 +28,7 @@ using servertest::dump;
 using servertest::idOf;
 using servertest::messageOf;
 using servertest::records;
+using testsupport::SignedInClient;
 using testsupport::TestServer;
 
 class JsonShapes : public servertest::ServerTest
