@@ -142,8 +142,11 @@ const READERS = {
   offerDocument: (value) => {
     if (isObject(value) && Object.keys(value).length > 0) byBuilder(() => offers().readDocument(value));
   },
-  // a template's document is put into offers as it stands: only a readable one can be
-  template: (value) => byBuilder(() => offers().readDocument(value)),
+  // a template's document is put into offers as it stands: only a readable one can be; an empty
+  // one (a template saved before it has content) is none, as for an offer
+  template: (value) => {
+    if (!isObject(value) || Object.keys(value).length > 0) byBuilder(() => offers().readDocument(value));
+  },
   // an offer's costings by row: none when it is no object
   costings: (value) => {
     if (isObject(value)) byBuilder(() => offers().readCostings(value));

@@ -92,8 +92,9 @@ TEST_F(OddSpellings, AFilterWithACommentOrAStrayCharacterIsRefused)
     const auto driver = servertest::signInAs(server, u"driver"_s);
     const QString title = testsupport::unique(u"Halle"_s);
     const QString offer = servertest::idOf(server.createRecord(u"offers"_s, {{u"title"_s, title}}));
-    server.createRecord(u"offer_costings"_s,
-                        {{u"offer"_s, offer}, {u"data"_s, QJsonObject{{u"rate"_s, 7.25}}}});
+    server.createRecord(
+        u"offer_costings"_s,
+        {{u"offer"_s, offer}, {u"data"_s, QJsonObject{{u"row-1"_s, QJsonObject{{u"unitCost"_s, 7.25}}}}}});
     const auto list = [&](const QString &filter, const QString &token) {
         return call(server, "GET", records(u"offers"_s) + u"?filter="_s + encoded(filter), {}, token);
     };

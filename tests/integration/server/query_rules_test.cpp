@@ -126,8 +126,9 @@ TEST_F(QueryRules, HiddenValuesCannotBeReadThroughFiltersSortsOrExpands)
     const QString client = servertest::idOf(server.createRecord(u"clients"_s, {{u"name"_s, u"Eva Bauer"_s}}));
     const QString offer = servertest::idOf(
         server.createRecord(u"offers"_s, {{u"title"_s, u"Abbruch Halle"_s}, {u"client"_s, client}}));
-    server.createRecord(u"offer_costings"_s,
-                        {{u"offer"_s, offer}, {u"data"_s, QJsonObject{{u"unitCost"_s, 7.2}}}});
+    server.createRecord(
+        u"offer_costings"_s,
+        {{u"offer"_s, offer}, {u"data"_s, QJsonObject{{u"row-1"_s, QJsonObject{{u"unitCost"_s, 7.2}}}}}});
     server.createRecord(
         u"construction_sites"_s,
         {{u"nickname"_s, u"Halle"_s}, {u"client"_s, client}, {u"responsible_user"_s, driver.user.id}});
