@@ -51,9 +51,8 @@ struct Upload {
            std::optional<qint64> length = std::nullopt, const QString &from = {})
         : chunked(!length)
     {
-        if (!from.isEmpty()) {
+        if (!from.isEmpty())
             EXPECT_TRUE(socket->bind(QHostAddress(from), 0)) << from.toStdString();
-        }
         socket->connectToHost(url.host(), quint16(url.port()));
         EXPECT_TRUE(socket->waitForConnected(5000));
         QByteArray request = "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() +

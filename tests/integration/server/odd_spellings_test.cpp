@@ -73,7 +73,7 @@ TEST_F(OddSpellings, ABodyOnGetHeadOptionsOrDeleteIsRefusedBeforeAnyRoute)
                                    chunked ? -1 : body.size());
                 request.send(chunked ? QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n"
                                      : body);
-                const std::string what = QByteArray(c.method + ' ').toStdString() + c.path.toStdString() +
+                const std::string what = (c.method + ' ').toStdString() + c.path.toStdString() +
                                          (chunked ? " chunked" : "") +
                                          (token.isEmpty() ? " nobody" : " driver");
                 EXPECT_EQ(request.status(), 400) << what << ": " << request.reply.left(300).constData();
@@ -202,11 +202,11 @@ TEST_F(OddSpellings, TheAdministratorsThrottleCountsTheIdentityTheServerChecks)
     int guess = 0;
     for (int round = 0; round < 2; ++round) {
         for (const QByteArray &body : table) {
-            auto answer = adminSignIn(url, u"127.0.6.%1"_s.arg(++guess), body);
+            const auto answer = adminSignIn(url, u"127.0.6.%1"_s.arg(++guess), body);
             EXPECT_EQ(answer.status(), 400) << body.constData() << ": " << answer.reply.constData();
         }
     }
-    auto refused = adminSignIn(url, u"127.0.7.1"_s, right);
+    const auto refused = adminSignIn(url, u"127.0.7.1"_s, right);
     EXPECT_EQ(refused.status(), 429) << refused.reply.constData();
     EXPECT_EQ(refused.message(), u"Zu viele fehlgeschlagene Anmeldungen. Bitte später erneut versuchen."_s);
 }

@@ -132,9 +132,8 @@ TEST_F(SlowClients, SlowBodiesHoldNothingAndAreCutWhileTheOfficeSignsInAndSaves)
     EXPECT_LT(clock.elapsed(), 5000);
     trickle();
     for (auto &o : open) {
-        if (o.slow->status == 408) {
+        if (o.slow->status == 408)
             EXPECT_FALSE(o.request->answered()) << o.slow->what << " was answered while it still came";
-        }
     }
 
     // a byte every two seconds: each is cut once its time is up, and none waits for the server's 10 minutes
