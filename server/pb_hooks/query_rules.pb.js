@@ -46,14 +46,14 @@ onRealtimeBeforeSubscribeRequest((e) => {
       const eq = pair.indexOf("=");
       const key = eq < 0 ? pair : pair.slice(0, eq);
       const value = eq < 0 ? "" : pair.slice(eq + 1);
-      let text;
+      let options;
       try {
         if (decodeURIComponent(key.replace(/\+/g, " ")) !== "options") continue;
-        text = decodeURIComponent(value.replace(/\+/g, " "));
+        options = JSON.parse(decodeURIComponent(value.replace(/\+/g, " ")));
       } catch (_) {
         throw new BadRequestError(rules.MALFORMED);
       }
-      const query = rules.subscriptionOptions(text).query || {};
+      const query = (options && options.query) || {};
       rules.check(info, collection, { filter: query.filter, sort: query.sort, expand: query.expand });
     }
   }

@@ -27,10 +27,9 @@ public:
     struct Behaviour {
         enum Kind { normal, refuse, hang, dropBefore, dropAfter, notJson };
         Kind kind = normal;
-        int status = 200;      // refuse: the status of the answer
-        QByteArray body{};     // refuse: its JSON body
-        int delayMs = 0;       // normal: the answer comes this late
-        QByteArray location{}; // refuse: a Location header (a redirect)
+        int status = 200;  // refuse: the status of the answer
+        QByteArray body{}; // refuse: its JSON body
+        int delayMs = 0;   // normal: the answer comes this late
     };
     using Pick = std::function<Behaviour(const RecordedRequest &)>;
 
@@ -59,7 +58,7 @@ private:
     void read(QTcpSocket *socket);
     void handle(QTcpSocket *socket, const RecordedRequest &request);
     void answer(QTcpSocket *socket, int status, const QByteArray &body,
-                const QByteArray &type = "application/json", const QByteArray &location = {});
+                const QByteArray &type = "application/json");
 
     QByteArray m_token;
     QTcpServer m_server;
