@@ -143,9 +143,11 @@ const READERS = {
     if (isObject(value) && Object.keys(value).length > 0) byBuilder(() => offers().readDocument(value));
   },
   // a template's document is put into offers as it stands: only a readable one can be; an empty
-  // one (a template saved before it has content) is none, as for an offer
+  // one (a template saved before it has content) is none, as for an offer,
+  // one, and a later program's document (a higher version) is shown as such by the catalogue
   template: (value) => {
-    if (!isObject(value) || Object.keys(value).length > 0) byBuilder(() => offers().readDocument(value));
+    if (isObject(value) && (Object.keys(value).length === 0 || (typeof value.version === "number" && value.version > 1))) return;
+    byBuilder(() => offers().readDocument(value));
   },
   // an offer's costings by row: none when it is no object
   costings: (value) => {

@@ -468,8 +468,11 @@ TEST_F(OfferBuilderRoutes, RowTextsAndJsonSizesAreLimitedForEveryWriter)
                             QJsonObject{{u"unitCost"_s, 1.25}, {u"note"_s, QString(2700, u'c')}});
     const QJsonArray longLine{QJsonObject{
         {u"name"_s, tooLong}, {u"quantity"_s, 1}, {u"unitName"_s, u"Stk"_s}, {u"unitPriceNet"_s, 5}}};
-    const QJsonArray longDescription{QJsonObject{
-        {u"name"_s, u"Kies"_s}, {u"description"_s, tooLong}, {u"quantity"_s, 1}, {u"unitPriceNet"_s, 5}}};
+    const QJsonArray longDescription{QJsonObject{{u"name"_s, u"Kies"_s},
+                                                 {u"description"_s, tooLong},
+                                                 {u"quantity"_s, 1},
+                                                 {u"unitName"_s, u"Stk"_s},
+                                                 {u"unitPriceNet"_s, 5}}};
     const QString newOffer = newId();
 
     struct Case {
