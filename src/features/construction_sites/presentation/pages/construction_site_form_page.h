@@ -1,8 +1,9 @@
 #pragma once
 #include "core/map/map_settings.h"
-#include "core/pocketbase/record_model.h"
+#include "core/widgets/form/form_binding.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/models/person_name.h"
 #include "features/shared/presentation/address_fields.h"
 
 #include <QList>
@@ -14,7 +15,6 @@ class BusyButton;
 class ConstructionSiteFormCubit;
 struct ConstructionSiteFormInitial;
 class DropdownFormField;
-class Form;
 class LocationPickerField;
 class QPushButton;
 class Router;
@@ -36,7 +36,7 @@ public:
     QPushButton *copyAddressButton() const { return m_copy; }
     BusyButton *saveButton() const { return m_save; }
     const QList<ClientModel> &clients() const { return m_clients; }
-    const QList<pb::RecordModel> &users() const { return m_users; }
+    const QList<PersonName> &users() const { return m_users; }
 
     void save();
     void copyClientAddress();
@@ -51,7 +51,8 @@ private:
     Router &m_router;
     std::optional<ConstructionSiteModel> m_site;
     QList<ClientModel> m_clients;
-    QList<pb::RecordModel> m_users;
+    QList<PersonName> m_users;
+    FormBinding<ConstructionSiteInput> m_binding;
     Form *m_form;
     DropdownFormField *m_client;
     DropdownFormField *m_responsible;

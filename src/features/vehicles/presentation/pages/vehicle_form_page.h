@@ -1,7 +1,9 @@
 #pragma once
 #include "core/pocketbase/record_model.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/lists_failed_banner.h"
 #include "features/pricing/data/models/truck_configuration_model.h"
+#include "features/shared/data/models/person_name.h"
 #include "features/vehicles/data/models/vehicle_model.h"
 
 #include <QList>
@@ -12,7 +14,6 @@
 class BusyButton;
 class ContainerTypeChecks;
 class DropdownFormField;
-class Form;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -59,8 +60,9 @@ private:
     std::shared_ptr<VehicleFormCubit> m_cubit;
     Router &m_router;
     std::optional<VehicleModel> m_vehicle;
-    QList<pb::RecordModel> m_users;
+    QList<PersonName> m_users;
     QList<TruckConfigurationModel> m_configurations;
+    FormBinding<VehicleFormValues> m_binding;
     Form *m_form;
     DropdownFormField *m_driver;
     DropdownFormField *m_configuration;
