@@ -33,14 +33,8 @@ server_deb=("$dir"/brantel-server_*.deb)
 
 umask 077
 tmp=$(mktemp -d)
-server_pid=""
-stop_server() {
-  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
-    kill "$server_pid"
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  server_pid=""
-}
+# shellcheck source=tests/packaging/unit_command.sh
+. "$(dirname "$0")/unit_command.sh"
 mail_pid=""
 trap 'stop_server; [ -z "$mail_pid" ] || kill "$mail_pid" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 root="$tmp/root"
@@ -58,8 +52,6 @@ unit="$root/lib/systemd/system/brantel-server.service"
 state="$tmp/var/lib/brantel-server" # StateDirectory=, made 0700 as StateDirectoryMode= says
 mkdir -p "$state"
 chmod 700 "$state"
-# shellcheck source=tests/packaging/unit_command.sh
-. "$(dirname "$0")/unit_command.sh"
 unit_command "$unit" "$root/etc/brantel-server/server.env" "$root" "$state" || fail "the unit cannot be read"
 # the firm's name, filled in as the settings file asks
 environment[BRANTEL_APP_NAME]="Containerdienst Muster GmbH"

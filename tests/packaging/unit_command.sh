@@ -32,3 +32,14 @@ unit_env_args() {
   env_args=()
   for key in "${!environment[@]}"; do env_args+=("$key=${environment[$key]}"); done
 }
+
+# The server a test started in the background (its pid in server_pid) ended and waited for;
+# nothing when none runs.
+server_pid=""
+stop_server() {
+  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+    kill "$server_pid"
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  server_pid=""
+}

@@ -77,18 +77,10 @@ install_packages() {
 version_of() { dpkg-query -W -f='${Version}' "$1"; }
 
 state=/var/lib/brantel-server
-server_pid=""
-stop_server() {
-  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
-    kill "$server_pid"
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  server_pid=""
-}
-trap stop_server EXIT
-# as systemd starts the unit: its state folder, its account, its umask, its environment
 # shellcheck source=tests/packaging/unit_command.sh
 . /tmp/test/unit_command.sh
+trap stop_server EXIT
+# as systemd starts the unit: its state folder, its account, its umask, its environment
 start_server() {
   unit_command /lib/systemd/system/brantel-server.service /etc/brantel-server/server.env "" "$state" ||
     fail "the unit cannot be read"
