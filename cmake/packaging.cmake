@@ -128,8 +128,8 @@ Gebaut für den Server ${BRANTEL_SERVER_URL}.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME brantel-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_SERVER_PACKAGE_ARCHITECTURE amd64)
-# unzip: brantel-server-admin restore
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "systemd, tzdata, unzip, init-system-helpers (>= 1.54~)")
+# curl: the invoicing service is called with it; unzip: brantel-server-admin restore
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "systemd, tzdata, curl, unzip, init-system-helpers (>= 1.54~)")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA "${maint}/postinst;${maint}/prerm;${maint}/postrm;${maint}/conffiles")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "Datensatz-Server für das Büroprogramm Brantel

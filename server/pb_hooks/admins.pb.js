@@ -54,51 +54,44 @@ $app.onBeforeServe().add(() => {
 
 // The administrators' password sign-in counts its failures per identity and per address within a
 // window, as the code sign-in counts its attempts; past either limit it answers 429 without
-// checking the password. Each attempt is counted before it runs (and uncounted when it succeeds),
-// so parallel guesses cannot outrun the limit.
-routerUse((next) => (c) => {
-  if (c.request().method !== "POST" || c.request().url.path !== "/api/admins/auth-with-password") return next(c);
-  return $apis.bodyLimit(4 * 1024)((limited) => {
-    const lib = require(`${__hooks}/sign_in.js`);
-    let identity = "";
-    try {
-      identity = String($apis.requestInfo(limited).data.identity || "").trim().toLowerCase();
-    } catch (_) {
-      identity = "";
+// checking the password. The identity is the one the server itself took from the body (its decoder
+// matches keys of any case and keeps the later of two), so a decoy key beside it changes nothing.
+// Each attempt is counted before the password is checked (and uncounted when it succeeds), so
+// parallel guesses cannot outrun the limit.
+onAdminBeforeAuthWithPasswordRequest((e) => {
+  const lib = require(`${__hooks}/sign_in.js`);
+  const identity = String(e.identity || "").trim().toLowerCase();
+  const address = require(`${__hooks}/requests.js`).peerAddress(e.httpContext);
+  const now = Date.now();
+  let refused = false;
+  const attempt = new DynamicModel({ id: "" });
+  $app.dao().runInTransaction((tx) => {
+    const since = now - lib.ADMIN_SIGN_IN_WINDOW_MS;
+    tx.db().newQuery("DELETE FROM admin_sign_in_failures WHERE at <= {:since}").bind({ since }).execute();
+    const counted = (field, value) => {
+      const found = new DynamicModel({ n: 0 });
+      tx.db().newQuery(`SELECT COUNT(*) AS n FROM admin_sign_in_failures WHERE [[${field}]] = {:value}`)
+        .bind({ value }).one(found);
+      return found.n;
+    };
+    if (counted("identity", identity) >= lib.ADMIN_SIGN_IN_MAX_PER_IDENTITY ||
+      counted("address", address) >= lib.ADMIN_SIGN_IN_MAX_PER_ADDRESS) {
+      refused = true;
+      return;
     }
-    const address = require(`${__hooks}/requests.js`).peerAddress(limited);
-    const now = Date.now();
-    let refused = false;
-    const attempt = new DynamicModel({ id: "" });
-    $app.dao().runInTransaction((tx) => {
-      const since = now - lib.ADMIN_SIGN_IN_WINDOW_MS;
-      tx.db().newQuery("DELETE FROM admin_sign_in_failures WHERE at <= {:since}").bind({ since }).execute();
-      const counted = (field, value) => {
-        const found = new DynamicModel({ n: 0 });
-        tx.db().newQuery(`SELECT COUNT(*) AS n FROM admin_sign_in_failures WHERE [[${field}]] = {:value}`)
-          .bind({ value }).one(found);
-        return found.n;
-      };
-      if (counted("identity", identity) >= lib.ADMIN_SIGN_IN_MAX_PER_IDENTITY ||
-        counted("address", address) >= lib.ADMIN_SIGN_IN_MAX_PER_ADDRESS) {
-        refused = true;
-        return;
-      }
-      const row = new Record(tx.findCollectionByNameOrId("admin_sign_in_failures"), { identity, address, at: now });
-      tx.saveRecord(row);
-      attempt.id = row.id;
-    });
-    if (refused) {
-      return limited.json(429, {
-        code: 429, message: "Zu viele fehlgeschlagene Anmeldungen. Bitte später erneut versuchen.", data: {},
-      });
-    }
-    next(limited); // a failed sign-in throws and stays counted
-    if (limited.response().status < 400) {
-      // through a transaction: the server's writes take turns there, a write beside them breaks theirs
-      $app.dao().runInTransaction((tx) => {
-        tx.db().newQuery("DELETE FROM admin_sign_in_failures WHERE id = {:id}").bind({ id: attempt.id }).execute();
-      });
-    }
-  })(c);
+    const row = new Record(tx.findCollectionByNameOrId("admin_sign_in_failures"), { identity, address, at: now });
+    tx.saveRecord(row);
+    attempt.id = row.id;
+  });
+  if (refused) throw new ApiError(429, "Zu viele fehlgeschlagene Anmeldungen. Bitte später erneut versuchen.");
+  e.httpContext.set("brantelAdminSignInAttempt", attempt.id); // a failed sign-in stays counted
+});
+
+onAdminAfterAuthWithPasswordRequest((e) => {
+  const id = e.httpContext.get("brantelAdminSignInAttempt");
+  if (!id) return;
+  // through a transaction: the server's writes take turns there, a write beside them breaks theirs
+  $app.dao().runInTransaction((tx) => {
+    tx.db().newQuery("DELETE FROM admin_sign_in_failures WHERE id = {:id}").bind({ id }).execute();
+  });
 });

@@ -7,7 +7,8 @@
 // The mailer waits for the SMTP server without any time limit. So a send first looks, within
 // MAIL_TIMEOUT_SECONDS (server setting, 10), whether anything answers on the SMTP server's port:
 // an HTTP request there fails at once with a garbled answer when an SMTP server greets, and runs
-// into the limit when nothing answers. A server that greets and then stalls is not caught by this.
+// into the limit when nothing answers. A server that greets and then stalls is not caught by this;
+// for the sign-in codes sendWithin() bounds the whole send.
 
 const DEFAULT_TIMEOUT_SECONDS = 10;
 
@@ -91,6 +92,86 @@ const send = (to, subject, text, attachments) => {
   }
 };
 
+// The whole send of a code mail takes at most twice MAIL_TIMEOUT_SECONDS: the mailer cannot be
+// stopped once it waits, so the send runs in a request of the server to itself (the route of
+// mail.pb.js), and the code request stops waiting when the time is up. A send the mail server never
+// finishes goes on in its own request, holding one of RELAYS_MAX places; with all of them held a
+// code mail fails at once until the mail server lets go. The route answers only to the key the
+// server makes at its start, which never leaves it.
+const RELAY_PATH = "/brantel-intern/mail";
+const RELAY_KEY = "mail-relay-key";
+const RELAY_HEADER = "X-Brantel-Relay";
+const RELAYS_MAX = 8;
+
+// The server's own address, from its --http argument (BRANTEL_HTTP), for a call to itself.
+const ownAddress = () => {
+  const args = Array.from($os.args || [], String);
+  let http = "127.0.0.1:8090";
+  for (let i = 0; i < args.length; i++) {
+    if ((args[i] === "--http" || args[i] === "-http") && i + 1 < args.length) http = args[i + 1];
+    else if (/^--?http=/.test(args[i])) http = args[i].slice(args[i].indexOf("=") + 1);
+  }
+  const at = http.lastIndexOf(":");
+  const host = http.slice(0, at);
+  const local = host === "" || host === "0.0.0.0" ? "127.0.0.1" : host === "[::]" ? "[::1]" : host;
+  return `http://${local}:${http.slice(at + 1)}`;
+};
+
+const sendWithin = (to, subject, text) => {
+  const seconds = 2 * timeoutSeconds();
+  let res;
+  try {
+    res = $http.send({
+      url: ownAddress() + RELAY_PATH,
+      method: "POST",
+      body: JSON.stringify({ to, subject, text }),
+      headers: { "Content-Type": "application/json", [RELAY_HEADER]: String($app.store().get(RELAY_KEY) || "") },
+      timeout: seconds,
+    });
+  } catch (e) {
+    throw failure("unreachable", `Der Mailserver hat die Mail nicht innerhalb von ${seconds} s angenommen (${e})`);
+  }
+  if (res.statusCode === 200) return;
+  let answer = {};
+  try {
+    answer = JSON.parse(res.raw) || {};
+  } catch (_) {
+    answer = {};
+  }
+  throw failure(["refused", "unconfigured"].includes(answer.reason) ? answer.reason : "unreachable",
+    answer.cause || `Versand über den Server selbst: HTTP ${res.statusCode}`);
+};
+
+// The route of the call to itself (mail.pb.js): sends {to, subject, text} and answers 200, or the
+// failure's status with {reason, cause}.
+const relay = (c) => {
+  const store = $app.store();
+  const key = String(store.get(RELAY_KEY) || "");
+  if (key === "" || !$security.equal(String(c.request().header.get(RELAY_HEADER) || ""), key)) {
+    return c.json(404, { code: 404, message: "Nicht gefunden.", data: {} });
+  }
+  let place = "";
+  for (let i = 0; i < RELAYS_MAX && place === ""; i++) {
+    if (!store.has(`mail-relay:${i}`)) {
+      place = `mail-relay:${i}`;
+      store.set(place, true);
+    }
+  }
+  if (place === "") {
+    return c.json(503, { reason: "unreachable", cause: `${RELAYS_MAX} Mails warten noch auf den Mailserver` });
+  }
+  try {
+    const mail = JSON.parse(readerToString(c.request().body, 64 * 1024));
+    send(String(mail.to), String(mail.subject), String(mail.text));
+    return c.json(200, {});
+  } catch (e) {
+    if (isFailure(e)) return c.json(e.status, { reason: e.reason, cause: e.cause });
+    return c.json(503, { reason: "unreachable", cause: String(e) });
+  } finally {
+    store.remove(place);
+  }
+};
+
 // The bytes of a base64 text (checked by the caller), decoded by the system's base64 program: a
 // loop in hook code takes seconds for a megabyte.
 const bytesOfBase64 = (text) => {
@@ -99,4 +180,6 @@ const bytesOfBase64 = (text) => {
   return decode.output();
 };
 
-module.exports = { send, isFailure, isAddress, sender, timeoutSeconds, bytesOfBase64 };
+module.exports = {
+  send, sendWithin, relay, RELAY_PATH, RELAY_KEY, isFailure, isAddress, sender, timeoutSeconds, bytesOfBase64,
+};

@@ -13,3 +13,11 @@ routerUse((next) => (c) => {
     data: {},
   });
 });
+
+// The code mails' send with a time limit (mail.sendWithin): the key of its route, new at every start.
+$app.onBeforeServe().add(() => {
+  const mail = require(`${__hooks}/mail.js`);
+  $app.store().set(mail.RELAY_KEY, $security.randomString(48));
+});
+
+routerAdd("POST", require(`${__hooks}/mail.js`).RELAY_PATH, (c) => require(`${__hooks}/mail.js`).relay(c));

@@ -29,6 +29,7 @@ const MSG = {
   timeout: "Der Rechnungsdienst hat nicht innerhalb von %s Sekunden geantwortet. Bitte später erneut versuchen.",
   unreachable: "Der Rechnungsdienst ist nicht erreichbar. Bitte später erneut versuchen.",
   cut: "Die Verbindung zum Rechnungsdienst ist abgebrochen. Bitte erneut versuchen.",
+  redirect: "Der Rechnungsdienst leitet auf eine andere Adresse weiter (%s). INVOICE_NINJA_URL muss die endgültige Adresse des Dienstes sein; an die andere Adresse wurde nichts gesendet.",
   busy: "Der Rechnungsdienst nimmt gerade keine Anfragen an (zu viele Anfragen). Bitte später erneut versuchen.",
   failed: "Der Rechnungsdienst hat die Anfrage nicht ausgeführt (HTTP %s)",
   reply: "Die Antwort des Rechnungsdienstes ist unlesbar.",
@@ -126,32 +127,65 @@ const refusal = (config, res, notFound) => {
   return new ServiceFailure(502, message, status >= 400 && status < 500);
 };
 
-// One call to the service within the request's deadline. Throws a ServiceFailure when it does not
-// answer; any answer is returned.
+// One call to the service within the request's deadline, made by curl: the server's own HTTP
+// client follows every redirect and takes X-API-TOKEN along to wherever it points, curl follows
+// none. The token goes to curl in a file readable by this server's account only (the service's
+// private temporary folder), never on its command line. Throws a ServiceFailure when the service
+// does not answer or points elsewhere; any other answer is returned as {statusCode, headers, raw,
+// bytes()}.
 const call = (config, deadline, method, path, body, accept) => {
   const seconds = Math.floor((deadline - Date.now()) / 1000);
   const late = () => new ServiceFailure(504, MSG.timeout.replace("%s", String(config.limit)), false);
   if (seconds < 1) throw late();
+  const base = `${$os.tempDir()}/brantel-ninja-${$security.randomString(20)}`;
+  const files = { head: `${base}.head`, body: `${base}.body`, out: `${base}.out` };
   try {
-    return $http.send({
-      url: config.base + path,
-      method,
-      body: body === undefined ? "" : JSON.stringify(body),
-      headers: {
-        "X-API-TOKEN": config.token,
-        "X-Requested-With": "XMLHttpRequest",
-        "Content-Type": "application/json",
-        Accept: accept || "application/json",
-      },
-      timeout: seconds,
-    });
-  } catch (e) {
-    const text = clean(config, e && e.message ? e.message : e);
-    console.log(`invoicing service: ${method} ${path} failed: ${text}`);
-    if (/deadline exceeded|timeout/i.test(text)) throw late();
-    // refused at once: nothing got through; cut off: whether a create got through is not known
-    if (/connection refused|no such host|network is unreachable/i.test(text)) throw new ServiceFailure(502, MSG.unreachable, true);
-    throw new ServiceFailure(502, MSG.cut, false);
+    const head = [`X-API-TOKEN: ${config.token}`, "X-Requested-With: XMLHttpRequest", "Content-Type: application/json",
+      `Accept: ${accept || "application/json"}`, "Expect:"];
+    $os.writeFile(files.head, `${head.join("\n")}\n`, 0o600);
+    const args = ["--disable", "--silent", "--globoff", "--proto", "=http,https", "--max-redirs", "0",
+      "--max-time", String(seconds), "--request", method, "--header", `@${files.head}`, "--output", files.out,
+      "--write-out", "%{http_code}\\n%{content_type}\\n%{redirect_url}"];
+    if (body !== undefined) {
+      $os.writeFile(files.body, JSON.stringify(body), 0o600);
+      args.push("--data-binary", `@${files.body}`);
+    }
+    args.push("--url", config.base + path);
+    let written;
+    try {
+      written = String.fromCharCode(...$os.cmd("curl", ...args).output());
+    } catch (e) {
+      const exit = Number((/exit status (\d+)/.exec(String(e)) || [])[1] || -1);
+      console.log(`invoicing service: ${method} ${path} failed: curl ${exit} ${clean(config, e && e.message ? e.message : e)}`);
+      if (exit === 28) throw late();
+      // refused at once: nothing got through; cut off: whether a create got through is not known
+      if (exit === 6 || exit === 7) throw new ServiceFailure(502, MSG.unreachable, true);
+      throw new ServiceFailure(502, MSG.cut, false);
+    }
+    const [code, type, location] = written.split("\n");
+    const statusCode = Number(code);
+    if (statusCode >= 300 && statusCode <= 399) {
+      console.log(`invoicing service: ${method} ${path} answered ${statusCode} to ${clean(config, location)}`);
+      // the token went to the configured address only; nothing was made there
+      throw new ServiceFailure(502, MSG.redirect.replace("%s", clean(config, location || "?")), true);
+    }
+    const reader = $filesystem.fileFromPath(files.out).reader.open();
+    let raw;
+    try {
+      raw = readerToString(reader, 64 * 1024 * 1024);
+    } finally {
+      reader.close();
+    }
+    const bytes = $os.readFile(files.out);
+    return { statusCode, headers: { "Content-Type": [type || ""] }, raw, bytes: () => bytes };
+  } finally {
+    for (const file of Object.values(files)) {
+      try {
+        $os.remove(file);
+      } catch (_) {
+        // never written
+      }
+    }
   }
 };
 
@@ -351,8 +385,8 @@ const download = (c, route) => {
   if (res.statusCode < 200 || res.statusCode > 299) throw refusal(config, res, ninja.MSG.document);
   const type = String(((res.headers || {})["Content-Type"] || [""])[0] || "");
   if (!/^application\/pdf\b/i.test(type) || res.raw.length === 0) throw new ServiceFailure(502, MSG.pdf, true);
-  // raw is handed on untouched: the runtime gives back its bytes exactly as they came
-  return c.blob(200, type, res.raw);
+  // the bytes as curl wrote them
+  return c.blob(200, type, res.bytes());
 };
 
 // Whether the service can be used, for the workstation self-test: {service, problem} with problem

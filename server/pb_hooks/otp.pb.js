@@ -54,7 +54,7 @@ routerAdd("POST", "/api/collections/users/request-otp", (c) => {
     "Falls Sie keinen Code angefordert haben, ignorieren Sie diese E-Mail.",
   ];
   try {
-    mail.send(address, `Ihr Anmeldecode für ${appName}`, lines.join("\n\n"));
+    mail.sendWithin(address, `Ihr Anmeldecode für ${appName}`, lines.join("\n\n"));
   } catch (e) {
     // a code nobody received does not count, and the earlier code stays the one that signs in
     $app.dao().runInTransaction((tx) => {

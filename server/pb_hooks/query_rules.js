@@ -8,6 +8,11 @@
 
 const MESSAGE = (name) => `Die Abfrage nennt „${name}“, das Sie nicht lesen dürfen.`;
 const MALFORMED = "Die Abfrage ist nicht lesbar.";
+const STRAY = (ch) => `Die Abfrage enthält ein Zeichen, das hier nicht erlaubt ist: „${ch}“.`;
+// what a filter holds outside its quoted texts besides names and numbers: blanks, brackets, the
+// comparison and join signs. Nothing else, in particular no "//", which would start a comment the
+// server skips to the end of the line and this scanner would read on through.
+const FILTER_SIGNS = " \t\r\n()=!<>~?&|-";
 
 const MACROS = ["@now", "@second", "@minute", "@hour", "@weekday", "@day", "@month", "@year",
   "@todayStart", "@todayEnd", "@monthStart", "@monthEnd", "@yearStart", "@yearEnd", "@random", "@rowid"];
@@ -23,11 +28,12 @@ const refuse = (name) => {
 // The names a filter expression uses, in the way the server's own scanner splits it: quoted texts
 // ('…' and "…", where only a backslash before the closing quote escapes it) are skipped, numbers are
 // digits and dots, and a name is a run of letters, digits, "_", ".", ":", "@" and "#" that does not
-// start with a digit.
-const namesIn = (text) => {
+// start with a digit. `strict` refuses every other character outside the quoted texts but the
+// FILTER_SIGNS (a caller's filter: the program sends no other).
+const namesIn = (text, strict) => {
   const names = [];
-  const isStart = (ch) => /[A-Za-z_@#]/.test(ch) || ch.charCodeAt(0) > 0x7f;
-  const isPart = (ch) => /[A-Za-z0-9_.:@#]/.test(ch) || ch.charCodeAt(0) > 0x7f;
+  const isStart = (ch) => /[A-Za-z_@#]/.test(ch) || (!strict && ch.charCodeAt(0) > 0x7f);
+  const isPart = (ch) => /[A-Za-z0-9_.:@#]/.test(ch) || (!strict && ch.charCodeAt(0) > 0x7f);
   let i = 0;
   while (i < text.length) {
     const ch = text[i];
@@ -47,6 +53,7 @@ const namesIn = (text) => {
       names.push(text.slice(i, j));
       i = j;
     } else {
+      if (strict && !FILTER_SIGNS.includes(ch)) throw new BadRequestError(STRAY(ch));
       i++;
     }
   }
@@ -149,8 +156,77 @@ const checkName = (caller, collection, name) => {
   walk(caller, collection, name.split("."), name);
 };
 
+// The options of a realtime subscription (JSON), read as strictly as the server may read them
+// loosely: its decoder matches keys without regard to case and merges a key given twice, so only
+// the exact keys it knows are taken, each once, holding texts; the query only with the names the
+// record API reads. Throws 400 otherwise.
+const OPTION_KEYS = { query: ["filter", "expand", "fields", "sort"], headers: null };
+const OPTION = (key) => `Die Optionen des Abonnements enthalten „${key}“, das hier nicht erlaubt ist.`;
+const subscriptionOptions = (text) => {
+  let i = 0;
+  const fail = () => {
+    throw new BadRequestError(MALFORMED);
+  };
+  const blanks = () => {
+    while (i < text.length && " \t\r\n".includes(text[i])) i++;
+  };
+  // eslint-disable-next-line no-control-regex -- a JSON text holds no raw controls
+  const STRING = /"(?:[^"\\\u0000-\u001f]|\\(?:["\\/bfnrt]|u[0-9a-fA-F]{4}))*"/g;
+  const string = () => {
+    STRING.lastIndex = i;
+    const m = STRING.exec(text);
+    if (!m || m.index !== i) fail();
+    i += m[0].length;
+    return JSON.parse(m[0]);
+  };
+  // an object of `inner` values: texts (inner false) or objects of texts
+  const object = (inner) => {
+    const out = {};
+    blanks();
+    if (text[i] !== "{") fail();
+    i++;
+    blanks();
+    if (text[i] === "}") {
+      i++;
+      return out;
+    }
+    for (;;) {
+      blanks();
+      const key = string();
+      if (Object.prototype.hasOwnProperty.call(out, key)) throw new BadRequestError(OPTION(key));
+      blanks();
+      if (text[i] !== ":") fail();
+      i++;
+      blanks();
+      out[key] = inner ? object(false) : string();
+      blanks();
+      if (text[i] === ",") {
+        i++;
+      } else if (text[i] === "}") {
+        i++;
+        return out;
+      } else {
+        fail();
+      }
+    }
+  };
+  const options = object(true);
+  blanks();
+  if (i !== text.length) fail();
+  for (const key of Object.keys(options)) {
+    if (!Object.prototype.hasOwnProperty.call(OPTION_KEYS, key)) throw new BadRequestError(OPTION(key));
+    const names = OPTION_KEYS[key];
+    if (names === null) continue;
+    for (const name of Object.keys(options[key])) {
+      if (!names.includes(name)) throw new BadRequestError(OPTION(name));
+    }
+  }
+  return options;
+};
+
 module.exports = {
   MALFORMED,
+  subscriptionOptions,
   MESSAGE,
   namesIn,
 
@@ -164,7 +240,7 @@ module.exports = {
     if (!collection) return; // the server answers an unknown collection itself
     const caller = makeCaller(info);
     if (filter) {
-      for (const name of namesIn(String(filter))) checkName(caller, collection, name);
+      for (const name of namesIn(String(filter), true)) checkName(caller, collection, name);
     }
     if (sort) {
       for (const item of String(sort).split(",")) {

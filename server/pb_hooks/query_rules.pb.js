@@ -46,14 +46,14 @@ onRealtimeBeforeSubscribeRequest((e) => {
       const eq = pair.indexOf("=");
       const key = eq < 0 ? pair : pair.slice(0, eq);
       const value = eq < 0 ? "" : pair.slice(eq + 1);
-      let options;
+      let text;
       try {
         if (decodeURIComponent(key.replace(/\+/g, " ")) !== "options") continue;
-        options = JSON.parse(decodeURIComponent(value.replace(/\+/g, " ")));
+        text = decodeURIComponent(value.replace(/\+/g, " "));
       } catch (_) {
         throw new BadRequestError(rules.MALFORMED);
       }
-      const query = (options && options.query) || {};
+      const query = rules.subscriptionOptions(text).query || {};
       rules.check(info, collection, { filter: query.filter, sort: query.sort, expand: query.expand });
     }
   }

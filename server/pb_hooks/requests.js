@@ -37,11 +37,13 @@ module.exports = {
 
   // The address a request came from: the connection's peer, or behind a proxy on this machine the
   // address the proxy added last to X-Forwarded-For (the earlier entries are the client's own word).
+  // Every line of the header counts, in order: a proxy may add a line of its own after the client's.
   peerAddress: (c) => {
     const remote = String(c.request().remoteAddr || "");
     const host = remote.replace(/:\d+$/, "").replace(/^\[|\]$/g, "");
     const loopback = host === "::1" || host.startsWith("127.");
-    const forwarded = String(c.request().header.get("X-Forwarded-For") || "").split(",")
+    const lines = c.request().header.values("X-Forwarded-For") || [];
+    const forwarded = Array.from(lines, String).join(",").split(",")
       .map((s) => s.trim()).filter(Boolean);
     return loopback && forwarded.length > 0 ? forwarded[forwarded.length - 1] : host;
   },

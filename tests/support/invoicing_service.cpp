@@ -104,7 +104,7 @@ void InvoicingService::read(QTcpSocket *socket)
         socket->abort();
         return;
     case Behaviour::refuse:
-        answer(socket, behaviour.status, behaviour.body);
+        answer(socket, behaviour.status, behaviour.body, "application/json", behaviour.location);
         return;
     case Behaviour::notJson:
         answer(socket, 200, "<html>Wartungsarbeiten</html>", "text/html");
@@ -199,10 +199,12 @@ void InvoicingService::handle(QTcpSocket *socket, const RecordedRequest &request
     answer(socket, 405, R"({"message":"Method not allowed"})");
 }
 
-void InvoicingService::answer(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &type)
+void InvoicingService::answer(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &type,
+                              const QByteArray &location)
 {
     socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
                   "\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                  (location.isEmpty() ? QByteArray() : "\r\nLocation: " + location) +
                   "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }

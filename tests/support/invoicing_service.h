@@ -27,9 +27,10 @@ public:
     struct Behaviour {
         enum Kind { normal, refuse, hang, dropBefore, dropAfter, notJson };
         Kind kind = normal;
-        int status = 200;  // refuse: the status of the answer
-        QByteArray body{}; // refuse: its JSON body
-        int delayMs = 0;   // normal: the answer comes this late
+        int status = 200;      // refuse: the status of the answer
+        QByteArray body{};     // refuse: its JSON body
+        int delayMs = 0;       // normal: the answer comes this late
+        QByteArray location{}; // refuse: a Location header (a redirect)
     };
     using Pick = std::function<Behaviour(const RecordedRequest &)>;
 
@@ -58,7 +59,7 @@ private:
     void read(QTcpSocket *socket);
     void handle(QTcpSocket *socket, const RecordedRequest &request);
     void answer(QTcpSocket *socket, int status, const QByteArray &body,
-                const QByteArray &type = "application/json");
+                const QByteArray &type = "application/json", const QByteArray &location = {});
 
     QByteArray m_token;
     QTcpServer m_server;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using servertest::adminValue;
 
 class AdminSignIn : public servertest::ServerTest
 {
@@ -26,38 +27,13 @@ struct Answer {
 Answer signIn(const QUrl &server, const QString &from, const QString &identity, const QString &password,
               const QByteArray &forwardedFor = {})
 {
-    QTcpSocket socket;
-    EXPECT_TRUE(socket.bind(QHostAddress(from), 0)) << from.toStdString();
-    socket.connectToHost(server.host(), quint16(server.port()));
-    EXPECT_TRUE(socket.waitForConnected(5000));
-    const QByteArray body =
-        servertest::jsonText(QJsonObject{{u"identity"_s, identity}, {u"password"_s, password}});
-    QByteArray request = "POST /api/admins/auth-with-password HTTP/1.1\r\nHost: " + server.host().toUtf8() +
-                         "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                         QByteArray::number(body.size()) + "\r\n";
+    QList<QByteArray> headers{"Content-Type: application/json"};
     if (!forwardedFor.isEmpty())
-        request += "X-Forwarded-For: " + forwardedFor + "\r\n";
-    socket.write(request + "\r\n" + body);
-    QByteArray reply;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
-        reply += socket.readAll();
-    reply += socket.readAll();
-    Answer answer;
-    const QList<QByteArray> words = reply.left(reply.indexOf("\r\n")).split(' ');
-    answer.status = words.size() >= 2 ? words.at(1).toInt() : 0;
-    answer.body = reply.mid(reply.indexOf("\r\n\r\n") + 4);
-    return answer;
-}
-
-QString adminValue(const testsupport::PrivateServer &server, const QByteArray &key)
-{
-    QFile file(server.dataDir() + u"/../admin-password"_s); // beside the data folder
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (line.startsWith(QByteArray(key + ": ")))
-            return QString::fromUtf8(line.mid(key.size() + 2));
-    return {};
+        headers.append("X-Forwarded-For: " + forwardedFor);
+    auto request = servertest::rawCall(
+        server, from, "POST", u"/api/admins/auth-with-password"_s, headers,
+        servertest::jsonText(QJsonObject{{u"identity"_s, identity}, {u"password"_s, password}}));
+    return {request.status(), request.body()};
 }
 
 } // namespace

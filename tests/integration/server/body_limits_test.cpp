@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <functional>
 #include <gtest/gtest.h>
@@ -45,10 +46,14 @@ struct Upload {
     bool finished = false;
     bool chunked = true;
 
+    // from: the loopback address it connects from (any of 127.0.0.0/8), or the system's choice
     Upload(const QUrl &url, const QString &path, const QString &token, const QByteArray &head,
-           std::optional<qint64> length = std::nullopt)
+           std::optional<qint64> length = std::nullopt, const QString &from = {})
         : chunked(!length)
     {
+        if (!from.isEmpty()) {
+            EXPECT_TRUE(socket->bind(QHostAddress(from), 0)) << from.toStdString();
+        }
         socket->connectToHost(url.host(), quint16(url.port()));
         EXPECT_TRUE(socket->waitForConnected(5000));
         QByteArray request = "POST " + path.toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
@@ -267,23 +272,34 @@ TEST_F(BodyLimits, BodiesInFlightShareOneBudget)
     const QByteArray head =
         "{\"requests\":[{\"method\":\"POST\",\"url\":\"/api/collections/clients/records\","
         "\"body\":{\"name\":\"Budget\"}}]";
-    // three batches of 16 MB on their way: two hold the budget (each counts what decoding it
-    // would take), whichever comes last is refused before it is read
+    // three batches of 16 MB from three addresses, each 15 MB of it arrived: each holds what
+    // decoding that would take, two fit in the budget, and whichever would pass it is refused while
+    // the others go on
+    const QByteArray blanks(256 * 1024, ' ');
+    const qint64 arrived = 15 * MB;
     std::vector<std::unique_ptr<Upload>> uploads;
     for (int i = 0; i < 3; ++i)
-        uploads.push_back(
-            std::make_unique<Upload>(QUrl(server.url()), u"/api/batch"_s, user.token, head, 16 * MB));
-    const auto answered = [&] {
-        int n = 0;
+        uploads.push_back(std::make_unique<Upload>(QUrl(server.url()), u"/api/batch"_s, user.token, head,
+                                                   16 * MB, u"127.0.0.%1"_s.arg(31 + i)));
+    const auto step = [&] {
+        int answered = 0;
         for (auto &u : uploads) {
-            u->socket->waitForReadyRead(5);
+            if (!u->finished && u->handed < arrived)
+                u->step(16 * MB, blanks, "}");
+            u->socket->waitForReadyRead(1);
             u->take();
-            n += u->reply.isEmpty() ? 0 : 1;
+            answered += u->reply.isEmpty() ? 0 : 1;
         }
-        return n;
+        return answered;
     };
-    ASSERT_TRUE(testsupport::waitFor([&] { return answered() > 0; }));
-    EXPECT_EQ(answered(), 1);
+    const auto allArrived = [&] {
+        for (auto &u : uploads)
+            if (u->reply.isEmpty() && u->sent() < arrived)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(testsupport::waitFor([&] { return step() > 0 && allArrived(); }, 60000));
+    EXPECT_EQ(step(), 1);
     for (auto &u : uploads) {
         if (u->reply.isEmpty())
             continue;
@@ -294,7 +310,6 @@ TEST_F(BodyLimits, BodiesInFlightShareOneBudget)
 
     // once they end, the budget is free again: a whole batch of 16 MB goes through
     uploads.clear();
-    const QByteArray blanks(256 * 1024, ' ');
     ASSERT_TRUE(testsupport::waitFor([&] {
         Upload whole(QUrl(server.url()), u"/api/batch"_s, user.token, head, 16 * MB);
         whole.run(16 * MB, blanks, "}");

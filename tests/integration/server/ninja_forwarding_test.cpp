@@ -218,7 +218,33 @@ TEST_F(NinjaForwarding, FailuresReachTheProgramAsGermanErrorsWithoutTheToken)
     };
     const QByteArray invalid =
         R"({"message":"The given data was invalid.","errors":{"client_id":["The selected client id is invalid."]}})";
+    // where a redirect points: it must never see the token, nor anything else
+    InvoicingService elsewhere(firmToken);
+    const QByteArray moved = elsewhere.url().toString().toUtf8() + "/api/v1/invoices";
+    const auto redirected = [&](const QByteArray &to) {
+        return u"Der Rechnungsdienst leitet auf eine andere Adresse weiter (%1). INVOICE_NINJA_URL muss die "
+               u"endgültige Adresse des Dienstes sein; an die andere Adresse wurde nichts gesendet."_s.arg(
+                   QString::fromUtf8(to));
+    };
     const QList<Case> cases{
+        {"a redirect of a create",
+         {Behaviour::refuse, 302, {}, 0, moved},
+         "POST",
+         u"/invoices"_s,
+         502,
+         redirected(moved)},
+        {"a redirect that keeps the method",
+         {Behaviour::refuse, 307, {}, 0, moved},
+         "POST",
+         u"/clients"_s,
+         502,
+         redirected(moved)},
+        {"a redirect of a download",
+         {Behaviour::refuse, 301, {}, 0, moved + "/doc1/download"},
+         "GET",
+         u"/invoices/doc1/download"_s,
+         502,
+         redirected(moved + "/doc1/download")},
         {"a validation refusal",
          {Behaviour::refuse, 422, invalid},
          "POST",
@@ -292,6 +318,7 @@ TEST_F(NinjaForwarding, FailuresReachTheProgramAsGermanErrorsWithoutTheToken)
         EXPECT_EQ(messageOf(answer), c.message) << c.what;
         EXPECT_FALSE(answer.body.contains(firmToken)) << c.what;
     }
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "a redirect was followed";
     service.behave({});
     service.stop();
     const auto unreachable = post(server, user.token, u"/invoices"_s, invoiceBody(u"Kies"_s));

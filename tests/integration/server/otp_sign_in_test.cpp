@@ -248,6 +248,41 @@ TEST_F(OtpSignIn, AMailServerThatIsDownOrHangsGivesTheGermanMessageWithinTheLimi
     EXPECT_EQ(tryCode(server, otpId, server.readOtp(user.email)).status, 200);
 }
 
+TEST_F(OtpSignIn, AMailServerThatStallsAfterTakingTheMailIsWaitedForWithinTheLimit)
+{
+    testsupport::PrivateServer server({u"MAIL_TIMEOUT_SECONDS=2"_s});
+    ASSERT_TRUE(server.ok());
+    testsupport::StallingMailServer stalling;
+    server.setSmtpPort(stalling.port());
+    // seven code requests at once, as many as once had no answer after 40 s
+    QList<testsupport::TestUser> users;
+    QList<servertest::Request> requests;
+    for (int i = 0; i < 7; ++i) {
+        users.append(server.createUser(u"worker"_s));
+        requests.append({"POST", requestOtp, QJsonObject{{u"email"_s, users.last().email}}, {}});
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const auto answers = servertest::parallel(server, requests);
+    EXPECT_LT(clock.elapsed(), 15000) << "the whole send is bounded (twice the mail limit)";
+    EXPECT_GE(stalling.stalled(), 1) << "the mail server took mails and stalled";
+    for (int i = 0; i < answers.size(); ++i) {
+        EXPECT_EQ(answers.at(i).status, 503) << answers.at(i).body.toStdString();
+        EXPECT_EQ(answers.at(i).object().value(u"message"_s).toString(),
+                  u"Der Anmeldecode konnte nicht zugestellt werden."_s);
+        EXPECT_EQ(servertest::count(server, u"otp_requests"_s, u"user='%1'"_s.arg(users.at(i).id)), 0);
+        EXPECT_EQ(servertest::count(server, u"otp_codes"_s, u"user='%1'"_s.arg(users.at(i).id)), 0);
+    }
+
+    // the limit of code requests is as it was: a code that was not delivered does not count
+    stalling.drop();
+    server.setSmtpPort(0);
+    for (const auto &user : users) {
+        const auto otpId = requestCode(server, user.email);
+        EXPECT_EQ(tryCode(server, otpId, server.readOtp(user.email)).status, 200);
+    }
+}
+
 TEST_F(OtpSignIn, TheServersBuiltInMailRoutesRefuse)
 {
     auto &server = TestServer::shared();

@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,11 +16,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QString>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace servertest
@@ -204,6 +209,90 @@ inline QList<testsupport::HttpResult> parallel(testsupport::TestServer &server,
         reply->deleteLater();
     }
     return results;
+}
+
+// A line of the sign-in of a private server's first administrator ("E-Mail", "Passwort"), from the
+// file the server writes beside its data folder.
+inline QString adminValue(const testsupport::PrivateServer &server, const QByteArray &key)
+{
+    QFile file(server.dataDir() + QStringLiteral("/../admin-password"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(QByteArray(key + ": ")))
+            return QString::fromUtf8(line.mid(key.size() + 2));
+    return {};
+}
+
+// One request over a connection of its own from `from` (any address of 127.0.0.0/8 reaches the
+// server on 127.0.0.1), its head sent at once and its body in whatever pieces the test sends.
+struct RawRequest {
+    std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
+    QByteArray reply;
+
+    // `headers` are whole lines without their line end; a negative `declared` sends the body chunked.
+    RawRequest(const QUrl &server, const QString &from, const QByteArray &method, const QString &path,
+               const QList<QByteArray> &headers, qint64 declared)
+    {
+        EXPECT_TRUE(socket->bind(QHostAddress(from), 0)) << from.toStdString();
+        socket->connectToHost(server.host(), quint16(server.port()));
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        QByteArray head =
+            method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: " + server.host().toUtf8() + "\r\n";
+        for (const QByteArray &line : headers)
+            head += line + "\r\n";
+        head += declared >= 0 ? "Content-Length: " + QByteArray::number(declared) + "\r\n"
+                              : QByteArray("Transfer-Encoding: chunked\r\n");
+        socket->write(head + "\r\n");
+        socket->flush();
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        socket->write(bytes);
+        socket->flush();
+    }
+
+    // Whether the answer is in, or the connection closed without one (reads what came).
+    bool answered()
+    {
+        socket->waitForReadyRead(1);
+        reply += socket->readAll();
+        return reply.contains("\r\n\r\n") || socket->state() != QAbstractSocket::ConnectedState;
+    }
+
+    // The answer, waited for up to `ms`; its status (0 for none).
+    int status(int ms = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!answered() && clock.elapsed() < ms)
+            socket->waitForReadyRead(50);
+        // the body follows its head, at the latest when the server closes
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(100))
+            reply += socket->readAll();
+        const QList<QByteArray> words = reply.left(reply.indexOf("\r\n")).split(' ');
+        return words.size() >= 2 ? words.at(1).toInt() : 0;
+    }
+
+    QByteArray body() const { return reply.mid(reply.indexOf("\r\n\r\n") + 4); }
+    QString message() const
+    {
+        return QJsonDocument::fromJson(body()).object().value(QStringLiteral("message")).toString();
+    }
+};
+
+// A whole request with its body at once, over a connection of its own; its status.
+inline RawRequest rawCall(const QUrl &server, const QString &from, const QByteArray &method,
+                          const QString &path, QList<QByteArray> headers, const QByteArray &body)
+{
+    headers.append("Connection: close");
+    RawRequest request(server, from, method, path, headers, body.size());
+    request.send(body);
+    request.status();
+    return request;
 }
 
 } // namespace servertest
