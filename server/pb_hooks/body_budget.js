@@ -13,8 +13,9 @@
 //     every BODY_MIN_KB_PER_SECOND (32) KB, else the answer is 408 and the connection closes. The
 //     server's own limit for the headers (30 s) and for a whole request (10 minutes) are not ours to
 //     change: the proxy in front sets shorter ones (docs/server.md);
-//   - a JSON body is read as text first and refused (400) before it is decoded when it holds more
-//     values than any record or action of the program does.
+//   - a JSON body's values are counted as its pieces arrive, and the body is refused (400) once it
+//     holds more than any record or action of the program does, before the rest is read or
+//     anything decoded (counted at the end, a flood of such bodies would all be read whole first).
 // The budget lives in the server's shared store, which every script runtime sees: it is counted in
 // slots, one store entry each, taken with the store's own "set unless full", so parallel requests
 // on several runtimes can never take more than the budget holds. An address's slots are the entries
@@ -138,6 +139,10 @@ const valuesIn = (text) => {
   return n;
 };
 
+// The text of a body's bytes (UTF-8).
+const textOfBytes = (bytes) => (bytes.byteLength === 0 ? ""
+  : readerToString($filesystem.fileFromBytes(bytes, "body").reader.open(), bytes.byteLength + 1));
+
 // A refusal while the body may not be all in. The connection closes after it: the server would
 // otherwise read what is left of a body up to 256 KB before it answers, as slowly as it comes.
 const refuse = (c, status, message) => {
@@ -189,9 +194,9 @@ module.exports = {
 
   // A body of a declared length, read as it arrives: its bytes (an ArrayBuffer), each piece charged
   // to `held` at `cost` times its size before it is read, within the time the body may take (408
-  // past it). null for a body that declares no length: that one is charged the whole `limit` at
+  // past it). With `json` its values are counted and charged piece by piece too (see above). null for a body that declares no length: that one is charged the whole `limit` at
   // once and read by the caller within the time the limit may take.
-  receive: (c, limit, tooLarge, held, cost) => {
+  receive: (c, limit, tooLarge, held, cost, json) => {
     const declared = c.request().contentLength;
     const started = Date.now();
     if (declared > limit) throw new ApiError(413, tooLarge);
@@ -204,6 +209,7 @@ module.exports = {
     const pieces = [];
     let got = 0;
     let charged = 0; // bytes charged so far: what arrived and the piece on its way
+    let values = 0;
     while (got < declared) {
       const size = Math.min(PIECE, declared - got);
       if (got + size > charged) {
@@ -221,7 +227,17 @@ module.exports = {
         else if (slowReply(e)) throw new ApiError(408, SLOW);
         else throw new BadRequestError(UNREADABLE);
       }
-      if (n > 0) pieces.push(n === size ? piece : piece.slice(0, n));
+      if (n > 0) {
+        const kept = n === size ? piece : piece.slice(0, n);
+        pieces.push(kept);
+        if (json) {
+          // counted as it arrives: a body of too many values ends here, before the rest is read
+          const more = valuesIn(textOfBytes(kept));
+          values += more;
+          if (values > MAX_VALUES) throw new BadRequestError(TOO_MANY);
+          if (!held.take(more * VALUE_COST)) throw new ApiError(503, BUSY);
+        }
+      }
       got += n;
     }
     readDeadline(c, Date.now() + SERVER_READ_MS);
@@ -235,9 +251,7 @@ module.exports = {
     return all.buffer;
   },
 
-  // The text of a body's bytes (UTF-8).
-  textOf: (bytes) => (bytes.byteLength === 0 ? ""
-    : readerToString($filesystem.fileFromBytes(bytes, "body").reader.open(), bytes.byteLength + 1)),
+  textOf: textOfBytes,
 
   // What the record API may be sent for a record of the collection: what its fields can hold as
   // JSON (a text's characters escaped at worst, a json field its size, files their sizes when sent

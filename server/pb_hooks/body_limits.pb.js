@@ -121,7 +121,7 @@ routerUse((next) => (c) => {
     const message = (own && own.message) || `Die Anfrage ist größer als ${sizeText(limit)}.`;
     let bytes;
     try {
-      bytes = budget.receive(c, limit, message, held, cost);
+      bytes = budget.receive(c, limit, message, held, cost, !multipart && Boolean(own || record));
     } catch (e) {
       return budget.errorReply(c, e, budget.UNREADABLE);
     }
@@ -132,12 +132,10 @@ routerUse((next) => (c) => {
         lib.readBatchForm(c, held);
       } else if (own) {
         const text = budget.textOf(bytes);
-        budget.chargeValues(held, text);
         $apis.requestInfo(c).data = lib.parseObject(text);
       } else if (record && !multipart) {
         // counted before the record API decodes it (more than once)
         const text = budget.textOf(bytes);
-        budget.chargeValues(held, text);
         if (text !== "") budget.resupply(c, text); // an empty body stays as empty as it was
       } else if (bytes.byteLength > 0) {
         budget.resupply(c, bytes);
