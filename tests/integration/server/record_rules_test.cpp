@@ -245,7 +245,12 @@ TEST_F(RecordRules, WhatTheRulesAllowStillPassesBothWays)
     }
 }
 
-TEST_F(RecordRules, OfTwoParallelWritesThatExcludeEachOtherExactlyOneSucceeds)
+// One test per race, so that the races run side by side and each stays well within its time.
+class RecordRaces : public servertest::ServerTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(RecordRaces, OfTwoParallelWritesThatExcludeEachOtherExactlyOneSucceeds)
 {
     auto &server = TestServer::shared();
     const auto first = servertest::signInAs(server, u"dispatcher"_s);
@@ -265,6 +270,7 @@ TEST_F(RecordRules, OfTwoParallelWritesThatExcludeEachOtherExactlyOneSucceeds)
     };
 
     struct Race {
+        QString key;
         QString name;
         // arranges one round's records and gives its two writes
         std::function<QList<servertest::Request>()> arrange;
@@ -291,8 +297,9 @@ TEST_F(RecordRules, OfTwoParallelWritesThatExcludeEachOtherExactlyOneSucceeds)
                                           patch(u"equipment_rentals"_s, b, approve, second.token)};
     };
     const QList<Race> races{
-        {u"two bookings accepted with one container"_s, twoBookingsOneContainer},
-        {u"one booking accepted with two containers"_s,
+        {u"TwoBookingsOneContainer"_s, u"two bookings accepted with one container"_s,
+         twoBookingsOneContainer},
+        {u"OneBookingTwoContainers"_s, u"one booking accepted with two containers"_s,
          [&] {
              const auto id = booking(server, {{u"status"_s, u"pending"_s}});
              return QList<servertest::Request>{
@@ -303,7 +310,7 @@ TEST_F(RecordRules, OfTwoParallelWritesThatExcludeEachOtherExactlyOneSucceeds)
                        {{u"status"_s, u"accepted"_s}, {u"assigned_container"_s, container(server)}},
                        second.token)};
          }},
-        {u"one booking accepted and declined at once"_s,
+        {u"OneBookingAcceptedAndDeclined"_s, u"one booking accepted and declined at once"_s,
          [&] {
              const auto id = booking(server, {{u"status"_s, u"pending"_s}});
              return QList<servertest::Request>{
@@ -312,7 +319,7 @@ TEST_F(RecordRules, OfTwoParallelWritesThatExcludeEachOtherExactlyOneSucceeds)
                        first.token),
                  patch(u"container_bookings"_s, id, {{u"status"_s, u"declined"_s}}, second.token)};
          }},
-        {u"one rental approved with two machines"_s,
+        {u"OneRentalTwoMachines"_s, u"one rental approved with two machines"_s,
          [&] {
              const auto id = rental(server, {{u"status"_s, u"pending"_s},
                                              {u"start_date"_s, u"2030-04-01"_s},
@@ -323,7 +330,7 @@ TEST_F(RecordRules, OfTwoParallelWritesThatExcludeEachOtherExactlyOneSucceeds)
                  patch(u"equipment_rentals"_s, id,
                        {{u"status"_s, u"approved"_s}, {u"equipment"_s, machine(server)}}, second.token)};
          }},
-        {u"one rental approved and rejected at once"_s,
+        {u"OneRentalApprovedAndRejected"_s, u"one rental approved and rejected at once"_s,
          [&] {
              const auto id = rental(server, {{u"status"_s, u"pending"_s},
                                              {u"start_date"_s, u"2030-04-01"_s},
@@ -333,11 +340,13 @@ TEST_F(RecordRules, OfTwoParallelWritesThatExcludeEachOtherExactlyOneSucceeds)
                        {{u"status"_s, u"approved"_s}, {u"equipment"_s, machine(server)}}, first.token),
                  patch(u"equipment_rentals"_s, id, {{u"status"_s, u"rejected"_s}}, second.token)};
          }},
-        {u"two overlapping rentals approved with one machine"_s,
+        {u"TwoOverlappingRentalsOneMachine"_s, u"two overlapping rentals approved with one machine"_s,
          [&] { return twoRentalsOneMachine(u"2030-04-20"_s); }},
-        {u"a rental without an end date and a later one approved with one machine"_s,
+        {u"OpenRentalAndALaterOneOneMachine"_s,
+         u"a rental without an end date and a later one approved with one machine"_s,
          [&] { return twoRentalsOneMachine(QString()); }},
-        {u"the batch and the record API accepting two bookings with one container"_s,
+        {u"BatchAndRecordApiTwoBookingsOneContainer"_s,
+         u"the batch and the record API accepting two bookings with one container"_s,
          [&] {
              auto writes = twoBookingsOneContainer();
              writes[0] = inBatch(writes[0]);
@@ -345,25 +354,37 @@ TEST_F(RecordRules, OfTwoParallelWritesThatExcludeEachOtherExactlyOneSucceeds)
          }},
     };
 
-    for (const auto &race : races) {
-        SCOPED_TRACE(race.name.toStdString());
-        int doubles = 0;
-        int noWinner = 0;
-        for (int round = 0; round < rounds; ++round) {
-            const auto answers = servertest::parallel(server, race.arrange());
-            const int won = int(std::count_if(answers.begin(), answers.end(),
-                                              [](const HttpResult &a) { return a.status == 200; }));
-            doubles += won == 2 ? 1 : 0;
-            noWinner += won == 0 ? 1 : 0;
-            for (const auto &answer : answers) {
-                if (answer.status != 200) {
-                    EXPECT_EQ(answer.status, 400) << answer.body.left(400).toStdString();
-                }
+    const auto found = std::find_if(races.begin(), races.end(),
+                                    [](const Race &race) { return race.key == QLatin1String(GetParam()); });
+    ASSERT_NE(found, races.end()) << GetParam();
+    const Race &race = *found;
+    SCOPED_TRACE(race.name.toStdString());
+    int doubles = 0;
+    int noWinner = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto answers = servertest::parallel(server, race.arrange());
+        const int won = int(std::count_if(answers.begin(), answers.end(),
+                                          [](const HttpResult &a) { return a.status == 200; }));
+        doubles += won == 2 ? 1 : 0;
+        noWinner += won == 0 ? 1 : 0;
+        for (const auto &answer : answers) {
+            if (answer.status != 200) {
+                EXPECT_EQ(answer.status, 400) << answer.body.left(400).toStdString();
             }
         }
-        EXPECT_EQ(doubles, 0);
-        // the loser is refused for the winner's sake, never both
-        EXPECT_EQ(noWinner, 0);
     }
+    EXPECT_EQ(doubles, 0);
+    // the loser is refused for the winner's sake, never both
+    EXPECT_EQ(noWinner, 0);
     EXPECT_EQ(count(server, u"container_bookings"_s, u"status='accepted' && assigned_container=''"_s), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Races, RecordRaces,
+                         ::testing::Values("TwoBookingsOneContainer", "OneBookingTwoContainers",
+                                           "OneBookingAcceptedAndDeclined", "OneRentalTwoMachines",
+                                           "OneRentalApprovedAndRejected", "TwoOverlappingRentalsOneMachine",
+                                           "OpenRentalAndALaterOneOneMachine",
+                                           "BatchAndRecordApiTwoBookingsOneContainer"),
+                         [](const ::testing::TestParamInfo<const char *> &param) {
+                             return std::string(param.param);
+                         });
