@@ -3,6 +3,7 @@
 // the map) to the first painted map, against the raw reads of the same four requests, sent at
 // once as the page sends them, in the same run. Run it from a Release build.
 #include "bench/bench_support.h"
+#include "composing/dashboard_page.h"
 #include "core/map/map_settings.h"
 #include "core/map/map_view.h"
 #include "core/pocketbase/pb_client.h"
@@ -12,7 +13,6 @@
 #include "core/widgets/state_panel.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/containers/data/repositories/container_repository.h"
-#include "features/dashboard/presentation/pages/dashboard_page.h"
 #include "features/vehicles/data/repositories/vehicle_repository.h"
 #include "support/test_server.h"
 #include "support/tile_server.h"

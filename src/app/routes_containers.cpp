@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "composing/container_list_page.h"
 #include "core/router/page_context.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
@@ -11,7 +12,6 @@
 #include "features/containers/presentation/cubits/container_list_cubit.h"
 #include "features/containers/presentation/pages/container_detail_page.h"
 #include "features/containers/presentation/pages/container_form_page.h"
-#include "features/containers/presentation/pages/container_list_page.h"
 #include "features/shared/routes/paths.h"
 
 using namespace Qt::StringLiterals;

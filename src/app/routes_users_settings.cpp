@@ -1,12 +1,12 @@
 #include "app/routes.h"
 
+#include "composing/settings_page.h"
 #include "core/router/page_context.h"
 #include "core/router/router.h"
 #include "core/services/scale_service.h"
 #include "core/state/launch.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
 #include "features/settings/presentation/cubits/settings_cubit.h"
-#include "features/settings/presentation/pages/settings_page.h"
 #include "features/shared/routes/paths.h"
 #include "features/users/data/repositories/user_repository.h"
 #include "features/users/presentation/cubits/user_form_cubit.h"

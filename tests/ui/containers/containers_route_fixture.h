@@ -2,12 +2,12 @@
 // The container routes in a router of their own, signed in as a dispatcher through a recording
 // proxy. Starts on the overview, switched to its "Container" tab with the stock loaded.
 #include "app/routes.h"
+#include "composing/container_list_page.h"
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 #include "features/container_bookings/data/repositories/container_booking_repository.h"
 #include "features/containers/data/repositories/container_repository.h"
 #include "features/containers/presentation/pages/container_detail_page.h"
 #include "features/containers/presentation/pages/container_form_page.h"
-#include "features/containers/presentation/pages/container_list_page.h"
 #include "support/recording_proxy.h"
 #include "support/route_fixture.h"
 

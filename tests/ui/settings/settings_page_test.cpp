@@ -1,4 +1,5 @@
 #include "app/routes.h"
+#include "composing/settings_page.h"
 #include "core/router/router.h"
 #include "core/router/router_view.h"
 #include "core/services/scale_service.h"
@@ -11,7 +12,6 @@
 #include "core/widgets/notices.h"
 #include "core/widgets/state_panel.h"
 #include "features/settings/data/repositories/app_settings_repository.h"
-#include "features/settings/presentation/pages/settings_page.h"
 #include "features/users/data/repositories/user_repository.h"
 #include "features/users/presentation/pages/user_form_page.h"
 #include "features/users/presentation/widgets/user_list_content.h"

@@ -1,6 +1,6 @@
+#include "composing/container_list_page.h"
 #include "features/container_bookings/presentation/cubits/container_booking_list_cubit.h"
 #include "features/container_bookings/presentation/widgets/booking_list_content.h"
-#include "features/containers/presentation/pages/container_list_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "features/dashboard/presentation/pages/dashboard_page.h"
+#include "composing/dashboard_page.h"
 
 #include "core/map/map_view.h"
 #include "core/map/placed_markers.h"

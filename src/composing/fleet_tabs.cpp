@@ -1,4 +1,4 @@
-#include "features/fleet/presentation/pages/fleet_tabs.h"
+#include "composing/fleet_tabs.h"
 
 #include "core/router/router.h"
 #include "core/state/launch.h"

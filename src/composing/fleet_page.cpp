@@ -1,5 +1,6 @@
-#include "features/fleet/presentation/pages/fleet_page.h"
+#include "composing/fleet_page.h"
 
+#include "composing/fleet_tabs.h"
 #include "core/router/router.h"
 #include "core/state/launch.h"
 #include "core/widgets/extended_fab.h"
@@ -9,7 +10,6 @@
 #include "features/equipment_rentals/presentation/cubits/equipment_rental_list_cubit.h"
 #include "features/equipment_rentals/presentation/widgets/equipment_timeline_view.h"
 #include "features/equipment_rentals/presentation/widgets/rental_list_content.h"
-#include "features/fleet/presentation/pages/fleet_tabs.h"
 #include "features/shared/presentation/week_timeline_view.h"
 #include "features/shared/routes/paths.h"
 #include "features/tours/presentation/widgets/vehicle_timeline_view.h"

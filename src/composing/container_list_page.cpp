@@ -1,4 +1,4 @@
-#include "features/containers/presentation/pages/container_list_page.h"
+#include "composing/container_list_page.h"
 
 #include "core/map/map_settings.h"
 #include "core/router/router.h"

@@ -1,4 +1,4 @@
-#include "features/settings/presentation/pages/settings_page.h"
+#include "composing/settings_page.h"
 
 #include "core/config/build_settings.h"
 #include "core/pocketbase/error_text.h"
