@@ -8,8 +8,6 @@
 #include "features/auth/presentation/pages/login_page.h"
 #include "features/shared/routes/paths.h"
 
-using namespace Qt::StringLiterals;
-
 AppRouter::AppRouter(std::shared_ptr<AuthCubit> auth) : m_auth(std::move(auth)) {}
 
 AppRouter::~AppRouter() = default;
@@ -22,7 +20,7 @@ std::optional<QString> AppRouter::redirect(const AuthState &auth, const RouteSta
         return atSignIn ? std::nullopt : std::optional(paths::login.toString());
     if (atSignIn)
         return paths::dashboard.toString();
-    if (isAdminOnlyPath(state.location) && signedIn->userRole() != u"admin"_s)
+    if (isAdminOnlyPath(state.location) && !signedIn->user.isAdmin())
         return paths::dashboard.toString();
     return std::nullopt;
 }

@@ -256,11 +256,13 @@ TEST(AuthCubit, ANewStepDuringThePauseIsNotOverwritten)
 
 TEST(AuthCubit, UserRoleOfARecordWithoutRoleIsEmpty)
 {
-    EXPECT_EQ(AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}})}
-                  .userRole(),
+    const auto account = [](QJsonObject record) {
+        return SignedInAccount::fromRecord(pb::RecordModel(record));
+    };
+    EXPECT_EQ(AuthAuthenticated{account({{QStringLiteral("id"), QStringLiteral("u1")}})}.userRole(),
               QString());
-    EXPECT_EQ(
-        (AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")},
-                                                       {QStringLiteral("name"), QStringLiteral("A")}})}),
-        (AuthAuthenticated{pb::RecordModel(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}})}));
+    // the same user with another role is the same state
+    EXPECT_EQ((AuthAuthenticated{account({{QStringLiteral("id"), QStringLiteral("u1")},
+                                          {QStringLiteral("role"), QStringLiteral("admin")}})}),
+              (AuthAuthenticated{account({{QStringLiteral("id"), QStringLiteral("u1")}})}));
 }

@@ -68,8 +68,8 @@ TEST(ConstructionSiteFormCubit, LoadDataOffersClientsAndUsersSortedByName)
     EXPECT_EQ(clientIds, QStringList({idOf(aClient), idOf(zClient)}));
     QStringList userIds;
     for (const auto &user : lists->users)
-        if (user.getString(u"name"_s).startsWith(tag))
-            userIds.append(user.getString(u"id"_s));
+        if (user.name.startsWith(tag))
+            userIds.append(user.id);
     EXPECT_EQ(userIds, (QStringList{aUser.id, zUser.id}));
 }
 

@@ -132,22 +132,3 @@ TEST(EquipmentRepository, RentableByCategoryBindsTheCategoryIntoTheFilter)
     EXPECT_THROW(await(equipment.getRentableByCategory(u"kran\\"_s)), pb::FilterException);
     EXPECT_EQ(proxy.requests().size(), sent);
 }
-
-TEST(EquipmentRepository, OffersOnlyActiveAndPlannedSitesByNickname)
-{
-    auto &server = TestServer::shared();
-    SignedInClient office(u"dispatcher"_s, server);
-    EquipmentRepository equipment(*office);
-    const QString tag = unique(u"S"_s);
-    using enum ConstructionSiteStatus;
-    for (const auto &[suffix, status] : QList<std::pair<QString, ConstructionSiteStatus>>{
-             {u"-c"_s, aktiv}, {u"-a"_s, geplant}, {u"-b"_s, pausiert}, {u"-d"_s, abgeschlossen}})
-        server.createRecord(u"construction_sites"_s,
-                            constructionSiteBody(siteInput(tag + suffix, status), true));
-    const auto sites = await(equipment.getAssignableSites());
-    QStringList offered;
-    for (const auto &site : sites)
-        if (site.nickname.startsWith(tag))
-            offered.append(site.nickname);
-    EXPECT_EQ(offered, (QStringList{tag + u"-a"_s, tag + u"-c"_s}));
-}

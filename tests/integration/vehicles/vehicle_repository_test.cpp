@@ -135,30 +135,6 @@ TEST(VehicleRepository, UpdateKeepsTheReportedPositionAndNullClearsTheDriver)
     EXPECT_EQ(updated.excludedContainerTypes, QList{ContainerStructureType::c6});
 }
 
-TEST(VehicleRepository, UsersComeAsIdAndNameOnlyByName)
-{
-    auto &server = TestServer::shared();
-    RecordingProxy proxy(QUrl(server.url()));
-    SignedInClient office(u"dispatcher"_s, server, proxy.url());
-    const auto users = await(VehicleRepository(*office).getUsers());
-
-    const auto query = lastQuery(proxy);
-    EXPECT_EQ(queryValue(query, u"sort"_s), u"name"_s);
-    EXPECT_EQ(queryValue(query, u"fields"_s), u"id,name"_s);
-    EXPECT_FALSE(query.hasQueryItem(u"expand"_s));
-    EXPECT_FALSE(query.hasQueryItem(u"filter"_s));
-
-    bool found = false;
-    for (const auto &user : users) {
-        EXPECT_EQ(user.data().keys(), (QStringList{u"id"_s, u"name"_s}));
-        if (user.id() == office.user.id) {
-            found = true;
-            EXPECT_EQ(user.getString(u"name"_s), office.user.name);
-        }
-    }
-    EXPECT_TRUE(found);
-}
-
 TEST(VehicleRepository, RemoveDeletesAndAnUnknownIdFailsWithTheServersStatus)
 {
     SignedInClient office(u"dispatcher"_s);

@@ -89,12 +89,12 @@ void ensureServices()
     registerServices(registry, *session);
 }
 
-pb::RecordModel userWithRole(const QJsonValue &role)
+SignedInAccount userWithRole(const QJsonValue &role)
 {
     QJsonObject record{{u"id"_s, u"u1"_s}};
     if (!role.isUndefined())
         record.insert(u"role"_s, role);
-    return pb::RecordModel(record);
+    return SignedInAccount::fromRecord(pb::RecordModel(record));
 }
 
 // Every route pattern of a tree, depth first.

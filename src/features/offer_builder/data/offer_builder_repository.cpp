@@ -2,6 +2,7 @@
 
 #include "core/pocketbase/filter.h"
 #include "features/shared/data/models/offer_model.h"
+#include "features/shared/data/models/signed_in_user.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -98,14 +99,12 @@ QCoro::Task<> readList(pb::PbClient *client, std::shared_ptr<CatalogueRun> run, 
 
 QString OfferBuilderRepository::signedInUserId() const
 {
-    const auto user = pb().authStore().record();
-    return user ? user->id() : QString();
+    return SignedInUser::of(pb()).id;
 }
 
 QString OfferBuilderRepository::signedInRole() const
 {
-    const auto user = pb().authStore().record();
-    return user ? user->getString(u"role"_s) : QString();
+    return SignedInUser::of(pb()).role;
 }
 
 QCoro::Task<BuilderOfferModel> OfferBuilderRepository::get(QString id) const

@@ -107,6 +107,25 @@ QJsonObject OfferCost::toJson() const
     return {{u"unitCost"_s, unitCost}, {u"markup"_s, markup}};
 }
 
+QMap<QString, OfferCost> offerCostsFromJson(const QJsonObject &json)
+{
+    QMap<QString, OfferCost> costs;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (!it.value().isObject())
+            throw JsonTypeError(it.key(), u"object"_s, it.value());
+        costs.insert(it.key(), OfferCost::fromJson(it.value().toObject()));
+    }
+    return costs;
+}
+
+QJsonObject offerCostsJson(const QMap<QString, OfferCost> &costs)
+{
+    QJsonObject json;
+    for (auto it = costs.cbegin(); it != costs.cend(); ++it)
+        json.insert(it.key(), it.value().toJson());
+    return json;
+}
+
 double OfferEntry::net() const
 {
     if (!isPosition())

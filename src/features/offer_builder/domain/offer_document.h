@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -40,6 +41,11 @@ struct OfferCost {
 
     bool operator==(const OfferCost &) const = default;
 };
+
+// The costings of a document by row id, as stored beside it. Reading throws JsonTypeError for an
+// entry that is no object or no costing.
+QMap<QString, OfferCost> offerCostsFromJson(const QJsonObject &json);
+QJsonObject offerCostsJson(const QMap<QString, OfferCost> &costs);
 
 // What copyWith may replace; kind and source are always kept.
 struct OfferEntryChanges {

@@ -40,11 +40,11 @@ QCoro::Task<QString> AuthRepository::requestOtp(QString email)
     }
 }
 
-QCoro::Task<pb::RecordModel> AuthRepository::verifyOtp(QString otpId, QString code)
+QCoro::Task<SignedInAccount> AuthRepository::verifyOtp(QString otpId, QString code)
 {
     try {
-        auto record = co_await m_session.authWithOtp(otpId, code);
-        co_return record;
+        const auto record = co_await m_session.authWithOtp(otpId, code);
+        co_return SignedInAccount::fromRecord(record);
     } catch (const pb::ClientException &error) {
         throw AuthException(messageForStatus(error.statusCode()));
     }
@@ -55,9 +55,12 @@ QCoro::Task<> AuthRepository::logout()
     co_await m_session.logout();
 }
 
-std::optional<pb::RecordModel> AuthRepository::currentUser() const
+std::optional<SignedInAccount> AuthRepository::currentUser() const
 {
-    return m_session.currentUser();
+    const auto record = m_session.currentUser();
+    if (!record)
+        return std::nullopt;
+    return SignedInAccount::fromRecord(*record);
 }
 
 bool AuthRepository::isAuthenticated() const

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/pocketbase/record_model.h"
+#include "features/auth/data/models/signed_in_account.h"
 
 #include <QObject>
 #include <exception>
@@ -30,10 +30,10 @@ public:
     explicit AuthRepository(PocketBaseService &session, QObject *parent = nullptr);
 
     QCoro::Task<QString> requestOtp(QString email);
-    QCoro::Task<pb::RecordModel> verifyOtp(QString otpId, QString code);
+    QCoro::Task<SignedInAccount> verifyOtp(QString otpId, QString code);
     QCoro::Task<> logout();
 
-    std::optional<pb::RecordModel> currentUser() const;
+    std::optional<SignedInAccount> currentUser() const;
     bool isAuthenticated() const;
 
     // The message for an HTTP status of a refused sign-in step (0: no answer).

@@ -40,7 +40,7 @@ AuthCubit::~AuthCubit()
 bool AuthCubit::isAdmin() const
 {
     const auto *authenticated = std::get_if<AuthAuthenticated>(&state());
-    return authenticated && authenticated->userRole() == QStringLiteral("admin");
+    return authenticated && authenticated->user.isAdmin();
 }
 
 void AuthCubit::onAuthStoreChanged(bool isAuthenticated)

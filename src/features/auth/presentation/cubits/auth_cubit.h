@@ -1,6 +1,6 @@
 #pragma once
-#include "core/pocketbase/record_model.h"
 #include "core/state/cubit.h"
+#include "features/auth/data/models/signed_in_account.h"
 
 #include <QString>
 #include <chrono>
@@ -30,11 +30,10 @@ struct AuthError {
     bool operator==(const AuthError &) const = default;
 };
 struct AuthAuthenticated {
-    pb::RecordModel user;
-    // The role field of the user record; empty when absent.
-    QString userRole() const { return user.getString(QStringLiteral("role")); }
+    SignedInAccount user;
+    QString userRole() const { return user.role; }
     // Equal for the same user, whatever else of the record differs.
-    bool operator==(const AuthAuthenticated &other) const { return user.id() == other.user.id(); }
+    bool operator==(const AuthAuthenticated &other) const { return user.id == other.user.id; }
 };
 
 using AuthState =

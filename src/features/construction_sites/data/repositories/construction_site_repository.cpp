@@ -40,10 +40,7 @@ QCoro::Task<QList<ConstructionSiteModel>> ConstructionSiteRepository::getActive(
 
 QCoro::Task<QList<ConstructionSiteModel>> ConstructionSiteRepository::getActiveOrPlanned() const
 {
-    pb::QueryOptions options;
-    options.filter = u"status = \"aktiv\" || status = \"geplant\""_s;
-    options.sort = u"nickname"_s;
-    co_return co_await pb::fullListOf<ConstructionSiteModel>(pb(), sitesCollection, options);
+    co_return co_await pb::fullListOf<ConstructionSiteModel>(pb(), sitesCollection, openSitesByNickname());
 }
 
 QCoro::Task<ConstructionSiteModel> ConstructionSiteRepository::create(QJsonObject body) const

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/pocketbase/repository_base.h"
 #include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/repositories/reference_repository.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -14,7 +15,7 @@
 class ConstructionSiteRepository : public RepositoryBase
 {
 public:
-    using RepositoryBase::RepositoryBase;
+    explicit ConstructionSiteRepository(pb::PbClient &pb) : RepositoryBase(pb), m_references(pb) {}
 
     // Latest planned start first.
     QCoro::Task<QList<ConstructionSiteModel>> getAll() const;
@@ -30,9 +31,12 @@ public:
     QCoro::Task<ConstructionSiteModel> update(QString id, QJsonObject body) const;
     QCoro::Task<> remove(QString id) const;
 
-    // The session's client, for the site form's selection lists (clients and users).
-    pb::PbClient &client() const { return pb(); }
+    // The site form's choices: every client by name, and the people who can be responsible.
+    QCoro::Task<QList<ClientModel>> getClientChoices() const { return m_references.getClients(); }
+    QCoro::Task<QList<PersonRef>> getStaff() const { return m_references.getStaff(); }
 
 private:
     QCoro::Task<QList<ConstructionSiteModel>> list(pb::QueryOptions options) const;
+
+    ReferenceRepository m_references;
 };

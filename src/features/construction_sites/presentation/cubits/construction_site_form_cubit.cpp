@@ -2,8 +2,6 @@
 
 #include "features/construction_sites/data/repositories/construction_site_repository.h"
 
-using namespace Qt::StringLiterals;
-
 ConstructionSiteFormCubit::ConstructionSiteFormCubit(std::shared_ptr<ConstructionSiteRepository> repository)
     : Cubit<ConstructionSiteFormState>(ConstructionSiteFormInitial{}), m_repository(std::move(repository))
 {
@@ -16,11 +14,8 @@ QCoro::Task<> ConstructionSiteFormCubit::loadData()
 
 QCoro::Task<ConstructionSiteFormInitial> ConstructionSiteFormCubit::readLists() const
 {
-    pb::QueryOptions byName;
-    byName.sort = u"name"_s;
-    const auto clientRecords = co_await m_repository->client().collection(u"clients"_s).getFullList(byName);
-    auto clients = pb::modelsOf<ClientModel>(clientRecords);
-    auto users = co_await m_repository->client().collection(u"users"_s).getFullList(byName);
+    auto clients = co_await m_repository->getClientChoices();
+    auto users = co_await m_repository->getStaff();
     ConstructionSiteFormInitial lists{std::move(clients), std::move(users), true};
     co_return lists;
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/pocketbase/record_model.h"
 #include "core/state/cubit.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/models/named_refs.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -15,10 +15,10 @@
 
 class ConstructionSiteRepository;
 
-// The selection lists the form offers: clients sorted by name, users as plain records.
+// The selection lists the form offers: clients and the people who can be responsible, by name.
 struct ConstructionSiteFormInitial {
     QList<ClientModel> clients;
-    QList<pb::RecordModel> users;
+    QList<PersonRef> users;
     // Set by the load: two empty lists loaded are news to the page, not the state it started in.
     bool loaded = false;
     bool operator==(const ConstructionSiteFormInitial &) const = default;
@@ -44,7 +44,7 @@ class ConstructionSiteFormCubit : public Cubit<ConstructionSiteFormState>
 {
     Q_OBJECT
 public:
-    // The selection lists are read through the session's client that the repository holds.
+    // The selection lists are read through the repository too.
     explicit ConstructionSiteFormCubit(std::shared_ptr<ConstructionSiteRepository> repository);
 
     // No loading state; a failed read moves to the error state.

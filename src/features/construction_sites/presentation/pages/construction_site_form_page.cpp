@@ -157,7 +157,7 @@ void ConstructionSiteFormPage::applyLists(const ConstructionSiteFormInitial &lis
     QList<DropdownItem> userItems;
     userItems.reserve(m_users.size());
     for (const auto &user : std::as_const(m_users))
-        userItems.append({user.getString(u"id"_s), user.getString(u"name"_s)});
+        userItems.append({user.id, user.name});
 
     // A stored choice that is not among the loaded entries is left empty, to be made again.
     const auto offer = [](DropdownFormField *field, QList<DropdownItem> items) {

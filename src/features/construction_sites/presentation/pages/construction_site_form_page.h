@@ -1,8 +1,8 @@
 #pragma once
 #include "core/map/map_settings.h"
-#include "core/pocketbase/record_model.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/models/named_refs.h"
 #include "features/shared/presentation/address_fields.h"
 
 #include <QList>
@@ -36,7 +36,7 @@ public:
     QPushButton *copyAddressButton() const { return m_copy; }
     BusyButton *saveButton() const { return m_save; }
     const QList<ClientModel> &clients() const { return m_clients; }
-    const QList<pb::RecordModel> &users() const { return m_users; }
+    const QList<PersonRef> &users() const { return m_users; }
 
     void save();
     void copyClientAddress();
@@ -51,7 +51,7 @@ private:
     Router &m_router;
     std::optional<ConstructionSiteModel> m_site;
     QList<ClientModel> m_clients;
-    QList<pb::RecordModel> m_users;
+    QList<PersonRef> m_users;
     Form *m_form;
     DropdownFormField *m_client;
     DropdownFormField *m_responsible;

@@ -319,7 +319,7 @@ void CreateSiteSheet::render()
             clients.append({client.id, client.displayName()});
         QList<DropdownItem> users;
         for (const auto &user : lists->users)
-            users.append({user.id(), user.getString(u"name"_s)});
+            users.append({user.id, user.name});
         m_client->setItems(std::move(clients));
         m_responsible->setItems(std::move(users));
         m_listsRead = true;

@@ -52,14 +52,3 @@ QCoro::Task<> EquipmentRepository::remove(QString id) const
 {
     co_await pb().collection(equipmentCollection).remove(id);
 }
-
-QCoro::Task<QList<ConstructionSiteModel>> EquipmentRepository::getAssignableSites() const
-{
-    pb::QueryOptions options;
-    options.filter = pb::filter(u"status = {:active} || status = {:planned}"_s,
-                                {{u"active"_s, wireString(ConstructionSiteStatus::aktiv)},
-                                 {u"planned"_s, wireString(ConstructionSiteStatus::geplant)}});
-    options.sort = u"nickname"_s;
-    const auto records = co_await pb().collection(u"construction_sites"_s).getFullList(options);
-    co_return pb::modelsOf<ConstructionSiteModel>(records);
-}

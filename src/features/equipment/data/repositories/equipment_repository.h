@@ -2,7 +2,8 @@
 #include "core/constants/enums.h"
 #include "core/pocketbase/repository_base.h"
 #include "features/equipment/data/models/equipment_model.h"
-#include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/models/named_refs.h"
+#include "features/shared/data/repositories/reference_repository.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -15,7 +16,7 @@
 class EquipmentRepository : public RepositoryBase
 {
 public:
-    using RepositoryBase::RepositoryBase;
+    explicit EquipmentRepository(pb::PbClient &pb) : RepositoryBase(pb), m_references(pb) {}
 
     // Every item by equipment number, with its site expanded.
     QCoro::Task<QList<EquipmentModel>> getAll() const;
@@ -28,9 +29,11 @@ public:
     QCoro::Task<EquipmentModel> create(QJsonObject body) const;
     QCoro::Task<EquipmentModel> update(QString id, QJsonObject body) const;
     QCoro::Task<> remove(QString id) const;
-    // The sites an item can be sent to: status "aktiv" or "geplant", by nickname, nothing expanded.
-    QCoro::Task<QList<ConstructionSiteModel>> getAssignableSites() const;
+    // The sites an item can be sent to: status "aktiv" or "geplant", by nickname.
+    QCoro::Task<QList<SiteRef>> getAssignableSites() const { return m_references.getOpenSites(); }
 
 private:
     QCoro::Task<QList<EquipmentModel>> list(pb::QueryOptions options) const;
+
+    ReferenceRepository m_references;
 };

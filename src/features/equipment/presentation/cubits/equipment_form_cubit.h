@@ -1,7 +1,7 @@
 #pragma once
 #include "core/state/cubit.h"
 #include "features/equipment/data/models/equipment_model.h"
-#include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/models/named_refs.h"
 
 #include <QList>
 #include <QString>
@@ -15,7 +15,7 @@ class EquipmentRepository;
 // Ready for input, with the sites to choose from. sitesFailed: the last read of them failed, so
 // the list is empty and the form says so.
 struct EquipmentFormInitial {
-    QList<ConstructionSiteModel> sites;
+    QList<SiteRef> sites;
     bool sitesFailed = false;
     bool operator==(const EquipmentFormInitial &) const = default;
 };

@@ -189,7 +189,7 @@ void EquipmentFormPage::offerSites()
 {
     QList<DropdownItem> items;
     for (const auto &site : std::as_const(m_sites))
-        items.append({site.id, site.nickname});
+        items.append({site.id, site.name});
     // The stored site stays offered when the list lacks it (not read, finished since, or failed).
     if (m_item && !m_item->currentSiteId.isEmpty()) {
         const QString stored = m_item->currentSiteId;

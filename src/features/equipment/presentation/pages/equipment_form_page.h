@@ -1,6 +1,6 @@
 #pragma once
 #include "features/equipment/data/models/equipment_model.h"
-#include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/models/named_refs.h"
 
 #include <QList>
 #include <QWidget>
@@ -52,7 +52,7 @@ private:
     std::shared_ptr<EquipmentFormCubit> m_cubit;
     Router &m_router;
     std::optional<EquipmentModel> m_item;
-    QList<ConstructionSiteModel> m_sites;
+    QList<SiteRef> m_sites;
     Form *m_form;
     TextFormField *m_rate;
     ListsFailedBanner *m_sitesFailed;

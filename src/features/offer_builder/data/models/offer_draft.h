@@ -1,6 +1,8 @@
 #pragma once
 // What the builder sends to the save route and keeps as its recovery copy: the offer's header,
 // its document and the costings, under the offer's id and the revision the edits start from.
+#include "features/shared/data/models/offer_review.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -34,13 +36,6 @@ using OfferHeaderField = std::optional<QString> OfferHeaderValues::*;
 
 // The present values under their record keys.
 QJsonObject offerHeaderBody(const OfferHeaderValues &values);
-
-// Review states of the header.
-namespace offer_review
-{
-inline const QString draft = QStringLiteral("draft");
-inline const QString review = QStringLiteral("review");
-} // namespace offer_review
 
 // One save of the builder. The document and the costings come in their own JSON forms (the
 // builder's document of version 1, row id -> costing).

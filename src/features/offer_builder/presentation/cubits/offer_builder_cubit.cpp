@@ -95,10 +95,7 @@ QString OfferBuilderCubit::cacheKey() const
 
 OfferDraftValues OfferBuilderCubit::draft() const
 {
-    QJsonObject costings;
-    for (auto it = m_costings.cbegin(); it != m_costings.cend(); ++it)
-        costings.insert(it.key(), it.value().toJson());
-    return {m_id, m_expectedRevision, m_header, documentJson(), costings};
+    return {m_id, m_expectedRevision, m_header, documentJson(), offerCostsJson(m_costings)};
 }
 
 const QJsonObject &OfferBuilderCubit::documentJson() const
@@ -136,17 +133,6 @@ void OfferBuilderCubit::notify()
 {
     if (!isClosed())
         setState(state() + 1);
-}
-
-QMap<QString, OfferCost> OfferBuilderCubit::costingsOf(const QJsonObject &json)
-{
-    QMap<QString, OfferCost> costings;
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        if (!it.value().isObject())
-            throw JsonTypeError(it.key(), u"object"_s, it.value());
-        costings.insert(it.key(), OfferCost::fromJson(it.value().toObject()));
-    }
-    return costings;
 }
 
 void OfferBuilderCubit::checkVoucherDate(const QString &date)
@@ -208,7 +194,7 @@ QCoro::Task<> OfferBuilderCubit::initialize(std::optional<QString> existingId, b
             const auto record = co_await m_repository->get(*existingId);
             loadRecord(record);
             const auto costs = co_await m_repository->getCosts(*existingId);
-            m_costings = costingsOf(costs);
+            m_costings = offerCostsFromJson(costs);
             if (copy) {
                 startCopy(record.id);
                 m_dirty = true;
@@ -552,7 +538,7 @@ QCoro::Task<> OfferBuilderCubit::reloadServer()
     loadRecord(record);
     const QString id = m_id;
     const auto costs = co_await m_repository->getCosts(id);
-    m_costings = costingsOf(costs);
+    m_costings = offerCostsFromJson(costs);
     m_dirty = false;
     m_conflict = false;
     m_errorText.reset();
@@ -572,7 +558,7 @@ QCoro::Task<> OfferBuilderCubit::restoreRecovery()
     if (!pb::isWellFormedId(id))
         throw FormatError(u"Die lokale Kopie ist nicht lesbar."_s);
     OfferDocument document = OfferDocument::fromJson(copy.document);
-    QMap<QString, OfferCost> costings = costingsOf(copy.costings);
+    QMap<QString, OfferCost> costings = offerCostsFromJson(copy.costings);
 
     m_id = id;
     m_expectedRevision = copy.expectedRevision;

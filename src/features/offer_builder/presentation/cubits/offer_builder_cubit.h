@@ -126,7 +126,6 @@ private:
     void loadRecord(const BuilderOfferModel &record);
     void startCopy(const QString &revisionOf);
     void queueRecoveryWrite();
-    static QMap<QString, OfferCost> costingsOf(const QJsonObject &json);
     static void checkVoucherDate(const QString &date);
     // The document as JSON, built once for each state of it.
     const QJsonObject &documentJson() const;

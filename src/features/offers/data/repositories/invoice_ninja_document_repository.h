@@ -43,6 +43,8 @@ public:
     QCoro::Task<QByteArray> downloadInvoicePdf(QString documentId) const;
     QCoro::Task<QByteArray> downloadQuotePdf(QString documentId) const;
 
+    // The id of a document the service answered; empty when it names none as a text.
+    static QString idOf(const QJsonObject &document);
     // The document object sent for that type.
     static QJsonObject documentJson(DocumentType type, const InvoiceNinjaDocumentInput &input);
     static QJsonArray buildLineItems(const QList<LineItemModel> &lines);

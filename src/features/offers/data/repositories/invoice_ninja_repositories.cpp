@@ -128,6 +128,11 @@ QCoro::Task<QString> InvoiceNinjaClientRepository::create(QJsonObject json, QStr
     co_return id.toString();
 }
 
+QString InvoiceNinjaDocumentRepository::idOf(const QJsonObject &document)
+{
+    return document.value(u"id"_s).toString();
+}
+
 QJsonObject InvoiceNinjaDocumentRepository::documentJson(DocumentType type,
                                                          const InvoiceNinjaDocumentInput &input)
 {

@@ -103,7 +103,7 @@ QCoro::Task<> OfferRepository::remove(QString id) const
     co_await pb().collection(offersCollection).remove(id);
 }
 
-std::optional<pb::RecordModel> OfferRepository::signedInUser() const
+SignedInUser OfferRepository::signedInUser() const
 {
-    return pb().authStore().record();
+    return SignedInUser::of(pb());
 }

@@ -2,6 +2,7 @@
 #include "core/pocketbase/filter.h"
 #include "core/pocketbase/repository_base.h"
 #include "features/shared/data/models/offer_model.h"
+#include "features/shared/data/models/signed_in_user.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -33,8 +34,8 @@ public:
     // before any write goes out.
     QCoro::Task<OfferModel> update(QString id, QJsonObject body) const;
     QCoro::Task<> remove(QString id) const;
-    // The signed-in user's users record (its id and role); none while nobody is signed in.
-    std::optional<pb::RecordModel> signedInUser() const;
+    // The signed-in user's id and role; both empty while nobody is signed in.
+    SignedInUser signedInUser() const;
 
 private:
     QCoro::Task<std::optional<OfferModel>> firstWhere(QString expression, pb::FilterParams params) const;

@@ -42,10 +42,10 @@ struct BusyFlag {
 // The id of a document the service made; it goes into paths later, so it must be one of its ids.
 QString serviceIdOf(const QJsonObject &document)
 {
-    const QJsonValue id = document.value(u"id"_s);
-    if (!id.isString() || !InvoiceNinjaApiService::isSafeId(id.toString()))
+    const QString id = InvoiceNinjaDocumentRepository::idOf(document);
+    if (!InvoiceNinjaApiService::isSafeId(id))
         throw DetailStepError(u"Der Rechnungsdienst hat keine gültige Beleg-ID geliefert."_s);
-    return id.toString();
+    return id;
 }
 
 // What the service is sent for a document made from the offer.

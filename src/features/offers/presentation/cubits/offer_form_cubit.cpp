@@ -176,7 +176,7 @@ QCoro::Task<QString> OfferFormCubit::createInService(const OfferFormInput &input
                                        input.title,     input.introduction, input.remark,
                                        m_syncKey};
     auto created = co_await m_ninjaDocuments->createDocument(input.documentType, std::move(document));
-    const QString id = created.value(u"id"_s).toString();
+    const QString id = InvoiceNinjaDocumentRepository::idOf(created);
     if (id.isEmpty())
         throw std::runtime_error("Der Rechnungsdienst hat keine Dokument-ID geliefert.");
     co_return id;

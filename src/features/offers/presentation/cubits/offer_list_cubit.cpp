@@ -1,8 +1,7 @@
 #include "features/offers/presentation/cubits/offer_list_cubit.h"
 
 #include "features/offers/data/repositories/offer_repository.h"
-
-using namespace Qt::StringLiterals;
+#include "features/shared/data/models/offer_review.h"
 
 bool offerMatchesFilters(const OfferModel &offer, std::optional<OfferStatus> status,
                          std::optional<DocumentType> documentType)
@@ -25,7 +24,7 @@ ListSearch offerSearch(const QList<OfferModel> &offers)
 
 bool offerInInbox(const OfferModel &offer, OfferInbox inbox, const QString &userId)
 {
-    const bool inReview = offer.reviewState == u"review"_s;
+    const bool inReview = offer.reviewState == offer_review::review;
     switch (inbox) {
     case OfferInbox::draft:
         return offer.status == OfferStatus::draft;
@@ -97,12 +96,10 @@ void OfferListCubit::filterByDocumentType(std::optional<DocumentType> documentTy
 
 QString OfferListCubit::signedInUserId() const
 {
-    const auto user = m_repository->signedInUser();
-    return user ? user->id() : QString();
+    return m_repository->signedInUser().id;
 }
 
 QString OfferListCubit::signedInRole() const
 {
-    const auto user = m_repository->signedInUser();
-    return user ? user->getString(u"role"_s) : QString();
+    return m_repository->signedInUser().role;
 }

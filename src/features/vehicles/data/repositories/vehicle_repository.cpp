@@ -25,15 +25,6 @@ QCoro::Task<QList<VehicleModel>> VehicleRepository::getTrucks() const
     co_return pb::modelsOf<VehicleModel>(records);
 }
 
-QCoro::Task<QList<pb::RecordModel>> VehicleRepository::getUsers() const
-{
-    pb::QueryOptions options;
-    options.sort = u"name"_s;
-    options.fields = u"id,name"_s;
-    auto users = co_await pb().collection(u"users"_s).getFullList(options);
-    co_return users;
-}
-
 QCoro::Task<VehicleModel> VehicleRepository::create(QJsonObject body) const
 {
     return createModel<VehicleModel>(vehiclesCollection, std::move(body));

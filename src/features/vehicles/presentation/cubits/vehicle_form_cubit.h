@@ -1,7 +1,7 @@
 #pragma once
-#include "core/pocketbase/record_model.h"
 #include "core/state/cubit.h"
 #include "features/pricing/data/models/truck_configuration_model.h"
+#include "features/shared/data/models/named_refs.h"
 #include "features/vehicles/data/models/vehicle_model.h"
 
 #include <QList>
@@ -14,10 +14,10 @@
 class PricingRepository;
 class VehicleRepository;
 
-// The choice lists: users by name (raw records: id and name), truck configurations by name.
+// The choice lists: users by name (id and name), truck configurations by name.
 // listsFailed: the last read of them failed, so both are empty and the form says so.
 struct VehicleFormInitial {
-    QList<pb::RecordModel> users;
+    QList<PersonRef> users;
     QList<TruckConfigurationModel> truckConfigurations;
     bool listsFailed = false;
     bool operator==(const VehicleFormInitial &) const = default;

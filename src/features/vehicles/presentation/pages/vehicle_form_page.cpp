@@ -251,7 +251,7 @@ void VehicleFormPage::offerChoices()
 {
     QList<DropdownItem> drivers{{kNone, u"Kein Fahrer zugewiesen"_s}};
     for (const auto &user : std::as_const(m_users))
-        drivers.append({user.getString(u"id"_s), user.getString(u"name"_s)});
+        drivers.append({user.id, user.name});
     QList<DropdownItem> configurations{{kNone, u"Keine Konfiguration"_s}};
     for (const auto &configuration : std::as_const(m_configurations))
         configurations.append({configuration.id, configurationLabel(configuration)});

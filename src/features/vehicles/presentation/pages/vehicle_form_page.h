@@ -1,7 +1,7 @@
 #pragma once
-#include "core/pocketbase/record_model.h"
 #include "core/widgets/form/lists_failed_banner.h"
 #include "features/pricing/data/models/truck_configuration_model.h"
+#include "features/shared/data/models/named_refs.h"
 #include "features/vehicles/data/models/vehicle_model.h"
 
 #include <QList>
@@ -59,7 +59,7 @@ private:
     std::shared_ptr<VehicleFormCubit> m_cubit;
     Router &m_router;
     std::optional<VehicleModel> m_vehicle;
-    QList<pb::RecordModel> m_users;
+    QList<PersonRef> m_users;
     QList<TruckConfigurationModel> m_configurations;
     Form *m_form;
     DropdownFormField *m_driver;
