@@ -238,12 +238,10 @@ TEST(OfferBuilderRepository, TheCatalogueHoldsTheSevenListsWithTheirFiltersAndOr
     ASSERT_EQ(favourites.size(), 1);
     EXPECT_EQ(favourites.first().user, dispatcher.user.id);
 
-    // colleagues: office users only, and only their id, name and role
+    // colleagues: office users only, and only their id and name
     const auto colleagues = catalogue.colleagues;
     EXPECT_TRUE(idsOf(colleagues).contains(other.user.id));
     EXPECT_FALSE(idsOf(colleagues).contains(driver.id));
-    for (const auto &colleague : colleagues)
-        EXPECT_TRUE(colleague.isOffice()) << colleague.name.toStdString();
 
     // the favourites filter is bound with the signed-in user's id
     bool sawFavourites = false;
@@ -256,7 +254,9 @@ TEST(OfferBuilderRepository, TheCatalogueHoldsTheSevenListsWithTheirFiltersAndOr
         }
         if (request.path.contains("/users/")) {
             sawColleagues = true;
-            EXPECT_TRUE(decodedQuery(request).contains("fields=id,name,role")) << request.path.constData();
+            const QUrlQuery query(QUrl(QString::fromUtf8(request.path)));
+            EXPECT_EQ(query.queryItemValue(u"fields"_s, QUrl::FullyDecoded), u"id,name"_s)
+                << request.path.constData();
         }
     }
     EXPECT_TRUE(sawFavourites);

@@ -83,16 +83,30 @@ struct CatalogueRun {
 };
 
 template <class Model>
-QCoro::Task<> readList(pb::PbClient *client, std::shared_ptr<CatalogueRun> run, QString name,
-                       pb::QueryOptions options, QList<Model> OfferCatalogue::*into)
+QCoro::Task<> readInto(std::shared_ptr<CatalogueRun> run, QCoro::Task<QList<Model>> read,
+                       QList<Model> OfferCatalogue::*into)
 {
     try {
-        const auto records = co_await client->collection(name).getFullList(options, 500);
-        run->lists.*into = pb::modelsOf<Model>(records);
+        auto models = co_await std::move(read);
+        run->lists.*into = std::move(models);
     } catch (...) {
         if (!run->firstFailure)
             run->firstFailure = std::current_exception();
     }
+}
+
+template <class Model>
+QCoro::Task<QList<Model>> listOf(pb::PbClient *client, QString name, pb::QueryOptions options)
+{
+    const auto records = co_await client->collection(name).getFullList(options, 500);
+    co_return pb::modelsOf<Model>(records);
+}
+
+template <class Model>
+QCoro::Task<> readList(pb::PbClient *client, std::shared_ptr<CatalogueRun> run, QString name,
+                       pb::QueryOptions options, QList<Model> OfferCatalogue::*into)
+{
+    return readInto(std::move(run), listOf<Model>(client, std::move(name), std::move(options)), into);
 }
 
 } // namespace
@@ -128,10 +142,6 @@ QCoro::Task<QJsonObject> OfferBuilderRepository::getCosts(QString id) const
 QCoro::Task<OfferCatalogue> OfferBuilderRepository::loadCatalogue() const
 {
     auto run = std::make_shared<CatalogueRun>();
-    pb::QueryOptions users;
-    users.fields = u"id,name,role"_s;
-    users.filter = pb::filter(u"role = {:admin} || role = {:dispatcher}"_s,
-                              {{u"admin"_s, u"admin"_s}, {u"dispatcher"_s, u"dispatcher"_s}});
     pb::QueryOptions favourites;
     favourites.filter = pb::filter(u"user = {:user}"_s, {{u"user"_s, signedInUserId()}});
     pb::QueryOptions activeArticles;
@@ -147,7 +157,7 @@ QCoro::Task<OfferCatalogue> OfferBuilderRepository::loadCatalogue() const
     running.push_back(readList(&pb(), run, u"offer_blocks"_s, blocks, &OfferCatalogue::blocks));
     running.push_back(
         readList(&pb(), run, u"offer_templates"_s, activeTemplates, &OfferCatalogue::templates));
-    running.push_back(readList(&pb(), run, u"users"_s, users, &OfferCatalogue::colleagues));
+    running.push_back(readInto(run, m_references.getOfficeStaff(), &OfferCatalogue::colleagues));
     running.push_back(readList(&pb(), run, u"offer_favourites"_s, favourites, &OfferCatalogue::favourites));
     for (auto &task : running)
         co_await std::move(task);

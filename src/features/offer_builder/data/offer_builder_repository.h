@@ -2,6 +2,7 @@
 #include "core/pocketbase/repository_base.h"
 #include "features/offer_builder/data/models/builder_offer_model.h"
 #include "features/offer_builder/data/models/offer_catalogue_model.h"
+#include "features/shared/data/repositories/reference_repository.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -21,7 +22,7 @@ public:
 
     // limit: how long a preview or PDF download may take (tests shorten it).
     explicit OfferBuilderRepository(pb::PbClient &pb, std::chrono::milliseconds limit = downloadLimit)
-        : RepositoryBase(pb), m_limit(limit)
+        : RepositoryBase(pb), m_references(pb), m_limit(limit)
     {
     }
 
@@ -58,5 +59,6 @@ public:
     QCoro::Task<OfferBlockModel> saveBlock(QString id, QJsonObject body) const;
 
 private:
+    ReferenceRepository m_references;
     std::chrono::milliseconds m_limit;
 };

@@ -7,11 +7,6 @@ CatalogueArticle CatalogueArticle::fromRecord(const pb::RecordModel &record)
     return {ArticleModel::fromRecord(record), record.getString(u"category"_s)};
 }
 
-OfferColleague OfferColleague::fromRecord(const pb::RecordModel &record)
-{
-    return {record.id(), record.getString(u"name"_s), fromString<UserRole>(record.getString(u"role"_s))};
-}
-
 QString catalogueSource(const CatalogueArticle &article)
 {
     return u"articles:"_s + article.article.id;

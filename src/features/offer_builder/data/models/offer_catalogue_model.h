@@ -8,6 +8,7 @@
 #include "features/offer_builder/data/models/offer_template_model.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
+#include "features/shared/data/models/named_refs.h"
 
 #include <QList>
 #include <QString>
@@ -23,27 +24,15 @@ struct CatalogueArticle {
     bool operator==(const CatalogueArticle &) const = default;
 };
 
-// An office user a draft can be handed to: a users record read with its id, name and role only.
-struct OfferColleague {
-    QString id;
-    QString name;
-    UserRole role = UserRole::driver;
-
-    static OfferColleague fromRecord(const pb::RecordModel &record);
-    bool isOffice() const { return role == UserRole::admin || role == UserRole::dispatcher; }
-
-    bool operator==(const OfferColleague &) const = default;
-};
-
 struct OfferCatalogue {
     // False until every list was read.
     bool loaded = false;
     QList<ClientModel> clients;
     QList<ConstructionSiteModel> sites;
-    QList<CatalogueArticle> articles;    // active ones only
-    QList<OfferBlockModel> blocks;       // every block, in catalogue order
-    QList<OfferTemplateModel> templates; // active ones only
-    QList<OfferColleague> colleagues;
+    QList<CatalogueArticle> articles;      // active ones only
+    QList<OfferBlockModel> blocks;         // every block, in catalogue order
+    QList<OfferTemplateModel> templates;   // active ones only
+    QList<PersonRef> colleagues;           // the office users a draft can be handed to
     QList<OfferFavouriteModel> favourites; // the signed-in user's
 
     bool operator==(const OfferCatalogue &) const = default;

@@ -93,8 +93,7 @@ OfferHandOffDialog::OfferHandOffDialog(const OfferBuilderCubit &cubit, QWidget *
     auto *form = new Form;
     QList<DropdownItem> items{{QString(), u"Gemeinsamer Eingang"_s}};
     for (const auto &colleague : cubit.catalogue().colleagues)
-        if (colleague.isOffice())
-            items.append({colleague.id, colleague.name});
+        items.append({colleague.id, colleague.name});
     m_colleague = form->add(new DropdownFormField(u"colleague"_s, items, {.label = u"Kollege (optional)"_s}));
     const QString current = cubit.header().text(&OfferHeaderValues::assignedTo);
     if (!current.isEmpty())

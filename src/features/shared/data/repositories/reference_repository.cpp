@@ -23,6 +23,16 @@ QCoro::Task<QList<PersonRef>> ReferenceRepository::getStaff() const
     co_return co_await pb::fullListOf<PersonRef>(pb(), u"users"_s, options);
 }
 
+QCoro::Task<QList<PersonRef>> ReferenceRepository::getOfficeStaff() const
+{
+    pb::QueryOptions options;
+    options.fields = u"id,name"_s;
+    options.filter = pb::filter(
+        u"role = {:admin} || role = {:dispatcher}"_s,
+        {{u"admin"_s, wireString(UserRole::admin)}, {u"dispatcher"_s, wireString(UserRole::dispatcher)}});
+    co_return co_await pb::fullListOf<PersonRef>(pb(), u"users"_s, options);
+}
+
 QCoro::Task<QList<ClientModel>> ReferenceRepository::getClients() const
 {
     pb::QueryOptions options;
