@@ -1,28 +1,16 @@
 #include "features/shared/data/models/construction_site_model.h"
 #include "features/shared/data/repositories/reference_repository.h"
+#include "support/last_query.h"
 #include "support/recording_proxy.h"
 #include "support/signed_in_client.h"
 
+#include <QHash>
 #include <QUrlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
 using namespace Qt::StringLiterals;
-
-namespace
-{
-
-QUrlQuery lastQuery(const RecordingProxy &proxy)
-{
-    return QUrlQuery(QUrl(QString::fromUtf8(proxy.requests().last().path)));
-}
-
-QString queryValue(const QUrlQuery &query, const QString &key)
-{
-    return query.queryItemValue(key, QUrl::FullyDecoded);
-}
-
-} // namespace
 
 TEST(ReferenceRepository, StaffComesAsIdAndNameOnlyByName)
 {

@@ -1,4 +1,5 @@
 #include "features/vehicles/data/repositories/vehicle_repository.h"
+#include "support/last_query.h"
 #include "support/recording_proxy.h"
 #include "support/seed_fleet.h"
 #include "support/signed_in_client.h"
@@ -13,16 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-QUrlQuery lastQuery(const RecordingProxy &proxy)
-{
-    return QUrlQuery(QUrl(QString::fromUtf8(proxy.requests().last().path)));
-}
-
-QString queryValue(const QUrlQuery &query, const QString &key)
-{
-    return query.queryItemValue(key, QUrl::FullyDecoded);
-}
 
 // What a vehicle form saves: an Abroller that leaves out the 6 m³ skip and adds the 3 m³ one.
 VehicleFormValues formValues(const QString &nickname, const std::optional<QString> &driver = std::nullopt,
