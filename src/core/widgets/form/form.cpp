@@ -24,6 +24,12 @@ void Form::registerField(FormField *field)
             [this, key = field->key()](const QVariant &value) { Q_EMIT changed(key, value); });
 }
 
+void Form::registerField(FormField *field, const QVariant &initial)
+{
+    m_initial.insert(field->key(), initial);
+    registerField(field);
+}
+
 FormField *Form::field(const QString &key) const
 {
     for (const auto &candidate : m_fields)

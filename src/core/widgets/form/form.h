@@ -27,6 +27,8 @@ public:
         return field;
     }
     void registerField(FormField *field);
+    // The same with the field's initial value given here rather than in the constructor's map.
+    void registerField(FormField *field, const QVariant &initial);
 
     FormField *field(const QString &key) const;
     QVariantMap initialValue() const { return m_initial; }
