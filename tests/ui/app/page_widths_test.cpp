@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/form/dropdown_form_field.h"
+#include "core/widgets/form/form_field.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/search_field.h"
 #include "core/widgets/segmented_button.h"
@@ -40,6 +41,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -49,6 +51,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -185,6 +188,8 @@ struct Stop {
     QString press = {}; // a button the page shows pressed first (another face of the same page)
     // For a page of several views (the steps of a wizard): moves it on to the next, false when there is none.
     std::function<bool(QWidget *page)> next = {};
+    int tab = -1;           // the tab whose first card is opened
+    bool editFirst = false; // and the form its detail page's "Bearbeiten" opens
 };
 
 // The wizard's next step, its lines and details filled with long values on the way in.
@@ -249,6 +254,43 @@ bool fillBuilder(QWidget *top)
     }
     EXPECT_TRUE(waitFor([&editor] { return !editor.isDirty() && !editor.isSaving(); }));
     return true;
+}
+
+// The page's widgets in the order the tab key reaches them, each with its field's name or its own.
+QStringList keyboardOrder(QWidget *window, QWidget *page)
+{
+    QStringList order;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        QString name = w->accessibleName();
+        for (QWidget *up = w; up && up != page; up = up->parentWidget())
+            if (auto *field = qobject_cast<FormField *>(up)) {
+                name = field->key();
+                break;
+            }
+        order.append(u"%1 %2"_s.arg(QString::fromLatin1(w->metaObject()->className()), name));
+    }
+    return order;
+}
+
+// Form fields the page shows and the tab key never reaches.
+QStringList fieldsOffTheKeyboard(QWidget *window, QWidget *page)
+{
+    QList<QWidget *> reached;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            reached.append(w);
+    QStringList missed;
+    for (FormField *field : page->findChildren<FormField *>()) {
+        if (!field->isVisibleTo(window) || !field->isEnabled())
+            continue;
+        if (std::none_of(reached.cbegin(), reached.cend(),
+                         [field](QWidget *w) { return w == field || field->isAncestorOf(w); }))
+            missed.append(field->key());
+    }
+    return missed;
 }
 
 QString fileName(const QString &location, int tab, int width)
@@ -322,6 +364,14 @@ TEST_P(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
     };
     const auto lookAtTabs = [&](const QString &name) {
         waitIdle(session.pb());
+        const QStringList offKeyboard = fieldsOffTheKeyboard(&window, router.topPage());
+        EXPECT_TRUE(offKeyboard.isEmpty())
+            << name.toStdString() << ": " << offKeyboard.join(u", "_s).toStdString();
+        if (!shots.isEmpty()) {
+            QFile keys(shots + u'/' + fileName(name, -1, 0).chopped(6) + u"_keys.txt"_s);
+            if (keys.open(QIODevice::WriteOnly))
+                keys.write(keyboardOrder(&window, router.topPage()).join(u'\n').toUtf8());
+        }
         QTabBar *tabs = nullptr;
         for (QTabBar *bar : router.topPage()->findChildren<QTabBar *>())
             if (bar->isVisibleTo(&window) && bar->count() > 1)
@@ -377,6 +427,12 @@ TEST_P(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
             continue;
         window.resize(1280, 800);
         waitIdle(session.pb());
+        if (stop.tab >= 0)
+            for (QTabBar *bar : router.topPage()->findChildren<QTabBar *>())
+                if (bar->isVisibleTo(&window) && bar->count() > stop.tab) {
+                    bar->setCurrentIndex(stop.tab);
+                    waitIdle(session.pb());
+                }
         CardListView *cards = nullptr;
         for (CardListView *list : router.topPage()->findChildren<CardListView *>())
             if (list->isVisibleTo(&window) && list->model() && list->model()->rowCount() > 0)
@@ -386,7 +442,21 @@ TEST_P(PageWidths, EveryPageFitsTheWideAndTheNarrowWindow)
         QWidget *listPage = router.topPage();
         cards->tapRow(0);
         ASSERT_TRUE(waitFor([&] { return router.topPage() != listPage; })) << stop.location.toStdString();
-        lookAtTabs(stop.location + u"/first"_s);
+        const QString first = stop.tab >= 0 ? u"%1/tab%2/first"_s.arg(stop.location).arg(stop.tab)
+                                            : stop.location + u"/first"_s;
+        lookAtTabs(first);
+        if (!stop.editFirst)
+            continue;
+        window.resize(1280, 800);
+        QWidget *detailPage = router.topPage();
+        QAbstractButton *edit = nullptr;
+        for (auto *button : detailPage->findChildren<QAbstractButton *>())
+            if (button->isVisibleTo(&window) && button->accessibleName() == u"Bearbeiten"_s)
+                edit = button;
+        ASSERT_TRUE(edit) << stop.location.toStdString();
+        edit->click();
+        ASSERT_TRUE(waitFor([&] { return router.topPage() != detailPage; })) << stop.location.toStdString();
+        lookAtTabs(first + u"/edit"_s);
     }
     window.close();
     settle();
@@ -396,19 +466,32 @@ INSTANTIATE_TEST_SUITE_P(
     Walk, PageWidths,
     ::testing::Values(
         Walk{"Overview",
-             {{u"/dashboard"_s}, {u"/fleet"_s}, {u"/settings"_s}, {u"/users"_s}, {u"/users/new"_s}}},
-        Walk{"Clients", {{u"/clients"_s, true}, {u"/clients/new"_s}}},
-        Walk{"Sites", {{u"/construction-sites"_s, true}, {u"/construction-sites/new"_s}}},
+             {{u"/dashboard"_s}, {u"/fleet"_s}, {u"/settings"_s}, {u"/users"_s, true}, {u"/users/new"_s}}},
+        Walk{"Clients",
+             {{.location = u"/clients"_s, .openFirstCard = true, .editFirst = true}, {u"/clients/new"_s}}},
+        Walk{"Sites",
+             {{.location = u"/construction-sites"_s, .openFirstCard = true, .editFirst = true},
+              {u"/construction-sites/new"_s}}},
         Walk{"VehiclesAndEquipment",
-             {{u"/vehicles"_s, true}, {u"/vehicles/new"_s}, {u"/equipment"_s, true}, {u"/equipment/new"_s}}},
-        Walk{
-            "ContainersAndBookings",
-            {{u"/containers"_s, true}, {u"/containers/new"_s}, {u"/bookings"_s, true}, {u"/bookings/new"_s}}},
+             {{.location = u"/vehicles"_s, .openFirstCard = true, .editFirst = true},
+              {u"/vehicles/new"_s},
+              {.location = u"/equipment"_s, .openFirstCard = true, .editFirst = true},
+              {u"/equipment/new"_s}}},
+        Walk{"ContainersAndBookings",
+             {{.location = u"/containers"_s, .openFirstCard = true, .editFirst = true},
+              {u"/containers/new"_s},
+              {.location = u"/bookings"_s, .openFirstCard = true, .editFirst = true},
+              {u"/bookings/new"_s}}},
         Walk{"RentalsAndTours",
-             {{u"/equipment-rentals"_s, true},
+             {{.location = u"/equipment-rentals"_s, .openFirstCard = true, .editFirst = true},
               {u"/equipment-rentals/new"_s},
-              {u"/tours"_s, true},
+              {.location = u"/tours"_s, .openFirstCard = true, .editFirst = true},
               {u"/tours/new"_s}}},
+        Walk{"PriceForms",
+             {{.location = u"/pricing"_s, .openFirstCard = true, .tab = 0},
+              {.location = u"/pricing"_s, .openFirstCard = true, .tab = 1},
+              {.location = u"/pricing"_s, .openFirstCard = true, .tab = 2},
+              {.location = u"/pricing"_s, .openFirstCard = true, .tab = 3}}},
         Walk{"Prices",
              {{u"/pricing"_s},
               {u"/pricing/locations/new"_s},
