@@ -8,6 +8,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/switch_form_field.h"
@@ -16,7 +17,6 @@
 #include "core/widgets/notices.h"
 #include "features/articles/presentation/cubits/article_form_cubit.h"
 
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -36,18 +36,22 @@ FieldValidator numberValidator()
     };
 }
 
-// Two fields side by side in one row of the form.
-void addPair(Form *form, FormField *left, FormField *right)
+// An article's fields as the form shows them; a new one starts as an active hour at 19 %.
+ArticleFormValues startValues(const std::optional<ArticleModel> &article)
 {
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(left, 1, Qt::AlignTop);
-    layout->addWidget(right, 1, Qt::AlignTop);
-    form->column()->addWidget(row);
-    form->registerField(left);
-    form->registerField(right);
+    if (!article)
+        return {.unitName = u"Stunde"_s, .taxRate = u"19.0"_s, .sortOrder = u"0"_s};
+    // Stored numbers unrounded, so that saving an untouched form changes no price.
+    return {
+        .name = article->name,
+        .description = article->description.value_or(QString()),
+        .unitName = article->unitName,
+        .unitPriceNet = formatShortest(article->unitPriceNet),
+        .taxRate = formatShortest(article->taxRate),
+        .sortOrder = QString::number(article->sortOrder),
+        .category = wireString(article->category),
+        .isActive = article->isActive,
+    };
 }
 
 } // namespace
@@ -59,47 +63,32 @@ ArticleFormPage::ArticleFormPage(std::shared_ptr<ArticleFormCubit> cubit, Router
     const QString title = m_article ? u"Artikel bearbeiten"_s : u"Neuer Artikel"_s;
     QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
-    // Stored numbers unrounded, so that saving an untouched form changes no price.
-    const ArticleModel *a = m_article ? &*m_article : nullptr;
-    m_form = new Form(QVariantMap{
-        {u"name"_s, a ? a->name : QString()},
-        {u"description"_s, a ? a->description.value_or(QString()) : QString()},
-        {u"category"_s, wireString(a ? a->category : ArticleCategory::sonstiges)},
-        {u"unitName"_s, a ? a->unitName : u"Stunde"_s},
-        {u"unitPriceNet"_s, a ? formatShortest(a->unitPriceNet) : QString()},
-        {u"taxRate"_s, a ? formatShortest(a->taxRate) : u"19.0"_s},
-        {u"sortOrder"_s, a ? QString::number(a->sortOrder) : u"0"_s},
-        {u"isActive"_s, a ? a->isActive : true},
+    using V = ArticleFormValues;
+    const auto decimal = [](QString V::*member, const QString &key, const QString &label,
+                            const QString &unit) {
+        return textField(member, key,
+                         {.label = label,
+                          .suffixText = unit,
+                          .filter = decimalInputFilter(),
+                          .inputHints = Qt::ImhFormattedNumbersOnly})
+            .check(requiredValidator())
+            .check(numberValidator());
+    };
+    m_binding = FormBinding<V>(startValues(m_article), {.spacing = 12});
+    m_form = m_binding.form();
+    m_binding.place({
+        textField(&V::name, u"name"_s, {.label = u"Artikelname"_s}).check(requiredValidator()),
+        textField(&V::description, u"description"_s,
+                  {.label = u"Beschreibung"_s, .multiLine = true, .lines = 3}),
+        choiceField(&V::category, u"category"_s, enumChoices<ArticleCategory>(), {.label = u"Kategorie"_s}),
+        sideBySide(
+            {textField(&V::unitName, u"unitName"_s, {.label = u"Einheit"_s}).check(requiredValidator()),
+             decimal(&V::unitPriceNet, u"unitPriceNet"_s, u"Einzelpreis (netto)"_s, u"€"_s)}),
+        sideBySide({decimal(&V::taxRate, u"taxRate"_s, u"MwSt."_s, u"%"_s),
+                    textField(&V::sortOrder, u"sortOrder"_s,
+                              {.label = u"Sortierung"_s, .inputHints = Qt::ImhDigitsOnly})}),
+        switchField(&V::isActive, u"isActive"_s, u"Aktiv"_s),
     });
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
-    m_form->column()->setSpacing(12);
-
-    auto *name = m_form->add(new TextFormField(u"name"_s, {.label = u"Artikelname"_s}));
-    name->setValidators({requiredValidator()});
-    m_form->add(
-        new TextFormField(u"description"_s, {.label = u"Beschreibung"_s, .multiLine = true, .lines = 3}));
-    m_form->add(
-        new DropdownFormField(u"category"_s, enumChoices<ArticleCategory>(), {.label = u"Kategorie"_s}));
-
-    auto *unit = new TextFormField(u"unitName"_s, {.label = u"Einheit"_s});
-    unit->setValidators({requiredValidator()});
-    auto *price = new TextFormField(u"unitPriceNet"_s, {.label = u"Einzelpreis (netto)"_s,
-                                                        .suffixText = u"€"_s,
-                                                        .filter = decimalInputFilter(),
-                                                        .inputHints = Qt::ImhFormattedNumbersOnly});
-    price->setValidators({requiredValidator(), numberValidator()});
-    addPair(m_form, unit, price);
-
-    auto *tax = new TextFormField(u"taxRate"_s, {.label = u"MwSt."_s,
-                                                 .suffixText = u"%"_s,
-                                                 .filter = decimalInputFilter(),
-                                                 .inputHints = Qt::ImhFormattedNumbersOnly});
-    tax->setValidators({requiredValidator(), numberValidator()});
-    auto *sort =
-        new TextFormField(u"sortOrder"_s, {.label = u"Sortierung"_s, .inputHints = Qt::ImhDigitsOnly});
-    addPair(m_form, tax, sort);
-
-    m_form->add(new SwitchFormField(u"isActive"_s, u"Aktiv"_s));
 
     m_save = new BusyButton(u"Speichern"_s);
     m_form->column()->addSpacing(8);
@@ -117,16 +106,7 @@ void ArticleFormPage::save()
 {
     if (!m_form->validate())
         return;
-    ArticleFormValues values{
-        .name = m_form->value(u"name"_s).toString(),
-        .description = m_form->value(u"description"_s).toString(),
-        .unitName = m_form->value(u"unitName"_s).toString(),
-        .unitPriceNet = m_form->value(u"unitPriceNet"_s).toString(),
-        .taxRate = m_form->value(u"taxRate"_s).toString(),
-        .sortOrder = m_form->value(u"sortOrder"_s).toString(),
-        .category = m_form->value(u"category"_s).toString(),
-        .isActive = m_form->value(u"isActive"_s).toBool(),
-    };
+    ArticleFormValues values = m_binding.read();
     if (m_article)
         launch(m_cubit->updateArticle(m_article->id, std::move(values)));
     else

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/articles/data/models/article_model.h"
 
 #include <QWidget>
@@ -7,7 +8,6 @@
 
 class ArticleFormCubit;
 class BusyButton;
-class Form;
 class Router;
 
 // The page at /articles/new (no article) and /articles/:id/edit (the article to edit).
@@ -28,6 +28,7 @@ private:
     std::shared_ptr<ArticleFormCubit> m_cubit;
     Router &m_router;
     std::optional<ArticleModel> m_article;
+    FormBinding<ArticleFormValues> m_binding;
     Form *m_form;
     BusyButton *m_save;
 };
