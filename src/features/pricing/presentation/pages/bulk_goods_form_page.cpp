@@ -11,6 +11,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
@@ -42,43 +43,52 @@ BulkGoodsFormPage::BulkGoodsFormPage(std::shared_ptr<BulkGoodsFormCubit> cubit, 
     const QString title = m_price ? u"Schüttgutpreis bearbeiten"_s : u"Neuer Schüttgutpreis"_s;
     QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
-    QVariantMap initial{
-        {u"name"_s, m_price ? m_price->name : QString()},
-        {u"taxRate"_s, m_price ? m_price->taxRate : 19.0},
-        {u"direction"_s, wireString(m_price ? m_price->direction : BulkGoodsDirection::intake)},
-        {u"customerType"_s, wireString(m_price ? m_price->customerType : BulkGoodsCustomerType::business)},
-        {u"eakNumber"_s, m_price ? m_price->eakNumber : QString()},
-        {u"cbmToTonRatio"_s, m_price ? m_price->cbmToTonRatio : QString()},
-        {u"unit"_s, m_price ? m_price->unit : u"pro Tonne"_s},
-        // unrounded, so that saving unchanged writes back the same number
-        {u"price"_s, m_price ? formatShortest(m_price->price) : QString()},
-        {u"category"_s, m_price ? m_price->category : QString()},
-    };
-    // a price stored without a date opens without one
-    if (m_price && m_price->hasValidFrom)
-        initial.insert(u"validFrom"_s, m_price->validFrom);
-    m_form = new Form(initial);
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
+    using V = BulkGoodsPriceFormValues;
+    V start{.direction = wireString(BulkGoodsDirection::intake),
+            .customerType = wireString(BulkGoodsCustomerType::business),
+            .unit = u"pro Tonne"_s};
+    if (m_price)
+        start = {.name = m_price->name,
+                 .eakNumber = m_price->eakNumber,
+                 .direction = wireString(m_price->direction),
+                 .customerType = wireString(m_price->customerType),
+                 .unit = m_price->unit,
+                 .price = m_price->price,
+                 .taxRate = m_price->taxRate,
+                 .category = m_price->category,
+                 .cbmToTonRatio = m_price->cbmToTonRatio,
+                 // a price stored without a date opens without one
+                 .validFrom = m_price->hasValidFrom ? m_price->validFrom.date() : QDate()};
+    m_binding = FormBinding<V>(start);
+    m_form = m_binding.form();
 
-    m_form->add(new TextFormField(u"name"_s, {.label = u"Name"_s}))->setValidators({requiredValidator()});
+    // unrounded, so that saving unchanged writes back the same number; a new price starts empty
+    const FieldCodec<double> unrounded{[stored = m_price.has_value()](const double &value) {
+                                           return QVariant(stored ? formatShortest(value) : QString());
+                                       },
+                                       defaultCodec<double>().take};
     const QList<DropdownItem> rates{{0.0, u"0 %"_s}, {7.0, u"7 %"_s}, {19.0, u"19 %"_s}};
-    m_form->add(new DropdownFormField(u"taxRate"_s, rates, {.label = u"MwSt. (%)"_s}));
-    m_form->add(
-        new DropdownFormField(u"direction"_s, enumChoices<BulkGoodsDirection>(), {.label = u"Richtung"_s}));
-    m_form->add(new DropdownFormField(u"customerType"_s, enumChoices<BulkGoodsCustomerType>(),
-                                      {.label = u"Kundentyp"_s}));
-    m_form->add(new TextFormField(u"eakNumber"_s, {.label = u"EAK-Nummer"_s}));
-    m_form->add(new TextFormField(
-        u"cbmToTonRatio"_s, {.label = u"Umrechnungsfaktor (m³ → t)"_s, .hint = u"z.B. 1 m³ ~ 1,8 to"_s}));
-    m_form->add(new TextFormField(u"unit"_s, {.label = u"Einheit"_s, .hint = u"z.B. pro Tonne, pauschal"_s}))
-        ->setValidators({requiredValidator()});
-    m_form
-        ->add(new TextFormField(
-            u"price"_s,
-            {.label = u"Preis"_s, .suffixText = u"€"_s, .inputHints = Qt::ImhFormattedNumbersOnly}))
-        ->setValidators({[](const QVariant &value) { return priceEntryCheck(value.toString()); }});
-    m_form->add(new TextFormField(u"category"_s, {.label = u"Kategorie"_s}));
-    m_form->add(new DateFormField(u"validFrom"_s, {.label = u"Preise gültig ab"_s}));
+    m_binding.place({
+        textField(&V::name, u"name"_s, {.label = u"Name"_s}).check(requiredValidator()),
+        choiceField(&V::taxRate, u"taxRate"_s, rates, {.label = u"MwSt. (%)"_s}, plainCodec<double>()),
+        choiceField(&V::direction, u"direction"_s, enumChoices<BulkGoodsDirection>(),
+                    {.label = u"Richtung"_s}),
+        choiceField(&V::customerType, u"customerType"_s, enumChoices<BulkGoodsCustomerType>(),
+                    {.label = u"Kundentyp"_s}),
+        // the direction's own fields: one never shown during this visit goes as an empty text
+        textField(&V::eakNumber, u"eakNumber"_s, {.label = u"EAK-Nummer"_s}).whenShown(),
+        textField(&V::cbmToTonRatio, u"cbmToTonRatio"_s,
+                  {.label = u"Umrechnungsfaktor (m³ → t)"_s, .hint = u"z.B. 1 m³ ~ 1,8 to"_s})
+            .whenShown(),
+        textField(&V::unit, u"unit"_s, {.label = u"Einheit"_s, .hint = u"z.B. pro Tonne, pauschal"_s})
+            .check(requiredValidator()),
+        textField(&V::price, u"price"_s,
+                  {.label = u"Preis"_s, .suffixText = u"€"_s, .inputHints = Qt::ImhFormattedNumbersOnly},
+                  unrounded)
+            .check([](const QVariant &value) { return priceEntryCheck(value.toString()); }),
+        textField(&V::category, u"category"_s, {.label = u"Kategorie"_s}),
+        dateField(&V::validFrom, u"validFrom"_s, {.label = u"Preise gültig ab"_s}),
+    });
 
     m_save = new BusyButton(u"Speichern"_s);
     m_form->column()->addSpacing(8);
@@ -100,27 +110,15 @@ BulkGoodsFormPage::BulkGoodsFormPage(std::shared_ptr<BulkGoodsFormCubit> cubit, 
 
 void BulkGoodsFormPage::showDirectionFields()
 {
-    const bool sale = m_form->value(u"direction"_s).toString() == wireString(BulkGoodsDirection::sale);
-    m_form->field(u"eakNumber"_s)->setVisible(!sale);
-    m_form->field(u"cbmToTonRatio"_s)->setVisible(sale);
+    using V = BulkGoodsPriceFormValues;
+    const bool sale = m_binding.read().direction == wireString(BulkGoodsDirection::sale);
+    m_binding.field(&V::eakNumber)->setVisible(!sale);
+    m_binding.field(&V::cbmToTonRatio)->setVisible(sale);
 }
 
 BulkGoodsPriceFormValues BulkGoodsFormPage::values() const
 {
-    // A direction field never shown during this visit has no value and goes as an empty text.
-    const QVariantMap shown = m_form->values();
-    return BulkGoodsPriceFormValues{
-        .name = m_form->value(u"name"_s).toString().trimmed(),
-        .eakNumber = shown.value(u"eakNumber"_s).toString().trimmed(),
-        .direction = m_form->value(u"direction"_s).toString(),
-        .customerType = m_form->value(u"customerType"_s).toString(),
-        .unit = m_form->value(u"unit"_s).toString().trimmed(),
-        .price = parseDecimal(m_form->value(u"price"_s).toString()).value_or(0.0),
-        .taxRate = m_form->value(u"taxRate"_s).toDouble(),
-        .category = m_form->value(u"category"_s).toString().trimmed(),
-        .cbmToTonRatio = shown.value(u"cbmToTonRatio"_s).toString().trimmed(),
-        .validFrom = m_form->value(u"validFrom"_s).toDate(),
-    };
+    return m_binding.read();
 }
 
 void BulkGoodsFormPage::save()

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/pricing/data/models/bulk_goods_price_model.h"
 
 #include <QWidget>
@@ -7,7 +8,6 @@
 
 class BulkGoodsFormCubit;
 class BusyButton;
-class Form;
 class Router;
 
 // The page at /pricing/bulk-goods/new (no price) and /pricing/bulk-goods/:id/edit (the price).
@@ -32,6 +32,7 @@ private:
     std::shared_ptr<BulkGoodsFormCubit> m_cubit;
     Router &m_router;
     std::optional<BulkGoodsPriceModel> m_price;
+    FormBinding<BulkGoodsPriceFormValues> m_binding;
     Form *m_form;
     BusyButton *m_save;
 };

@@ -8,6 +8,7 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
@@ -17,10 +18,10 @@
 #include "features/pricing/presentation/cubits/location_price_form_cubit.h"
 #include "features/pricing/presentation/widgets/decimal_field.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -31,46 +32,41 @@ LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCu
     const QString title = m_place ? u"Standort bearbeiten"_s : u"Neuer Standort"_s;
     QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
-    QVariantMap initial{
-        {u"cityName"_s, m_place ? m_place->cityName : QString()},
-        {u"postalCode"_s, m_place ? m_place->postalCode : QString()},
-        {u"ortsteil"_s, m_place ? m_place->ortsteil : QString()},
-        {u"validFrom"_s, m_place ? m_place->validFrom : QDateTime::currentDateTime()},
-    };
-    // stored amounts with two decimals, or all of them where two would round
-    for (const auto &amount : locationPriceAmounts())
-        initial.insert(amount.name, m_place ? decimalFieldText((*m_place).*amount.member) : u"0"_s);
-    m_form = new Form(initial);
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
+    using V = LocationPriceFormValues;
+    LocationPriceFormValues start;
+    if (m_place)
+        start = *m_place;
+    else
+        start.validFrom = QDateTime::currentDateTime();
+    m_binding = FormBinding<V>(start);
+    m_form = m_binding.form();
     QVBoxLayout *column = m_form->column();
 
-    // Two fields side by side, sharing the width.
-    const auto pair = [this, column](FormField *left, FormField *right) {
-        auto *row = new QWidget;
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(16);
-        column->addWidget(row);
-        left->setParent(row);
-        right->setParent(row);
-        rowLayout->addWidget(left, 1, Qt::AlignTop);
-        rowLayout->addWidget(right, 1, Qt::AlignTop);
-        m_form->registerField(left);
-        m_form->registerField(right);
+    // An amount of the table, shown with two decimals or all of them where two would round.
+    const FieldCodec<double> amount = amountCodec(m_place.has_value());
+    const auto decimal = [&amount](const QString &name, const QString &label, const QString &icon,
+                                   const QString &unit) {
+        const auto &amounts = locationPriceAmounts();
+        const auto found = std::find_if(amounts.cbegin(), amounts.cend(),
+                                        [&name](const LocationPriceAmount &a) { return a.name == name; });
+        Q_ASSERT(found != amounts.cend());
+        return boundField(
+            found->member, [=] { return makeDecimalField(name, label, icon, unit); }, amount);
     };
-    const auto money = [](const QString &key, const QString &label, const QString &icon) {
-        return makeDecimalField(key, label, icon, u"€"_s);
+    const auto money = [&decimal](const QString &name, const QString &label, const QString &icon) {
+        return decimal(name, label, icon, u"€"_s);
     };
 
-    column->addWidget(heading(u"Standort"_s));
-    auto *city = m_form->add(
-        new TextFormField(u"cityName"_s, {.label = u"Ortsname"_s, .prefixIcon = u"location_city"_s}));
-    city->setValidators({requiredValidator()});
-    auto *postal =
-        new TextFormField(u"postalCode"_s, {.label = u"PLZ"_s, .prefixIcon = u"local_post_office"_s});
-    postal->setValidators({requiredValidator()});
-    pair(postal, makeDecimalField(u"kmOneWay"_s, u"Entfernung (km)"_s, u"straighten"_s, u"km"_s));
-    m_form->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s, .prefixIcon = u"place"_s}));
+    m_binding.place({
+        heading(u"Standort"_s),
+        textField(&V::cityName, u"cityName"_s, {.label = u"Ortsname"_s, .prefixIcon = u"location_city"_s})
+            .check(requiredValidator()),
+        sideBySide({textField(&V::postalCode, u"postalCode"_s,
+                              {.label = u"PLZ"_s, .prefixIcon = u"local_post_office"_s})
+                        .check(requiredValidator()),
+                    decimal(u"kmOneWay"_s, u"Entfernung (km)"_s, u"straighten"_s, u"km"_s)}),
+        textField(&V::ortsteil, u"ortsteil"_s, {.label = u"Ortsteil"_s, .prefixIcon = u"place"_s}),
+    });
 
     const struct Family {
         QString title;
@@ -82,26 +78,36 @@ LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCu
         {u"Kombi"_s, u"kombi"_s, u"Kombi"_s},
     };
     for (const auto &family : families) {
-        column->addWidget(heading(family.title));
         const QString capital = family.prefix.at(0).toUpper() + family.prefix.mid(1);
-        pair(money(family.prefix + u"Anstellen"_s, family.name + u" anstellen"_s, u"arrow_downward"_s),
-             money(family.prefix + u"AbholenTauschen"_s, family.name + u" abholen/tauschen"_s,
-                   u"arrow_upward"_s));
-        pair(money(u"maut"_s + capital + u"Anstellen"_s, u"Maut Anstellung"_s, u"toll"_s),
-             money(u"maut"_s + capital + u"AbholenTauschen"_s, u"Maut Abholung"_s, u"toll"_s));
+        m_binding.place({
+            heading(family.title),
+            sideBySide(
+                {money(family.prefix + u"Anstellen"_s, family.name + u" anstellen"_s, u"arrow_downward"_s),
+                 money(family.prefix + u"AbholenTauschen"_s, family.name + u" abholen/tauschen"_s,
+                       u"arrow_upward"_s)}),
+            sideBySide({money(u"maut"_s + capital + u"Anstellen"_s, u"Maut Anstellung"_s, u"toll"_s),
+                        money(u"maut"_s + capital + u"AbholenTauschen"_s, u"Maut Abholung"_s, u"toll"_s)}),
+        });
     }
-    column->addWidget(heading(u"Materiallieferung"_s));
-    pair(money(u"materiallieferung"_s, u"Materiallieferung"_s, u"local_shipping"_s),
-         money(u"mautMateriallieferung"_s, u"Maut Materiallieferung"_s, u"toll"_s));
-    column->addWidget(heading(u"Bagger"_s));
-    pair(money(u"bagger"_s, u"Bagger An-/Abfahrt"_s, u"construction"_s),
-         money(u"mautBagger"_s, u"Maut An-/Abfahrt"_s, u"toll"_s));
-
-    m_form->add(new DateFormField(u"validFrom"_s, {.label = u"Gültig ab"_s,
-                                                   .prefixIcon = u"calendar_today"_s,
-                                                   .clearable = false,
-                                                   .firstDate = QDate(1900, 1, 1),
-                                                   .lastDate = QDate(2100, 1, 1)}));
+    // noon of the chosen day: no clock change moves it to another date
+    const FieldCodec<QDateTime> noon{
+        [](const QDateTime &moment) { return QVariant(moment); },
+        [](const QVariant &value) { return QDateTime(value.toDate(), QTime(12, 0)); }};
+    m_binding.place({
+        heading(u"Materiallieferung"_s),
+        sideBySide({money(u"materiallieferung"_s, u"Materiallieferung"_s, u"local_shipping"_s),
+                    money(u"mautMateriallieferung"_s, u"Maut Materiallieferung"_s, u"toll"_s)}),
+        heading(u"Bagger"_s),
+        sideBySide({money(u"bagger"_s, u"Bagger An-/Abfahrt"_s, u"construction"_s),
+                    money(u"mautBagger"_s, u"Maut An-/Abfahrt"_s, u"toll"_s)}),
+        dateField(&V::validFrom, u"validFrom"_s,
+                  {.label = u"Gültig ab"_s,
+                   .prefixIcon = u"calendar_today"_s,
+                   .clearable = false,
+                   .firstDate = QDate(1900, 1, 1),
+                   .lastDate = QDate(2100, 1, 1)},
+                  noon),
+    });
 
     m_save = new BusyButton(u"Speichern"_s);
     column->addSpacing(8);
@@ -117,15 +123,7 @@ LocationPriceFormPage::LocationPriceFormPage(std::shared_ptr<LocationPriceFormCu
 
 LocationPriceFormValues LocationPriceFormPage::values() const
 {
-    LocationPriceFormValues place;
-    place.cityName = m_form->value(u"cityName"_s).toString().trimmed();
-    place.postalCode = m_form->value(u"postalCode"_s).toString().trimmed();
-    place.ortsteil = m_form->value(u"ortsteil"_s).toString().trimmed();
-    for (const auto &amount : locationPriceAmounts())
-        place.*amount.member = decimalFieldValue(m_form->value(amount.name).toString()).value_or(0.0);
-    // noon of the chosen day: no clock change moves it to another date
-    place.validFrom = QDateTime(m_form->value(u"validFrom"_s).toDate(), QTime(12, 0));
-    return place;
+    return m_binding.read();
 }
 
 void LocationPriceFormPage::save()

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/pricing/data/models/location_price_model.h"
 
 #include <QWidget>
@@ -6,7 +7,6 @@
 #include <optional>
 
 class BusyButton;
-class Form;
 class LocationPriceFormCubit;
 class Router;
 
@@ -31,6 +31,7 @@ private:
     std::shared_ptr<LocationPriceFormCubit> m_cubit;
     Router &m_router;
     std::optional<LocationPriceModel> m_place;
+    FormBinding<LocationPriceFormValues> m_binding;
     Form *m_form;
     BusyButton *m_save;
 };

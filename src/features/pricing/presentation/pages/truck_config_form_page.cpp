@@ -6,6 +6,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
@@ -15,7 +16,6 @@
 #include "features/pricing/presentation/cubits/truck_config_form_cubit.h"
 #include "features/pricing/presentation/widgets/decimal_field.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -29,49 +29,46 @@ TruckConfigFormPage::TruckConfigFormPage(std::shared_ptr<TruckConfigFormCubit> c
     const QString title = m_truck ? u"LKW-Konfiguration bearbeiten"_s : u"Neue LKW-Konfiguration"_s;
     QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
-    const auto shown = [this](double TruckConfigurationModel::*member, const QString &fresh) {
-        return m_truck ? decimalFieldText((*m_truck).*member) : fresh;
+    using V = TruckConfigurationFormValues;
+    const FieldCodec<double> amount = amountCodec(isEditing());
+    const auto decimal = [&amount](double V::*member, const QString &key, const QString &label,
+                                   const QString &icon, const QString &unit) {
+        return boundField(
+                   member, [=] { return makeDecimalField(key, label, icon, unit); }, amount)
+            .check(requiredValidator());
     };
-    m_form = new Form(QVariantMap{
-        {u"name"_s, m_truck ? m_truck->name : QString()},
-        {u"identifier"_s, m_truck ? m_truck->identifier : QString()},
-        {u"hourlyRate"_s, shown(&TruckConfigurationModel::hourlyRate, u"0"_s)},
-        {u"mautPerKm"_s, shown(&TruckConfigurationModel::mautPerKm, u"0"_s)},
-        {u"payloadTons"_s, shown(&TruckConfigurationModel::payloadTons, QString())},
-        {u"totalWeightTons"_s, shown(&TruckConfigurationModel::totalWeightTons, u"0"_s)},
-    });
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
+    m_binding = FormBinding<V>(m_truck ? V{.name = m_truck->name,
+                                           .identifier = m_truck->identifier,
+                                           .hourlyRate = m_truck->hourlyRate,
+                                           .payloadTons = m_truck->payloadTons,
+                                           .totalWeightTons = m_truck->totalWeightTons,
+                                           .mautPerKm = m_truck->mautPerKm}
+                                       : V{});
+    m_form = m_binding.form();
     QVBoxLayout *column = m_form->column();
-
-    auto *name = m_form->add(new TextFormField(
-        u"name"_s,
-        {.label = u"Name"_s, .hint = u"z.B. 2-Achser, 3-Achser"_s, .prefixIcon = u"local_shipping"_s}));
-    name->setValidators({requiredValidator()});
-    auto *identifier = m_form->add(new TextFormField(
-        u"identifier"_s, {.label = u"Kennung"_s, .hint = u"z.B. 2AX, 3AX"_s, .prefixIcon = u"tag"_s}));
-    identifier->setValidators({requiredValidator()});
-
-    column->addWidget(heading(u"Stundensatz"_s));
-    m_form->add(makeDecimalField(u"hourlyRate"_s, u"Stundenpreis"_s, u"euro"_s, u"€/Std."_s))
-        ->setValidators({requiredValidator()});
-    column->addWidget(heading(u"Maut"_s));
-    m_form->add(makeDecimalField(u"mautPerKm"_s, u"Maut pro km"_s, u"toll"_s, u"€/km"_s))
-        ->setValidators({requiredValidator()});
-    column->addWidget(heading(u"Gewichtsdaten"_s));
-    auto *weights = new QWidget;
-    auto *weightsLayout = new QHBoxLayout(weights);
-    weightsLayout->setContentsMargins(0, 0, 0, 0);
-    weightsLayout->setSpacing(16);
-    column->addWidget(weights);
-    auto *payload = makeDecimalField(u"payloadTons"_s, u"Nutzlast (t)"_s, u"fitness_center"_s, u"t"_s);
-    auto *total = makeDecimalField(u"totalWeightTons"_s, u"Gesamtgewicht (t)"_s, u"scale"_s, u"t"_s);
-    total->setValidators({requiredValidator()});
-    payload->setParent(weights);
-    total->setParent(weights);
-    weightsLayout->addWidget(payload, 1, Qt::AlignTop);
-    weightsLayout->addWidget(total, 1, Qt::AlignTop);
-    m_form->registerField(payload);
-    m_form->registerField(total);
+    m_binding.place({
+        textField(
+            &V::name, u"name"_s,
+            {.label = u"Name"_s, .hint = u"z.B. 2-Achser, 3-Achser"_s, .prefixIcon = u"local_shipping"_s})
+            .check(requiredValidator()),
+        textField(&V::identifier, u"identifier"_s,
+                  {.label = u"Kennung"_s, .hint = u"z.B. 2AX, 3AX"_s, .prefixIcon = u"tag"_s})
+            .check(requiredValidator()),
+        heading(u"Stundensatz"_s),
+        decimal(&V::hourlyRate, u"hourlyRate"_s, u"Stundenpreis"_s, u"euro"_s, u"€/Std."_s),
+        heading(u"Maut"_s),
+        decimal(&V::mautPerKm, u"mautPerKm"_s, u"Maut pro km"_s, u"toll"_s, u"€/km"_s),
+        heading(u"Gewichtsdaten"_s),
+        sideBySide(
+            {boundField(
+                 &V::payloadTons,
+                 [] {
+                     return makeDecimalField(u"payloadTons"_s, u"Nutzlast (t)"_s, u"fitness_center"_s,
+                                             u"t"_s);
+                 },
+                 optionalAmountCodec()),
+             decimal(&V::totalWeightTons, u"totalWeightTons"_s, u"Gesamtgewicht (t)"_s, u"scale"_s, u"t"_s)}),
+    });
 
     m_save = new BusyButton(u"Speichern"_s);
     column->addSpacing(8);
@@ -87,17 +84,7 @@ TruckConfigFormPage::TruckConfigFormPage(std::shared_ptr<TruckConfigFormCubit> c
 
 TruckConfigurationFormValues TruckConfigFormPage::values() const
 {
-    const auto required = [this](const QString &key) {
-        return decimalFieldValue(m_form->value(key).toString()).value_or(0.0);
-    };
-    return TruckConfigurationFormValues{
-        .name = m_form->value(u"name"_s).toString().trimmed(),
-        .identifier = m_form->value(u"identifier"_s).toString().trimmed(),
-        .hourlyRate = required(u"hourlyRate"_s),
-        .payloadTons = decimalFieldValue(m_form->value(u"payloadTons"_s).toString()),
-        .totalWeightTons = required(u"totalWeightTons"_s),
-        .mautPerKm = required(u"mautPerKm"_s),
-    };
+    return m_binding.read();
 }
 
 void TruckConfigFormPage::save()

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/pricing/data/models/truck_configuration_model.h"
 
 #include <QWidget>
@@ -6,7 +7,6 @@
 #include <optional>
 
 class BusyButton;
-class Form;
 class Router;
 class TruckConfigFormCubit;
 
@@ -32,6 +32,7 @@ private:
     std::shared_ptr<TruckConfigFormCubit> m_cubit;
     Router &m_router;
     std::optional<TruckConfigurationModel> m_truck;
+    FormBinding<TruckConfigurationFormValues> m_binding;
     Form *m_form;
     BusyButton *m_save;
 };

@@ -25,3 +25,19 @@ QString decimalFieldText(double value)
     const QString two = formatTwoDecimals(value);
     return parseDecimal(two) == value ? two : formatShortest(value);
 }
+
+FieldCodec<double> amountCodec(bool stored)
+{
+    return {[stored](const double &value) {
+                return QVariant(stored || value != 0 ? decimalFieldText(value) : QStringLiteral("0"));
+            },
+            [](const QVariant &value) { return decimalFieldValue(value.toString()).value_or(0.0); }};
+}
+
+FieldCodec<std::optional<double>> optionalAmountCodec()
+{
+    return {[](const std::optional<double> &value) {
+                return QVariant(value ? decimalFieldText(*value) : QString());
+            },
+            [](const QVariant &value) { return decimalFieldValue(value.toString()); }};
+}

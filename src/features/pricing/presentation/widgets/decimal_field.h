@@ -1,4 +1,6 @@
 #pragma once
+#include "core/widgets/form/field_codec.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,3 +18,9 @@ QString decimalFieldText(double value);
 // The number a decimal field holds: none for an empty text or one that reads as no number
 // (a lone separator); a comma counts as the decimal point.
 std::optional<double> decimalFieldValue(const QString &text);
+
+// An amount of a bound price form: shown as decimalFieldText, read as decimalFieldValue with an
+// empty field as 0. A new record's form shows its zeros as a plain "0".
+FieldCodec<double> amountCodec(bool stored);
+// An amount that may be absent: none shows as the empty field.
+FieldCodec<std::optional<double>> optionalAmountCodec();
