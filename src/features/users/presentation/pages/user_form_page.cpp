@@ -7,6 +7,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
@@ -28,22 +29,23 @@ UserFormPage::UserFormPage(std::shared_ptr<UserFormCubit> cubit, Router &router,
     const QString title = m_user ? u"Benutzer bearbeiten"_s : u"Neuer Benutzer"_s;
     QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
-    m_form = new Form(QVariantMap{
-        {u"name"_s, m_user ? m_user->name : QString()},
-        {u"email"_s, m_user ? m_user->email : QString()},
-        {u"role"_s, wireString(m_user ? m_user->role : UserRole::driver)},
+    using V = UserFormValues;
+    m_binding = FormBinding<V>(m_user ? V{m_user->name, m_user->email, wireString(m_user->role)}
+                                      : V{.role = wireString(UserRole::driver)});
+    m_form = m_binding.form();
+    DropdownFormField *role = nullptr;
+    m_binding.place({
+        textField(&V::name, u"name"_s, {.label = u"Name"_s, .prefixIcon = u"person"_s})
+            .check(requiredValidator()),
+        textField(&V::email, u"email"_s,
+                  {.label = u"E-Mail"_s, .prefixIcon = u"email"_s, .inputHints = Qt::ImhEmailCharactersOnly})
+            .check(requiredValidator())
+            .check(emailValidator()),
+        choiceField(&V::role, u"role"_s, enumChoices<UserRole>(),
+                    {.label = u"Rolle"_s, .prefixIcon = u"badge"_s})
+            .check(requiredValidator())
+            .into(&role),
     });
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
-
-    auto *name = m_form->add(new TextFormField(u"name"_s, {.label = u"Name"_s, .prefixIcon = u"person"_s}));
-    name->setValidators({requiredValidator()});
-    auto *email = m_form->add(new TextFormField(
-        u"email"_s,
-        {.label = u"E-Mail"_s, .prefixIcon = u"email"_s, .inputHints = Qt::ImhEmailCharactersOnly}));
-    email->setValidators({requiredValidator(), emailValidator()});
-    auto *role = m_form->add(new DropdownFormField(u"role"_s, enumChoices<UserRole>(),
-                                                   {.label = u"Rolle"_s, .prefixIcon = u"badge"_s}));
-    role->setValidators({requiredValidator()});
     if (m_user && m_cubit->isSignedInUser(m_user->id)) {
         // the server refuses it as well; here it is not offered at all
         role->setEnabled(false);
@@ -69,11 +71,7 @@ void UserFormPage::save()
 {
     if (!m_form->validate())
         return;
-    UserFormValues values{
-        .name = m_form->value(u"name"_s).toString().trimmed(),
-        .email = m_form->value(u"email"_s).toString().trimmed(),
-        .role = m_form->value(u"role"_s).toString(),
-    };
+    const UserFormValues values = m_binding.read();
     if (m_user)
         launch(m_cubit->updateUser(m_user->id, values));
     else

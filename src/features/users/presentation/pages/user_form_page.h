@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/users/data/models/user_model.h"
 
 #include <QWidget>
@@ -6,7 +7,6 @@
 #include <optional>
 
 class BusyButton;
-class Form;
 class QLabel;
 class Router;
 class UserFormCubit;
@@ -31,6 +31,7 @@ private:
     std::shared_ptr<UserFormCubit> m_cubit;
     Router &m_router;
     std::optional<UserModel> m_user;
+    FormBinding<UserFormValues> m_binding;
     Form *m_form;
     BusyButton *m_save;
     QLabel *m_ownRoleNote = nullptr;
