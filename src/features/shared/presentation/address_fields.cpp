@@ -1,9 +1,8 @@
 #include "features/shared/presentation/address_fields.h"
 
 #include "core/map/location_picker_field.h"
-#include "core/widgets/form/field_line.h"
 #include "core/widgets/form/form.h"
-#include "core/widgets/form/text_form_field.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/notices.h"
 
 #include <QVBoxLayout>
@@ -15,16 +14,21 @@ namespace
 
 const QString kPickLocation = u"Bitte wählen Sie einen Standort aus"_s;
 
-TextFormField *required(TextFormField *field)
+// The address a form that still hands its start values in its map gives under the group's names.
+Address addressOfMap(const QVariantMap &map)
 {
-    field->setValidators({requiredValidator()});
-    return field;
-}
-
-TextFormField *text(const QString &key, const QString &label, const QString &icon = {},
-                    Qt::InputMethodHints hints = Qt::ImhNone)
-{
-    return new TextFormField(key, {.label = label, .prefixIcon = icon, .inputHints = hints});
+    const auto optional = [&map](const QString &name) -> std::optional<QString> {
+        return map.contains(name) ? std::optional<QString>(map.value(name).toString()) : std::nullopt;
+    };
+    return Address{.street = map.value(u"street"_s).toString(),
+                   .houseNumber = optional(u"houseNumber"_s),
+                   .postalCode = map.value(u"postalCode"_s).toString(),
+                   .city = map.value(u"city"_s).toString(),
+                   .ortsteil = map.value(u"ortsteil"_s).toString(),
+                   .country = optional(u"country"_s),
+                   .bundesland = optional(u"bundesland"_s),
+                   .regierungsbezirk = optional(u"regierungsbezirk"_s),
+                   .kreis = optional(u"kreis"_s)};
 }
 
 } // namespace
@@ -37,60 +41,61 @@ void requirePosition(LocationPickerField *field)
 
 AddressFields::AddressFields(Form *form, MapSettings settings, AddressFieldsOptions options,
                              std::optional<GeoPoint> position)
-    : m_form(form), m_options(std::move(options))
+    : AddressFields(form, std::move(settings), std::move(options), position,
+                    addressOfMap(form->initialValue()))
 {
-    QVBoxLayout *column = form->column();
-    const QString &streetIcon = m_options.streetIcon;
-    column->addWidget(heading(m_options.heading, m_options.weight));
-    auto *postalCode = required(text(u"postalCode"_s, u"PLZ"_s, {}, Qt::ImhDigitsOnly));
-    auto *city = required(text(u"city"_s, u"Stadt"_s));
+}
+
+AddressFields::AddressFields(Form *form, MapSettings settings, AddressFieldsOptions options,
+                             std::optional<GeoPoint> position, const Address &start)
+    : m_fields(form, start), m_options(std::move(options))
+{
+    using A = Address;
+    const auto text = [](auto member, const QString &name, const QString &label, const QString &icon = {},
+                         Qt::InputMethodHints hints = Qt::ImhNone) {
+        return textField(member, name, {.label = label, .prefixIcon = icon, .inputHints = hints});
+    };
+    const auto street =
+        text(&A::street, u"street"_s, u"Straße"_s, m_options.streetIcon).check(requiredValidator());
+    const auto postalCode =
+        text(&A::postalCode, u"postalCode"_s, u"PLZ"_s, {}, Qt::ImhDigitsOnly).check(requiredValidator());
+    const auto city = text(&A::city, u"city"_s, u"Stadt"_s).check(requiredValidator());
+    const auto ortsteil = text(&A::ortsteil, u"ortsteil"_s, u"Ortsteil"_s, m_options.ortsteilIcon);
     if (m_options.ownAddress) {
-        QHBoxLayout *streetLine = fieldLine(form);
-        inLine(form, streetLine, required(text(u"street"_s, u"Straße"_s, streetIcon)));
-        inLine(form, streetLine, text(u"houseNumber"_s, u"Hausnummer"_s), 0, 100);
-        QHBoxLayout *cityLine = fieldLine(form);
-        inLine(form, cityLine, postalCode, 0, 120);
-        inLine(form, cityLine, city);
+        m_fields.place({
+            heading(m_options.heading, m_options.weight),
+            sideBySide(
+                {FormItem<A>(street), text(&A::houseNumber, u"houseNumber"_s, u"Hausnummer"_s).width(100)}),
+            sideBySide({FormItem<A>(postalCode).width(120), FormItem<A>(city)}),
+            ortsteil,
+            heading(u"Geografie"_s, m_options.weight, u"titleSmall"_s),
+            text(&A::country, u"country"_s, u"Land"_s),
+            sideBySide({text(&A::bundesland, u"bundesland"_s, u"Bundesland"_s),
+                        text(&A::regierungsbezirk, u"regierungsbezirk"_s, u"Regierungsbezirk"_s)}),
+            text(&A::kreis, u"kreis"_s, u"Kreis"_s),
+        });
     } else {
-        form->add(required(text(u"street"_s, u"Straße"_s, streetIcon)));
-        QHBoxLayout *cityLine = fieldLine(form);
-        inLine(form, cityLine, postalCode, 1);
-        inLine(form, cityLine, city, 2);
-    }
-    form->add(text(u"ortsteil"_s, u"Ortsteil"_s, m_options.ortsteilIcon));
-    if (m_options.ownAddress) {
-        column->addWidget(heading(u"Geografie"_s, m_options.weight, u"titleSmall"_s));
-        form->add(text(u"country"_s, u"Land"_s));
-        QHBoxLayout *regionLine = fieldLine(form);
-        inLine(form, regionLine, text(u"bundesland"_s, u"Bundesland"_s));
-        inLine(form, regionLine, text(u"regierungsbezirk"_s, u"Regierungsbezirk"_s));
-        form->add(text(u"kreis"_s, u"Kreis"_s));
+        m_fields.place({
+            heading(m_options.heading, m_options.weight),
+            street,
+            sideBySide({FormItem<A>(postalCode).stretch(1), FormItem<A>(city).stretch(2)}),
+            ortsteil,
+        });
     }
 
     m_location = new LocationPickerField(std::move(settings));
     if (position && (!m_options.zeroIsNoPosition || position->latitude != 0 || position->longitude != 0))
         m_location->setValue(*position);
     requirePosition(m_location);
-    column->addWidget(m_location);
+    form->column()->addWidget(m_location);
 }
 
 void AddressFields::fill(const Address &address, bool withHouseNumber)
 {
-    QString street = address.street;
+    Address shown = address;
     if (!m_options.ownAddress && withHouseNumber && address.houseNumber && !address.houseNumber->isEmpty())
-        street += u' ' + *address.houseNumber;
-    m_form->setValue(u"street"_s, street);
-    if (m_options.ownAddress)
-        m_form->setValue(u"houseNumber"_s, address.houseNumber.value_or(QString()));
-    m_form->setValue(u"postalCode"_s, address.postalCode);
-    m_form->setValue(u"city"_s, address.city);
-    m_form->setValue(u"ortsteil"_s, address.ortsteil);
-    if (m_options.ownAddress) {
-        m_form->setValue(u"country"_s, address.country.value_or(QString()));
-        m_form->setValue(u"bundesland"_s, address.bundesland.value_or(QString()));
-        m_form->setValue(u"regierungsbezirk"_s, address.regierungsbezirk.value_or(QString()));
-        m_form->setValue(u"kreis"_s, address.kreis.value_or(QString()));
-    }
+        shown.street += u' ' + *address.houseNumber;
+    m_fields.fill(shown);
     const bool located = !m_options.zeroIsNoPosition || address.latitude != 0 || address.longitude != 0;
     m_location->setValue(located ? LocationPickerField::Value(GeoPoint{address.latitude, address.longitude})
                                  : std::nullopt);
@@ -98,38 +103,20 @@ void AddressFields::fill(const Address &address, bool withHouseNumber)
 
 Address AddressFields::read() const
 {
-    const auto trimmed = [this](const QString &key) { return m_form->value(key).toString().trimmed(); };
-    const auto optional = [&trimmed](const QString &key) -> std::optional<QString> {
-        const QString value = trimmed(key);
-        return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-    };
-    const GeoPoint position = m_location->value().value_or(GeoPoint{});
-    Address address{
-        .street = trimmed(u"street"_s),
-        .houseNumber = std::nullopt,
-        .postalCode = trimmed(u"postalCode"_s),
-        .city = trimmed(u"city"_s),
-        .ortsteil = trimmed(u"ortsteil"_s),
-        .latitude = position.latitude,
-        .longitude = position.longitude,
-        .country = std::nullopt,
-        .bundesland = std::nullopt,
-        .regierungsbezirk = std::nullopt,
-        .kreis = std::nullopt,
-    };
-    if (m_options.ownAddress) {
-        address.houseNumber = optional(u"houseNumber"_s);
-        address.country = optional(u"country"_s);
-        address.bundesland = optional(u"bundesland"_s);
-        address.regierungsbezirk = optional(u"regierungsbezirk"_s);
-        address.kreis = optional(u"kreis"_s);
+    Address address = m_fields.read();
+    if (!m_options.ownAddress) {
+        address.houseNumber = std::nullopt;
+        address.country = address.bundesland = address.regierungsbezirk = address.kreis = std::nullopt;
     }
+    const GeoPoint position = m_location->value().value_or(GeoPoint{});
+    address.latitude = position.latitude;
+    address.longitude = position.longitude;
     return address;
 }
 
 bool AddressFields::validate(QWidget *noticeOn) const
 {
-    const bool fieldsValid = m_form->validate();
+    const bool fieldsValid = m_fields.form()->validate();
     const bool located = m_location->validate();
     if (fieldsValid && !located && noticeOn)
         Notices::show(noticeOn, kPickLocation);

@@ -2,13 +2,13 @@
 // The address and position part that the client, site, booking and rental forms share.
 #include "core/map/geo_point.h"
 #include "core/map/map_settings.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/heading.h"
 #include "features/shared/data/models/address.h"
 
 #include <QString>
 #include <optional>
 
-class Form;
 class LocationPickerField;
 class QWidget;
 
@@ -24,14 +24,17 @@ struct AddressFieldsOptions {
     bool zeroIsNoPosition = false;
 };
 
-// Places its fields at the end of the form's column under the keys of the record's address
-// (street, houseNumber, postalCode, city, ortsteil, country, bundesland, regierungsbezirk, kreis;
-// their starting values come from the form's map), with the position picker under them. Street,
-// postal code, city and the position are required.
+// One bound group of a form: its fields at the end of the form's column, bound to an Address
+// (street, houseNumber, postalCode, city, ortsteil, country, bundesland, regierungsbezirk, kreis
+// are the fields' names), with the position picker under them. Street, postal code, city and the
+// position are required.
 class AddressFields
 {
 public:
     AddressFields() = default;
+    AddressFields(Form *form, MapSettings settings, AddressFieldsOptions options,
+                  std::optional<GeoPoint> position, const Address &start);
+    // The same for a form that hands its start values in its map under the fields' names.
     AddressFields(Form *form, MapSettings settings, AddressFieldsOptions options,
                   std::optional<GeoPoint> position);
 
@@ -51,13 +54,27 @@ public:
     bool validate(QWidget *noticeOn = nullptr) const;
 
 private:
-    Form *m_form = nullptr;
+    FormBinding<Address> m_fields;
     LocationPickerField *m_location = nullptr;
     AddressFieldsOptions m_options;
 };
 
 // Makes the position required with the forms' one message.
 void requirePosition(LocationPickerField *field);
+
+// A delivery place's address (a booking's, a rental's): street, postal code, city, part of town and
+// the position, nothing else.
+template <class Place> Address placeAddress(const Place &place)
+{
+    Address address;
+    address.street = place.street;
+    address.postalCode = place.postalCode;
+    address.city = place.city;
+    address.ortsteil = place.ortsteil;
+    address.latitude = place.latitude;
+    address.longitude = place.longitude;
+    return address;
+}
 
 // The address into a form's values struct, which names its fields as the address does.
 template <class Values> void putAddress(Values &values, const Address &address)

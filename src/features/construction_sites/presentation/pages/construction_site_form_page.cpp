@@ -9,8 +9,8 @@
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/enum_choices.h"
-#include "core/widgets/form/field_line.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
@@ -27,25 +27,25 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-std::optional<QString> trimmedOrNone(const QVariant &value)
+// The stored site as the form starts from it; a new one is a planned building site.
+ConstructionSiteInput startValues(const std::optional<ConstructionSiteModel> &site)
 {
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QDate> dateOf(const QVariant &value)
-{
-    const QDate date = value.toDate();
-    if (value.isNull() || !date.isValid())
-        return std::nullopt;
-    return date;
-}
-
-QVariant dateValue(const std::optional<QDateTime> &moment)
-{
-    return moment ? QVariant(moment->date()) : QVariant();
+    ConstructionSiteInput start{.siteType = wireString(SiteType::baustelle)};
+    if (!site)
+        return start;
+    const auto day = [](const std::optional<QDateTime> &moment) {
+        return moment ? std::optional<QDate>(moment->date()) : std::nullopt;
+    };
+    start = {.nickname = site->nickname,
+             .clientId = site->clientId,
+             .status = wireString(site->status),
+             .plannedStart = day(site->plannedStart),
+             .plannedEnd = day(site->plannedEnd),
+             .responsibleUserId = site->responsibleUserId,
+             .siteType = wireString(site->siteType),
+             .notes = site->notes};
+    putAddress(start, *site);
+    return start;
 }
 
 } // namespace
@@ -59,84 +59,63 @@ ConstructionSiteFormPage::ConstructionSiteFormPage(std::shared_ptr<ConstructionS
     QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
     const ConstructionSiteModel *s = m_site ? &*m_site : nullptr;
-    const auto text = [s](auto member) { return s ? QVariant(member(*s)) : QVariant(QString()); };
-    const auto optionalText = [s](const std::optional<QString> ConstructionSiteModel::*member) {
-        return QVariant(s ? (s->*member).value_or(QString()) : QString());
-    };
-    QVariantMap initial{
-        {u"nickname"_s, text([](const auto &x) { return x.nickname; })},
-        {u"street"_s, text([](const auto &x) { return x.street; })},
-        {u"houseNumber"_s, optionalText(&ConstructionSiteModel::houseNumber)},
-        {u"postalCode"_s, text([](const auto &x) { return x.postalCode; })},
-        {u"city"_s, text([](const auto &x) { return x.city; })},
-        {u"ortsteil"_s, text([](const auto &x) { return x.ortsteil; })},
-        {u"country"_s, optionalText(&ConstructionSiteModel::country)},
-        {u"bundesland"_s, optionalText(&ConstructionSiteModel::bundesland)},
-        {u"regierungsbezirk"_s, optionalText(&ConstructionSiteModel::regierungsbezirk)},
-        {u"kreis"_s, optionalText(&ConstructionSiteModel::kreis)},
-        {u"status"_s, wireString(s ? s->status : ConstructionSiteStatus::geplant)},
-        {u"siteType"_s, wireString(s ? s->siteType : SiteType::baustelle)},
-        {u"notes"_s, text([](const auto &x) { return x.notes; })},
-    };
-    if (s) {
-        initial.insert(u"clientId"_s, s->clientId);
-        initial.insert(u"plannedStart"_s, dateValue(s->plannedStart));
-        initial.insert(u"plannedEnd"_s, dateValue(s->plannedEnd));
-        if (s->responsibleUserId)
-            initial.insert(u"responsibleUserId"_s, *s->responsibleUserId);
-    }
-
-    m_form = new Form(initial);
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
-    const auto required = QList<FieldValidator>{requiredValidator()};
-
-    m_form
-        ->add(new TextFormField(
-            u"nickname"_s,
-            {.label = u"Spitzname"_s, .hint = u"z.B. \"Baustelle Müller\", \"Abriss Hauptstraße\""_s}))
-        ->setValidators(required);
-    m_client = m_form->add(
-        new DropdownFormField(u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s}));
-    m_client->setValidators(required);
+    using V = ConstructionSiteInput;
+    m_binding = FormBinding<V>(startValues(m_site));
+    m_form = m_binding.form();
 
     m_copy = new QPushButton(Icons::icon(u"content_copy"_s, AppTheme::scheme().primary, 18),
                              u"Kundenadresse übernehmen"_s);
     m_copy->setProperty("variant", u"text"_s);
     m_copy->setAccessibleName(u"Kundenadresse übernehmen"_s);
-    auto *copyLine = fieldLine(m_form);
-    copyLine->addWidget(m_copy);
-    copyLine->addStretch();
     connect(m_copy, &QPushButton::clicked, this, &ConstructionSiteFormPage::copyClientAddress);
+    auto *copyLine = new QWidget;
+    auto *copyRow = new QHBoxLayout(copyLine);
+    copyRow->setContentsMargins(0, 0, 0, 0);
+    copyRow->setSpacing(16);
+    copyRow->setAlignment(Qt::AlignTop);
+    copyRow->addWidget(m_copy);
+    copyRow->addStretch();
+
+    m_binding.place({
+        textField(&V::nickname, u"nickname"_s,
+                  {.label = u"Spitzname"_s, .hint = u"z.B. \"Baustelle Müller\", \"Abriss Hauptstraße\""_s})
+            .check(requiredValidator()),
+        choiceField(&V::clientId, u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s},
+                    choiceCodec<QString>())
+            .check(requiredValidator())
+            .into(&m_client),
+        copyLine,
+    });
 
     m_address = AddressFields(m_form, std::move(mapSettings),
                               {.heading = u"Adresse"_s, .weight = HeadingWeight::Bold, .ownAddress = true},
-                              s ? std::optional(GeoPoint{s->latitude, s->longitude}) : std::nullopt);
+                              s ? std::optional(GeoPoint{s->latitude, s->longitude}) : std::nullopt,
+                              s ? Address(*s) : Address{});
 
-    m_form->column()->addWidget(heading(u"Planung"_s, HeadingWeight::Bold));
-    auto *dateLine = fieldLine(m_form);
-    inLine(m_form, dateLine, new DateFormField(u"plannedStart"_s, {.label = u"Geplanter Start"_s}));
-    inLine(m_form, dateLine, new DateFormField(u"plannedEnd"_s, {.label = u"Geplantes Ende"_s}));
-    m_form->add(new DropdownFormField(u"status"_s, enumChoices<ConstructionSiteStatus>(),
-                                      {.label = u"Status"_s, .prefixIcon = u"flag"_s}));
-    m_form->add(new DropdownFormField(u"siteType"_s,
-                                      {{wireString(SiteType::baustelle), u"Baustelle"_s},
-                                       {wireString(SiteType::lieferadresse), u"Lieferadresse"_s}},
-                                      {.label = u"Standorttyp"_s, .prefixIcon = u"category"_s}));
-    m_responsible = m_form->add(new DropdownFormField(
-        u"responsibleUserId"_s, {}, {.label = u"Verantwortlicher"_s, .prefixIcon = u"badge"_s}));
-
-    m_form->column()->addWidget(heading(u"Notizen"_s, HeadingWeight::Bold));
-    m_form->add(new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 4}));
+    m_binding.place({
+        heading(u"Planung"_s, HeadingWeight::Bold),
+        sideBySide({dateField(&V::plannedStart, u"plannedStart"_s, {.label = u"Geplanter Start"_s}),
+                    dateField(&V::plannedEnd, u"plannedEnd"_s, {.label = u"Geplantes Ende"_s})}),
+        choiceField(&V::status, u"status"_s, enumChoices<ConstructionSiteStatus>(),
+                    {.label = u"Status"_s, .prefixIcon = u"flag"_s}),
+        choiceField(&V::siteType, u"siteType"_s,
+                    {{wireString(SiteType::baustelle), u"Baustelle"_s},
+                     {wireString(SiteType::lieferadresse), u"Lieferadresse"_s}},
+                    {.label = u"Standorttyp"_s, .prefixIcon = u"category"_s}),
+        choiceField(&V::responsibleUserId, u"responsibleUserId"_s, {},
+                    {.label = u"Verantwortlicher"_s, .prefixIcon = u"badge"_s},
+                    choiceCodec<std::optional<QString>>())
+            .into(&m_responsible),
+        heading(u"Notizen"_s, HeadingWeight::Bold),
+        textField(&V::notes, u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 4}),
+    });
 
     m_save = addSaveButton(m_form);
     connect(m_save, &QPushButton::clicked, this, &ConstructionSiteFormPage::save);
 
     addScrollingForm(layout, m_form);
 
-    connect(m_form, &Form::changed, this, [this](const QString &key, const QVariant &) {
-        if (key == u"clientId"_s)
-            updateCopyAction();
-    });
+    connect(m_client, &FormField::valueChanged, this, &ConstructionSiteFormPage::updateCopyAction);
     connect(m_cubit.get(), &CubitBase::changed, this, &ConstructionSiteFormPage::render);
     setListsReady(false);
     // Lists that arrived before the page existed (a cubit made elsewhere) are taken at once.
@@ -184,13 +163,12 @@ void ConstructionSiteFormPage::setListsReady(bool ready)
 
 void ConstructionSiteFormPage::updateCopyAction()
 {
-    const QVariant chosen = m_form->value(u"clientId"_s);
-    m_copy->setEnabled(!m_busy && !chosen.isNull() && !chosen.toString().isEmpty());
+    m_copy->setEnabled(!m_busy && !m_binding.read().clientId.isEmpty());
 }
 
 void ConstructionSiteFormPage::copyClientAddress()
 {
-    const QString id = m_form->value(u"clientId"_s).toString();
+    const QString id = m_binding.read().clientId;
     if (id.isEmpty())
         return;
     const auto found = std::find_if(m_clients.cbegin(), m_clients.cend(),
@@ -207,25 +185,15 @@ void ConstructionSiteFormPage::save()
         return;
     if (!m_address.validate(this))
         return;
-    const auto v = [this](const char16_t *key) { return m_form->value(QString::fromUtf16(key)); };
-
-    ConstructionSiteInput input;
-    input.nickname = v(u"nickname").toString().trimmed();
-    input.clientId = v(u"clientId").toString();
+    ConstructionSiteInput input = m_binding.read();
     putAddress(input, m_address.read());
-    input.status = v(u"status").toString();
     if (input.status.isEmpty())
         input.status = wireString(ConstructionSiteStatus::geplant);
-    input.plannedStart = dateOf(v(u"plannedStart"));
-    input.plannedEnd = dateOf(v(u"plannedEnd"));
     // An emptied date must leave the server too; one that was never there is simply not sent.
     input.plannedStartCleared = m_site && m_site->plannedStart && !input.plannedStart;
     input.plannedEndCleared = m_site && m_site->plannedEnd && !input.plannedEnd;
-    if (const QString user = v(u"responsibleUserId").toString(); !user.isEmpty())
-        input.responsibleUserId = user;
-    const QString siteType = v(u"siteType").toString();
-    input.siteType = siteType.isEmpty() ? wireString(SiteType::baustelle) : siteType;
-    input.notes = trimmedOrNone(v(u"notes"));
+    if (!input.siteType || input.siteType->isEmpty())
+        input.siteType = wireString(SiteType::baustelle);
 
     if (m_site)
         launch(m_cubit->updateSite(m_site->id, std::move(input)));

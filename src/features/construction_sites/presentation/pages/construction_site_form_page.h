@@ -1,5 +1,6 @@
 #pragma once
 #include "core/map/map_settings.h"
+#include "core/widgets/form/form_binding.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
 #include "features/shared/data/models/named_refs.h"
@@ -14,7 +15,6 @@ class BusyButton;
 class ConstructionSiteFormCubit;
 struct ConstructionSiteFormInitial;
 class DropdownFormField;
-class Form;
 class LocationPickerField;
 class QPushButton;
 class Router;
@@ -52,6 +52,7 @@ private:
     std::optional<ConstructionSiteModel> m_site;
     QList<ClientModel> m_clients;
     QList<PersonRef> m_users;
+    FormBinding<ConstructionSiteInput> m_binding;
     Form *m_form;
     DropdownFormField *m_client;
     DropdownFormField *m_responsible;

@@ -9,6 +9,7 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/lists_failed_banner.h"
 #include "core/widgets/form/save_outcome.h"
@@ -67,14 +68,6 @@ TextEditingValue upperCased(const TextEditingValue &, const TextEditingValue &ne
     return value;
 }
 
-std::optional<QString> chosenId(const QVariant &value)
-{
-    const QString id = value.toString();
-    if (value.isNull() || id.isEmpty())
-        return std::nullopt;
-    return id;
-}
-
 } // namespace
 
 VehicleFormPage::VehicleFormPage(std::shared_ptr<VehicleFormCubit> cubit, Router &router,
@@ -85,30 +78,31 @@ VehicleFormPage::VehicleFormPage(std::shared_ptr<VehicleFormCubit> cubit, Router
         addFormPageBar(this, isEditing() ? u"Fahrzeug bearbeiten"_s : u"Neues Fahrzeug"_s, m_router);
 
     const VehicleModel *v = m_vehicle ? &*m_vehicle : nullptr;
-    QVariantMap initial{
-        {u"type"_s, wireString(v ? v->type : VehicleType::abroller)},
-        {u"nickname"_s, v ? v->nickname : QString()},
-        {u"numberPlate"_s, v ? v->numberPlate : QString()},
-        {u"assignedUserId"_s, v ? v->assignedUserId : kNone},
-        {u"truckConfigurationId"_s, v ? v->truckConfigurationId.value_or(kNone) : kNone},
-    };
-    m_form = new Form(initial);
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
-    const auto required = QList<FieldValidator>{requiredValidator()};
+    using V = VehicleFormValues;
+    V start;
+    if (v)
+        start = {.type = v->type,
+                 .nickname = v->nickname,
+                 .numberPlate = v->numberPlate,
+                 .assignedUserId = v->assignedUserId,
+                 .truckConfigurationId = v->truckConfigurationId};
+    m_binding = FormBinding<V>(start);
+    m_form = m_binding.form();
 
     QList<DropdownItem> types;
     for (const auto type : enumValues<VehicleType>())
         types.append({wireString(type), displayName(type), vehicleIcon(type)});
-    m_form->add(new DropdownFormField(u"type"_s, types, {.label = u"Fahrzeugtyp"_s}))
-        ->setValidators(required);
-    m_form
-        ->add(new TextFormField(u"nickname"_s,
-                                {.label = u"Spitzname"_s, .hint = u"z.B. \"Großer Bagger\", \"LKW 1\""_s}))
-        ->setValidators(required);
-    m_form->add(new TextFormField(u"numberPlate"_s, {.label = u"Kennzeichen"_s,
-                                                     .hint = u"z.B. \"N-AB 1234\""_s,
-                                                     .filter = upperCased,
-                                                     .inputHints = Qt::ImhUppercaseOnly}));
+    m_binding.place({
+        choiceField(&V::type, u"type"_s, types, {.label = u"Fahrzeugtyp"_s}).check(requiredValidator()),
+        textField(&V::nickname, u"nickname"_s,
+                  {.label = u"Spitzname"_s, .hint = u"z.B. \"Großer Bagger\", \"LKW 1\""_s})
+            .check(requiredValidator()),
+        textField(&V::numberPlate, u"numberPlate"_s,
+                  {.label = u"Kennzeichen"_s,
+                   .hint = u"z.B. \"N-AB 1234\""_s,
+                   .filter = upperCased,
+                   .inputHints = Qt::ImhUppercaseOnly}),
+    });
 
     // Said once above both choices: they come from the same read.
     m_listsFailed = new ListsFailedBanner(u"Fahrer und LKW-Konfigurationen konnten nicht geladen werden."_s,
@@ -116,13 +110,18 @@ VehicleFormPage::VehicleFormPage(std::shared_ptr<VehicleFormCubit> cubit, Router
     m_retry = m_listsFailed->retryButton();
     m_form->column()->addWidget(m_listsFailed);
 
-    m_driver = m_form->add(new DropdownFormField(
-        u"assignedUserId"_s, {},
-        {.label = u"Zugewiesener Fahrer"_s, .hint = u"Kein Fahrer zugewiesen"_s, .prefixIcon = u"person"_s}));
-    m_configuration = m_form->add(new DropdownFormField(u"truckConfigurationId"_s, {},
-                                                        {.label = u"LKW-Konfiguration"_s,
-                                                         .hint = u"Keine Konfiguration"_s,
-                                                         .prefixIcon = u"local_shipping"_s}));
+    m_binding.place({
+        choiceField(&V::assignedUserId, u"assignedUserId"_s, {},
+                    {.label = u"Zugewiesener Fahrer"_s,
+                     .hint = u"Kein Fahrer zugewiesen"_s,
+                     .prefixIcon = u"person"_s})
+            .into(&m_driver),
+        choiceField(&V::truckConfigurationId, u"truckConfigurationId"_s, {},
+                    {.label = u"LKW-Konfiguration"_s,
+                     .hint = u"Keine Konfiguration"_s,
+                     .prefixIcon = u"local_shipping"_s})
+            .into(&m_configuration),
+    });
     auto *explanation = new QLabel(u"Für Stundenpreis bei unbekannten Standorten"_s);
     explanation->setProperty("textStyle", u"bodySmall"_s);
     explanation->setProperty("muted", true);
@@ -158,10 +157,10 @@ VehicleFormPage::VehicleFormPage(std::shared_ptr<VehicleFormCubit> cubit, Router
 
 VehicleType VehicleFormPage::currentType() const
 {
-    const QVariant chosen = m_form->value(u"type"_s);
+    const QVariant chosen = m_binding.field(&VehicleFormValues::type)->value();
     if (chosen.isNull() || chosen.toString().isEmpty())
         return m_vehicle ? m_vehicle->type : VehicleType::abroller;
-    return fromString<VehicleType>(chosen.toString());
+    return m_binding.read().type;
 }
 
 // The folding section of the container types the vehicle's type does not decide.
@@ -250,7 +249,7 @@ void VehicleFormPage::applyLists(const VehicleFormInitial &lists)
 void VehicleFormPage::offerChoices()
 {
     QList<DropdownItem> drivers{{kNone, u"Kein Fahrer zugewiesen"_s}};
-    for (const auto &user : std::as_const(m_users))
+    for (const PersonRef &user : std::as_const(m_users))
         drivers.append({user.id, user.name});
     QList<DropdownItem> configurations{{kNone, u"Keine Konfiguration"_s}};
     for (const auto &configuration : std::as_const(m_configurations))
@@ -279,13 +278,8 @@ void VehicleFormPage::save()
 {
     if (m_busy || !m_form->validate())
         return;
-    VehicleFormValues values;
+    VehicleFormValues values = m_binding.read();
     values.type = currentType();
-    values.nickname = m_form->value(u"nickname"_s).toString().trimmed();
-    if (const QString plate = m_form->value(u"numberPlate"_s).toString().trimmed(); !plate.isEmpty())
-        values.numberPlate = plate;
-    values.assignedUserId = chosenId(m_form->value(u"assignedUserId"_s));
-    values.truckConfigurationId = chosenId(m_form->value(u"truckConfigurationId"_s));
     // Only the two types with a section send their choices; every other type sends none.
     if (offersCompatibility(values.type)) {
         values.excludedContainerTypes = m_excluded->checked();

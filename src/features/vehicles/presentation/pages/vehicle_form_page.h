@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/lists_failed_banner.h"
 #include "features/pricing/data/models/truck_configuration_model.h"
 #include "features/shared/data/models/named_refs.h"
@@ -12,7 +13,6 @@
 class BusyButton;
 class ContainerTypeChecks;
 class DropdownFormField;
-class Form;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -61,6 +61,7 @@ private:
     std::optional<VehicleModel> m_vehicle;
     QList<PersonRef> m_users;
     QList<TruckConfigurationModel> m_configurations;
+    FormBinding<VehicleFormValues> m_binding;
     Form *m_form;
     DropdownFormField *m_driver;
     DropdownFormField *m_configuration;
