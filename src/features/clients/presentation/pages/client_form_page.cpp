@@ -13,6 +13,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/switch_form_field.h"
@@ -27,50 +28,38 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QVariantMap initialValues(const ClientModel &c, const QDate &mandateDate)
+// The stored client as the form starts from it (the address is the address group's).
+ClientFormValues startValues(const ClientModel &c)
 {
-    const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
-    const auto wireOrNull = [](const auto &value) {
-        return value ? QVariant(wireString(*value)) : QVariant();
-    };
-    const auto count = [](const std::optional<int> &value) {
-        return value ? QString::number(*value) : QString();
+    const auto wire = [](const auto &value) {
+        return value ? std::optional<QString>(wireString(*value)) : std::nullopt;
     };
     return {
-        {u"isCompany"_s, c.isCompany},
-        {u"companyName"_s, c.companyName},
-        {u"name"_s, c.name},
-        {u"street"_s, c.street},
-        {u"houseNumber"_s, text(c.houseNumber)},
-        {u"postalCode"_s, c.postalCode},
-        {u"city"_s, c.city},
-        {u"ortsteil"_s, c.ortsteil},
-        {u"country"_s, text(c.country)},
-        {u"bundesland"_s, text(c.bundesland)},
-        {u"regierungsbezirk"_s, text(c.regierungsbezirk)},
-        {u"kreis"_s, text(c.kreis)},
-        {u"phone"_s, c.phone},
-        {u"fax"_s, text(c.fax)},
-        {u"email"_s, c.email},
-        {u"website"_s, text(c.website)},
-        {u"versandart"_s, wireOrNull(c.versandart)},
-        {u"priceGroup"_s, wireOrNull(c.priceGroup)},
-        {u"paymentMethod"_s, wireOrNull(c.paymentMethod)},
-        {u"billingCycle"_s, wireOrNull(c.billingCycle)},
-        {u"paymentTermDays"_s, count(c.paymentTermDays)},
-        {u"remunerationMethod"_s, wireOrNull(c.remunerationMethod)},
-        {u"remunerationTermDays"_s, count(c.remunerationTermDays)},
-        {u"vatId"_s, text(c.vatId)},
-        {u"taxNumber"_s, text(c.taxNumber)},
-        {u"openBalance"_s, c.openBalance ? formatShortest(*c.openBalance) : QString()},
-        {u"accountHolder"_s, text(c.accountHolder)},
-        {u"iban"_s, text(c.iban)},
-        {u"bic"_s, text(c.bic)},
-        {u"bankName"_s, text(c.bankName)},
-        {u"sepaMandat"_s, c.sepaMandat},
-        {u"sepaMandatReference"_s, text(c.sepaMandatReference)},
-        {u"sepaMandatDate"_s, mandateDate.isValid() ? QVariant(mandateDate) : QVariant()},
-        {u"sepaMandatNotes"_s, text(c.sepaMandatNotes)},
+        .name = c.name,
+        .companyName = c.companyName,
+        .isCompany = c.isCompany,
+        .phone = c.phone,
+        .email = c.email,
+        .fax = c.fax,
+        .website = c.website,
+        .versandart = wire(c.versandart),
+        .priceGroup = wire(c.priceGroup),
+        .paymentMethod = wire(c.paymentMethod),
+        .billingCycle = wire(c.billingCycle),
+        .paymentTermDays = c.paymentTermDays,
+        .remunerationMethod = wire(c.remunerationMethod),
+        .remunerationTermDays = c.remunerationTermDays,
+        .vatId = c.vatId,
+        .taxNumber = c.taxNumber,
+        .openBalance = c.openBalance,
+        .iban = c.iban,
+        .bic = c.bic,
+        .bankName = c.bankName,
+        .accountHolder = c.accountHolder,
+        .sepaMandat = c.sepaMandat,
+        .sepaMandatReference = c.sepaMandatReference,
+        .sepaMandatDate = std::nullopt, // the date field's codec shows the stored moment
+        .sepaMandatNotes = c.sepaMandatNotes,
     };
 }
 
@@ -83,20 +72,6 @@ InputFilter digitsOnly()
                 return oldValue;
         return newValue;
     };
-}
-
-std::optional<QString> trimmedOrNull(const QVariantMap &values, const QString &key)
-{
-    const QString value = values.value(key).toString().trimmed();
-    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-}
-
-std::optional<QString> choiceOrNull(const QVariantMap &values, const QString &key)
-{
-    const QVariant value = values.value(key);
-    if (!value.isValid() || value.isNull() || value.toString().isEmpty())
-        return std::nullopt;
-    return value.toString();
 }
 
 // A term of days the record can hold: the server stores a whole number up to 2,147,483,647; a
@@ -112,13 +87,6 @@ FieldValidator termValidator()
             return u"Höchstens 2.147.483.647 Tage"_s;
         return std::nullopt;
     };
-}
-
-std::optional<int> integerOrNull(const QVariantMap &values, const QString &key)
-{
-    bool ok = false;
-    const int number = values.value(key).toString().trimmed().toInt(&ok, 10);
-    return ok ? std::optional<int>(number) : std::nullopt;
 }
 
 } // namespace
@@ -143,153 +111,144 @@ void ClientFormPage::build()
     const ClientModel c = m_client.value_or(ClientModel{});
     if (m_client && c.sepaMandatDate)
         m_storedMandateDate = c.sepaMandatDate->toLocalTime().date();
-    m_form = new Form(initialValues(c, m_storedMandateDate));
-    QVBoxLayout *column = m_form->column();
-    column->setContentsMargins(16, 16, 16, 16);
+    using V = ClientFormValues;
+    m_binding = FormBinding<V>(startValues(c));
+    m_form = m_binding.form();
 
-    const auto textField = [this](const QString &key, TextFieldOptions options) {
-        return m_form->add(new TextFormField(key, options));
+    const auto choice = [](std::optional<QString> V::*member, const QString &key, QList<DropdownItem> items,
+                           const QString &label) {
+        return choiceField(member, key, std::move(items), {.label = label, .clearable = true},
+                           choiceCodec<std::optional<QString>>());
     };
-    const auto choice = [this](const QString &key, QList<DropdownItem> items, const QString &label) {
-        return m_form->add(new DropdownFormField(key, std::move(items), {.label = label, .clearable = true}));
+    const auto term = [](std::optional<int> V::*member, const QString &key, const QString &label) {
+        return textField(member, key,
+                         {.label = label,
+                          .hint = u"z.B. 14, 30, 60"_s,
+                          .suffixText = u"Tage"_s,
+                          .filter = digitsOnly(),
+                          .inputHints = Qt::ImhDigitsOnly})
+            .check(termValidator());
     };
-    const auto section = [column](const QString &title) { column->addWidget(heading(title)); };
+    // The date as picked; a stored one left alone goes back as it was read (UTC, "Z"), a picked
+    // one as local midnight.
+    const FieldCodec<std::optional<QString>> mandateDate{
+        [date = m_storedMandateDate](const std::optional<QString> &) {
+            return date.isValid() ? QVariant(date) : QVariant();
+        },
+        [this](const QVariant &value) -> std::optional<QString> {
+            const QDate date = value.toDate();
+            if (!date.isValid())
+                return std::nullopt;
+            std::optional<QDateTime> moment;
+            if (m_client && m_client->sepaMandatDate && date == m_storedMandateDate)
+                moment = *m_client->sepaMandatDate;
+            else
+                moment = QDateTime(date, QTime(0, 0), Qt::LocalTime);
+            return record_write::orNull(moment).toString();
+        }};
 
-    m_form->add(new SwitchFormField(u"isCompany"_s, u"Firmenkunde"_s,
-                                    [](bool on) { return on ? u"Firmenkunde"_s : u"Privatkunde"_s; }));
-    auto *companyName = textField(u"companyName"_s, {.label = u"Firmenname"_s});
-    companyName->setValidators({[](const QVariant &value) -> std::optional<QString> {
+    m_binding.place({
+        switchField(&V::isCompany, u"isCompany"_s, u"Firmenkunde"_s,
+                    [](bool on) { return on ? u"Firmenkunde"_s : u"Privatkunde"_s; }),
         // Shown only for a company; a name of blanks passes here and is sent as null.
-        if (value.toString().isEmpty())
-            return u"Pflichtfeld"_s;
-        return std::nullopt;
-    }});
-    textField(u"name"_s, {.label = u"Name"_s})->setValidators({requiredValidator()});
+        textField(&V::companyName, u"companyName"_s, {.label = u"Firmenname"_s})
+            .check([](const QVariant &value) -> std::optional<QString> {
+                if (value.toString().isEmpty())
+                    return u"Pflichtfeld"_s;
+                return std::nullopt;
+            })
+            .whenShown(),
+        textField(&V::name, u"name"_s, {.label = u"Name"_s}).check(requiredValidator()),
+    });
 
     m_address = AddressFields(m_form, MapSettings::fromBuild(), {.heading = u"Adresse"_s, .ownAddress = true},
-                              m_client ? std::optional(GeoPoint{c.latitude, c.longitude}) : std::nullopt);
+                              m_client ? std::optional(GeoPoint{c.latitude, c.longitude}) : std::nullopt, c);
 
-    section(u"Kontakt"_s);
-    textField(u"phone"_s, {.label = u"Telefon"_s, .inputHints = Qt::ImhDialableCharactersOnly});
-    textField(u"fax"_s, {.label = u"Fax"_s, .inputHints = Qt::ImhDialableCharactersOnly});
-    textField(u"email"_s, {.label = u"E-Mail-Adresse"_s, .inputHints = Qt::ImhEmailCharactersOnly})
-        ->setValidators({[](const QVariant &value) -> std::optional<QString> {
-            const QString typed = value.toString();
-            if (typed.trimmed().isEmpty())
-                return std::nullopt; // optional
-            return emailCheck(typed);
-        }});
-    textField(u"website"_s, {.label = u"Webseite"_s, .inputHints = Qt::ImhUrlCharactersOnly});
+    m_binding.place({
+        heading(u"Kontakt"_s),
+        textField(&V::phone, u"phone"_s,
+                  {.label = u"Telefon"_s, .inputHints = Qt::ImhDialableCharactersOnly}),
+        textField(&V::fax, u"fax"_s, {.label = u"Fax"_s, .inputHints = Qt::ImhDialableCharactersOnly}),
+        textField(&V::email, u"email"_s,
+                  {.label = u"E-Mail-Adresse"_s, .inputHints = Qt::ImhEmailCharactersOnly})
+            .check([](const QVariant &value) -> std::optional<QString> {
+                const QString typed = value.toString();
+                if (typed.trimmed().isEmpty())
+                    return std::nullopt; // optional
+                return emailCheck(typed);
+            }),
+        textField(&V::website, u"website"_s,
+                  {.label = u"Webseite"_s, .inputHints = Qt::ImhUrlCharactersOnly}),
 
-    section(u"Versandart & Preisgruppe"_s);
-    choice(u"versandart"_s, enumChoices<Versandart>(), u"Versandart"_s);
-    choice(u"priceGroup"_s, enumChoices<PriceGroup>(), u"Preisgruppe"_s);
+        heading(u"Versandart & Preisgruppe"_s),
+        choice(&V::versandart, u"versandart"_s, enumChoices<Versandart>(), u"Versandart"_s),
+        choice(&V::priceGroup, u"priceGroup"_s, enumChoices<PriceGroup>(), u"Preisgruppe"_s),
 
-    const auto term = [&textField](const QString &key, const QString &label) {
-        textField(key, {.label = label,
-                        .hint = u"z.B. 14, 30, 60"_s,
-                        .suffixText = u"Tage"_s,
-                        .filter = digitsOnly(),
-                        .inputHints = Qt::ImhDigitsOnly})
-            ->setValidators({termValidator()});
-    };
-    section(u"Zahlungskonditionen"_s);
-    choice(u"paymentMethod"_s, enumChoices<PaymentMethod>(), u"Zahlungsart"_s);
-    choice(u"billingCycle"_s, enumChoices<BillingCycle>(), u"Abrechnungszyklus"_s);
-    term(u"paymentTermDays"_s, u"Zahlungsziel"_s);
+        heading(u"Zahlungskonditionen"_s),
+        choice(&V::paymentMethod, u"paymentMethod"_s, enumChoices<PaymentMethod>(), u"Zahlungsart"_s),
+        choice(&V::billingCycle, u"billingCycle"_s, enumChoices<BillingCycle>(), u"Abrechnungszyklus"_s),
+        term(&V::paymentTermDays, u"paymentTermDays"_s, u"Zahlungsziel"_s),
 
-    section(u"Vergütungskonditionen"_s);
-    choice(u"remunerationMethod"_s, enumChoices<PaymentMethod>(), u"Vergütungsart"_s);
-    term(u"remunerationTermDays"_s, u"Vergütungsziel"_s);
+        heading(u"Vergütungskonditionen"_s),
+        choice(&V::remunerationMethod, u"remunerationMethod"_s, enumChoices<PaymentMethod>(),
+               u"Vergütungsart"_s),
+        term(&V::remunerationTermDays, u"remunerationTermDays"_s, u"Vergütungsziel"_s),
 
-    section(u"Steuerinformationen"_s);
-    textField(u"vatId"_s, {.label = u"USt-IdNr."_s, .hint = u"DE123456789"_s});
-    textField(u"taxNumber"_s, {.label = u"Steuernummer"_s});
-    // A decimal comma is what people type here; a text that is no number must not clear the
-    // stored balance, so it is refused at the field.
-    textField(u"openBalance"_s,
-              {.label = u"Offene Posten"_s, .suffixText = u"€"_s, .inputHints = Qt::ImhFormattedNumbersOnly})
-        ->setValidators({[](const QVariant &value) -> std::optional<QString> {
-            const QString typed = value.toString().trimmed();
-            if (!typed.isEmpty() && !parseDecimal(typed))
-                return u"Ungültige Zahl"_s;
-            return std::nullopt;
-        }});
+        heading(u"Steuerinformationen"_s),
+        textField(&V::vatId, u"vatId"_s, {.label = u"USt-IdNr."_s, .hint = u"DE123456789"_s}),
+        textField(&V::taxNumber, u"taxNumber"_s, {.label = u"Steuernummer"_s}),
+        // A decimal comma is what people type here; a text that is no number must not clear the
+        // stored balance, so it is refused at the field.
+        textField(
+            &V::openBalance, u"openBalance"_s,
+            {.label = u"Offene Posten"_s, .suffixText = u"€"_s, .inputHints = Qt::ImhFormattedNumbersOnly})
+            .check([](const QVariant &value) -> std::optional<QString> {
+                const QString typed = value.toString().trimmed();
+                if (!typed.isEmpty() && !parseDecimal(typed))
+                    return u"Ungültige Zahl"_s;
+                return std::nullopt;
+            }),
 
-    section(u"Bankverbindung"_s);
-    textField(u"accountHolder"_s, {.label = u"Kontoinhaber"_s});
-    textField(u"iban"_s, {.label = u"IBAN"_s, .hint = u"DE89 3704 0044 0532 0130 00"_s});
-    textField(u"bic"_s, {.label = u"BIC"_s});
-    textField(u"bankName"_s, {.label = u"Bank"_s});
+        heading(u"Bankverbindung"_s),
+        textField(&V::accountHolder, u"accountHolder"_s, {.label = u"Kontoinhaber"_s}),
+        textField(&V::iban, u"iban"_s, {.label = u"IBAN"_s, .hint = u"DE89 3704 0044 0532 0130 00"_s}),
+        textField(&V::bic, u"bic"_s, {.label = u"BIC"_s}),
+        textField(&V::bankName, u"bankName"_s, {.label = u"Bank"_s}),
 
-    section(u"SEPA-Mandat"_s);
-    m_form->add(new SwitchFormField(u"sepaMandat"_s, u"SEPA-Mandat vorhanden"_s));
-    textField(u"sepaMandatReference"_s, {.label = u"Mandatsreferenz"_s, .hint = u"z.B. Debitor-Nr."_s});
-    m_form->add(new DateFormField(u"sepaMandatDate"_s, {.label = u"Unterschriftsdatum"_s}));
-    textField(u"sepaMandatNotes"_s, {.label = u"Anmerkungen zum Mandat"_s, .multiLine = true, .lines = 3});
+        heading(u"SEPA-Mandat"_s),
+        switchField(&V::sepaMandat, u"sepaMandat"_s, u"SEPA-Mandat vorhanden"_s),
+        textField(&V::sepaMandatReference, u"sepaMandatReference"_s,
+                  {.label = u"Mandatsreferenz"_s, .hint = u"z.B. Debitor-Nr."_s})
+            .whenShown(),
+        dateField(&V::sepaMandatDate, u"sepaMandatDate"_s, {.label = u"Unterschriftsdatum"_s}, mandateDate)
+            .whenShown(),
+        textField(&V::sepaMandatNotes, u"sepaMandatNotes"_s,
+                  {.label = u"Anmerkungen zum Mandat"_s, .multiLine = true, .lines = 3})
+            .whenShown(),
+    });
 
     m_save = addSaveButton(m_form);
     connect(m_save, &QPushButton::clicked, this, &ClientFormPage::save);
 
     followSwitches(); // the company's name and the mandate's fields as the switches stand
-    connect(m_form, &Form::changed, this, [this](const QString &key) {
-        if (key == u"isCompany"_s || key == u"sepaMandat"_s)
-            followSwitches();
-    });
+    for (FormField *toggle : {m_binding.field(&V::isCompany), m_binding.field(&V::sepaMandat)})
+        connect(toggle, &FormField::valueChanged, this, &ClientFormPage::followSwitches);
 }
 
 void ClientFormPage::followSwitches()
 {
-    const bool company = m_form->value(u"isCompany"_s).toBool();
-    m_form->field(u"companyName"_s)->setVisible(company);
-    m_form->field(u"name"_s)->setLabel(company ? u"Ansprechpartner"_s : u"Name"_s);
-    const bool mandate = m_form->value(u"sepaMandat"_s).toBool();
-    for (const QString &key : {u"sepaMandatReference"_s, u"sepaMandatDate"_s, u"sepaMandatNotes"_s})
-        m_form->field(key)->setVisible(mandate);
+    using V = ClientFormValues;
+    const V values = m_binding.read();
+    m_binding.field(&V::companyName)->setVisible(values.isCompany);
+    m_binding.field(&V::name)->setLabel(values.isCompany ? u"Ansprechpartner"_s : u"Name"_s);
+    for (auto member : {&V::sepaMandatReference, &V::sepaMandatDate, &V::sepaMandatNotes})
+        m_binding.field(member)->setVisible(values.sepaMandat);
 }
 
 ClientFormValues ClientFormPage::collectValues() const
 {
-    // Only fields shown during this visit are in the map: the others count as holding no value.
-    const QVariantMap v = m_form->values();
-    ClientFormValues values{
-        .name = v.value(u"name"_s).toString().trimmed(),
-        .companyName = trimmedOrNull(v, u"companyName"_s),
-        .isCompany = v.value(u"isCompany"_s).toBool(),
-        .phone = trimmedOrNull(v, u"phone"_s),
-        .email = trimmedOrNull(v, u"email"_s),
-        .fax = trimmedOrNull(v, u"fax"_s),
-        .website = trimmedOrNull(v, u"website"_s),
-        .versandart = choiceOrNull(v, u"versandart"_s),
-        .priceGroup = choiceOrNull(v, u"priceGroup"_s),
-        .paymentMethod = choiceOrNull(v, u"paymentMethod"_s),
-        .billingCycle = choiceOrNull(v, u"billingCycle"_s),
-        .paymentTermDays = integerOrNull(v, u"paymentTermDays"_s),
-        .remunerationMethod = choiceOrNull(v, u"remunerationMethod"_s),
-        .remunerationTermDays = integerOrNull(v, u"remunerationTermDays"_s),
-        .vatId = trimmedOrNull(v, u"vatId"_s),
-        .taxNumber = trimmedOrNull(v, u"taxNumber"_s),
-        .openBalance = parseDecimal(v.value(u"openBalance"_s).toString().trimmed()),
-        .iban = trimmedOrNull(v, u"iban"_s),
-        .bic = trimmedOrNull(v, u"bic"_s),
-        .bankName = trimmedOrNull(v, u"bankName"_s),
-        .accountHolder = trimmedOrNull(v, u"accountHolder"_s),
-        .sepaMandat = v.value(u"sepaMandat"_s).toBool(),
-        .sepaMandatReference = trimmedOrNull(v, u"sepaMandatReference"_s),
-        .sepaMandatDate = std::nullopt,
-        .sepaMandatNotes = trimmedOrNull(v, u"sepaMandatNotes"_s),
-    };
+    ClientFormValues values = m_binding.read();
     putAddress(values, m_address.read());
-    const QDate date = v.value(u"sepaMandatDate"_s).toDate();
-    if (date.isValid()) {
-        // A stored date left alone goes back as it was read (UTC, "Z"); a picked one is local midnight.
-        std::optional<QDateTime> moment;
-        if (m_client && m_client->sepaMandatDate && date == m_storedMandateDate)
-            moment = *m_client->sepaMandatDate;
-        else
-            moment = QDateTime(date, QTime(0, 0), Qt::LocalTime);
-        values.sepaMandatDate = record_write::orNull(moment).toString();
-    }
     return values;
 }
 

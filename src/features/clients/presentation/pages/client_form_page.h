@@ -9,7 +9,6 @@
 #include <optional>
 
 class BusyButton;
-class Form;
 class LocationPickerField;
 class Router;
 
@@ -40,6 +39,7 @@ private:
     Router &m_router;
     std::optional<ClientModel> m_client;
     QDate m_storedMandateDate; // as the date field first shows it
+    FormBinding<ClientFormValues> m_binding;
     Form *m_form = nullptr;
     AddressFields m_address;
     BusyButton *m_save = nullptr;
