@@ -10,6 +10,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/switch_form_field.h"
@@ -89,21 +90,6 @@ std::optional<QString> notHeader(const QVariant &value)
 
 } // namespace
 
-ContainerFormValues containerFormValues(const QVariantMap &values)
-{
-    ContainerFormValues v;
-    v.identifier = values.value(u"identifier"_s).toString().trimmed();
-    v.containerType = fromString<ContainerStructureType>(values.value(u"containerType"_s).toString());
-    const QString waste = values.value(u"wasteType"_s).toString();
-    if (!waste.isEmpty())
-        v.wasteType = fromString<WasteType>(waste);
-    v.ownership = fromString<ContainerOwnership>(values.value(u"ownership"_s).toString());
-    v.isAtHomebase = values.value(u"isAtHomebase"_s, true).toBool();
-    if (!v.isAtHomebase)
-        v.currentSiteId = values.value(u"currentSiteId"_s).toString();
-    return v;
-}
-
 ContainerFormPage::ContainerFormPage(std::shared_ptr<ContainerFormCubit> cubit, Router &router,
                                      std::optional<ContainerModel> container, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit)), m_router(router), m_container(std::move(container))
@@ -111,45 +97,52 @@ ContainerFormPage::ContainerFormPage(std::shared_ptr<ContainerFormCubit> cubit, 
     const QString title = m_container ? u"Container bearbeiten"_s : u"Neuer Container"_s;
     QVBoxLayout *layout = addFormPageBar(this, title, m_router);
 
-    const ContainerModel *c = m_container ? &*m_container : nullptr;
-    m_form = new Form(QVariantMap{
-        {u"identifier"_s, c ? c->identifier : QString()},
-        {u"containerType"_s, wireString(c ? c->containerType : ContainerStructureType::m7)},
-        {u"wasteType"_s, c && c->wasteType ? wireString(*c->wasteType) : u""_s},
-        {u"ownership"_s, wireString(c ? c->ownership : ContainerOwnership::company)},
-        {u"isAtHomebase"_s, c ? c->isAtHomebase : true},
-        {u"currentSiteId"_s, c && !c->currentSiteId.isEmpty() ? QVariant(c->currentSiteId) : QVariant()},
-    });
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
-    m_form->column()->setSpacing(12);
+    using V = ContainerFormValues;
+    V start;
+    if (m_container)
+        start = {.identifier = m_container->identifier,
+                 .containerType = m_container->containerType,
+                 .wasteType = m_container->wasteType,
+                 .ownership = m_container->ownership,
+                 .isAtHomebase = m_container->isAtHomebase,
+                 .currentSiteId = m_container->currentSiteId};
+    m_binding = FormBinding<V>(start, {.spacing = 12});
+    m_form = m_binding.form();
 
-    auto *identifier =
-        m_form->add(new TextFormField(u"identifier"_s, {.label = u"Container-Nr."_s,
-                                                        .hint = u"z.B. \"C-001\", \"Container 42\""_s,
-                                                        .prefixIcon = u"tag"_s}));
-    identifier->setValidators({requiredValidator()});
-
-    m_type = m_form->add(new DropdownFormField(u"containerType"_s, typeItems(),
-                                               {.label = u"Containertyp"_s, .prefixIcon = u"view_in_ar"_s}));
-    m_type->setValidators({requiredValidator(), notHeader});
-    markHeaders(m_type);
-    m_typeChips = new ChipRow;
-    m_form->column()->addWidget(m_typeChips);
-
+    // no waste type is the list's first entry, "Nicht festgelegt"
+    const FieldCodec<std::optional<WasteType>> waste{
+        [](const std::optional<WasteType> &type) { return QVariant(type ? wireString(*type) : QString()); },
+        defaultCodec<std::optional<WasteType>>().take};
     QList<DropdownItem> wastes{{u""_s, u"Nicht festgelegt"_s}};
     wastes.append(enumChoices<WasteType>());
-    m_form->add(new DropdownFormField(
-        u"wasteType"_s, wastes,
-        {.label = u"Abfallart"_s, .hint = u"Optional"_s, .prefixIcon = u"delete_outline"_s}));
-    m_form->add(new DropdownFormField(u"ownership"_s,
-                                      {{wireString(ContainerOwnership::company), u"Eigentum"_s},
-                                       {wireString(ContainerOwnership::customer), u"Kundeneigentum"_s}},
-                                      {.label = u"Eigentum"_s, .prefixIcon = u"business"_s}));
-
-    m_form->column()->addSpacing(8);
-    m_form->column()->addWidget(heading(u"Aktueller Standort"_s, HeadingWeight::Bold));
-    m_form->add(new SwitchFormField(u"isAtHomebase"_s, u"Am Heimatstandort"_s,
-                                    [](bool on) { return on ? homeYardText : u"Auf einer Baustelle"_s; }));
+    m_typeChips = new ChipRow;
+    SwitchFormField *atHome = nullptr;
+    m_binding.place({
+        textField(&V::identifier, u"identifier"_s,
+                  {.label = u"Container-Nr."_s,
+                   .hint = u"z.B. \"C-001\", \"Container 42\""_s,
+                   .prefixIcon = u"tag"_s})
+            .check(requiredValidator()),
+        choiceField(&V::containerType, u"containerType"_s, typeItems(),
+                    {.label = u"Containertyp"_s, .prefixIcon = u"view_in_ar"_s})
+            .check(requiredValidator())
+            .check(notHeader)
+            .into(&m_type),
+        m_typeChips,
+        choiceField(&V::wasteType, u"wasteType"_s, wastes,
+                    {.label = u"Abfallart"_s, .hint = u"Optional"_s, .prefixIcon = u"delete_outline"_s},
+                    waste),
+        choiceField(&V::ownership, u"ownership"_s,
+                    {{wireString(ContainerOwnership::company), u"Eigentum"_s},
+                     {wireString(ContainerOwnership::customer), u"Kundeneigentum"_s}},
+                    {.label = u"Eigentum"_s, .prefixIcon = u"business"_s}),
+        gap<V>(8),
+        heading(u"Aktueller Standort"_s, HeadingWeight::Bold),
+        switchField(&V::isAtHomebase, u"isAtHomebase"_s, u"Am Heimatstandort"_s,
+                    [](bool on) { return on ? homeYardText : u"Auf einer Baustelle"_s; })
+            .into(&atHome),
+    });
+    markHeaders(m_type);
 
     m_siteBox = new QWidget;
     auto *siteLayout = new QVBoxLayout(m_siteBox);
@@ -169,7 +162,7 @@ ContainerFormPage::ContainerFormPage(std::shared_ptr<ContainerFormCubit> cubit, 
     m_site->setValidators({requiredValidator()});
     siteLayout->addWidget(m_site);
     m_form->column()->addWidget(m_siteBox);
-    m_form->registerField(m_site);
+    m_binding.bind(m_site, &V::currentSiteId, choiceCodec<QString>());
 
     m_save = new BusyButton(u"Speichern"_s);
     m_form->column()->addSpacing(8);
@@ -179,14 +172,11 @@ ContainerFormPage::ContainerFormPage(std::shared_ptr<ContainerFormCubit> cubit, 
 
     addScrollingForm(layout, m_form);
 
-    connect(m_form, &Form::changed, this, [this](const QString &key, const QVariant &value) {
-        if (key == u"containerType"_s)
-            showTypeChips();
-        if (key == u"isAtHomebase"_s) {
-            if (value.toBool())
-                m_form->setValue(u"currentSiteId"_s, QVariant());
-            followSwitch();
-        }
+    connect(m_type, &FormField::valueChanged, this, &ContainerFormPage::showTypeChips);
+    connect(atHome, &FormField::valueChanged, this, [this](const QVariant &value) {
+        if (value.toBool())
+            m_site->setValue(QVariant());
+        followSwitch();
     });
     connect(m_cubit.get(), &CubitBase::changed, this, &ContainerFormPage::render);
     showTypeChips();
@@ -207,7 +197,7 @@ QStringList ContainerFormPage::typeChips() const
 void ContainerFormPage::showTypeChips()
 {
     m_typeChips->clear();
-    const QString wire = m_form->value(u"containerType"_s).toString();
+    const QString wire = m_type->value().toString();
     const bool known = !wire.isEmpty() && !wire.startsWith(headerPrefix);
     m_typeChips->setVisible(known);
     if (!known)
@@ -226,7 +216,7 @@ void ContainerFormPage::showTypeChips()
 
 void ContainerFormPage::followSwitch()
 {
-    m_siteBox->setVisible(!m_form->value(u"isAtHomebase"_s).toBool());
+    m_siteBox->setVisible(!m_binding.read().isAtHomebase);
 }
 
 void ContainerFormPage::showSites()
@@ -237,7 +227,7 @@ void ContainerFormPage::showSites()
     QList<DropdownItem> items;
     for (const auto &site : m_cubit->sites())
         items.append({site.id, site.nickname});
-    const QVariant chosen = m_form->value(u"currentSiteId"_s);
+    const QVariant chosen = m_site->value();
     if (missing) {
         // Without the list the stored site stays a choice, so a save keeps it.
         if (m_container && m_container->currentSite && chosen.toString() == m_container->currentSiteId)
@@ -246,7 +236,7 @@ void ContainerFormPage::showSites()
                std::none_of(items.cbegin(), items.cend(),
                             [&](const DropdownItem &item) { return item.value == chosen; })) {
         // A paused or finished site is not offered: the container must be placed anew.
-        m_form->setValue(u"currentSiteId"_s, QVariant());
+        m_site->setValue(QVariant());
     }
     m_site->setItems(std::move(items));
 }
@@ -274,7 +264,9 @@ void ContainerFormPage::save()
 {
     if (!m_form->validate())
         return;
-    const ContainerFormValues values = containerFormValues(m_form->values());
+    ContainerFormValues values = m_binding.read();
+    if (values.isAtHomebase)
+        values.currentSiteId.clear();
     if (!values.isAtHomebase && values.currentSiteId.isEmpty()) {
         Notices::show(this, u"Bitte wählen Sie eine Baustelle aus"_s);
         return;

@@ -1,7 +1,7 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/containers/data/models/container_model.h"
 
-#include <QVariantMap>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -10,13 +10,9 @@ class BusyButton;
 class ChipRow;
 class ContainerFormCubit;
 class DropdownFormField;
-class Form;
 class QLabel;
 class QPushButton;
 class Router;
-
-// What the form's values save: the identifier trimmed, no site while at the home yard.
-ContainerFormValues containerFormValues(const QVariantMap &values);
 
 // Creating a container (/containers/new) or editing one (/containers/:id/edit), with where it
 // stands: the home yard or an active or planned site. Closes with true after a save.
@@ -47,6 +43,7 @@ private:
     std::shared_ptr<ContainerFormCubit> m_cubit;
     Router &m_router;
     std::optional<ContainerModel> m_container;
+    FormBinding<ContainerFormValues> m_binding;
     Form *m_form;
     DropdownFormField *m_type;
     DropdownFormField *m_site;

@@ -6,6 +6,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/lists_failed_banner.h"
 #include "core/widgets/form/save_outcome.h"
@@ -45,12 +46,6 @@ double parsedRate(const QString &text)
     return ok ? rate : 0;
 }
 
-std::optional<QDate> pickedDate(const QVariant &value)
-{
-    const QDate date = value.toDate();
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
 } // namespace
 
 EquipmentFormPage::EquipmentFormPage(std::shared_ptr<EquipmentFormCubit> cubit, Router &router,
@@ -61,42 +56,50 @@ EquipmentFormPage::EquipmentFormPage(std::shared_ptr<EquipmentFormCubit> cubit, 
         addFormPageBar(this, isEditing() ? u"Gerät bearbeiten"_s : u"Neues Gerät"_s, m_router);
 
     const EquipmentModel *e = m_item ? &*m_item : nullptr;
-    QVariantMap initial{
-        {u"name"_s, e ? e->name : QString()},
-        {u"identifier"_s, e ? e->identifier : QString()},
-        {u"category"_s, wireString(e ? e->category : EquipmentCategory::bagger)},
-        {u"status"_s, wireString(e ? e->status : EquipmentStatus::verfuegbar)},
-        {u"isRentable"_s, e ? e->isRentable : false},
-        {u"dailyRentalRate"_s, e ? rateText(e->dailyRentalRate) : QString()},
-        {u"isAtHomebase"_s, e ? e->isAtHomebase : true},
-        {u"currentSiteId"_s, e ? e->currentSiteId : QString()},
-        {u"notes"_s, e ? e->notes : QString()},
-    };
-    if (e && e->assignmentStart)
-        initial.insert(u"assignmentStart"_s, e->assignmentStart->date());
-    if (e && e->assignmentEnd)
-        initial.insert(u"assignmentEnd"_s, e->assignmentEnd->date());
-    m_form = new Form(initial);
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
-    const auto required = QList<FieldValidator>{requiredValidator()};
+    using V = EquipmentFormValues;
+    V start;
+    if (e) {
+        const auto day = [](const std::optional<QDateTime> &moment) {
+            return moment ? std::optional<QDate>(moment->date()) : std::nullopt;
+        };
+        start = {.name = e->name,
+                 .identifier = e->identifier,
+                 .category = e->category,
+                 .status = e->status,
+                 .isRentable = e->isRentable,
+                 .dailyRentalRate = e->dailyRentalRate.value_or(0),
+                 .isAtHomebase = e->isAtHomebase,
+                 .currentSiteId = e->currentSiteId,
+                 .assignmentStart = day(e->assignmentStart),
+                 .assignmentEnd = day(e->assignmentEnd),
+                 .notes = e->notes};
+    }
+    m_binding = FormBinding<V>(start);
+    m_form = m_binding.form();
 
-    m_form->add(new TextFormField(u"name"_s, {.label = u"Bezeichnung"_s, .hint = u"z.B. \"CAT 320\""_s}))
-        ->setValidators(required);
-    m_form->add(new TextFormField(u"identifier"_s, {.label = u"Geräte-Nr."_s, .hint = u"z.B. \"EQ-001\""_s}))
-        ->setValidators(required);
-    m_form->add(
-        new DropdownFormField(u"category"_s, enumChoices<EquipmentCategory>(), {.label = u"Kategorie"_s}));
-    m_form->add(new DropdownFormField(u"status"_s, enumChoices<EquipmentStatus>(), {.label = u"Status"_s}));
-
-    m_form->add(new SwitchFormField(u"isRentable"_s, u"Vermietbar"_s));
-    m_rate =
-        m_form->add(new TextFormField(u"dailyRentalRate"_s, {.label = u"Tagessatz (€)"_s,
-                                                             .suffixText = u"€/Tag"_s,
-                                                             .filter = decimalInputFilter(),
-                                                             .inputHints = Qt::ImhFormattedNumbersOnly}));
-
-    m_form->column()->addWidget(heading(u"Aktueller Standort"_s, HeadingWeight::Bold));
-    m_form->add(new SwitchFormField(u"isAtHomebase"_s, u"Am Heimatstandort"_s));
+    // a rate the item never had shows as the empty field; the empty field reads as 0
+    const FieldCodec<double> rate{[stored = e && e->dailyRentalRate](const double &value) {
+                                      return QVariant(stored || value != 0 ? rateText(value) : QString());
+                                  },
+                                  [](const QVariant &value) { return parsedRate(value.toString()); }};
+    m_binding.place({
+        textField(&V::name, u"name"_s, {.label = u"Bezeichnung"_s, .hint = u"z.B. \"CAT 320\""_s})
+            .check(requiredValidator()),
+        textField(&V::identifier, u"identifier"_s, {.label = u"Geräte-Nr."_s, .hint = u"z.B. \"EQ-001\""_s})
+            .check(requiredValidator()),
+        choiceField(&V::category, u"category"_s, enumChoices<EquipmentCategory>(), {.label = u"Kategorie"_s}),
+        choiceField(&V::status, u"status"_s, enumChoices<EquipmentStatus>(), {.label = u"Status"_s}),
+        switchField(&V::isRentable, u"isRentable"_s, u"Vermietbar"_s).into(&m_rentable),
+        textField(&V::dailyRentalRate, u"dailyRentalRate"_s,
+                  {.label = u"Tagessatz (€)"_s,
+                   .suffixText = u"€/Tag"_s,
+                   .filter = decimalInputFilter(),
+                   .inputHints = Qt::ImhFormattedNumbersOnly},
+                  rate)
+            .into(&m_rate),
+        heading(u"Aktueller Standort"_s, HeadingWeight::Bold),
+        switchField(&V::isAtHomebase, u"isAtHomebase"_s, u"Am Heimatstandort"_s).into(&m_atHome),
+    });
 
     // In the form's own column: inside the section below, its height was not given room.
     m_sitesFailed = new ListsFailedBanner(u"Baustellen konnten nicht geladen werden."_s,
@@ -121,24 +124,27 @@ EquipmentFormPage::EquipmentFormPage(std::shared_ptr<EquipmentFormCubit> cubit, 
     dates->addWidget(m_end, 1, Qt::AlignTop);
     awayColumn->addLayout(dates);
     m_form->column()->addWidget(m_away);
-    m_form->add(m_site);
-    m_form->add(m_start);
-    m_form->add(m_end);
+    m_binding.bind(m_site, &V::currentSiteId);
+    // dates count only once their fields were on screen: an item that stayed at the home yard
+    // goes out without dates
+    m_binding.bind(m_start, &V::assignmentStart, defaultCodec<std::optional<QDate>>(), true);
+    m_binding.bind(m_end, &V::assignmentEnd, defaultCodec<std::optional<QDate>>(), true);
 
-    m_form->add(new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 3}));
+    m_binding.place(
+        {textField(&V::notes, u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 3})});
 
     m_save = addSaveButton(m_form);
     connect(m_save, &QPushButton::clicked, this, &EquipmentFormPage::save);
 
     addScrollingForm(layout, m_form);
 
-    connect(m_form, &Form::changed, this, [this](const QString &key, const QVariant &value) {
+    connect(m_atHome, &FormField::valueChanged, this, [this](const QVariant &value) {
         // Back at the home yard the item stands on no site.
-        if (key == u"isAtHomebase"_s && value.toBool())
-            m_form->setValue(u"currentSiteId"_s, QString());
-        if (key == u"isRentable"_s || key == u"isAtHomebase"_s)
-            followSwitches();
+        if (value.toBool())
+            m_site->setValue(QString());
+        followSwitches();
     });
+    connect(m_rentable, &FormField::valueChanged, this, &EquipmentFormPage::followSwitches);
     followSwitches();
     connect(m_cubit.get(), &CubitBase::changed, this, &EquipmentFormPage::render);
     offerSites();
@@ -158,17 +164,11 @@ QPushButton *EquipmentFormPage::sitesRetryButton() const
     return m_sitesFailed->retryButton();
 }
 
-// The switch's value; fallback before it has one.
-bool EquipmentFormPage::switchOn(const QString &key, bool fallback) const
-{
-    const QVariant value = m_form->value(key);
-    return value.isNull() ? fallback : value.toBool();
-}
-
 void EquipmentFormPage::followSwitches()
 {
-    m_rate->setVisible(switchOn(u"isRentable"_s, m_item && m_item->isRentable));
-    const bool away = !switchOn(u"isAtHomebase"_s, !m_item || m_item->isAtHomebase);
+    const EquipmentFormValues values = m_binding.read();
+    m_rate->setVisible(values.isRentable);
+    const bool away = !values.isAtHomebase;
     m_away->setVisible(away);
     // Only where a site is chosen does it matter that none could be read.
     m_sitesFailed->setVisible(m_sitesMissing && away);
@@ -207,29 +207,15 @@ void EquipmentFormPage::save()
 {
     if (m_busy || !m_form->validate())
         return;
-    const auto value = [this](const QString &key) { return m_form->value(key); };
-    EquipmentFormValues body;
-    body.isAtHomebase = switchOn(u"isAtHomebase"_s, true);
-    body.isRentable = switchOn(u"isRentable"_s, false);
-    const QString siteId = value(u"currentSiteId"_s).toString();
-    if (!body.isAtHomebase && siteId.isEmpty()) {
+    EquipmentFormValues body = m_binding.read();
+    if (!body.isAtHomebase && !body.currentSiteId) {
         Notices::show(this, u"Bitte wählen Sie eine Baustelle aus"_s);
         return;
     }
-    body.name = value(u"name"_s).toString().trimmed();
-    body.identifier = value(u"identifier"_s).toString().trimmed();
-    body.category = fromString<EquipmentCategory>(value(u"category"_s).toString());
-    body.status = fromString<EquipmentStatus>(value(u"status"_s).toString());
-    body.dailyRentalRate = body.isRentable ? parsedRate(value(u"dailyRentalRate"_s).toString()) : 0;
-    if (!body.isAtHomebase)
-        body.currentSiteId = siteId;
-    // Dates count only once their fields were on screen: an item that stayed at the home yard
-    // goes out without dates.
-    const QVariantMap shown = m_form->values();
-    body.assignmentStart = pickedDate(shown.value(u"assignmentStart"_s));
-    body.assignmentEnd = pickedDate(shown.value(u"assignmentEnd"_s));
-    if (const QString notes = value(u"notes"_s).toString().trimmed(); !notes.isEmpty())
-        body.notes = notes;
+    if (!body.isRentable)
+        body.dailyRentalRate = 0;
+    if (body.isAtHomebase)
+        body.currentSiteId = std::nullopt;
     if (m_item)
         launch(m_cubit->updateEquipment(m_item->id, std::move(body)));
     else

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/equipment/data/models/equipment_model.h"
 #include "features/shared/data/models/named_refs.h"
 
@@ -11,7 +12,6 @@ class BusyButton;
 class DateFormField;
 class DropdownFormField;
 class EquipmentFormCubit;
-class Form;
 class ListsFailedBanner;
 class QPushButton;
 class Router;
@@ -47,14 +47,16 @@ private:
     void applySites(const EquipmentFormInitial &lists);
     void offerSites();
     void followSwitches();
-    bool switchOn(const QString &key, bool fallback) const;
 
     std::shared_ptr<EquipmentFormCubit> m_cubit;
     Router &m_router;
     std::optional<EquipmentModel> m_item;
     QList<SiteRef> m_sites;
+    FormBinding<EquipmentFormValues> m_binding;
     Form *m_form;
-    TextFormField *m_rate;
+    TextFormField *m_rate = nullptr;
+    SwitchFormField *m_rentable = nullptr;
+    SwitchFormField *m_atHome = nullptr;
     ListsFailedBanner *m_sitesFailed;
     QWidget *m_away;
     DropdownFormField *m_site;
