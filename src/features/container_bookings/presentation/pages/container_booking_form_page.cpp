@@ -12,8 +12,8 @@
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/enum_choices.h"
-#include "core/widgets/form/field_line.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/lists_failed_banner.h"
 #include "core/widgets/form/segmented_form_field.h"
@@ -49,42 +49,20 @@ namespace
 
 const QString kEndBeforeStart = u"Enddatum liegt vor dem Startdatum"_s;
 
-std::optional<QString> trimmedOrNone(const QVariantMap &values, const QString &key)
-{
-    const QString text = values.value(key).toString().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QString> choice(const QVariantMap &values, const QString &key)
-{
-    const QString id = values.value(key).toString();
-    if (id.isEmpty())
-        return std::nullopt;
-    return id;
-}
-
-std::optional<QTime> timeOf(const QVariantMap &values, const QString &key)
-{
-    const QTime time = values.value(key).toTime();
-    return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
-}
-
 // A stored "HH:mm" as a time of day; anything else leaves the field empty.
-QVariant storedTime(const std::optional<QString> &text)
+std::optional<QTime> storedTime(const std::optional<QString> &text)
 {
     if (!text)
-        return {};
+        return std::nullopt;
     const QStringList parts = text->split(u':');
     if (parts.size() != 2)
-        return {};
+        return std::nullopt;
     bool hourOk = false;
     bool minuteOk = false;
     const int hour = parts.at(0).toInt(&hourOk);
     const int minute = parts.at(1).toInt(&minuteOk);
     const QTime time(hour, minute);
-    return hourOk && minuteOk && time.isValid() ? QVariant(time) : QVariant();
+    return hourOk && minuteOk && time.isValid() ? std::optional<QTime>(time) : std::nullopt;
 }
 
 QLabel *textLabel(const QString &text, const char *property = nullptr)
@@ -173,49 +151,28 @@ QStringList labelTexts(const QWidget *root)
     return texts;
 }
 
-// What the form starts with: the booking's values, or a new booking's from today for a week.
-QVariantMap initialValues(const ContainerBookingModel *b)
+// What the form starts with: the booking's values, or a new booking's from today for a week
+// (the address is the address group's).
+ContainerBookingFormValues startValues(const ContainerBookingModel *b)
 {
     const QDate today = QDate::currentDate();
-    return {
-        {u"clientId"_s, b && !b->clientId.isEmpty() ? QVariant(b->clientId) : QVariant()},
-        {u"constructionSiteId"_s,
-         b && !b->constructionSiteId.isEmpty() ? QVariant(b->constructionSiteId) : QVariant()},
-        {u"street"_s, b ? b->street : QString()},
-        {u"postalCode"_s, b ? b->postalCode : QString()},
-        {u"city"_s, b ? b->city : QString()},
-        {u"ortsteil"_s, b ? b->ortsteil : QString()},
-        {u"transportAction"_s, wireString(b ? b->transportAction : ContainerTransportAction::anstellen)},
-        {u"requestedContainerType"_s, wireString(b ? b->requestedContainerType : ContainerStructureType::m7)},
-        {u"wasteType"_s, wireString(b ? b->wasteType : WasteType::schutt)},
-        {u"startDate"_s, b ? b->startDate : today},
-        {u"endDate"_s, b ? b->endDate : today.addDays(7)},
-        {u"timeStart"_s, b ? storedTime(b->preferredTimeStart) : QVariant()},
-        {u"timeEnd"_s, b ? storedTime(b->preferredTimeEnd) : QVariant()},
-        {u"vehicleId"_s, b && !b->vehicleId.isEmpty() ? QVariant(b->vehicleId) : QVariant()},
-        {u"notes"_s, b ? b->notes : QString()},
-        {u"adminNotes"_s, b ? b->adminNotes : QString()},
+    if (!b)
+        return {.startDate = today, .endDate = today.addDays(7)};
+    const auto id = [](const QString &text) {
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     };
-}
-
-// What the form's values save but the address and the position, which the address part reads.
-ContainerBookingFormValues bookingFormValues(const QVariantMap &values)
-{
-    ContainerBookingFormValues v;
-    v.clientId = values.value(u"clientId"_s).toString();
-    v.constructionSiteId = choice(values, u"constructionSiteId"_s);
-    v.transportAction = fromString<ContainerTransportAction>(values.value(u"transportAction"_s).toString());
-    v.requestedContainerType =
-        fromString<ContainerStructureType>(values.value(u"requestedContainerType"_s).toString());
-    v.wasteType = fromString<WasteType>(values.value(u"wasteType"_s).toString());
-    v.startDate = values.value(u"startDate"_s).toDate();
-    v.endDate = values.value(u"endDate"_s).toDate();
-    v.preferredTimeStart = timeOf(values, u"timeStart"_s);
-    v.preferredTimeEnd = timeOf(values, u"timeEnd"_s);
-    v.vehicleId = choice(values, u"vehicleId"_s);
-    v.notes = trimmedOrNone(values, u"notes"_s);
-    v.adminNotes = trimmedOrNone(values, u"adminNotes"_s);
-    return v;
+    return {.clientId = b->clientId,
+            .constructionSiteId = id(b->constructionSiteId),
+            .transportAction = b->transportAction,
+            .requestedContainerType = b->requestedContainerType,
+            .wasteType = b->wasteType,
+            .startDate = b->startDate,
+            .endDate = b->endDate,
+            .preferredTimeStart = storedTime(b->preferredTimeStart),
+            .preferredTimeEnd = storedTime(b->preferredTimeEnd),
+            .vehicleId = id(b->vehicleId),
+            .notes = b->notes,
+            .adminNotes = b->adminNotes};
 }
 
 } // namespace
@@ -237,8 +194,7 @@ ContainerBookingFormPage::ContainerBookingFormPage(std::shared_ptr<ContainerBook
     m_scroll = findChild<QScrollArea *>();
 
     connect(m_cubit.get(), &CubitBase::changed, this, &ContainerBookingFormPage::render);
-    connect(m_form, &Form::changed, this,
-            [this](const QString &key, const QVariant &) { fieldChanged(key); });
+    connect(m_form, &Form::changed, this, [this](const QString &key) { fieldChanged(m_form->field(key)); });
     connect(m_address.location(), &LocationPickerField::valueChanged, this,
             [this] { m_address.location()->validate(); });
     render();
@@ -246,84 +202,86 @@ ContainerBookingFormPage::ContainerBookingFormPage(std::shared_ptr<ContainerBook
 
 void ContainerBookingFormPage::build(const ContainerBookingModel *b)
 {
-    m_form = new Form(initialValues(b));
+    using V = ContainerBookingFormValues;
+    m_binding = FormBinding<V>(startValues(b), {.spacing = 12});
+    m_form = m_binding.form();
     QVBoxLayout *column = m_form->column();
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
 
     m_listsFailed = new ListsFailedBanner(u"Die Auswahllisten konnten nicht geladen werden."_s,
                                           [this] { launch(m_cubit->loadData()); });
-    column->addWidget(m_listsFailed);
-
-    // Client and site, each with its quick entry and its address copy.
-    QHBoxLayout *clientLine = fieldLine(m_form);
-    m_client =
-        inLine(m_form, clientLine,
-               new DropdownFormField(u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s}));
-    m_client->setValidators({requiredValidator()});
     m_addClient = addButton(u"Neuen Kunden anlegen"_s);
-    clientLine->addWidget(m_addClient, 0, Qt::AlignBottom);
     m_copyClient = textButton(u"Kundenadresse übernehmen"_s);
-    column->addWidget(m_copyClient, 0, Qt::AlignLeft);
-
-    QHBoxLayout *siteLine = fieldLine(m_form);
-    m_site =
-        inLine(m_form, siteLine,
-               new DropdownFormField(u"constructionSiteId"_s, {},
-                                     {.label = u"Baustelle (optional)"_s, .prefixIcon = u"location_city"_s}));
     m_addSite = addButton(u"Neue Baustelle anlegen"_s);
-    siteLine->addWidget(m_addSite, 0, Qt::AlignBottom);
     m_copySite = textButton(u"Baustellenadresse übernehmen"_s);
-    column->addWidget(m_copySite, 0, Qt::AlignLeft);
+    const auto id = [](auto member, const QString &key, const QString &label, const QString &icon) {
+        return choiceField(member, key, {}, {.label = label, .prefixIcon = icon},
+                           choiceCodec<std::remove_cvref_t<decltype(V{}.*member)>>());
+    };
+    // Client and site, each with its quick entry and its address copy.
+    m_binding.place({
+        m_listsFailed,
+        sideBySide({id(&V::clientId, u"clientId"_s, u"Kunde"_s, u"person"_s)
+                        .check(requiredValidator())
+                        .into(&m_client),
+                    FormItem<V>(m_addClient).stretch(0).align(Qt::AlignBottom)}),
+        FormItem<V>(m_copyClient).align(Qt::AlignLeft),
+        sideBySide({id(&V::constructionSiteId, u"constructionSiteId"_s, u"Baustelle (optional)"_s,
+                       u"location_city"_s)
+                        .into(&m_site),
+                    FormItem<V>(m_addSite).stretch(0).align(Qt::AlignBottom)}),
+        FormItem<V>(m_copySite).align(Qt::AlignLeft),
+    });
 
     m_address =
         AddressFields(m_form, m_mapSettings, {.heading = u"Lieferadresse"_s, .zeroIsNoPosition = true},
-                      b ? std::optional(GeoPoint{b->latitude, b->longitude}) : std::nullopt);
+                      b ? std::optional(GeoPoint{b->latitude, b->longitude}) : std::nullopt,
+                      b ? placeAddress(*b) : Address{});
 
-    column->addWidget(heading(u"Auftragstyp"_s));
-    m_action =
-        m_form->add(new SegmentedFormField(u"transportAction"_s, enumChoices<ContainerTransportAction>()));
     QList<DropdownItem> types;
     for (ContainerStructureType type : enumValues<ContainerStructureType>())
         types.append({wireString(type), u"%1 (%2 m³)"_s.arg(displayName(type)).arg(containerVolume(type))});
-    m_form->add(new DropdownFormField(u"requestedContainerType"_s, types,
-                                      {.label = u"Containertyp"_s, .prefixIcon = u"view_in_ar"_s}));
-    m_form->add(new DropdownFormField(u"wasteType"_s, enumChoices<WasteType>(),
-                                      {.label = u"Abfallart"_s, .prefixIcon = u"delete_outline"_s}));
+    m_availabilityFailed = new ListsFailedBanner(u"Die Touren des Tages konnten nicht gelesen werden."_s,
+                                                 [this] { lookUpDay(); });
+    m_tourCard = card(&m_tourLines);
+    m_priceCard = card(&m_priceLines);
+    m_binding.place({
+        heading(u"Auftragstyp"_s),
+        segmentField(&V::transportAction, u"transportAction"_s, enumChoices<ContainerTransportAction>())
+            .into(&m_action),
+        choiceField(&V::requestedContainerType, u"requestedContainerType"_s, types,
+                    {.label = u"Containertyp"_s, .prefixIcon = u"view_in_ar"_s})
+            .into(&m_type),
+        choiceField(&V::wasteType, u"wasteType"_s, enumChoices<WasteType>(),
+                    {.label = u"Abfallart"_s, .prefixIcon = u"delete_outline"_s}),
 
-    column->addWidget(heading(u"Zeitraum"_s));
-    QHBoxLayout *period = fieldLine(m_form);
-    auto *start = inLine(m_form, period,
-                         new DateFormField(u"startDate"_s, {.label = u"Startdatum"_s, .clearable = false}));
-    start->setValidators({requiredValidator()});
-    auto *end =
-        inLine(m_form, period, new DateFormField(u"endDate"_s, {.label = u"Enddatum"_s, .clearable = false}));
-    end->setValidators({requiredValidator(), [start](const QVariant &value) -> std::optional<QString> {
-                            const QDate first = start->date();
+        heading(u"Zeitraum"_s),
+        sideBySide({dateField(&V::startDate, u"startDate"_s, {.label = u"Startdatum"_s, .clearable = false})
+                        .check(requiredValidator())
+                        .into(&m_start),
+                    dateField(&V::endDate, u"endDate"_s, {.label = u"Enddatum"_s, .clearable = false})
+                        .check(requiredValidator())
+                        .check([this](const QVariant &value) -> std::optional<QString> {
+                            const QDate first = m_start->date();
                             if (first.isValid() && value.toDate() < first)
                                 return kEndBeforeStart;
                             return std::nullopt;
-                        }});
-    column->addWidget(heading(u"Zeitfenster"_s, HeadingWeight::Plain, u"titleSmall"_s));
-    QHBoxLayout *window = fieldLine(m_form);
-    inLine(m_form, window, new TimeFormField(u"timeStart"_s, u"Von (Uhrzeit)"_s));
-    inLine(m_form, window, new TimeFormField(u"timeEnd"_s, u"Bis (Uhrzeit)"_s));
+                        })
+                        .into(&m_end)}),
+        heading(u"Zeitfenster"_s, HeadingWeight::Plain, u"titleSmall"_s),
+        sideBySide({timeField(&V::preferredTimeStart, u"timeStart"_s, u"Von (Uhrzeit)"_s),
+                    timeField(&V::preferredTimeEnd, u"timeEnd"_s, u"Bis (Uhrzeit)"_s)}),
 
-    column->addWidget(heading(u"Disposition"_s));
-    m_vehicle = m_form->add(new DropdownFormField(
-        u"vehicleId"_s, {}, {.label = u"Fahrzeug auswählen"_s, .prefixIcon = u"local_shipping"_s}));
-    m_availabilityFailed = new ListsFailedBanner(u"Die Touren des Tages konnten nicht gelesen werden."_s,
-                                                 [this] { lookUpDay(); });
-    column->addWidget(m_availabilityFailed);
-    m_tourCard = card(&m_tourLines);
-    column->addWidget(m_tourCard);
-    m_priceCard = card(&m_priceLines);
-    column->addWidget(m_priceCard);
+        heading(u"Disposition"_s),
+        id(&V::vehicleId, u"vehicleId"_s, u"Fahrzeug auswählen"_s, u"local_shipping"_s).into(&m_vehicle),
+        m_availabilityFailed,
+        m_tourCard,
+        m_priceCard,
 
-    column->addWidget(heading(u"Notizen"_s));
-    m_form->add(new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 3}));
-    m_form->add(
-        new TextFormField(u"adminNotes"_s, {.label = u"Interne Notizen"_s, .multiLine = true, .lines = 3}));
+        heading(u"Notizen"_s),
+        textField(&V::notes, u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 3}),
+        textField(&V::adminNotes, u"adminNotes"_s,
+                  {.label = u"Interne Notizen"_s, .multiLine = true, .lines = 3}),
+    });
 
     m_save = new BusyButton(u"Speichern"_s);
     m_save->setProperty("variant", u"filled"_s);
@@ -437,9 +395,9 @@ void ContainerBookingFormPage::showLists()
 void ContainerBookingFormPage::showVehicles()
 {
     const auto *ready = std::get_if<ContainerBookingFormReady>(&m_cubit->state());
-    const auto type =
-        fromString<ContainerStructureType>(m_form->value(u"requestedContainerType"_s).toString());
-    const QDate day = m_form->value(u"startDate"_s).toDate();
+    const ContainerBookingFormValues values = m_binding.read();
+    const ContainerStructureType type = values.requestedContainerType;
+    const QDate day = values.startDate;
     QList<DropdownItem> items{{QVariant(), u"- Kein Fahrzeug -"_s}};
     QList<int> busyRows;
     if (ready) {
@@ -474,15 +432,17 @@ void ContainerBookingFormPage::showPreviews()
     const auto *ready = std::get_if<ContainerBookingFormReady>(&m_cubit->state());
     showTourPreview(ready);
     showPricePreview(ready);
-    m_copyClient->setVisible(!m_form->value(u"clientId"_s).toString().isEmpty());
-    m_copySite->setVisible(!m_form->value(u"constructionSiteId"_s).toString().isEmpty());
+    const ContainerBookingFormValues values = m_binding.read();
+    m_copyClient->setVisible(!values.clientId.isEmpty());
+    m_copySite->setVisible(values.constructionSiteId.has_value());
 }
 
 void ContainerBookingFormPage::showTourPreview(const ContainerBookingFormReady *ready)
 {
     clearLines(m_tourLines);
-    const QString vehicleId = m_form->value(u"vehicleId"_s).toString();
-    const QDate day = m_form->value(u"startDate"_s).toDate();
+    const ContainerBookingFormValues values = m_binding.read();
+    const QString vehicleId = values.vehicleId.value_or(QString());
+    const QDate day = values.startDate;
     // Only the answer to what the form asks now: a late one for another vehicle or day is not shown.
     const bool answered = ready && !vehicleId.isEmpty() && ready->vehicleToursVehicleId == vehicleId &&
                           ready->vehicleToursDay == day;
@@ -534,14 +494,15 @@ void ContainerBookingFormPage::showPricePreview(const ContainerBookingFormReady 
         m_priceLines->addWidget(retry, 0, Qt::AlignLeft);
         return;
     }
+    const ContainerBookingFormValues values = m_binding.read();
+    const Address place = m_address.read();
     BookingPriceInput input;
-    input.postalCode = m_form->value(u"postalCode"_s).toString();
-    input.city = m_form->value(u"city"_s).toString();
-    input.ortsteil = m_form->value(u"ortsteil"_s).toString();
-    input.containerType =
-        fromString<ContainerStructureType>(m_form->value(u"requestedContainerType"_s).toString());
-    input.action = fromString<ContainerTransportAction>(m_form->value(u"transportAction"_s).toString());
-    input.vehicleId = m_form->value(u"vehicleId"_s).toString();
+    input.postalCode = place.postalCode;
+    input.city = place.city;
+    input.ortsteil = place.ortsteil;
+    input.containerType = values.requestedContainerType;
+    input.action = values.transportAction;
+    input.vehicleId = values.vehicleId.value_or(QString());
     const BookingPricePreview preview =
         ready ? bookingPricePreview(input, ready->locationPrices, ready->vehicles)
               : BookingPricePreview(NoPricing{});
@@ -574,39 +535,38 @@ QStringList ContainerBookingFormPage::pricePreviewTexts() const
     return labelTexts(m_priceCard);
 }
 
-void ContainerBookingFormPage::fieldChanged(const QString &key)
+void ContainerBookingFormPage::fieldChanged(const FormField *field)
 {
-    if (key == u"startDate"_s) {
+    const ContainerBookingFormValues values = m_binding.read();
+    if (field == m_start) {
         lookUpDay();
-        if (!m_form->value(u"vehicleId"_s).toString().isEmpty())
+        if (values.vehicleId)
             lookUpVehicleTours();
-        if (m_form->field(u"endDate"_s)->errorText().size() > 0)
-            m_form->field(u"endDate"_s)->validate();
-    } else if (key == u"vehicleId"_s) {
-        if (!m_form->value(u"vehicleId"_s).toString().isEmpty() &&
-            m_form->value(u"startDate"_s).toDate().isValid())
+        if (!m_end->errorText().isEmpty())
+            m_end->validate();
+    } else if (field == m_vehicle) {
+        if (values.vehicleId && values.startDate.isValid())
             lookUpVehicleTours();
-    } else if (key == u"endDate"_s) {
-        m_form->field(u"endDate"_s)->validate(); // an end before the start is refused at once
+    } else if (field == m_end) {
+        m_end->validate(); // an end before the start is refused at once
     }
-    if (key == u"requestedContainerType"_s || key == u"startDate"_s)
+    if (field == m_type || field == m_start)
         showVehicles();
     showPreviews();
 }
 
 void ContainerBookingFormPage::lookUpDay()
 {
-    const QDate day = m_form->value(u"startDate"_s).toDate();
+    const QDate day = m_binding.read().startDate;
     if (day.isValid())
         launch(m_cubit->checkAvailability(day));
 }
 
 void ContainerBookingFormPage::lookUpVehicleTours()
 {
-    const QString vehicleId = m_form->value(u"vehicleId"_s).toString();
-    const QDate day = m_form->value(u"startDate"_s).toDate();
-    if (!vehicleId.isEmpty() && day.isValid())
-        launch(m_cubit->loadVehicleTours(vehicleId, day));
+    const ContainerBookingFormValues values = m_binding.read();
+    if (values.vehicleId && values.startDate.isValid())
+        launch(m_cubit->loadVehicleTours(*values.vehicleId, values.startDate));
 }
 
 void ContainerBookingFormPage::copyClientAddress()
@@ -614,7 +574,7 @@ void ContainerBookingFormPage::copyClientAddress()
     const auto *ready = std::get_if<ContainerBookingFormReady>(&m_cubit->state());
     if (!ready)
         return;
-    const QString id = m_form->value(u"clientId"_s).toString();
+    const QString id = m_binding.read().clientId;
     const auto client = std::find_if(ready->clients.cbegin(), ready->clients.cend(),
                                      [&](const ClientModel &c) { return c.id == id; });
     if (client == ready->clients.cend())
@@ -627,7 +587,7 @@ void ContainerBookingFormPage::copySiteAddress()
     const auto *ready = std::get_if<ContainerBookingFormReady>(&m_cubit->state());
     if (!ready)
         return;
-    const QString id = m_form->value(u"constructionSiteId"_s).toString();
+    const QString id = m_binding.read().constructionSiteId.value_or(QString());
     const auto site = std::find_if(ready->constructionSites.cbegin(), ready->constructionSites.cend(),
                                    [&](const ConstructionSiteModel &s) { return s.id == id; });
     if (site == ready->constructionSites.cend())
@@ -652,14 +612,14 @@ QCoro::Task<> ContainerBookingFormPage::addClient()
     if (!client || !self)
         co_return;
     m_cubit->addClient(*client);
-    m_form->setValue(u"clientId"_s, client->id);
+    m_client->setValue(client->id);
     showPreviews();
 }
 
 QCoro::Task<> ContainerBookingFormPage::addSite()
 {
     QPointer<ContainerBookingFormPage> self(this);
-    const QString clientId = m_form->value(u"clientId"_s).toString();
+    const QString clientId = m_binding.read().clientId;
     const std::optional<QString> forClient =
         clientId.isEmpty() ? std::nullopt : std::optional<QString>(clientId);
     // no temporaries in the co_await: g++ 12 frees them twice (the client's id lost a reference)
@@ -668,7 +628,7 @@ QCoro::Task<> ContainerBookingFormPage::addSite()
     if (!site || !self)
         co_return;
     m_cubit->addConstructionSite(*site);
-    m_form->setValue(u"constructionSiteId"_s, site->id);
+    m_site->setValue(site->id);
     showPreviews();
 }
 
@@ -692,7 +652,7 @@ void ContainerBookingFormPage::submit(SaveAction action)
     if (!m_address.validate())
         return;
     m_lastAction = action;
-    ContainerBookingFormValues values = bookingFormValues(m_form->values());
+    ContainerBookingFormValues values = m_binding.read();
     putAddress(values, m_address.read());
     const bool returnBooking = action != SaveAction::save;
     followFilings();

@@ -1,10 +1,10 @@
 #pragma once
 #include "core/map/map_settings.h"
+#include "core/widgets/form/form_binding.h"
 #include "features/container_bookings/data/models/container_booking_model.h"
 #include "features/shared/presentation/address_fields.h"
 
 #include <QCoro/QCoroTask>
-#include <QVariantMap>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -15,7 +15,8 @@ class ClientFormCubit;
 class ConstructionSiteFormCubit;
 class ContainerBookingFormCubit;
 class DropdownFormField;
-class Form;
+class DateFormField;
+class FormField;
 class ListsFailedBanner;
 class LocationPickerField;
 class QFrame;
@@ -79,7 +80,7 @@ private:
     void showPreviews();
     void showTourPreview(const ContainerBookingFormReady *ready);
     void showPricePreview(const ContainerBookingFormReady *ready);
-    void fieldChanged(const QString &key);
+    void fieldChanged(const FormField *field);
     void lookUpDay();
     void lookUpVehicleTours();
     void copyAddress(const Address &address, bool withHouseNumber, const QString &notice);
@@ -99,6 +100,7 @@ private:
 
     QWidget *m_loading;
     QScrollArea *m_scroll = nullptr;
+    FormBinding<ContainerBookingFormValues> m_binding;
     Form *m_form;
     ListsFailedBanner *m_listsFailed;
     DropdownFormField *m_client;
@@ -109,6 +111,9 @@ private:
     QPushButton *m_copySite;
     AddressFields m_address;
     SegmentedFormField *m_action;
+    DropdownFormField *m_type = nullptr;
+    DateFormField *m_start = nullptr;
+    DateFormField *m_end = nullptr;
     DropdownFormField *m_vehicle;
     ListsFailedBanner *m_availabilityFailed;
     QFrame *m_tourCard;

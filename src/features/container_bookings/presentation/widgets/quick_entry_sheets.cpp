@@ -6,8 +6,8 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
-#include "core/widgets/form/field_line.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/lists_failed_banner.h"
 #include "core/widgets/form/switch_form_field.h"
 #include "core/widgets/form/text_form_field.h"
@@ -31,29 +31,9 @@ namespace
 constexpr int kMaxWidth = 560;
 constexpr int kWindowMargin = 16;
 
-std::optional<QString> trimmedOrNone(const QVariantMap &values, const QString &key)
-{
-    const QString text = values.value(key).toString().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-QString trimmed(const QVariantMap &values, const QString &key)
-{
-    return values.value(key).toString().trimmed();
-}
-
-TextFormField *required(TextFormField *field)
-{
-    field->setValidators({requiredValidator()});
-    return field;
-}
-
 } // namespace
 
-QuickEntrySheet::QuickEntrySheet(QWidget *parent, const QString &title, QVariantMap initial,
-                                 MapSettings mapSettings)
+QuickEntrySheet::QuickEntrySheet(QWidget *parent, const QString &title, MapSettings mapSettings)
     : AnswerOnceDialog(parent), m_mapSettings(std::move(mapSettings))
 {
     setWindowTitle(title);
@@ -69,7 +49,7 @@ QuickEntrySheet::QuickEntrySheet(QWidget *parent, const QString &title, QVariant
     titleLabel->setWordWrap(true);
     outer->addWidget(titleLabel);
 
-    m_form = new Form(std::move(initial));
+    m_form = new Form;
     m_form->column()->setContentsMargins(24, 8, 24, 16);
     m_form->column()->setSpacing(12);
     auto *scroll = new QScrollArea;
@@ -141,7 +121,7 @@ void QuickEntrySheet::save()
     const bool fieldsValid = m_form->validate();
     const bool located = m_location->validate();
     if (fieldsValid && located)
-        startSave(m_form->values(), m_location->value().value_or(GeoPoint{}));
+        startSave(m_location->value().value_or(GeoPoint{}));
 }
 
 void QuickEntrySheet::succeed()
@@ -166,72 +146,36 @@ void QuickEntrySheet::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-ClientFormValues quickClientValues(const QVariantMap &values, double latitude, double longitude)
-{
-    ClientFormValues v;
-    v.isCompany = values.value(u"isCompany"_s).toBool();
-    v.companyName = v.isCompany ? trimmedOrNone(values, u"companyName"_s) : std::nullopt;
-    v.name = trimmed(values, u"name"_s);
-    v.street = trimmed(values, u"street"_s);
-    v.postalCode = trimmed(values, u"postalCode"_s);
-    v.city = trimmed(values, u"city"_s);
-    v.ortsteil = trimmed(values, u"ortsteil"_s);
-    v.latitude = latitude;
-    v.longitude = longitude;
-    v.phone = trimmedOrNone(values, u"phone"_s);
-    v.email = trimmedOrNone(values, u"email"_s);
-    return v;
-}
-
-ConstructionSiteInput quickSiteInput(const QVariantMap &values, double latitude, double longitude)
-{
-    ConstructionSiteInput input;
-    input.nickname = trimmed(values, u"nickname"_s);
-    input.clientId = values.value(u"clientId"_s).toString();
-    input.street = trimmed(values, u"street"_s);
-    input.postalCode = trimmed(values, u"postalCode"_s);
-    input.city = trimmed(values, u"city"_s);
-    input.ortsteil = trimmed(values, u"ortsteil"_s);
-    input.latitude = latitude;
-    input.longitude = longitude;
-    input.status = u"aktiv"_s;
-    if (const QDate start = values.value(u"plannedStart"_s).toDate(); start.isValid())
-        input.plannedStart = start;
-    if (const QDate end = values.value(u"plannedEnd"_s).toDate(); end.isValid())
-        input.plannedEnd = end;
-    if (const QString user = values.value(u"responsibleUserId"_s).toString(); !user.isEmpty())
-        input.responsibleUserId = user;
-    return input;
-}
-
 CreateClientSheet::CreateClientSheet(QWidget *parent, std::shared_ptr<ClientFormCubit> cubit,
                                      MapSettings mapSettings)
-    : QuickEntrySheet(parent, u"Neuen Kunden anlegen"_s, {{u"isCompany"_s, false}}, std::move(mapSettings)),
-      m_cubit(std::move(cubit))
+    : QuickEntrySheet(parent, u"Neuen Kunden anlegen"_s, std::move(mapSettings)), m_cubit(std::move(cubit)),
+      m_binding(form(), {})
 {
-    Form *f = form();
-    auto *isCompany = f->add(new SwitchFormField(u"isCompany"_s, u"Firmenkunde"_s));
-    auto *companyName =
-        f->add(new TextFormField(u"companyName"_s, {.label = u"Firmenname"_s, .prefixIcon = u"business"_s}));
+    using V = ClientFormValues;
+    const auto text = [](auto member, const QString &key, const QString &label, const QString &icon = {},
+                         Qt::InputMethodHints hints = Qt::ImhNone) {
+        return textField(member, key, {.label = label, .prefixIcon = icon, .inputHints = hints});
+    };
+    SwitchFormField *isCompany = nullptr;
+    TextFormField *companyName = nullptr;
+    m_binding.place({
+        switchField(&V::isCompany, u"isCompany"_s, u"Firmenkunde"_s).into(&isCompany),
+        text(&V::companyName, u"companyName"_s, u"Firmenname"_s, u"business"_s).into(&companyName),
+        text(&V::name, u"name"_s, u"Name"_s, u"person"_s).check(requiredValidator()),
+        text(&V::street, u"street"_s, u"Straße"_s, u"location_on"_s).check(requiredValidator()),
+        sideBySide({text(&V::postalCode, u"postalCode"_s, u"PLZ"_s, {}, Qt::ImhDigitsOnly)
+                        .check(requiredValidator())
+                        .width(120),
+                    text(&V::city, u"city"_s, u"Stadt"_s).check(requiredValidator())}),
+        text(&V::ortsteil, u"ortsteil"_s, u"Ortsteil"_s, u"place"_s),
+    });
     companyName->setVisible(false);
-    f->add(required(new TextFormField(u"name"_s, {.label = u"Name"_s, .prefixIcon = u"person"_s})));
-    f->add(required(new TextFormField(u"street"_s, {.label = u"Straße"_s, .prefixIcon = u"location_on"_s})));
-    QHBoxLayout *place = fieldLine(f);
-    inLine(f, place,
-           required(new TextFormField(u"postalCode"_s, {.label = u"PLZ"_s, .inputHints = Qt::ImhDigitsOnly})),
-           0, 120);
-    inLine(f, place, required(new TextFormField(u"city"_s, {.label = u"Stadt"_s})));
-    f->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s, .prefixIcon = u"place"_s}));
     addLocationField();
-    QHBoxLayout *contact = fieldLine(f);
-    inLine(f, contact,
-           new TextFormField(u"phone"_s, {.label = u"Telefon"_s,
-                                          .prefixIcon = u"phone"_s,
-                                          .inputHints = Qt::ImhDialableCharactersOnly}));
-    inLine(f, contact,
-           new TextFormField(u"email"_s, {.label = u"E-Mail-Adresse"_s,
-                                          .prefixIcon = u"email"_s,
-                                          .inputHints = Qt::ImhEmailCharactersOnly}));
+    m_binding.place({
+        sideBySide(
+            {text(&V::phone, u"phone"_s, u"Telefon"_s, u"phone"_s, Qt::ImhDialableCharactersOnly),
+             text(&V::email, u"email"_s, u"E-Mail-Adresse"_s, u"email"_s, Qt::ImhEmailCharactersOnly)}),
+    });
     finishLayout();
 
     connect(isCompany, &FormField::valueChanged, companyName,
@@ -244,9 +188,15 @@ CreateClientSheet::~CreateClientSheet()
     m_cubit->close(); // a save still running ends on the server; its outcome is dropped
 }
 
-void CreateClientSheet::startSave(const QVariantMap &values, GeoPoint position)
+void CreateClientSheet::startSave(GeoPoint position)
 {
-    launch(m_cubit->createClient(quickClientValues(values, position.latitude, position.longitude)));
+    // texts trimmed, blank optional ones absent, a private client's company name too
+    ClientFormValues values = m_binding.read();
+    if (!values.isCompany)
+        values.companyName = std::nullopt;
+    values.latitude = position.latitude;
+    values.longitude = position.longitude;
+    launch(m_cubit->createClient(std::move(values)));
 }
 
 void CreateClientSheet::render()
@@ -263,35 +213,42 @@ void CreateClientSheet::render()
 
 CreateSiteSheet::CreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSiteFormCubit> cubit,
                                  std::optional<QString> clientId, MapSettings mapSettings)
-    : QuickEntrySheet(parent, u"Neue Baustelle anlegen"_s,
-                      {{u"clientId"_s, clientId ? QVariant(*clientId) : QVariant()},
-                       {u"plannedStart"_s, QDate::currentDate()},
-                       {u"plannedEnd"_s, QDate::currentDate().addDays(30)}},
-                      std::move(mapSettings)),
-      m_cubit(std::move(cubit))
+    : QuickEntrySheet(parent, u"Neue Baustelle anlegen"_s, std::move(mapSettings)), m_cubit(std::move(cubit)),
+      m_binding(form(), {.clientId = clientId.value_or(QString()),
+                         .plannedStart = QDate::currentDate(),
+                         .plannedEnd = QDate::currentDate().addDays(30)})
 {
-    Form *f = form();
+    using V = ConstructionSiteInput;
+    const auto text = [](auto member, const QString &key, const QString &label, const QString &icon = {},
+                         Qt::InputMethodHints hints = Qt::ImhNone) {
+        return textField(member, key, {.label = label, .prefixIcon = icon, .inputHints = hints});
+    };
     m_listsFailed = new ListsFailedBanner(u"Kunden und Benutzer konnten nicht geladen werden."_s,
                                           [this] { launch(m_cubit->loadData()); });
-    column()->addWidget(m_listsFailed);
-    f->add(required(new TextFormField(u"nickname"_s, {.label = u"Spitzname"_s, .prefixIcon = u"label"_s})));
-    m_client =
-        f->add(new DropdownFormField(u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s}));
-    m_client->setValidators({requiredValidator()});
-    f->add(required(new TextFormField(u"street"_s, {.label = u"Straße"_s, .prefixIcon = u"location_on"_s})));
-    QHBoxLayout *place = fieldLine(f);
-    inLine(f, place,
-           required(new TextFormField(u"postalCode"_s, {.label = u"PLZ"_s, .inputHints = Qt::ImhDigitsOnly})),
-           0, 120);
-    inLine(f, place, required(new TextFormField(u"city"_s, {.label = u"Stadt"_s})));
-    f->add(new TextFormField(u"ortsteil"_s, {.label = u"Ortsteil"_s, .prefixIcon = u"place"_s}));
+    m_binding.place({
+        m_listsFailed,
+        text(&V::nickname, u"nickname"_s, u"Spitzname"_s, u"label"_s).check(requiredValidator()),
+        choiceField(&V::clientId, u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s},
+                    choiceCodec<QString>())
+            .check(requiredValidator())
+            .into(&m_client),
+        text(&V::street, u"street"_s, u"Straße"_s, u"location_on"_s).check(requiredValidator()),
+        sideBySide({text(&V::postalCode, u"postalCode"_s, u"PLZ"_s, {}, Qt::ImhDigitsOnly)
+                        .check(requiredValidator())
+                        .width(120),
+                    text(&V::city, u"city"_s, u"Stadt"_s).check(requiredValidator())}),
+        text(&V::ortsteil, u"ortsteil"_s, u"Ortsteil"_s, u"place"_s),
+    });
     addLocationField();
-    QHBoxLayout *dates = fieldLine(f);
-    inLine(f, dates, new DateFormField(u"plannedStart"_s, {.label = u"Geplanter Start"_s}));
-    inLine(f, dates, new DateFormField(u"plannedEnd"_s, {.label = u"Geplantes Ende"_s}));
-    m_responsible = f->add(new DropdownFormField(
-        u"responsibleUserId"_s, {}, {.label = u"Verantwortlicher"_s, .prefixIcon = u"person_outline"_s}));
-    m_responsible->setValidators({requiredValidator()});
+    m_binding.place({
+        sideBySide({dateField(&V::plannedStart, u"plannedStart"_s, {.label = u"Geplanter Start"_s}),
+                    dateField(&V::plannedEnd, u"plannedEnd"_s, {.label = u"Geplantes Ende"_s})}),
+        choiceField(&V::responsibleUserId, u"responsibleUserId"_s, {},
+                    {.label = u"Verantwortlicher"_s, .prefixIcon = u"person_outline"_s},
+                    choiceCodec<std::optional<QString>>())
+            .check(requiredValidator())
+            .into(&m_responsible),
+    });
     finishLayout();
 
     connect(m_cubit.get(), &CubitBase::changed, this, &CreateSiteSheet::render);
@@ -303,9 +260,14 @@ CreateSiteSheet::~CreateSiteSheet()
     m_cubit->close();
 }
 
-void CreateSiteSheet::startSave(const QVariantMap &values, GeoPoint position)
+void CreateSiteSheet::startSave(GeoPoint position)
 {
-    launch(m_cubit->createSite(quickSiteInput(values, position.latitude, position.longitude)));
+    // an active site of the default type
+    ConstructionSiteInput input = m_binding.read();
+    input.latitude = position.latitude;
+    input.longitude = position.longitude;
+    input.status = wireString(ConstructionSiteStatus::aktiv);
+    launch(m_cubit->createSite(std::move(input)));
 }
 
 void CreateSiteSheet::render()

@@ -3,12 +3,12 @@
 // form that saves through the client or site form cubit and hands the saved record back.
 #include "core/map/map_settings.h"
 #include "core/widgets/answer_once_dialog.h"
+#include "core/widgets/form/form_binding.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/construction_site_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QVariantMap>
 #include <memory>
 #include <optional>
 
@@ -16,7 +16,6 @@ class BusyButton;
 class ClientFormCubit;
 class ConstructionSiteFormCubit;
 class DropdownFormField;
-class Form;
 class ListsFailedBanner;
 class LocationPickerField;
 class QPushButton;
@@ -42,7 +41,7 @@ public:
     void reject() override;
 
 protected:
-    QuickEntrySheet(QWidget *parent, const QString &title, QVariantMap initial, MapSettings mapSettings);
+    QuickEntrySheet(QWidget *parent, const QString &title, MapSettings mapSettings);
 
     QVBoxLayout *column() const;
     // The position picker, required; placed at the end of the column.
@@ -50,7 +49,7 @@ protected:
     // The save button closes the column; called last by the subclass.
     void finishLayout();
     void setSaving(bool saving);
-    virtual void startSave(const QVariantMap &values, GeoPoint position) = 0;
+    virtual void startSave(GeoPoint position) = 0;
     void succeed();
     void closeEvent(QCloseEvent *event) override;
 
@@ -77,12 +76,13 @@ public:
     ClientFormCubit &cubit() const { return *m_cubit; }
 
 protected:
-    void startSave(const QVariantMap &values, GeoPoint position) override;
+    void startSave(GeoPoint position) override;
 
 private:
     void render();
 
     std::shared_ptr<ClientFormCubit> m_cubit;
+    FormBinding<ClientFormValues> m_binding;
     std::optional<ClientModel> m_created;
 };
 
@@ -104,23 +104,19 @@ public:
     ListsFailedBanner *listsFailed() const { return m_listsFailed; }
 
 protected:
-    void startSave(const QVariantMap &values, GeoPoint position) override;
+    void startSave(GeoPoint position) override;
 
 private:
     void render();
 
     std::shared_ptr<ConstructionSiteFormCubit> m_cubit;
+    FormBinding<ConstructionSiteInput> m_binding;
     DropdownFormField *m_client;
     DropdownFormField *m_responsible;
     ListsFailedBanner *m_listsFailed;
     bool m_listsRead = false;
     std::optional<ConstructionSiteModel> m_created;
 };
-
-// What the client sheet saves: texts trimmed, blank optional ones absent, the district "" when blank.
-ClientFormValues quickClientValues(const QVariantMap &values, double latitude, double longitude);
-// What the site sheet saves: an active site of the default type.
-ConstructionSiteInput quickSiteInput(const QVariantMap &values, double latitude, double longitude);
 
 // Open the sheet over the parent's window; the saved record, or none when it was left. The sheet
 // takes a fresh cubit of its own and closes it when it goes.
