@@ -11,6 +11,7 @@
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/enum_choices.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/lists_failed_banner.h"
 #include "core/widgets/form/save_outcome.h"
@@ -62,12 +63,6 @@ void cutLongNames(DropdownFormField *field)
     field->comboBox()->setMinimumContentsLength(12);
 }
 
-std::optional<QString> trimmedOrNull(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
 } // namespace
 
 EquipmentRentalFormPage::EquipmentRentalFormPage(std::shared_ptr<EquipmentRentalFormCubit> cubit,
@@ -79,58 +74,75 @@ EquipmentRentalFormPage::EquipmentRentalFormPage(std::shared_ptr<EquipmentRental
         addFormPageBar(this, isEditing() ? u"Vermietung bearbeiten"_s : u"Neue Vermietung"_s, m_router);
 
     const EquipmentRentalModel *r = m_rental ? &*m_rental : nullptr;
+    using V = EquipmentRentalFormValues;
     const QDate today = QDate::currentDate();
-    QVariantMap initial{
-        {u"constructionSiteId"_s, r && !r->constructionSiteId.isEmpty() ? r->constructionSiteId : kNoSite},
-        {u"requestedCategory"_s, wireString(r ? r->requestedCategory : EquipmentCategory::bagger)},
-        {u"dailyRate"_s, r && r->dailyRate ? formatShortest(*r->dailyRate) : QString()},
-        {u"startDate"_s, r ? r->startDate : today},
-        {u"endDate"_s, r ? r->endDate : today.addDays(7)},
-        {u"street"_s, r ? r->street : QString()},
-        {u"postalCode"_s, r ? r->postalCode : QString()},
-        {u"city"_s, r ? r->city : QString()},
-        {u"ortsteil"_s, r ? r->ortsteil : QString()},
-        {u"notes"_s, r ? r->notes : QString()},
-        {u"adminNotes"_s, r ? r->adminNotes : QString()},
-    };
-    if (r && !r->clientId.isEmpty())
-        initial.insert(u"clientId"_s, r->clientId);
-    m_form = new Form(initial);
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
-    const auto required = QList<FieldValidator>{requiredValidator()};
+    V opening{.startDate = today, .endDate = today.addDays(7)};
+    if (r)
+        opening = {.clientId = r->clientId,
+                   .constructionSiteId = r->constructionSiteId,
+                   .requestedCategory = r->requestedCategory,
+                   .startDate = r->startDate,
+                   .endDate = r->endDate,
+                   .dailyRate = r->dailyRate.value_or(0),
+                   .notes = r->notes,
+                   .adminNotes = r->adminNotes};
+    m_binding = FormBinding<V>(opening);
+    m_form = m_binding.form();
+
+    // no site is the list's first entry, "- Keine Baustelle -"
+    const FieldCodec<std::optional<QString>> site{
+        [](const std::optional<QString> &id) { return QVariant(id && !id->isEmpty() ? *id : kNoSite); },
+        [](const QVariant &value) -> std::optional<QString> {
+            const QString id = value.toString();
+            return id.isEmpty() || id == kNoSite ? std::nullopt : std::optional<QString>(id);
+        }};
+    // 0 is no rate: the empty field
+    const FieldCodec<double> rate{
+        [](const double &value) { return QVariant(value != 0 ? formatShortest(value) : QString()); },
+        defaultCodec<double>().take};
 
     m_listsFailed = new ListsFailedBanner(u"Kunden und Baustellen konnten nicht geladen werden."_s,
                                           [this] { launch(m_cubit->loadData()); });
     m_listsFailed->hide();
     m_form->column()->addWidget(m_listsFailed);
 
-    m_client = m_form->add(
-        new DropdownFormField(u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s}));
-    m_client->setValidators(required);
-    cutLongNames(m_client);
     m_copyClient = copyButton(u"Kundenadresse übernehmen"_s);
-    m_form->column()->addWidget(m_copyClient, 0, Qt::AlignLeft);
     connect(m_copyClient, &QPushButton::clicked, this, &EquipmentRentalFormPage::copyClientAddress);
-
-    m_site = m_form->add(new DropdownFormField(
-        u"constructionSiteId"_s, {}, {.label = u"Baustelle (optional)"_s, .prefixIcon = u"location_city"_s}));
-    cutLongNames(m_site);
     m_copySite = copyButton(u"Baustellenadresse übernehmen"_s);
-    m_form->column()->addWidget(m_copySite, 0, Qt::AlignLeft);
     connect(m_copySite, &QPushButton::clicked, this, &EquipmentRentalFormPage::copySiteAddress);
+    m_binding.place({
+        choiceField(&V::clientId, u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s},
+                    choiceCodec<QString>())
+            .check(requiredValidator())
+            .into(&m_client),
+    });
+    cutLongNames(m_client);
+    m_form->column()->addWidget(m_copyClient, 0, Qt::AlignLeft);
+    m_binding.place({
+        choiceField(&V::constructionSiteId, u"constructionSiteId"_s, {},
+                    {.label = u"Baustelle (optional)"_s, .prefixIcon = u"location_city"_s}, site)
+            .into(&m_site),
+    });
+    cutLongNames(m_site);
+    m_form->column()->addWidget(m_copySite, 0, Qt::AlignLeft);
 
-    m_form->column()->addWidget(heading(u"Angefragte Kategorie"_s, HeadingWeight::Bold));
-    m_form->add(new DropdownFormField(u"requestedCategory"_s, enumChoices<EquipmentCategory>(),
-                                      {.label = u"Kategorie"_s, .prefixIcon = u"category"_s}));
-    m_rate = m_form->add(new TextFormField(u"dailyRate"_s, {.label = u"Tagessatz (€)"_s,
-                                                            .prefixIcon = u"euro"_s,
-                                                            .suffixText = u"€/Tag"_s,
-                                                            .filter = decimalInputFilter(),
-                                                            .inputHints = Qt::ImhFormattedNumbersOnly}));
+    m_binding.place({
+        heading(u"Angefragte Kategorie"_s, HeadingWeight::Bold),
+        choiceField(&V::requestedCategory, u"requestedCategory"_s, enumChoices<EquipmentCategory>(),
+                    {.label = u"Kategorie"_s, .prefixIcon = u"category"_s}),
+        textField(&V::dailyRate, u"dailyRate"_s,
+                  {.label = u"Tagessatz (€)"_s,
+                   .prefixIcon = u"euro"_s,
+                   .suffixText = u"€/Tag"_s,
+                   .filter = decimalInputFilter(),
+                   .inputHints = Qt::ImhFormattedNumbersOnly},
+                  rate)
+            .into(&m_rate),
+    });
 
     m_form->column()->addWidget(heading(u"Zeitraum"_s, HeadingWeight::Bold));
     m_start = new DateFormField(u"startDate"_s, {.label = u"Startdatum"_s, .clearable = false});
-    m_start->setValidators(required);
+    m_start->setValidators({requiredValidator()});
     m_end = new DateFormField(u"endDate"_s, {.label = u"Enddatum"_s, .clearable = false});
     m_end->setValidators({requiredValidator(), [this](const QVariant &value) -> std::optional<QString> {
                               const QDate start = m_start->date();
@@ -144,22 +156,24 @@ EquipmentRentalFormPage::EquipmentRentalFormPage(std::shared_ptr<EquipmentRental
     dates->addWidget(m_start, 1, Qt::AlignTop);
     dates->addWidget(m_end, 1, Qt::AlignTop);
     m_form->column()->addLayout(dates);
-    m_form->add(m_start);
-    m_form->add(m_end);
+    m_binding.bind(m_start, &V::startDate);
+    m_binding.bind(m_end, &V::endDate);
 
     m_address = AddressFields(m_form, MapSettings::fromBuild(),
                               {.heading = u"Lieferadresse"_s,
                                .weight = HeadingWeight::Bold,
                                .streetIcon = u"home"_s,
                                .ortsteilIcon = u"place"_s},
-                              r ? std::optional(GeoPoint{r->latitude, r->longitude}) : std::nullopt);
+                              r ? std::optional(GeoPoint{r->latitude, r->longitude}) : std::nullopt,
+                              r ? placeAddress(*r) : Address{});
 
-    m_form->column()->addWidget(heading(u"Notizen"_s, HeadingWeight::Bold));
-    m_form->add(new TextFormField(
-        u"notes"_s, {.label = u"Notizen"_s, .prefixIcon = u"notes"_s, .multiLine = true, .lines = 3}));
-    m_form->add(new TextFormField(
-        u"adminNotes"_s,
-        {.label = u"Interne Notizen"_s, .prefixIcon = u"shield"_s, .multiLine = true, .lines = 3}));
+    m_binding.place({
+        heading(u"Notizen"_s, HeadingWeight::Bold),
+        textField(&V::notes, u"notes"_s,
+                  {.label = u"Notizen"_s, .prefixIcon = u"notes"_s, .multiLine = true, .lines = 3}),
+        textField(&V::adminNotes, u"adminNotes"_s,
+                  {.label = u"Interne Notizen"_s, .prefixIcon = u"shield"_s, .multiLine = true, .lines = 3}),
+    });
 
     m_save = addSaveButton(m_form);
     connect(m_save, &QPushButton::clicked, this, &EquipmentRentalFormPage::save);
@@ -173,11 +187,11 @@ EquipmentRentalFormPage::EquipmentRentalFormPage(std::shared_ptr<EquipmentRental
     m_faces->addWidget(formFace);
     layout->addWidget(m_faces, 1);
 
-    connect(m_form, &Form::changed, this, [this](const QString &key, const QVariant &) {
-        if (key == u"clientId"_s || key == u"constructionSiteId"_s)
-            followChoices();
+    connect(m_client, &FormField::valueChanged, this, &EquipmentRentalFormPage::followChoices);
+    connect(m_site, &FormField::valueChanged, this, &EquipmentRentalFormPage::followChoices);
+    connect(m_start, &FormField::valueChanged, this, [this] {
         // a new start date may settle or raise the end date's complaint
-        if (key == u"startDate"_s && !m_end->errorText().isEmpty())
+        if (!m_end->errorText().isEmpty())
             m_end->validate();
     });
     offerLists();
@@ -225,14 +239,14 @@ void EquipmentRentalFormPage::offerLists()
 
 void EquipmentRentalFormPage::followChoices()
 {
-    m_copyClient->setVisible(!m_form->value(u"clientId"_s).toString().isEmpty());
-    const QString site = m_form->value(u"constructionSiteId"_s).toString();
-    m_copySite->setVisible(!site.isEmpty() && site != kNoSite);
+    const EquipmentRentalFormValues values = m_binding.read();
+    m_copyClient->setVisible(!values.clientId.isEmpty());
+    m_copySite->setVisible(values.constructionSiteId.has_value());
 }
 
 void EquipmentRentalFormPage::copyClientAddress()
 {
-    const QString id = m_form->value(u"clientId"_s).toString();
+    const QString id = m_binding.read().clientId;
     const ClientModel *client = findById(m_clients, id);
     if (!client && m_rental && m_rental->client && m_rental->client->id == id)
         client = &*m_rental->client;
@@ -245,7 +259,7 @@ void EquipmentRentalFormPage::copyClientAddress()
 
 void EquipmentRentalFormPage::copySiteAddress()
 {
-    const QString id = m_form->value(u"constructionSiteId"_s).toString();
+    const QString id = m_binding.read().constructionSiteId.value_or(QString());
     const ConstructionSiteModel *site = findById(m_sites, id);
     if (!site && m_rental && m_rental->constructionSite && m_rental->constructionSite->id == id)
         site = &*m_rental->constructionSite;
@@ -265,18 +279,8 @@ void EquipmentRentalFormPage::copyAddress(const Address &address, bool withHouse
 
 EquipmentRentalFormValues EquipmentRentalFormPage::collectValues() const
 {
-    const auto text = [this](const QString &key) { return m_form->value(key).toString(); };
-    EquipmentRentalFormValues values;
-    values.clientId = text(u"clientId"_s);
-    if (const QString site = text(u"constructionSiteId"_s); !site.isEmpty() && site != kNoSite)
-        values.constructionSiteId = site;
-    values.requestedCategory = fromString<EquipmentCategory>(text(u"requestedCategory"_s));
-    values.startDate = m_start->date();
-    values.endDate = m_end->date();
-    values.dailyRate = parseDecimal(text(u"dailyRate"_s)).value_or(0);
+    EquipmentRentalFormValues values = m_binding.read();
     putAddress(values, m_address.read());
-    values.notes = trimmedOrNull(text(u"notes"_s));
-    values.adminNotes = trimmedOrNull(text(u"adminNotes"_s));
     return values;
 }
 

@@ -13,7 +13,6 @@ class BusyButton;
 class DateFormField;
 class DropdownFormField;
 class EquipmentRentalFormCubit;
-class Form;
 class ListsFailedBanner;
 class LocationPickerField;
 class QPushButton;
@@ -65,6 +64,7 @@ private:
     QList<ClientModel> m_clients;
     QList<ConstructionSiteModel> m_sites;
     QStackedWidget *m_faces;
+    FormBinding<EquipmentRentalFormValues> m_binding;
     Form *m_form;
     ListsFailedBanner *m_listsFailed;
     DropdownFormField *m_client;

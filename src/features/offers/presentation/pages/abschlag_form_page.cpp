@@ -6,6 +6,7 @@
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/heading.h"
@@ -39,7 +40,8 @@ AbschlagFormPage::AbschlagFormPage(OfferModel order, QList<OfferModel> children,
     });
     layout->addWidget(m_bar);
 
-    m_form = new Form(QVariantMap{{u"voucherDate"_s, QDate::currentDate()}, {u"notes"_s, QString()}});
+    m_form = new Form;
+    m_binding = FormBinding<AbschlagFormValues>(m_form, {});
     QVBoxLayout *column = m_form->column();
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);
@@ -72,7 +74,7 @@ AbschlagFormPage::AbschlagFormPage(OfferModel order, QList<OfferModel> children,
     m_date = new DateFormField(u"voucherDate"_s, {.label = u"Belegdatum"_s});
     m_date->setValidators({requiredValidator()});
     column->addWidget(m_date);
-    m_form->registerField(m_date);
+    m_binding.bind(m_date, &AbschlagFormValues::voucherDate);
 
     // the editor brings its own heading "Positionen"
     m_editor = new LineItemEditor;
@@ -82,7 +84,7 @@ AbschlagFormPage::AbschlagFormPage(OfferModel order, QList<OfferModel> children,
 
     m_notes = new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 3});
     column->addWidget(m_notes);
-    m_form->registerField(m_notes);
+    m_binding.bind(m_notes, &AbschlagFormValues::notes);
 
     m_draft = new BusyButton(u"Als Entwurf speichern"_s);
     m_draft->setProperty("variant", u"outlined"_s);
@@ -119,11 +121,10 @@ void AbschlagFormPage::save(bool transfer)
     }
     if (!m_form->validate())
         return;
-    const QDate day = m_form->value(u"voucherDate"_s).toDate();
-    const QDateTime date =
-        day.isValid() ? QDateTime(day, QTime::currentTime()) : QDateTime::currentDateTime();
-    const QString text = m_form->value(u"notes"_s).toString().trimmed();
-    const std::optional<QString> notes = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    const AbschlagFormValues values = m_binding.read();
+    const QDateTime date = values.voucherDate.isValid() ? QDateTime(values.voucherDate, QTime::currentTime())
+                                                        : QDateTime::currentDateTime();
+    const std::optional<QString> notes = values.notes;
     m_saving = true;
     if (m_schluss)
         launch(m_cubit->createSchlussrechnung(m_lines, notes, m_order, transfer, date));

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/shared/data/models/offer_model.h"
 
 #include <QList>
@@ -9,10 +10,15 @@ class AppBar;
 class BillingSummary;
 class BusyButton;
 class DateFormField;
-class Form;
 class LineItemEditor;
 class OfferDetailCubit;
 class TextFormField;
+
+// What the invoice's form holds besides its lines.
+struct AbschlagFormValues {
+    QDate voucherDate = QDate::currentDate();
+    std::optional<QString> notes{};
+};
 
 // One partial invoice of an order, or its final invoice, written over the order's detail page and
 // saved through that page's state holder. The number and the starting lines come from the children
@@ -59,6 +65,7 @@ private:
 
     AppBar *m_bar;
     BillingSummary *m_summary;
+    FormBinding<AbschlagFormValues> m_binding;
     Form *m_form;
     DateFormField *m_date;
     TextFormField *m_notes;

@@ -8,6 +8,7 @@
 #include "core/widgets/form/date_form_field.h"
 #include "core/widgets/form/dropdown_form_field.h"
 #include "core/widgets/form/form.h"
+#include "core/widgets/form/form_binding.h"
 #include "core/widgets/form/form_page_frame.h"
 #include "core/widgets/form/save_outcome.h"
 #include "core/widgets/form/text_form_field.h"
@@ -35,26 +36,23 @@ TourFormPage::TourFormPage(std::shared_ptr<TourFormCubit> cubit, Router &router,
     QVBoxLayout *layout = addFormPageBar(this, m_tour ? u"Tour bearbeiten"_s : u"Neue Tour"_s, m_router);
     setAcceptDrops(true);
 
-    const TourModel *t = m_tour ? &*m_tour : nullptr;
-    m_form = new Form(QVariantMap{
-        {u"vehicleId"_s, t && !t->vehicleId.isEmpty() ? QVariant(t->vehicleId) : QVariant()},
-        {u"date"_s, t ? t->date : QDate::currentDate()},
-        {u"status"_s, wireString(t ? t->status : TourStatus::geplant)},
-        {u"notes"_s, t ? t->notes : QString()},
+    using V = TourFormValues;
+    m_binding = FormBinding<V>(m_tour ? V{m_tour->vehicleId, m_tour->date, m_tour->status, m_tour->notes}
+                                      : V{.date = QDate::currentDate()},
+                               {.spacing = 12});
+    m_form = m_binding.form();
+    m_binding.place({
+        choiceField(&V::vehicleId, u"vehicleId"_s, {},
+                    {.label = u"Fahrzeug"_s, .prefixIcon = u"local_shipping"_s}, choiceCodec<QString>())
+            .check(requiredValidator())
+            .into(&m_vehicle),
+        dateField(&V::date, u"date"_s, {.label = u"Datum"_s, .clearable = false}).check(requiredValidator()),
+        choiceField(&V::status, u"status"_s,
+                    {{wireString(TourStatus::geplant), u"Geplant"_s},
+                     {wireString(TourStatus::aktiv), u"Aktiv"_s},
+                     {wireString(TourStatus::abgeschlossen), u"Abgeschlossen"_s}},
+                    {.label = u"Status"_s, .prefixIcon = u"flag"_s}),
     });
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
-    m_form->column()->setSpacing(12);
-
-    auto *vehicle = m_form->add(new DropdownFormField(
-        u"vehicleId"_s, {}, {.label = u"Fahrzeug"_s, .prefixIcon = u"local_shipping"_s}));
-    vehicle->setValidators({requiredValidator()});
-    auto *date = m_form->add(new DateFormField(u"date"_s, {.label = u"Datum"_s, .clearable = false}));
-    date->setValidators({requiredValidator()});
-    m_form->add(new DropdownFormField(u"status"_s,
-                                      {{wireString(TourStatus::geplant), u"Geplant"_s},
-                                       {wireString(TourStatus::aktiv), u"Aktiv"_s},
-                                       {wireString(TourStatus::abgeschlossen), u"Abgeschlossen"_s}},
-                                      {.label = u"Status"_s, .prefixIcon = u"flag"_s}));
 
     auto *stopsHead = new QHBoxLayout;
     stopsHead->addWidget(heading(u"Tourstopps"_s, HeadingWeight::Bold), 1);
@@ -79,8 +77,8 @@ TourFormPage::TourFormPage(std::shared_ptr<TourFormCubit> cubit, Router &router,
     connect(emptyAdd, &QPushButton::clicked, this, &TourFormPage::addStep);
     m_form->column()->addWidget(m_empty);
 
-    m_form->add(
-        new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .prefixIcon = u"notes"_s, .multiLine = true}));
+    m_binding.place({textField(&V::notes, u"notes"_s,
+                               {.label = u"Notizen"_s, .prefixIcon = u"notes"_s, .multiLine = true})});
 
     m_form->column()->addStretch();
     addScrollingForm(layout, m_form);
@@ -177,8 +175,7 @@ void TourFormPage::render()
     QList<DropdownItem> vehicles;
     for (const auto &vehicle : m_cubit->lists().vehicles)
         vehicles.append({vehicle.id, vehicle.nickname});
-    if (auto *field = qobject_cast<DropdownFormField *>(m_form->field(u"vehicleId"_s)))
-        field->setItems(vehicles);
+    m_vehicle->setItems(vehicles);
     const bool saving = showSaveOutcome<TourFormLoading, TourFormSuccess, TourFormError>(
         this, m_router, m_form, m_save, state, u"Tour gespeichert"_s);
     if (!saving && std::holds_alternative<TourFormInitial>(state))
@@ -192,11 +189,7 @@ void TourFormPage::save()
 {
     if (!m_form->validate())
         return;
-    const QVariantMap values = m_form->values();
-    const QString notes = values.value(u"notes"_s).toString().trimmed();
-    m_draft->tour = TourFormValues{values.value(u"vehicleId"_s).toString(), values.value(u"date"_s).toDate(),
-                                   fromString<TourStatus>(values.value(u"status"_s).toString()),
-                                   notes.isEmpty() ? std::nullopt : std::optional<QString>(notes)};
+    m_draft->tour = m_binding.read();
     launch(m_cubit->save(m_draft));
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/tours/data/models/tour_model.h"
 
 #include <QWidget>
@@ -7,7 +8,7 @@
 
 class BusyButton;
 class DropdownFormField;
-class Form;
+class DropdownFormField;
 class QToolButton;
 class QVBoxLayout;
 class TourFormCubit;
@@ -53,7 +54,9 @@ private:
     Router &m_router;
     std::optional<TourModel> m_tour;
     std::shared_ptr<TourDraft> m_draft;
+    FormBinding<TourFormValues> m_binding;
     Form *m_form;
+    DropdownFormField *m_vehicle = nullptr;
     QToolButton *m_add;
     QWidget *m_rowBox;
     QVBoxLayout *m_rowLayout;
