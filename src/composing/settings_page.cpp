@@ -11,7 +11,6 @@
 #include "core/widgets/extended_fab.h"
 #include "core/widgets/form/busy_button.h"
 #include "core/widgets/form/form.h"
-#include "core/widgets/form/text_form_field.h"
 #include "core/widgets/narrow_body.h"
 #include "core/widgets/notices.h"
 #include "core/widgets/record_navigation.h"
@@ -66,6 +65,7 @@ void ScaleSettingsTab::dropForm()
     if (!m_form)
         return;
     m_panel->setContent(nullptr);
+    m_binding = {};
     m_form = nullptr;
     m_save = nullptr;
     m_test = nullptr;
@@ -73,19 +73,26 @@ void ScaleSettingsTab::dropForm()
 
 void ScaleSettingsTab::buildForm(const AppSettingsModel &settings)
 {
-    m_form = new Form(
-        QVariantMap{{u"scaleIp"_s, settings.scaleIp}, {u"scalePort"_s, QString::number(settings.scalePort)}});
-    m_form->column()->setContentsMargins(16, 16, 16, 16);
-    auto *ip = m_form->add(
-        new TextFormField(u"scaleIp"_s, {.label = u"Waagen-IP"_s,
-                                         .hint = QString::fromUtf8(brantel::build::defaultScaleHost),
-                                         .prefixIcon = u"lan"_s}));
-    ip->setValidators({requiredValidator()});
-    auto *port = m_form->add(new TextFormField(u"scalePort"_s, {.label = u"Waagen-Port"_s,
-                                                                .hint = u"1234"_s,
-                                                                .prefixIcon = u"pin"_s,
-                                                                .inputHints = Qt::ImhDigitsOnly}));
-    port->setValidators({[](const QVariant &value) { return scalePortCheck(value.toString()); }});
+    using V = AppSettingsFormValues;
+    // the port reads as a whole number; its check rules out anything else before a save
+    const FieldCodec<int> port{[](const int &number) { return QVariant(QString::number(number)); },
+                               [](const QVariant &text) { return scalePortValue(text.toString()); }};
+    m_binding = FormBinding<V>({.scaleIp = settings.scaleIp, .scalePort = settings.scalePort});
+    m_form = m_binding.form();
+    m_binding.place({
+        textField(&V::scaleIp, u"scaleIp"_s,
+                  {.label = u"Waagen-IP"_s,
+                   .hint = QString::fromUtf8(brantel::build::defaultScaleHost),
+                   .prefixIcon = u"lan"_s})
+            .check(requiredValidator()),
+        textField(&V::scalePort, u"scalePort"_s,
+                  {.label = u"Waagen-Port"_s,
+                   .hint = u"1234"_s,
+                   .prefixIcon = u"pin"_s,
+                   .inputHints = Qt::ImhDigitsOnly},
+                  port)
+            .check([](const QVariant &value) { return scalePortCheck(value.toString()); }),
+    });
 
     const QColor onPrimary = AppTheme::scheme().onPrimary;
     const QColor primary = AppTheme::scheme().primary;
@@ -156,16 +163,15 @@ void ScaleSettingsTab::save()
 {
     if (!m_form || !m_form->validate())
         return;
-    launch(m_cubit->saveSettings(scaleSettingsValues(m_form->value(u"scaleIp"_s).toString(),
-                                                     m_form->value(u"scalePort"_s).toString())));
+    launch(m_cubit->saveSettings(m_binding.read()));
 }
 
 void ScaleSettingsTab::test()
 {
     if (!m_form || !m_form->validate())
         return;
-    launch(m_cubit->testScaleConnection(m_form->value(u"scaleIp"_s).toString().trimmed(),
-                                        scalePortValue(m_form->value(u"scalePort"_s).toString())));
+    const AppSettingsFormValues values = m_binding.read();
+    launch(m_cubit->testScaleConnection(values.scaleIp, values.scalePort));
 }
 
 SettingsPage::SettingsPage(std::shared_ptr<UserListCubit> users, std::shared_ptr<SettingsCubit> settings,

@@ -1,18 +1,19 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
+#include "features/settings/data/models/app_settings_model.h"
+
 #include <QWidget>
 #include <memory>
 
 class AppBar;
 class BusyButton;
 class ExtendedFab;
-class Form;
 class QStackedWidget;
 class Router;
 class SettingsCubit;
 class StatePanel;
 class UserListContent;
 class UserListCubit;
-struct AppSettingsModel;
 
 // The scale tab of the settings page: the scale's address, saving it and trying it once.
 class ScaleSettingsTab : public QWidget
@@ -36,6 +37,7 @@ private:
 
     std::shared_ptr<SettingsCubit> m_cubit;
     StatePanel *m_panel;
+    FormBinding<AppSettingsFormValues> m_binding;
     Form *m_form = nullptr;
     BusyButton *m_save = nullptr;
     BusyButton *m_test = nullptr;

@@ -42,27 +42,48 @@ StockMovementDialog::StockMovementDialog(std::shared_ptr<InventoryCubit> cubit, 
     setModal(true);
     QVBoxLayout *layout = dialogColumn(this, u"Lagerbewegung"_s);
 
-    m_form = new Form({{u"type"_s, u"manualAdd"_s}});
-    m_material = m_form->add(new DropdownFormField(
-        u"material"_s, {}, {.label = u"Material auswählen"_s, .prefixIcon = u"category"_s}));
-    m_material->setValidators({requiredValidator()});
-    m_type = m_form->add(new DropdownFormField(
-        u"type"_s, {{u"manualAdd"_s, u"Manuelle Zugabe"_s}, {kWithdrawal, u"Manuelle Entnahme"_s}},
-        {.label = u"Typ"_s, .prefixIcon = u"swap_vert"_s}));
-    m_quantity = m_form->add(new TextFormField(u"quantity"_s, {.label = u"Menge (t)"_s,
-                                                               .prefixIcon = u"scale"_s,
-                                                               .suffixText = u"t"_s,
-                                                               .inputHints = Qt::ImhFormattedNumbersOnly}));
-    m_quantity->setValidators({requiredValidator(), [](const QVariant &value) -> std::optional<QString> {
-                                   const QString text = value.toString();
-                                   if (!parseDecimal(text))
-                                       return u"Bitte Zahl eingeben"_s;
-                                   if (!manualQuantity(text))
-                                       return u"Bitte eine Menge größer als 0 eingeben"_s;
-                                   return std::nullopt;
-                               }});
-    m_notes = m_form->add(new TextFormField(
-        u"notes"_s, {.label = u"Notizen"_s, .prefixIcon = u"notes"_s, .multiLine = true, .lines = 2}));
+    using V = ManualStockMovement;
+    const FieldCodec<bool> withdrawal{
+        [](const bool &out) { return QVariant(out ? kWithdrawal : u"manualAdd"_s); },
+        [](const QVariant &type) { return type.toString() == kWithdrawal; }};
+    const FieldCodec<double> quantity{
+        [](const double &) { return QVariant(QString()); },
+        [](const QVariant &text) { return manualQuantity(text.toString()).value_or(0); }};
+    // the notes as typed; whether they were touched at all is told apart on save
+    const FieldCodec<std::optional<QString>> notes{
+        [](const std::optional<QString> &text) { return QVariant(text.value_or(QString())); },
+        [](const QVariant &text) { return std::optional<QString>(text.toString()); }};
+    m_binding = FormBinding<V>({}, {.margin = 0, .spacing = 16});
+    m_form = m_binding.form();
+    m_binding.place({
+        choiceField(&V::priceId, u"material"_s, {},
+                    {.label = u"Material auswählen"_s, .prefixIcon = u"category"_s})
+            .check(requiredValidator())
+            .into(&m_material),
+        choiceField(&V::withdrawal, u"type"_s,
+                    {{u"manualAdd"_s, u"Manuelle Zugabe"_s}, {kWithdrawal, u"Manuelle Entnahme"_s}},
+                    {.label = u"Typ"_s, .prefixIcon = u"swap_vert"_s}, withdrawal)
+            .into(&m_type),
+        textField(&V::quantity, u"quantity"_s,
+                  {.label = u"Menge (t)"_s,
+                   .prefixIcon = u"scale"_s,
+                   .suffixText = u"t"_s,
+                   .inputHints = Qt::ImhFormattedNumbersOnly},
+                  quantity)
+            .check(requiredValidator())
+            .check([](const QVariant &value) -> std::optional<QString> {
+                const QString text = value.toString();
+                if (!parseDecimal(text))
+                    return u"Bitte Zahl eingeben"_s;
+                if (!manualQuantity(text))
+                    return u"Bitte eine Menge größer als 0 eingeben"_s;
+                return std::nullopt;
+            })
+            .into(&m_quantity),
+        textField(&V::notes, u"notes"_s,
+                  {.label = u"Notizen"_s, .prefixIcon = u"notes"_s, .multiLine = true, .lines = 2}, notes)
+            .into(&m_notes),
+    });
     connect(m_notes, &FormField::valueChanged, this, [this] { m_notesTouched = true; });
     layout->addWidget(m_form);
 
@@ -113,13 +134,10 @@ QCoro::Task<> StockMovementDialog::save()
         m_material->validate();
         co_return;
     }
-    ManualStockMovement movement;
-    movement.priceId = price->id;
+    ManualStockMovement movement = m_binding.read();
     movement.materialName = price->name;
-    movement.quantity = manualQuantity(m_quantity->text()).value_or(0);
-    movement.withdrawal = m_type->value().toString() == kWithdrawal;
-    if (m_notesTouched)
-        movement.notes = m_notes->text();
+    if (!m_notesTouched)
+        movement.notes.reset();
 
     QPointer<StockMovementDialog> self(this); // the page may go while the server works
     m_error->hide();

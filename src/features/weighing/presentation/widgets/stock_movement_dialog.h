@@ -1,5 +1,7 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/pricing/data/models/bulk_goods_price_model.h"
+#include "features/weighing/data/models/manual_stock_movement.h"
 
 #include <QDialog>
 #include <QList>
@@ -49,6 +51,7 @@ private:
     std::shared_ptr<InventoryCubit> m_cubit;
     QList<BulkGoodsPriceModel> m_prices;
     bool m_notesTouched = false;
+    FormBinding<ManualStockMovement> m_binding;
     Form *m_form;
     DropdownFormField *m_material;
     DropdownFormField *m_type;
