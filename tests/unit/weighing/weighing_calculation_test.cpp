@@ -1,3 +1,4 @@
+#include "features/weighing/domain/weigh_out_preview.h"
 #include "features/weighing/domain/weighing_calculation.h"
 #include "support/time_zone.h"
 
@@ -64,6 +65,22 @@ QStringList ids(const QList<BulkGoodsPriceModel> &prices)
     for (const auto &p : prices)
         result.append(p.id);
     return result;
+}
+
+// A price taken in from business clients under the unit, in a flat-rate group when given.
+BulkGoodsPriceModel intakePrice(const QString &id, const QString &unit, const QString &group = {},
+                                double limitKg = 0)
+{
+    auto p = tonnePrice(id, u"Grünschnitt "_s + id);
+    p.unit = unit;
+    p.flatRateGroup = group;
+    p.flatRateLimitKg = limitKg;
+    return p;
+}
+
+QString idOf(const std::optional<BulkGoodsPriceModel> &price)
+{
+    return price ? price->id : QString();
 }
 
 } // namespace
@@ -497,4 +514,83 @@ TEST(WeighingCalculationTest, FormatErrorCarriesItsTextForEveryReader)
         EXPECT_EQ(QString::fromUtf8(error.what()), equalWeights);
         EXPECT_NE(dynamic_cast<const WeighingFormatError *>(&error), nullptr);
     }
+}
+
+// Each part of the preview waits for what it needs and stays none while the rules refuse it.
+TEST(WeighOutPreviewTest, EachPartComesOnceWhatItNeedsIsThere)
+{
+    const QList<BulkGoodsPriceModel> prices{intakePrice(u"tonne"_s, u"t"_s, u"Grün"_s),
+                                            intakePrice(u"small"_s, u"pauschal"_s, u"Grün"_s, 1000),
+                                            intakePrice(u"volume"_s, u"m³"_s)};
+    const QStringList offered{u"small"_s, u"tonne"_s, u"volume"_s}; // sorted by name
+    const auto entered = [](std::optional<double> out, std::optional<QString> material,
+                            std::optional<double> quantity = std::nullopt, bool withClient = true) {
+        return WeighOutPreview::Entered{.weightIn = 12,
+                                        .weightOut = out,
+                                        .client = withClient ? std::optional(business()) : std::nullopt,
+                                        .materialId = std::move(material),
+                                        .plate = u"L-AB 1"_s,
+                                        .quantity = quantity};
+    };
+    const struct {
+        const char *what;
+        WeighOutPreview::Entered entered;
+        bool calculated;
+        QStringList offered;
+        QString chosen, effective; // empty: none
+        std::optional<double> lineQuantity;
+    } cases[] = {
+        {"no second weight yet", entered(std::nullopt, u"tonne"_s), false, {}, {}, {}, {}},
+        {"equal weights measure nothing", entered(12, u"tonne"_s), false, {}, {}, {}, {}},
+        {"no client, no prices", entered(10, u"tonne"_s, std::nullopt, false), true, {}, {}, {}, {}},
+        {"no material picked", entered(10, std::nullopt), true, offered, {}, {}, {}},
+        {"a material of the other direction", entered(14, u"tonne"_s), true, {}, {}, {}, {}},
+        {"a covering flat-rate tier applies", entered(11.2, u"tonne"_s), true, offered, u"tonne"_s,
+         u"small"_s, 1},
+        {"above the tier the tonne price stays", entered(10, u"tonne"_s), true, offered, u"tonne"_s,
+         u"tonne"_s, 2},
+        {"a tier that does not cover is no price",
+         entered(10, u"small"_s),
+         true,
+         offered,
+         u"small"_s,
+         {},
+         {}},
+        {"a volume without its quantity has no line",
+         entered(10, u"volume"_s),
+         true,
+         offered,
+         u"volume"_s,
+         u"volume"_s,
+         {}},
+        {"a volume with its quantity", entered(10, u"volume"_s, 3.5), true, offered, u"volume"_s, u"volume"_s,
+         3.5},
+    };
+    const QDateTime now(QDate(2026, 3, 2), QTime(9, 0));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto preview = WeighOutPreview::of(c.entered, prices, now);
+        EXPECT_EQ(preview.calculation.has_value(), c.calculated);
+        EXPECT_EQ(ids(preview.offered), c.offered);
+        EXPECT_EQ(idOf(preview.chosen), c.chosen);
+        EXPECT_EQ(idOf(preview.effective), c.effective);
+        ASSERT_EQ(preview.line.has_value(), c.lineQuantity.has_value());
+        if (preview.line) {
+            EXPECT_DOUBLE_EQ(preview.line->quantity, *c.lineQuantity);
+            EXPECT_EQ(preview.line->name, preview.effective->name);
+        }
+    }
+}
+
+TEST(WeighOutPreviewTest, QuantityPricesAreTheVolumeAndPiecePricesOnOffer)
+{
+    auto sale = intakePrice(u"sale"_s, u"Stück"_s);
+    sale.direction = BulkGoodsDirection::sale;
+    const QList<BulkGoodsPriceModel> prices{intakePrice(u"tonne"_s, u"t"_s), intakePrice(u"cbm"_s, u"cbm"_s),
+                                            intakePrice(u"piece"_s, u"Stk"_s),
+                                            intakePrice(u"flat"_s, u"pauschal"_s), sale};
+    const QDateTime now(QDate(2026, 3, 2), QTime(9, 0));
+    EXPECT_EQ(ids(quantityPrices(prices, business(), WeighingDirection::intake, now)),
+              (QStringList{u"cbm"_s, u"piece"_s}));
+    EXPECT_EQ(ids(quantityPrices(prices, business(), WeighingDirection::sale, now)), QStringList{u"sale"_s});
 }

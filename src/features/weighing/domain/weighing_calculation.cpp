@@ -300,20 +300,3 @@ WeighingCalculation::Totals WeighingCalculation::totals(const QList<LineItemMode
     sums.gross = money(sums.net + sums.tax);
     return sums;
 }
-
-WeighOutQuote WeighOutQuote::of(double weightIn, double weightOut, const ClientModel &client,
-                                const QList<BulkGoodsPriceModel> &prices, const QString &materialId,
-                                const QString &plate, std::optional<double> quantity, const QDateTime &time)
-{
-    const WeighingCalculation calculation(weightIn, weightOut);
-    const auto available =
-        WeighingCalculation::availablePrices(prices, client, calculation.direction(), time);
-    const auto chosen = std::find_if(available.begin(), available.end(),
-                                     [&](const BulkGoodsPriceModel &p) { return p.id == materialId; });
-    if (chosen == available.end())
-        throw WeighingFormatError(
-            u"Kein gültiger Gewichtspreis für Material, Kunde und Richtung. Bitte Material erneut auswählen."_s);
-    auto price = WeighingCalculation::effectivePrice(*chosen, available, calculation.netWeight());
-    auto line = WeighingCalculation::lineItem(calculation, price, plate, quantity);
-    return WeighOutQuote{calculation, std::move(price), std::move(line)};
-}

@@ -95,19 +95,3 @@ private:
     double m_net = 0;
     WeighingDirection m_direction = WeighingDirection::sale;
 };
-
-// What a weigh-out comes to with the prices held: the two weights, the price that applies (the
-// chosen one or its flat-rate tier) and the line. The server works the same out when it stores the
-// weigh-out; the screen shows this and the visit checks it before it sends.
-struct WeighOutQuote {
-    WeighingCalculation calculation;
-    BulkGoodsPriceModel price;
-    LineItemModel line;
-
-    // Refuses with a WeighingFormatError: the weights' rules, a chosen price that does not apply to
-    // the client, the direction and the time ("Kein gültiger Gewichtspreis …"), a tier that does not
-    // cover the weight, and the line's rules.
-    static WeighOutQuote of(double weightIn, double weightOut, const ClientModel &client,
-                            const QList<BulkGoodsPriceModel> &prices, const QString &materialId,
-                            const QString &plate, std::optional<double> quantity, const QDateTime &time);
-};

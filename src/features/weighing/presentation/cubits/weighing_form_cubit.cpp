@@ -11,7 +11,7 @@
 #include "features/pricing/data/repositories/pricing_repository.h"
 #include "features/weighing/data/repositories/number_plate_repository.h"
 #include "features/weighing/data/repositories/weighing_repository.h"
-#include "features/weighing/domain/weighing_calculation.h"
+#include "features/weighing/domain/weigh_out_preview.h"
 
 #include <QDateTime>
 #include <algorithm>

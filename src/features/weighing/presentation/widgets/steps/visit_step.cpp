@@ -58,27 +58,18 @@ std::optional<ClientModel> VisitStep::client() const
     return std::nullopt;
 }
 
-std::optional<WeighingCalculation> VisitStep::calculation() const
+WeighOutPreview VisitStep::weighOut() const
 {
     const auto &current = cubit().currentRecord();
     if (draft().step != 1 || !current)
-        return std::nullopt;
-    try {
-        return WeighingCalculation(current->weightIn,
-                                   number(draft().texts[VisitDraft::weight]).value_or(std::nan("")));
-    } catch (const WeighingFormatError &) {
-        return std::nullopt;
-    }
-}
-
-QList<BulkGoodsPriceModel> VisitStep::weightPrices() const
-{
-    const auto c = client();
-    const auto calc = calculation();
-    if (!c || !calc)
         return {};
-    return WeighingCalculation::availablePrices(cubit().prices(), *c, calc->direction(),
-                                                QDateTime::currentDateTime());
+    return WeighOutPreview::of({.weightIn = current->weightIn,
+                                .weightOut = number(draft().texts[VisitDraft::weight]),
+                                .client = client(),
+                                .materialId = draft().materialId,
+                                .plate = current->numberPlate,
+                                .quantity = number(draft().texts[VisitDraft::quantity])},
+                               cubit().prices(), QDateTime::currentDateTime());
 }
 
 QList<BulkGoodsPriceModel> VisitStep::quantityPrices() const
@@ -86,53 +77,12 @@ QList<BulkGoodsPriceModel> VisitStep::quantityPrices() const
     const auto c = client();
     if (!c)
         return {};
-    QList<BulkGoodsPriceModel> offered;
-    for (const auto &price : WeighingCalculation::availablePrices(cubit().prices(), *c, draft().direction,
-                                                                  QDateTime::currentDateTime())) {
-        const auto unit = WeighingCalculation::billingUnit(price.unit);
-        if (unit == u"m³"_s || unit == u"Stück"_s)
-            offered.append(price);
-    }
-    return offered;
+    return ::quantityPrices(cubit().prices(), *c, draft().direction, QDateTime::currentDateTime());
 }
 
 std::optional<BulkGoodsPriceModel> VisitStep::chosenPrice(const QList<BulkGoodsPriceModel> &offered) const
 {
-    if (!draft().materialId)
-        return std::nullopt;
-    for (const auto &price : offered)
-        if (price.id == *draft().materialId)
-            return price;
-    return std::nullopt;
-}
-
-std::optional<BulkGoodsPriceModel> VisitStep::effectivePrice() const
-{
-    const auto prices = weightPrices();
-    const auto price = chosenPrice(prices);
-    const auto calc = calculation();
-    if (!price || !calc)
-        return std::nullopt;
-    try {
-        return WeighingCalculation::effectivePrice(*price, prices, calc->netWeight());
-    } catch (const WeighingFormatError &) {
-        return std::nullopt;
-    }
-}
-
-std::optional<LineItemModel> VisitStep::expectedLine() const
-{
-    const auto calc = calculation();
-    const auto price = effectivePrice();
-    const auto &current = cubit().currentRecord();
-    if (!calc || !price || !current)
-        return std::nullopt;
-    try {
-        return WeighingCalculation::lineItem(*calc, *price, current->numberPlate,
-                                             number(draft().texts[VisitDraft::quantity]));
-    } catch (const WeighingFormatError &) {
-        return std::nullopt;
-    }
+    return offeredPrice(offered, draft().materialId);
 }
 
 void VisitStep::paymentFromClient()
@@ -194,7 +144,7 @@ void VisitStep::onTextEdited(Text text)
         choosePlate(draft().texts[VisitDraft::plate]);
         break;
     case VisitDraft::weight:
-        if (!chosenPrice(weightPrices()))
+        if (!weighOut().chosen)
             draft().materialId.reset(); // a material of the other direction goes
         break;
     case VisitDraft::site:
@@ -475,7 +425,7 @@ QCoro::Task<> VisitStep::readScale()
         co_return;
     if (reading.tons) {
         setText(VisitDraft::weight, weighingflow::commaTonnes(*reading.tons));
-        if (!chosenPrice(weightPrices()))
+        if (!weighOut().chosen)
             draft().materialId.reset();
     } else {
         Notices::show(this, u"Gewicht nicht übernommen: "_s + reading.failure, NoticeKind::Error);

@@ -2,7 +2,7 @@
 #include "features/pricing/data/models/bulk_goods_price_model.h"
 #include "features/shared/data/models/client_model.h"
 #include "features/shared/data/models/line_item_model.h"
-#include "features/weighing/domain/weighing_calculation.h"
+#include "features/weighing/domain/weigh_out_preview.h"
 #include "features/weighing/domain/weighing_inputs.h"
 #include "features/weighing/presentation/widgets/steps/visit_draft.h"
 
@@ -67,12 +67,10 @@ protected:
 
     // Derived from the draft and the state holder.
     std::optional<ClientModel> client() const;
-    std::optional<WeighingCalculation> calculation() const;
-    QList<BulkGoodsPriceModel> weightPrices() const;
+    // The current record's weigh-out as entered so far; nothing outside the weigh-out step.
+    WeighOutPreview weighOut() const;
     QList<BulkGoodsPriceModel> quantityPrices() const;
     std::optional<BulkGoodsPriceModel> chosenPrice(const QList<BulkGoodsPriceModel> &offered) const;
-    std::optional<BulkGoodsPriceModel> effectivePrice() const;
-    std::optional<LineItemModel> expectedLine() const;
     void paymentFromClient();
 
     // A text field bound to the draft's text.

@@ -78,7 +78,8 @@ WeighOutStep::WeighOutStep(const VisitStepContext &context, QWidget *parent) : V
 void WeighOutStep::refresh()
 {
     VisitStep::refresh();
-    const auto calc = calculation();
+    const WeighOutPreview preview = weighOut();
+    const auto &calc = preview.calculation;
     const auto c = client();
     m_weightError->setVisible(!draft().texts[VisitDraft::weight].isEmpty() && !calc);
     if (calc) {
@@ -92,7 +93,7 @@ void WeighOutStep::refresh()
     }
     const bool showPrices = calc && c;
     m_materialBlock->setVisible(showPrices);
-    const auto prices = weightPrices();
+    const auto &prices = preview.offered;
     if (showPrices) {
         refreshMaterialPick(prices, *draft().clientId + u':' + enumName(calc->direction()),
                             u"Material / Preis *"_s, true);
@@ -106,14 +107,14 @@ void WeighOutStep::refresh()
                              u"separat eingeben."_s);
         m_noPrice->setVisible(prices.isEmpty());
     }
-    const auto effective = effectivePrice();
+    const auto &effective = preview.effective;
     setNotice(m_tierNotice, effective && effective->id != draft().materialId
                                 ? u"Automatisch angewandt: "_s + effective->name + u" · "_s +
                                       money(effective->price) + u" netto"_s
                                 : QString());
     const auto unit = effective ? WeighingCalculation::billingUnit(effective->unit) : std::nullopt;
     m_quantityBlock->setVisible(unit == u"m³"_s || unit == u"Stück"_s);
-    const auto line = expectedLine();
+    const auto &line = preview.line;
     m_expected->setVisible(line.has_value());
     if (line)
         m_expected->setText(u"Voraussichtlicher Gesamtbetrag inkl. MwSt.: "_s +
@@ -123,10 +124,11 @@ void WeighOutStep::refresh()
 
 void WeighOutStep::save()
 {
-    const auto calc = calculation();
-    const auto price = effectivePrice();
+    const WeighOutPreview preview = weighOut();
+    const auto &calc = preview.calculation;
+    const auto &price = preview.effective;
     const auto &current = cubit().currentRecord();
-    if (isBusy() || !calc || !price || !expectedLine() || !current || !form().validate())
+    if (isBusy() || !calc || !price || !preview.line || !current || !form().validate())
         return;
     const auto &texts = draft().texts;
     const WeighOutInput input{.weightOut = calc->secondWeight(),
