@@ -183,6 +183,61 @@ TEST(WeighingReceiptSnapshotTest, ARecordAndADeliveryNoteWithoutReceiptHaveNone)
     EXPECT_FALSE(receiptOf(note)->awaitsBilling());
 }
 
+// The print shows texts as they are stored, a number or a flag as its text and anything else as
+// nothing; a weighing shows its quantity or its weights, and only cash its amounts.
+TEST(WeighingReceiptPrintTest, ReadsWhatThePrintShows)
+{
+    const QDateTime created(QDate(2025, 2, 3), QTime(13, 40), Qt::UTC);
+    const struct {
+        const char *name;
+        QByteArray stored;
+        WeighingReceiptPrint read;
+    } cases[] = {
+        {"the least a print needs",
+         R"({"created_at":"2025-02-03 13:40:00.000Z","records":[]})",
+         {.created = created}},
+        {"texts of other types",
+         R"({"created_at":"2025-02-03T13:40:00Z","records":[],"receipt_number":7,"number_plate":true,
+             "client_name":null,"client_address":["Ring"],"order_number":2.5,"payment_status":"unbilled",
+             "payment_method":"card"})",
+         {.receiptNumber = u"7"_s,
+          .created = created,
+          .numberPlate = u"true"_s,
+          .orderNumber = u"2.5"_s,
+          .awaitsBilling = true,
+          .paymentMethod = u"card"_s}},
+        {"an empty order is shown; amounts only for cash",
+         R"({"created_at":"2025-02-03T13:40:00Z","records":[],"order_number":"","cash_received":5})",
+         {.created = created, .orderNumber = QString()}},
+        {"cash with its amounts",
+         R"({"created_at":"2025-02-03T13:40:00Z","records":[],"payment_method":"cash","cash_received":50,
+             "change":1.5})",
+         {.created = created, .paymentMethod = u"cash"_s, .cashReceived = 50, .change = 1.5}},
+        {"a weighed and a booked weighing",
+         R"({"created_at":"2025-02-03T13:40:00Z","records":[{"material_name":"Bauschutt","direction":"intake",
+             "weight_in":32.48,"weight_in_time":"2025-02-03 13:07:00.000Z","weight_out":14.2,
+             "weight_out_time":"2025-02-03T13:31:00Z","net_weight":18.28,"notes":"Plane","quantity":4},
+             {"material_name":"Mulch","measurement_mode":"quantity","quantity":2,"quantity_unit":"m³",
+             "eak_number":7,"construction_site":"Ring"}]})",
+         {.created = created,
+          .weighings = {{.materialName = u"Bauschutt"_s,
+                         .intake = true,
+                         .weightIn = 32.48,
+                         .weightInTime = QDateTime(QDate(2025, 2, 3), QTime(13, 7), Qt::UTC),
+                         .weightOut = 14.2,
+                         .weightOutTime = QDateTime(QDate(2025, 2, 3), QTime(13, 31), Qt::UTC),
+                         .netWeight = 18.28,
+                         .notes = u"Plane"_s},
+                        {.materialName = u"Mulch"_s,
+                         .eakNumber = u"7"_s,
+                         .constructionSite = u"Ring"_s,
+                         .quantity = 2,
+                         .quantityUnit = u"m³"_s}}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WeighingReceiptPrint::fromJson(object(c.stored)), c.read) << c.name;
+}
+
 TEST(WeighingRecordModelTest, WeighInTimeIsNoneWithoutAReadableTime)
 {
     const testsupport::ScopedTimeZone berlin("Europe/Berlin");
