@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <concepts>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -46,6 +47,16 @@ private:
 // else the failure's text.
 QString refusalText(const std::exception_ptr &failure);
 
+// A failure state that words a failure itself (`static Failure fromFailure(std::exception_ptr)`):
+// a guarded run hands it every failure, also one that is no std::exception.
+template <class Failure>
+concept WordsItsFailure = requires(std::exception_ptr failure)
+{
+    {
+        Failure::fromFailure(failure)
+        } -> std::same_as<Failure>;
+};
+
 // The task without its value: for a guarded run whose success state carries none of it.
 template <class T> QCoro::Task<> withoutValue(QCoro::Task<T> task)
 {
@@ -72,8 +83,9 @@ protected:
     }
 
     // The one shape of an operation a page waits for: Loading (none for void), then Success or
-    // Failure{what()}. Success takes the operation's value, unless it is an empty struct or the
-    // operation gives none. Keeps the cubit alive until the operation ends; never throws.
+    // Failure{what()} (or the failure as the state words it). Success takes the operation's value,
+    // unless it is an empty struct or the operation gives none. Keeps the cubit alive until the
+    // operation ends; never throws a std::exception.
     // The operation starts when its task is made, so pass the repository call straight in.
     template <class Loading, class Success, class Failure, class T>
     QCoro::Task<> guardedRun(QCoro::Task<T> operation)
@@ -90,7 +102,15 @@ protected:
                 setState(Success{std::move(value)});
             }
         } catch (const std::exception &error) {
-            setState(Failure{QString::fromUtf8(error.what())});
+            if constexpr (WordsItsFailure<Failure>)
+                setState(Failure::fromFailure(std::current_exception()));
+            else
+                setState(Failure{QString::fromUtf8(error.what())});
+        } catch (...) {
+            if constexpr (WordsItsFailure<Failure>)
+                setState(Failure::fromFailure(std::current_exception()));
+            else
+                throw;
         }
     }
 

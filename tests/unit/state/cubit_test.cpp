@@ -179,7 +179,22 @@ struct Failed {
     QString message;
     bool operator==(const Failed &) const = default;
 };
-using SaveState = std::variant<Idle, Saving, Saved, Done, Failed>;
+// Words every failure itself, also one that is no std::exception.
+struct Worded {
+    QString message;
+    static Worded fromFailure(const std::exception_ptr &failure)
+    {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            return {u"Nicht gespeichert: "_s + QString::fromUtf8(error.what())};
+        } catch (...) {
+            return {u"Nicht gespeichert"_s};
+        }
+    }
+    bool operator==(const Worded &) const = default;
+};
+using SaveState = std::variant<Idle, Saving, Saved, Done, Failed, Worded>;
 
 // An operation that waits like a request, then gives its value or throws.
 QCoro::Task<QStringList> names(int delayMs, bool fails)
@@ -187,6 +202,15 @@ QCoro::Task<QStringList> names(int delayMs, bool fails)
     co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
     if (fails)
         throw std::runtime_error("ClientException: refused");
+    co_return QStringList{u"Müller"_s};
+}
+
+// Fails with something that is no std::exception.
+QCoro::Task<QStringList> oddly(bool fails)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    if (fails)
+        throw 7;
     co_return QStringList{u"Müller"_s};
 }
 
@@ -202,6 +226,8 @@ class SaveCubit : public Cubit<SaveState>
 public:
     QCoro::Task<> save(bool fails) { return guardedRun<Saving, Saved, Failed>(names(1, fails)); }
     QCoro::Task<> saveDropping(bool fails) { return guardedRun<Saving, Done, Failed>(names(1, fails)); }
+    QCoro::Task<> saveWorded(bool fails) { return guardedRun<Saving, Saved, Worded>(names(1, fails)); }
+    QCoro::Task<> saveOddly(bool fails) { return guardedRun<Saving, Saved, Worded>(oddly(fails)); }
     QCoro::Task<> saveQuietly() { return guardedRun<void, Saved, Failed>(names(1, false)); }
     QCoro::Task<> saveSlowly() { return guardedRun<Saving, Saved, Failed>(names(30, false)); }
     QCoro::Task<std::optional<QString>> remove(bool fails) { return attempt<Failed>(nothing(fails)); }
@@ -231,6 +257,15 @@ TEST_F(StateTest, GuardedRunMovesThroughLoadingToItsOutcome)
         {"the value goes into the success", &SaveCubit::save, false, {Saving{}, Saved{read}}},
         {"an empty success drops the value", &SaveCubit::saveDropping, false, {Saving{}, Done{}}},
         {"a failure carries what()", &SaveCubit::save, true, {Saving{}, Failed{refused}}},
+        {"a failure state words its failure",
+         &SaveCubit::saveWorded,
+         true,
+         {Saving{}, Worded{u"Nicht gespeichert: "_s + refused}}},
+        {"also one that is no std::exception",
+         &SaveCubit::saveOddly,
+         true,
+         {Saving{}, Worded{u"Nicht gespeichert"_s}}},
+        {"and none without a failure", &SaveCubit::saveOddly, false, {Saving{}, Saved{read}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
