@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +62,83 @@ bool isRefusal(const std::exception_ptr &failure)
     }
     std::rethrow_exception(failure);
 }
+
+// What a write of the station came to. Its reply may be lost after the server stored the write (a
+// proxy's 502, a dropped connection), so a failed write is followed by a read of the weighing it
+// was to make or change, which tells whether it was stored all the same.
+template <class T> struct StationWrite {
+    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> reply; // when it came
+    std::exception_ptr failure;                                                    // otherwise
+    std::optional<WeighingRecordModel> readBack; // after the failure; none when it cannot be read
+
+    // The weighing read back when `stored` says the write reached it; otherwise the write's
+    // failure again.
+    WeighingRecordModel storedAfterAll(const std::function<bool(const WeighingRecordModel &)> &stored) const
+    {
+        if (!readBack || !stored(*readBack))
+            std::rethrow_exception(failure);
+        return *readBack;
+    }
+};
+
+template <class T>
+QCoro::Task<StationWrite<T>>
+written(QCoro::Task<T> write, std::function<QCoro::Task<std::optional<WeighingRecordModel>>()> readBack)
+{
+    StationWrite<T> outcome;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await write;
+            outcome.reply.emplace();
+        } else {
+            auto reply = co_await write;
+            outcome.reply = std::move(reply);
+        }
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    if (outcome.failure) {
+        try {
+            auto fresh = co_await readBack();
+            outcome.readBack = std::move(fresh);
+        } catch (...) {
+            // unknown: the write's own failure is what the operator sees
+        }
+    }
+    co_return outcome;
+}
+
+template <class T> QCoro::Task<std::optional<T>> present(QCoro::Task<T> read)
+{
+    auto value = co_await read;
+    co_return std::optional<T>(std::move(value));
+}
+
+// An operation pressed while another runs: done at once, with no state.
+QCoro::Task<> ignored()
+{
+    co_return;
+}
+
+bool anyRecord(const WeighingRecordModel &)
+{
+    return true;
+}
 } // namespace
+
+WeighingFormError WeighingFormError::fromFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WeighingFormatError &error) {
+        return {error.message()};
+    } catch (const std::exception &error) {
+        return {u"Speichern/Laden fehlgeschlagen. Bitte erneut versuchen. ("_s +
+                pb::errorText(QString::fromUtf8(error.what())) + u")"_s};
+    } catch (...) {
+        return {u"Speichern/Laden fehlgeschlagen. Bitte erneut versuchen. (unbekannter Fehler)"_s};
+    }
+}
 
 WeighingFormCubit::WeighingFormCubit(
     std::shared_ptr<WeighingRepository> weighings, std::shared_ptr<ClientRepository> clients,
@@ -103,28 +181,6 @@ bool WeighingFormCubit::busy() const
 QString WeighingFormCubit::newId()
 {
     return randomRecordId();
-}
-
-void WeighingFormCubit::ready()
-{
-    setState(WeighingFormReady{m_clients, m_sites, m_prices, m_plates});
-}
-
-void WeighingFormCubit::fail(const std::exception_ptr &failure)
-{
-    QString message;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const WeighingFormatError &error) {
-        message = error.message();
-    } catch (const std::exception &error) {
-        // the server's status and message, never the client's whole dump
-        message = u"Speichern/Laden fehlgeschlagen. Bitte erneut versuchen. ("_s +
-                  pb::errorText(QString::fromUtf8(error.what())) + u")"_s;
-    } catch (...) {
-        message = u"Speichern/Laden fehlgeschlagen. Bitte erneut versuchen. (unbekannter Fehler)"_s;
-    }
-    setState(WeighingFormError{message});
 }
 
 std::optional<ClientModel> WeighingFormCubit::validateCustomer(const QString &clientId, const QString &siteId,
@@ -172,83 +228,84 @@ QCoro::Task<> WeighingFormCubit::resume(WeighingRecordModel record)
     }
 }
 
+WeighingFormCubit::ReadBack WeighingFormCubit::byId(QString id) const
+{
+    return [weighings = m_weighings, id] { return present(weighings->getById(id)); };
+}
+
 QCoro::Task<> WeighingFormCubit::loadData(std::optional<WeighingRecordModel> existingRecord)
 {
-    const auto self = shared_from_this(); // the page may close while we wait
-    setState(WeighingFormLoading{});
-    try {
-        if (existingRecord) {
-            auto record = co_await m_weighings->getById(existingRecord->id);
-            co_await resume(std::move(record));
-        }
-        // all four start before the first is awaited
-        // (each list replaces the held one when it arrives)
-        auto clients = readInto(m_clientRepository->getAll(), &m_clients);
-        auto sites = readInto(m_siteRepository->getAll(), &m_sites);
-        auto prices = readInto(m_priceRepository->getBulkGoodsPrices(), &m_prices);
-        auto plates = readInto(m_plateRepository->getAll(), &m_plates);
-        const ReadOutcome first = co_await clients;
-        const ReadOutcome second = co_await sites;
-        const ReadOutcome third = co_await prices;
-        const ReadOutcome fourth = co_await plates;
-        rethrowFirstFailure({first, second, third, fourth});
-        ready();
-    } catch (...) {
-        fail(std::current_exception());
+    return guardedRun<WeighingFormLoading, WeighingFormReady, WeighingFormError>(
+        readLists(std::move(existingRecord)));
+}
+
+QCoro::Task<WeighingFormReady> WeighingFormCubit::readLists(std::optional<WeighingRecordModel> existingRecord)
+{
+    if (existingRecord) {
+        auto record = co_await m_weighings->getById(existingRecord->id);
+        co_await resume(std::move(record));
     }
+    // all four start before the first is awaited
+    // (each list replaces the held one when it arrives)
+    auto clients = readInto(m_clientRepository->getAll(), &m_clients);
+    auto sites = readInto(m_siteRepository->getAll(), &m_sites);
+    auto prices = readInto(m_priceRepository->getBulkGoodsPrices(), &m_prices);
+    auto plates = readInto(m_plateRepository->getAll(), &m_plates);
+    const ReadOutcome first = co_await clients;
+    const ReadOutcome second = co_await sites;
+    const ReadOutcome third = co_await prices;
+    const ReadOutcome fourth = co_await plates;
+    rethrowFirstFailure({first, second, third, fourth});
+    WeighingFormReady lists{m_clients, m_sites, m_prices, m_plates};
+    co_return lists;
 }
 
 QCoro::Task<> WeighingFormCubit::createWeighIn(WeighInInput input)
 {
     if (busy())
-        co_return;
-    const auto self = shared_from_this();
-    setState(WeighingFormSaving{});
-    try {
-        const QString plate = WeighingCalculation::normalizePlate(input.numberPlate);
-        const QString key = WeighingCalculation::plateKey(plate);
-        if (key.isEmpty())
-            refuse(u"Bitte ein Kennzeichen eingeben."_s);
-        WeighingCalculation::validateWeight(input.weightIn);
-        validateCustomer(input.clientId, input.siteId);
+        return ignored();
+    return guardedRun<WeighingFormSaving, WeighingFormStepCompleted, WeighingFormError>(
+        storeWeighIn(std::move(input)));
+}
 
-        // the vehicle is on the yard already (from this or another station): nothing is written
-        auto open = co_await m_weighings->getActiveByPlate(plate);
-        if (open) {
-            co_await resume(std::move(*open));
-            setState(WeighingFormStepCompleted{*m_current});
-            co_return;
-        }
+QCoro::Task<WeighingRecordModel> WeighingFormCubit::storeWeighIn(WeighInInput input)
+{
+    const QString plate = WeighingCalculation::normalizePlate(input.numberPlate);
+    const QString key = WeighingCalculation::plateKey(plate);
+    if (key.isEmpty())
+        refuse(u"Bitte ein Kennzeichen eingeben."_s);
+    WeighingCalculation::validateWeight(input.weightIn);
+    validateCustomer(input.clientId, input.siteId);
 
-        if (!m_pendingId)
-            m_pendingId = newId();
-        std::optional<WeighingRecordModel> created;
-        std::exception_ptr createFailure;
-        try {
-            auto record = co_await m_weighings->weighIn(*m_pendingId, input);
-            created = std::move(record);
-        } catch (...) {
-            createFailure = std::current_exception();
-        }
-        if (createFailure) {
-            // the create may have arrived although its reply did not, or another station was faster
-            auto found = co_await m_weighings->getActiveByPlate(plate);
-            if (!found)
-                std::rethrow_exception(createFailure); // the pending id stays for the next attempt
-            created = std::move(found);
-        }
-        co_await resume(std::move(*created));
-        m_pendingId.reset();
-        setState(WeighingFormStepCompleted{*m_current});
-
-        const bool known = std::any_of(m_plates.begin(), m_plates.end(), [&](const NumberPlateModel &p) {
-            return WeighingCalculation::plateKey(p.numberPlate) == key;
-        });
-        if (!known)
-            launch(registerPlate(plate, input.clientId, input.siteId));
-    } catch (...) {
-        fail(std::current_exception());
+    // the vehicle is on the yard already (from this or another station): nothing is written
+    auto open = co_await m_weighings->getActiveByPlate(plate);
+    if (open) {
+        co_await resume(std::move(*open));
+        auto current = *m_current;
+        co_return current;
     }
+
+    if (!m_pendingId)
+        m_pendingId = newId();
+    // the create may have arrived although its reply did not, or another station was faster: the
+    // vehicle's open weighing is the one the visit goes on with; without one the pending id stays
+    // for the next attempt
+    const ReadBack openOfPlate = [weighings = m_weighings, plate] {
+        return weighings->getActiveByPlate(plate);
+    };
+    auto weighIn = m_weighings->weighIn(*m_pendingId, input);
+    auto write = co_await written(std::move(weighIn), openOfPlate);
+    auto created = write.reply ? std::move(*write.reply) : write.storedAfterAll(anyRecord);
+    co_await resume(std::move(created));
+    m_pendingId.reset();
+
+    const bool known = std::any_of(m_plates.begin(), m_plates.end(), [&](const NumberPlateModel &p) {
+        return WeighingCalculation::plateKey(p.numberPlate) == key;
+    });
+    if (!known)
+        launch(registerPlate(plate, input.clientId, input.siteId));
+    auto current = *m_current;
+    co_return current;
 }
 
 QCoro::Task<> WeighingFormCubit::registerPlate(QString plate, QString client, QString site)
@@ -277,86 +334,81 @@ void WeighingFormCubit::adoptVisit(QList<WeighingRecordModel> visit, const QStri
 QCoro::Task<> WeighingFormCubit::completeWeighOut(QString recordId, WeighOutInput input)
 {
     if (busy())
-        co_return;
-    const auto self = shared_from_this();
-    setState(WeighingFormSaving{});
-    try {
-        // the record as the operator saw it: the server refuses it when it changed since
-        std::optional<WeighingRecordModel> record;
-        if (m_current && m_current->id == recordId) {
-            record = *m_current;
-        } else {
-            auto read = co_await m_weighings->getById(recordId);
-            record = std::move(read);
-        }
-        const auto client = validateCustomer(input.clientId, input.siteId, true);
-        // Asked again at every weigh-out: a price edited on this workstation since the visit opened
-        // (the edit cleared the repository's cache) is checked here and shown by the step.
-        auto prices = co_await m_priceRepository->getBulkGoodsPrices();
-        m_prices = std::move(prices);
-        const auto quote =
-            WeighOutQuote::of(record->weightIn, input.weightOut, *client, m_prices, input.materialId,
-                              record->numberPlate, input.quantity, QDateTime::currentDateTime());
-        if (input.expectedPrice && std::abs(*input.expectedPrice - quote.price.price) > 1e-9)
-            refuse(
-                u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s);
+        return ignored();
+    return guardedRun<WeighingFormSaving, WeighingFormWeighingCompleted, WeighingFormError>(
+        storeWeighOut(std::move(recordId), std::move(input)));
+}
 
-        std::optional<QList<WeighingRecordModel>> visit;
-        std::exception_ptr failure;
-        try {
-            auto written = co_await m_weighings->weighOut(*record, input);
-            visit = std::move(written);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            // The reply may be lost after the server stored the weigh-out (a proxy's 502, a dropped
-            // connection): the weighing as it is now tells whether it counts as done.
-            auto fresh = co_await readBack(recordId);
-            if (fresh && isClosedStatus(fresh->status)) {
-                const bool sameWeight =
-                    fresh->weightOut && std::abs(*fresh->weightOut - quote.calculation.secondWeight()) < 5e-4;
-                const QString material = fresh->material.value_or(QString());
-                const bool sameMaterial = material == input.materialId || material == quote.price.id;
-                if (!sameWeight || !sameMaterial || fresh->client.value_or(QString()) != client->id)
-                    refuse(
-                        u"Diese Wiegung wurde bereits mit anderen Angaben abgeschlossen. Bitte neu öffnen."_s);
-                co_await resume(std::move(*fresh));
-                setState(WeighingFormWeighingCompleted{m_records});
-                co_return;
-            }
-            // the weighing changed since it was read: the next press goes from what it is now
-            bool changed = false;
-            try {
-                std::rethrow_exception(failure);
-            } catch (const pb::ClientException &error) {
-                changed = error.statusCode() == 409;
-            } catch (...) {
-            }
-            if (changed && fresh && fresh->status == WeighingStatus::weighedIn && m_current &&
-                m_current->id == recordId)
-                m_current = std::move(*fresh);
-            // the server checks against the prices it has: after its refusal the held ones may be
-            // older (edited on another workstation), so the step shows them anew
-            if (isRefusal(failure))
-                co_await reloadPrices();
-            rethrowRefusal(failure);
-        }
-        const auto stored = std::find_if(visit->begin(), visit->end(),
-                                         [&](const WeighingRecordModel &r) { return r.id == recordId; });
-        if (stored == visit->end())
-            throw WeighingFormatError(u"Die Wiegung wurde nicht gefunden."_s);
-        if (stored->receiptSnapshot || stored->status == WeighingStatus::invoiced) {
-            // a repeat of a weigh-out checked out since: its receipt comes with the visit
-            co_await resume(*stored);
-        } else {
-            m_receiptOffer.reset();
-            adoptVisit(std::move(*visit), recordId);
-        }
-        setState(WeighingFormWeighingCompleted{m_records});
-    } catch (...) {
-        fail(std::current_exception());
+QCoro::Task<QList<WeighingRecordModel>> WeighingFormCubit::storeWeighOut(QString recordId,
+                                                                         WeighOutInput input)
+{
+    // the record as the operator saw it: the server refuses it when it changed since
+    std::optional<WeighingRecordModel> record;
+    if (m_current && m_current->id == recordId) {
+        record = *m_current;
+    } else {
+        auto read = co_await m_weighings->getById(recordId);
+        record = std::move(read);
     }
+    const auto client = validateCustomer(input.clientId, input.siteId, true);
+    // Asked again at every weigh-out: a price edited on this workstation since the visit opened
+    // (the edit cleared the repository's cache) is checked here and shown by the step.
+    auto prices = co_await m_priceRepository->getBulkGoodsPrices();
+    m_prices = std::move(prices);
+    const auto quote =
+        WeighOutQuote::of(record->weightIn, input.weightOut, *client, m_prices, input.materialId,
+                          record->numberPlate, input.quantity, QDateTime::currentDateTime());
+    if (input.expectedPrice && std::abs(*input.expectedPrice - quote.price.price) > 1e-9)
+        refuse(u"Der Preis wurde inzwischen geändert. Bitte den neuen Preis prüfen und erneut bestätigen."_s);
+
+    const ReadBack readBack = byId(recordId);
+    auto weighOut = m_weighings->weighOut(*record, input);
+    auto write = co_await written(std::move(weighOut), readBack);
+    if (write.failure) {
+        // closed since: by this weigh-out, whose reply was lost, or by another with other values
+        const auto &fresh = write.readBack;
+        if (fresh && isClosedStatus(fresh->status)) {
+            const bool sameWeight =
+                fresh->weightOut && std::abs(*fresh->weightOut - quote.calculation.secondWeight()) < 5e-4;
+            const QString material = fresh->material.value_or(QString());
+            const bool sameMaterial = material == input.materialId || material == quote.price.id;
+            if (!sameWeight || !sameMaterial || fresh->client.value_or(QString()) != client->id)
+                refuse(u"Diese Wiegung wurde bereits mit anderen Angaben abgeschlossen. Bitte neu öffnen."_s);
+            co_await resume(*fresh);
+            auto records = m_records;
+            co_return records;
+        }
+        // the weighing changed since it was read: the next press goes from what it is now
+        bool changed = false;
+        try {
+            std::rethrow_exception(write.failure);
+        } catch (const pb::ClientException &error) {
+            changed = error.statusCode() == 409;
+        } catch (...) {
+        }
+        if (changed && fresh && fresh->status == WeighingStatus::weighedIn && m_current &&
+            m_current->id == recordId)
+            m_current = *fresh;
+        // the server checks against the prices it has: after its refusal the held ones may be
+        // older (edited on another workstation), so the step shows them anew
+        if (isRefusal(write.failure))
+            co_await reloadPrices();
+        rethrowRefusal(write.failure);
+    }
+    auto &visit = *write.reply;
+    const auto stored = std::find_if(visit.begin(), visit.end(),
+                                     [&](const WeighingRecordModel &r) { return r.id == recordId; });
+    if (stored == visit.end())
+        throw WeighingFormatError(u"Die Wiegung wurde nicht gefunden."_s);
+    if (stored->receiptSnapshot || stored->status == WeighingStatus::invoiced) {
+        // a repeat of a weigh-out checked out since: its receipt comes with the visit
+        co_await resume(*stored);
+    } else {
+        m_receiptOffer.reset();
+        adoptVisit(std::move(visit), recordId);
+    }
+    auto records = m_records;
+    co_return records;
 }
 
 QCoro::Task<> WeighingFormCubit::reloadPrices()
@@ -373,187 +425,143 @@ QCoro::Task<> WeighingFormCubit::reloadPrices()
 QCoro::Task<> WeighingFormCubit::createQuantity(QuantityInput input)
 {
     if (busy())
-        co_return;
-    const auto self = shared_from_this();
-    setState(WeighingFormSaving{});
-    try {
-        if (!m_pendingId)
-            m_pendingId = newId();
-        const QString id = *m_pendingId;
-        std::exception_ptr failure;
-        try {
-            co_await m_weighings->bookQuantity(id, input);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // A record under the pending id is this booking, stored although its reply was lost: no
-        // other booking can take that id. Without one the write's failure stands (the id stays).
-        std::optional<WeighingRecordModel> stored;
-        try {
-            auto read = co_await m_weighings->getById(id);
-            stored = std::move(read);
-        } catch (...) {
-            if (!failure)
-                throw;
-        }
-        if (!stored)
-            std::rethrow_exception(failure);
-        auto record = std::move(*stored);
-        co_await resume(std::move(record));
-        m_pendingId.reset();
-        setState(WeighingFormWeighingCompleted{m_records});
-    } catch (...) {
-        fail(std::current_exception());
-    }
+        return ignored();
+    return guardedRun<WeighingFormSaving, WeighingFormWeighingCompleted, WeighingFormError>(
+        storeQuantity(std::move(input)));
+}
+
+QCoro::Task<QList<WeighingRecordModel>> WeighingFormCubit::storeQuantity(QuantityInput input)
+{
+    if (!m_pendingId)
+        m_pendingId = newId();
+    const QString id = *m_pendingId;
+    // A record under the pending id is this booking, stored although its reply was lost: no other
+    // booking can take that id. Without one the write's failure stands (the id stays).
+    auto booking = m_weighings->bookQuantity(id, input);
+    auto record = co_await afterWrite(std::move(booking), id, anyRecord);
+    co_await resume(std::move(record));
+    m_pendingId.reset();
+    auto records = m_records;
+    co_return records;
 }
 
 QCoro::Task<> WeighingFormCubit::amend(WeighingCorrection correction)
 {
     if (busy() || !m_current)
-        co_return;
-    const auto self = shared_from_this();
-    setState(WeighingFormSaving{});
+        return ignored();
     const int sent = m_current->revision;
     const QString mark = correction.reason.trimmed();
     // stored when the record moved past the revision sent and carries this correction's note
-    co_await rereadAfter(m_weighings->amend(*m_current, std::move(correction)),
-                         [sent, mark](const WeighingRecordModel &fresh) {
-                             return fresh.revision > sent &&
-                                    (mark.isEmpty() ||
-                                     fresh.notes.value_or(QString()).endsWith(u"Korrektur: "_s + mark));
-                         });
+    Stored stored = [sent, mark](const WeighingRecordModel &fresh) {
+        return fresh.revision > sent &&
+               (mark.isEmpty() || fresh.notes.value_or(QString()).endsWith(u"Korrektur: "_s + mark));
+    };
+    return guardedRun<WeighingFormSaving, WeighingFormStepCompleted, WeighingFormError>(
+        storeChange(m_weighings->amend(*m_current, std::move(correction)), std::move(stored)));
 }
 
 QCoro::Task<> WeighingFormCubit::cancel(QString reason)
 {
     if (busy() || !m_current)
-        co_return;
-    const auto self = shared_from_this();
-    setState(WeighingFormSaving{});
-    co_await rereadAfter(
-        m_weighings->cancel(*m_current, std::move(reason)),
-        [](const WeighingRecordModel &fresh) { return fresh.status == WeighingStatus::cancelled; });
+        return ignored();
+    Stored stored = [](const WeighingRecordModel &fresh) {
+        return fresh.status == WeighingStatus::cancelled;
+    };
+    return guardedRun<WeighingFormSaving, WeighingFormStepCompleted, WeighingFormError>(
+        storeChange(m_weighings->cancel(*m_current, std::move(reason)), std::move(stored)));
 }
 
-QCoro::Task<std::optional<WeighingRecordModel>> WeighingFormCubit::readBack(QString id)
+QCoro::Task<WeighingRecordModel> WeighingFormCubit::storeChange(QCoro::Task<> write, Stored stored)
 {
-    std::optional<WeighingRecordModel> found;
-    try {
-        auto read = co_await m_weighings->getById(id);
-        found = std::move(read);
-    } catch (...) {
-        // unknown: the write's own failure is what the operator sees
-    }
-    co_return found;
+    const QString id = m_current->id;
+    auto fresh = co_await afterWrite(std::move(write), id, std::move(stored));
+    co_await resume(std::move(fresh));
+    auto current = *m_current;
+    co_return current;
 }
 
-QCoro::Task<> WeighingFormCubit::rereadAfter(QCoro::Task<> action,
-                                             std::function<bool(const WeighingRecordModel &)> stored)
+QCoro::Task<WeighingRecordModel> WeighingFormCubit::afterWrite(QCoro::Task<> write, QString id, Stored stored)
 {
-    try {
-        const QString id = m_current->id;
-        std::exception_ptr failure;
-        try {
-            co_await action;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // read again in any case: after a failure the record tells whether the write was stored
-        // all the same (its reply lost); if not, the write's failure stands
-        std::optional<WeighingRecordModel> fresh;
-        try {
-            auto read = co_await m_weighings->getById(id);
-            fresh = std::move(read);
-        } catch (...) {
-            if (!failure)
-                throw;
-        }
-        if (failure && (!fresh || !stored(*fresh)))
-            std::rethrow_exception(failure);
-        auto record = std::move(*fresh);
-        co_await resume(std::move(record));
-        setState(WeighingFormStepCompleted{*m_current});
-    } catch (...) {
-        fail(std::current_exception());
+    const ReadBack readBack = byId(id);
+    auto outcome = co_await written(std::move(write), readBack);
+    if (outcome.failure) {
+        auto record = outcome.storedAfterAll(stored);
+        co_return record;
     }
+    auto fresh = co_await m_weighings->getById(id);
+    co_return fresh;
 }
 
 QCoro::Task<> WeighingFormCubit::continueVisit()
 {
     if (busy() || !m_current)
-        co_return;
-    const auto self = shared_from_this();
-    setState(WeighingFormSaving{});
-    try {
-        auto fresh = co_await m_weighings->getById(m_current->id);
-        const QString madeId = newId();
-        QString nextId;
-        std::exception_ptr failure;
-        try {
-            nextId = co_await m_weighings->continueVisit(fresh, madeId);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            // the record under the id made for this call is the one the visit goes on with, when
-            // the server made it although its reply was lost
-            auto made = co_await readBack(madeId);
-            if (!made || made->weighingSession.value_or(made->id) != fresh.weighingSession.value_or(fresh.id))
-                std::rethrow_exception(failure);
-            nextId = madeId;
-        }
-        auto next = co_await m_weighings->getById(nextId);
-        co_await resume(std::move(next));
-        setState(WeighingFormStepCompleted{*m_current});
-    } catch (...) {
-        fail(std::current_exception());
-    }
+        return ignored();
+    return guardedRun<WeighingFormSaving, WeighingFormStepCompleted, WeighingFormError>(storeContinuation());
+}
+
+QCoro::Task<WeighingRecordModel> WeighingFormCubit::storeContinuation()
+{
+    auto fresh = co_await m_weighings->getById(m_current->id);
+    const QString madeId = newId();
+    const QString visit = fresh.weighingSession.value_or(fresh.id);
+    const ReadBack readBack = byId(madeId);
+    auto continuation = m_weighings->continueVisit(fresh, madeId);
+    auto write = co_await written(std::move(continuation), readBack);
+    // the record under the id made for this call is the one the visit goes on with, when the
+    // server made it although its reply was lost
+    const QString nextId = write.reply ? *write.reply
+                                       : write
+                                             .storedAfterAll([&visit](const WeighingRecordModel &made) {
+                                                 return made.weighingSession.value_or(made.id) == visit;
+                                             })
+                                             .id;
+    auto next = co_await m_weighings->getById(nextId);
+    co_await resume(std::move(next));
+    auto current = *m_current;
+    co_return current;
 }
 
 QCoro::Task<> WeighingFormCubit::checkout(std::optional<double> cashGiven, WeighingPaymentMethod method)
 {
     if (busy())
-        co_return;
-    const auto self = shared_from_this();
-    setState(WeighingFormSaving{});
-    try {
-        if (!m_current)
-            refuse(u"Keine Wiegung vorhanden."_s);
-        auto fresh = co_await m_weighings->getById(m_current->id);
-        co_await resume(std::move(fresh));
-        if (m_receiptOffer) {
-            // a second checkout shows the stored receipt and writes nothing
-            setState(WeighingFormSuccess{u"Vorhandener Wiegeschein geladen"_s});
-            co_return;
-        }
-        const bool allCompleted =
-            !m_records.isEmpty() &&
-            std::all_of(m_records.begin(), m_records.end(),
-                        [](const WeighingRecordModel &r) { return r.status == WeighingStatus::completed; });
-        if (!allCompleted)
-            refuse(u"Bitte zuerst alle Wiegungen dieser Einfahrt abschließen."_s);
-        const auto &first = m_records.first();
-        const QString firstClient = first.client.value_or(QString());
-        const QString firstPlate = WeighingCalculation::plateKey(first.numberPlate);
-        const bool together =
-            !firstClient.isEmpty() &&
-            std::all_of(m_records.begin(), m_records.end(), [&](const WeighingRecordModel &r) {
-                return r.client.value_or(QString()) == firstClient &&
-                       WeighingCalculation::plateKey(r.numberPlate) == firstPlate;
-            });
-        if (!together)
-            refuse(u"Die Wiegungen müssen zum selben Kunden und Fahrzeug gehören."_s);
-        const double total = totalGross();
-        if (method == WeighingPaymentMethod::cash &&
-            (!cashGiven || !std::isfinite(*cashGiven) || WeighingCalculation::money(*cashGiven) < total))
-            refuse(u"Der simulierte Barbetrag muss mindestens dem Gesamtbetrag entsprechen."_s);
-        auto receipt =
-            co_await m_weighings->saveReceipt(*m_current, weighingPaymentMethodName(method), cashGiven);
-        m_receiptOffer = std::move(receipt);
-        setState(WeighingFormSuccess{u"Wiegeschein gespeichert"_s});
-    } catch (...) {
-        fail(std::current_exception());
-    }
+        return ignored();
+    return guardedRun<WeighingFormSaving, WeighingFormSuccess, WeighingFormError>(
+        storeCheckout(cashGiven, method));
+}
+
+QCoro::Task<QString> WeighingFormCubit::storeCheckout(std::optional<double> cashGiven,
+                                                      WeighingPaymentMethod method)
+{
+    if (!m_current)
+        refuse(u"Keine Wiegung vorhanden."_s);
+    auto fresh = co_await m_weighings->getById(m_current->id);
+    co_await resume(std::move(fresh));
+    if (m_receiptOffer) // a second checkout shows the stored receipt and writes nothing
+        co_return u"Vorhandener Wiegeschein geladen"_s;
+    const bool allCompleted =
+        !m_records.isEmpty() &&
+        std::all_of(m_records.begin(), m_records.end(),
+                    [](const WeighingRecordModel &r) { return r.status == WeighingStatus::completed; });
+    if (!allCompleted)
+        refuse(u"Bitte zuerst alle Wiegungen dieser Einfahrt abschließen."_s);
+    const auto &first = m_records.first();
+    const QString firstClient = first.client.value_or(QString());
+    const QString firstPlate = WeighingCalculation::plateKey(first.numberPlate);
+    const bool together = !firstClient.isEmpty() &&
+                          std::all_of(m_records.begin(), m_records.end(), [&](const WeighingRecordModel &r) {
+                              return r.client.value_or(QString()) == firstClient &&
+                                     WeighingCalculation::plateKey(r.numberPlate) == firstPlate;
+                          });
+    if (!together)
+        refuse(u"Die Wiegungen müssen zum selben Kunden und Fahrzeug gehören."_s);
+    const double total = totalGross();
+    if (method == WeighingPaymentMethod::cash &&
+        (!cashGiven || !std::isfinite(*cashGiven) || WeighingCalculation::money(*cashGiven) < total))
+        refuse(u"Der simulierte Barbetrag muss mindestens dem Gesamtbetrag entsprechen."_s);
+    auto receipt =
+        co_await m_weighings->saveReceipt(*m_current, weighingPaymentMethodName(method), cashGiven);
+    m_receiptOffer = std::move(receipt);
+    co_return u"Wiegeschein gespeichert"_s;
 }
 
 QList<LineItemModel> WeighingFormCubit::lineItems() const

@@ -94,24 +94,34 @@ public:
     std::optional<QString> pendingId() const { return m_pendingId; }
 
 private:
+    // A read of one weighing after a write, none when it cannot be read.
+    using ReadBack = std::function<QCoro::Task<std::optional<WeighingRecordModel>>()>;
+    using Stored = std::function<bool(const WeighingRecordModel &)>;
+
+    // The operations' bodies, each awaited by one guarded run; each gives what its success state
+    // carries.
+    QCoro::Task<WeighingFormReady> readLists(std::optional<WeighingRecordModel> existingRecord);
+    QCoro::Task<WeighingRecordModel> storeWeighIn(WeighInInput input);
+    QCoro::Task<QList<WeighingRecordModel>> storeWeighOut(QString recordId, WeighOutInput input);
+    QCoro::Task<QList<WeighingRecordModel>> storeQuantity(QuantityInput input);
+    QCoro::Task<WeighingRecordModel> storeChange(QCoro::Task<> write, Stored stored);
+    QCoro::Task<WeighingRecordModel> storeContinuation();
+    QCoro::Task<QString> storeCheckout(std::optional<double> cashGiven, WeighingPaymentMethod method);
+
     QCoro::Task<> resume(WeighingRecordModel record);
     // The prices read past the repository's cache; a failure keeps the held ones.
     QCoro::Task<> reloadPrices();
-    // After a correction or cancellation of the current record: reads it again and shows it. When
-    // the action failed, the record read again counts as done if `stored` says the write reached
-    // it (its reply lost); otherwise the failure stands. The caller keeps the cubit alive.
-    // The weighing under this id as the server has it now, or none when it cannot be read: after a
-    // write whose reply was lost it tells whether the write was stored all the same.
-    QCoro::Task<std::optional<WeighingRecordModel>> readBack(QString id);
-    QCoro::Task<> rereadAfter(QCoro::Task<> action, std::function<bool(const WeighingRecordModel &)> stored);
+    ReadBack byId(QString id) const;
+    // After a write that gives no record (a booking, a correction, a cancellation): the weighing
+    // under the id read again. When the write failed it counts as done if `stored` says the write
+    // reached the record read back (its reply lost); otherwise the failure stands.
+    QCoro::Task<WeighingRecordModel> afterWrite(QCoro::Task<> write, QString id, Stored stored);
     std::optional<ClientModel> validateCustomer(const QString &clientId, const QString &siteId,
                                                 bool required = false) const;
     // The visit as the weigh-out's reply holds it; the weighed-out record is the current one unless
     // another of the visit is still open.
     void adoptVisit(QList<WeighingRecordModel> visit, const QString &recordId);
     static QString newId();
-    void ready();
-    void fail(const std::exception_ptr &failure);
 
     // After a weigh-in, without effect on the state; every failure is ignored.
     QCoro::Task<> registerPlate(QString plate, QString client, QString site);

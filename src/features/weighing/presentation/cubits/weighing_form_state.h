@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <exception>
 #include <variant>
 
 struct WeighingFormInitial {
@@ -43,6 +44,9 @@ struct WeighingFormWeighingCompleted {
 };
 struct WeighingFormError {
     QString message;
+    // A refusal of the weighing rules with its own text; any other failure as the short German
+    // notice with the server's status and message, never the client's whole dump.
+    static WeighingFormError fromFailure(const std::exception_ptr &failure);
     bool operator==(const WeighingFormError &) const = default;
 };
 
