@@ -114,7 +114,7 @@ template <class T> QCoro::Task<std::optional<T>> present(QCoro::Task<T> read)
     co_return std::optional<T>(std::move(value));
 }
 
-// An operation pressed while another runs: done at once, with no state.
+// An operation that has nothing to do now (another runs, or no weighing is held): done at once.
 QCoro::Task<> ignored()
 {
     co_return;
