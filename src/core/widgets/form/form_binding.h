@@ -152,7 +152,12 @@ public:
         m_bound.push_back(
             {field, std::any(member), whenShown,
              [member, take = codec.take](V &values, const QVariant &value) { values.*member = take(value); },
-             [member](V &values) { values.*member = V{}.*member; },
+             [member](V &values) {
+                 // one empty struct kept, not a temporary: the optimiser takes a member of a
+                 // temporary for one read before it is set
+                 static const V empty{};
+                 values.*member = empty.*member;
+             },
              [member, show = codec.show](const V &values) { return show(values.*member); }});
     }
 
