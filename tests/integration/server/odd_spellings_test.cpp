@@ -133,18 +133,9 @@ TEST_F(OddSpellings, RealtimeOptionsAreTakenOnlyInTheSpellingTheServerKnows)
 {
     auto &server = TestServer::shared();
     const auto driver = servertest::signInAs(server, u"driver"_s);
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> stream(
-        manager.get(QNetworkRequest(QUrl(server.url() + u"/api/realtime"_s))));
-    QByteArray events;
-    QObject::connect(stream.get(), &QNetworkReply::readyRead, stream.get(),
-                     [&] { events += stream->readAll(); });
-    ASSERT_TRUE(testsupport::waitFor([&] { return events.contains("\n\n"); }));
-    QString clientId;
-    for (const QByteArray &line : events.split('\n'))
-        if (line.startsWith("data:"))
-            clientId = QJsonDocument::fromJson(line.mid(5)).object().value(u"clientId"_s).toString();
-    ASSERT_FALSE(clientId.isEmpty()) << events.constData();
+    servertest::RealtimeStream stream(server);
+    const QString clientId = stream.clientId;
+    ASSERT_FALSE(clientId.isEmpty()) << stream.events.constData();
     const auto subscribe = [&](const QByteArray &options) {
         const QString topic = u"offers/*?options="_s + QString::fromUtf8(QUrl::toPercentEncoding(options));
         return call(server, "POST", u"/api/realtime"_s,
@@ -175,7 +166,6 @@ TEST_F(OddSpellings, RealtimeOptionsAreTakenOnlyInTheSpellingTheServerKnows)
         subscribe("{\"query\":{\"filter\":\"title ~ 'Halle'\",\"expand\":\"client\",\"fields\":\"id,title\","
                   "\"sort\":\"-created\"},\"headers\":{}}");
     EXPECT_EQ(readable.status, 204) << readable.body.toStdString();
-    stream->abort();
 }
 
 TEST_F(OddSpellings, TheAdministratorsThrottleCountsTheIdentityTheServerChecks)

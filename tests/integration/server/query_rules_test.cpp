@@ -222,18 +222,9 @@ TEST_F(QueryRules, ARealtimeSubscriptionFiltersOnlyByWhatTheCallerMayRead)
 {
     auto &server = TestServer::shared();
     const auto driver = servertest::signInAs(server, u"driver"_s);
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> stream(
-        manager.get(QNetworkRequest(QUrl(server.url() + u"/api/realtime"_s))));
-    QByteArray events;
-    QObject::connect(stream.get(), &QNetworkReply::readyRead, stream.get(),
-                     [&] { events += stream->readAll(); });
-    ASSERT_TRUE(testsupport::waitFor([&] { return events.contains("\n\n"); }));
-    QString clientId;
-    for (const QByteArray &line : events.split('\n'))
-        if (line.startsWith("data:"))
-            clientId = QJsonDocument::fromJson(line.mid(5)).object().value(u"clientId"_s).toString();
-    ASSERT_FALSE(clientId.isEmpty()) << events.constData();
+    servertest::RealtimeStream stream(server);
+    const QString clientId = stream.clientId;
+    ASSERT_FALSE(clientId.isEmpty()) << stream.events.constData();
 
     const auto subscribe = [&](const QJsonObject &options) {
         const QString topic = u"offers/*?options="_s +
@@ -248,5 +239,4 @@ TEST_F(QueryRules, ARealtimeSubscriptionFiltersOnlyByWhatTheCallerMayRead)
                   "an expand of the costings");
     const auto readable = subscribe({{u"query"_s, QJsonObject{{u"filter"_s, u"title ~ 'Halle'"_s}}}});
     EXPECT_EQ(readable.status, 204) << readable.body.toStdString();
-    stream->abort();
 }

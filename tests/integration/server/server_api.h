@@ -1,6 +1,7 @@
 #pragma once
 // Small request helpers for the record-server tests: JSON in, status and JSON out, as a signed-in user.
 #include "support/test_server.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -171,6 +172,32 @@ struct Request {
     QString path;
     QJsonValue body;
     QString token;
+};
+
+// A realtime connection of the test's own, open until it ends: the client id its first event
+// names (empty when none came).
+struct RealtimeStream {
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply;
+    QByteArray events;
+    QString clientId;
+
+    explicit RealtimeStream(testsupport::TestServer &server)
+        : reply(manager.get(QNetworkRequest(QUrl(server.url() + QStringLiteral("/api/realtime")))))
+    {
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                         [this] { events += reply->readAll(); });
+        testsupport::waitFor([this] { return events.contains("\n\n"); });
+        for (const QByteArray &line : events.split('\n'))
+            if (line.startsWith("data:"))
+                clientId = QJsonDocument::fromJson(line.mid(5))
+                               .object()
+                               .value(QStringLiteral("clientId"))
+                               .toString();
+    }
+    ~RealtimeStream() { reply->abort(); }
+    RealtimeStream(const RealtimeStream &) = delete;
+    RealtimeStream &operator=(const RealtimeStream &) = delete;
 };
 
 // Sends all requests at once and waits for every answer (answers in the order of the requests).

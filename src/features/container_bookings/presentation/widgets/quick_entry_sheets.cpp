@@ -31,6 +31,27 @@ namespace
 constexpr int kMaxWidth = 560;
 constexpr int kWindowMargin = 16;
 
+// A text field of a sheet: its label, icon and input hints.
+template <class V, class M>
+FormItem<V> sheetText(M V::*member, const QString &key, const QString &label, const QString &icon = {},
+                      Qt::InputMethodHints hints = Qt::ImhNone)
+{
+    return textField(member, key, {.label = label, .prefixIcon = icon, .inputHints = hints});
+}
+
+// The address part both sheets end their fields with, all of it required but the Ortsteil.
+template <class V> void placeAddress(FormBinding<V> &binding)
+{
+    binding.place({
+        sheetText(&V::street, u"street"_s, u"Straße"_s, u"location_on"_s).check(requiredValidator()),
+        sideBySide({sheetText(&V::postalCode, u"postalCode"_s, u"PLZ"_s, {}, Qt::ImhDigitsOnly)
+                        .check(requiredValidator())
+                        .width(120),
+                    sheetText(&V::city, u"city"_s, u"Stadt"_s).check(requiredValidator())}),
+        sheetText(&V::ortsteil, u"ortsteil"_s, u"Ortsteil"_s, u"place"_s),
+    });
+}
+
 } // namespace
 
 QuickEntrySheet::QuickEntrySheet(QWidget *parent, const QString &title, MapSettings mapSettings)
@@ -152,29 +173,20 @@ CreateClientSheet::CreateClientSheet(QWidget *parent, std::shared_ptr<ClientForm
       m_binding(form(), {})
 {
     using V = ClientFormValues;
-    const auto text = [](auto member, const QString &key, const QString &label, const QString &icon = {},
-                         Qt::InputMethodHints hints = Qt::ImhNone) {
-        return textField(member, key, {.label = label, .prefixIcon = icon, .inputHints = hints});
-    };
     SwitchFormField *isCompany = nullptr;
     TextFormField *companyName = nullptr;
     m_binding.place({
         switchField(&V::isCompany, u"isCompany"_s, u"Firmenkunde"_s).into(&isCompany),
-        text(&V::companyName, u"companyName"_s, u"Firmenname"_s, u"business"_s).into(&companyName),
-        text(&V::name, u"name"_s, u"Name"_s, u"person"_s).check(requiredValidator()),
-        text(&V::street, u"street"_s, u"Straße"_s, u"location_on"_s).check(requiredValidator()),
-        sideBySide({text(&V::postalCode, u"postalCode"_s, u"PLZ"_s, {}, Qt::ImhDigitsOnly)
-                        .check(requiredValidator())
-                        .width(120),
-                    text(&V::city, u"city"_s, u"Stadt"_s).check(requiredValidator())}),
-        text(&V::ortsteil, u"ortsteil"_s, u"Ortsteil"_s, u"place"_s),
+        sheetText(&V::companyName, u"companyName"_s, u"Firmenname"_s, u"business"_s).into(&companyName),
+        sheetText(&V::name, u"name"_s, u"Name"_s, u"person"_s).check(requiredValidator()),
     });
+    placeAddress(m_binding);
     companyName->setVisible(false);
     addLocationField();
     m_binding.place({
         sideBySide(
-            {text(&V::phone, u"phone"_s, u"Telefon"_s, u"phone"_s, Qt::ImhDialableCharactersOnly),
-             text(&V::email, u"email"_s, u"E-Mail-Adresse"_s, u"email"_s, Qt::ImhEmailCharactersOnly)}),
+            {sheetText(&V::phone, u"phone"_s, u"Telefon"_s, u"phone"_s, Qt::ImhDialableCharactersOnly),
+             sheetText(&V::email, u"email"_s, u"E-Mail-Adresse"_s, u"email"_s, Qt::ImhEmailCharactersOnly)}),
     });
     finishLayout();
 
@@ -219,26 +231,17 @@ CreateSiteSheet::CreateSiteSheet(QWidget *parent, std::shared_ptr<ConstructionSi
                          .plannedEnd = QDate::currentDate().addDays(30)})
 {
     using V = ConstructionSiteInput;
-    const auto text = [](auto member, const QString &key, const QString &label, const QString &icon = {},
-                         Qt::InputMethodHints hints = Qt::ImhNone) {
-        return textField(member, key, {.label = label, .prefixIcon = icon, .inputHints = hints});
-    };
     m_listsFailed = new ListsFailedBanner(u"Kunden und Benutzer konnten nicht geladen werden."_s,
                                           [this] { launch(m_cubit->loadData()); });
     m_binding.place({
         m_listsFailed,
-        text(&V::nickname, u"nickname"_s, u"Spitzname"_s, u"label"_s).check(requiredValidator()),
+        sheetText(&V::nickname, u"nickname"_s, u"Spitzname"_s, u"label"_s).check(requiredValidator()),
         choiceField(&V::clientId, u"clientId"_s, {}, {.label = u"Kunde"_s, .prefixIcon = u"person"_s},
                     choiceCodec<QString>())
             .check(requiredValidator())
             .into(&m_client),
-        text(&V::street, u"street"_s, u"Straße"_s, u"location_on"_s).check(requiredValidator()),
-        sideBySide({text(&V::postalCode, u"postalCode"_s, u"PLZ"_s, {}, Qt::ImhDigitsOnly)
-                        .check(requiredValidator())
-                        .width(120),
-                    text(&V::city, u"city"_s, u"Stadt"_s).check(requiredValidator())}),
-        text(&V::ortsteil, u"ortsteil"_s, u"Ortsteil"_s, u"place"_s),
     });
+    placeAddress(m_binding);
     addLocationField();
     m_binding.place({
         sideBySide({dateField(&V::plannedStart, u"plannedStart"_s, {.label = u"Geplanter Start"_s}),
