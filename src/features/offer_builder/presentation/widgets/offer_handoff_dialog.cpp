@@ -2,7 +2,6 @@
 
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/form/dropdown_form_field.h"
-#include "core/widgets/form/form.h"
 #include "core/widgets/form/text_form_field.h"
 #include "features/offer_builder/data/models/offer_template_model.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
@@ -90,32 +89,37 @@ OfferDocument offerTemplateRows(const OfferDocument &document, const std::option
 OfferHandOffDialog::OfferHandOffDialog(const OfferBuilderCubit &cubit, QWidget *parent) : QDialog(parent)
 {
     auto *layout = handoffColumn(this, u"Ans Büro übergeben"_s);
-    auto *form = new Form;
     QList<DropdownItem> items{{QString(), u"Gemeinsamer Eingang"_s}};
     for (const auto &colleague : cubit.catalogue().colleagues)
         items.append({colleague.id, colleague.name});
-    m_colleague = form->add(new DropdownFormField(u"colleague"_s, items, {.label = u"Kollege (optional)"_s}));
     const QString current = cubit.header().text(&OfferHeaderValues::assignedTo);
-    if (!current.isEmpty())
-        m_colleague->setValue(current);
-    m_note =
-        form->add(new TextFormField(u"note"_s, {.label = u"Interne Notiz"_s, .multiLine = true, .lines = 4}));
-    m_note->setValue(cubit.header().text(&OfferHeaderValues::notes));
-    layout->addWidget(form);
+    using V = OfferHandOffValues;
+    // the shared inbox is an empty id, told apart from no choice at all
+    const FieldCodec<std::optional<QString>> assignee{
+        [](const std::optional<QString> &id) { return id ? QVariant(*id) : QVariant(); },
+        [](const QVariant &id) {
+            return id.isNull() ? std::nullopt : std::optional<QString>(id.toString());
+        }};
+    // the note goes on the draft as typed
+    const FieldCodec<QString> typed{[](const QString &text) { return QVariant(text); },
+                                    [](const QVariant &text) { return text.toString(); }};
+    m_binding =
+        FormBinding<V>({.assignee = current.isEmpty() ? std::nullopt : std::optional<QString>(current),
+                        .note = cubit.header().text(&OfferHeaderValues::notes)},
+                       {.margin = 0, .spacing = 16});
+    m_binding.place({
+        choiceField(&V::assignee, u"colleague"_s, items, {.label = u"Kollege (optional)"_s}, assignee)
+            .into(&m_colleague),
+        textField(&V::note, u"note"_s, {.label = u"Interne Notiz"_s, .multiLine = true, .lines = 4}, typed)
+            .into(&m_note),
+    });
+    layout->addWidget(m_binding.form());
     std::tie(m_cancel, m_confirm) = handoffButtons(this, layout, u"Übergeben"_s);
 }
 
-std::optional<QString> OfferHandOffDialog::assignee() const
+OfferHandOffValues OfferHandOffDialog::values() const
 {
-    const QVariant value = m_colleague->value();
-    if (value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-QString OfferHandOffDialog::note() const
-{
-    return m_note->text();
+    return m_binding.read();
 }
 
 OfferTemplateDialog::OfferTemplateDialog(const OfferBuilderCubit &cubit, std::optional<QString> sectionRowId,
@@ -123,18 +127,20 @@ OfferTemplateDialog::OfferTemplateDialog(const OfferBuilderCubit &cubit, std::op
     : QDialog(parent)
 {
     auto *layout = handoffColumn(this, u"Als Vorlage speichern"_s);
-    auto *form = new Form;
-    m_name = form->add(new TextFormField(u"name"_s, {.label = u"Name der Vorlage"_s}));
     QList<DropdownItem> items{{QString(), u"Gesamtes Angebot"_s}};
     const QFontMetrics metrics(font());
     for (const auto &row : cubit.document().rows)
         if (row.kind == offer_kind::section)
             items.append(
                 {row.id, metrics.elidedText(row.text.simplified(), Qt::ElideRight, dialogWidth - 96)});
-    m_content = form->add(new DropdownFormField(u"content"_s, items, {.label = u"Inhalt"_s}));
-    m_content->setValue(sectionRowId.value_or(QString()));
+    using V = OfferTemplateChoice;
+    m_binding = FormBinding<V>({.section = std::move(sectionRowId)}, {.margin = 0, .spacing = 16});
+    m_binding.place({
+        textField(&V::name, u"name"_s, {.label = u"Name der Vorlage"_s}).into(&m_name),
+        choiceField(&V::section, u"content"_s, items, {.label = u"Inhalt"_s}).into(&m_content),
+    });
     m_content->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    layout->addWidget(form);
+    layout->addWidget(m_binding.form());
     auto *hint = new QLabel(u"Texte, Mengen und Preise werden als Vorgabe gespeichert. Kunden und interne "
                             u"Kalkulationen werden nicht übernommen."_s);
     hint->setWordWrap(true);
@@ -144,17 +150,9 @@ OfferTemplateDialog::OfferTemplateDialog(const OfferBuilderCubit &cubit, std::op
     m_name->lineEdit()->setFocus();
 }
 
-std::optional<QString> OfferTemplateDialog::section() const
+OfferTemplateChoice OfferTemplateDialog::values() const
 {
-    const QString value = m_content->value().toString();
-    if (value.isEmpty())
-        return std::nullopt;
-    return value;
-}
-
-QString OfferTemplateDialog::name() const
-{
-    return m_name->text().trimmed();
+    return m_binding.read();
 }
 
 void openHandOff(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit, OfferRunner run)
@@ -163,9 +161,7 @@ void openHandOff(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit, Offe
     dialog->setAttribute(Qt::WA_DeleteOnClose); // the note goes with it, whatever the answer
     QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, cubit, run = std::move(run)] {
         // the values are taken now: the dialog goes once it has closed
-        run([cubit, assignee = dialog->assignee(), note = dialog->note()] {
-            return handOff(cubit, assignee, note);
-        });
+        run([cubit, values = dialog->values()] { return handOff(cubit, values.assignee, values.note); });
     });
     dialog->open();
 }
@@ -176,10 +172,10 @@ void openSaveTemplate(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit,
     auto *dialog = new OfferTemplateDialog(*cubit, std::move(sectionRowId), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, cubit, run = std::move(run)] {
-        const QString name = dialog->name();
-        if (name.isEmpty())
+        const OfferTemplateChoice choice = dialog->values();
+        if (choice.name.isEmpty())
             return; // a blank name saves nothing, without a word
-        run([cubit, name, section = dialog->section()] { return storeTemplate(cubit, name, section); });
+        run([cubit, choice] { return storeTemplate(cubit, choice.name, choice.section); });
     });
     dialog->open();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The two dialogs that take a draft out of the builder: to the office for review, and into a
 // reusable template of the whole offer or of one section.
+#include "core/widgets/form/form_binding.h"
 #include "features/offer_builder/domain/offer_document.h"
 
 #include <QCoro/QCoroTask>
@@ -11,10 +12,8 @@
 #include <memory>
 #include <optional>
 
-class DropdownFormField;
 class OfferBuilderCubit;
 class QPushButton;
-class TextFormField;
 
 // The builder page's busy runner: the page is busy while the action runs and shows its failure.
 using OfferAction = std::function<QCoro::Task<>()>;
@@ -32,6 +31,19 @@ void openSaveTemplate(QWidget *parent, std::shared_ptr<OfferBuilderCubit> cubit,
 // section row. Empty for a section that is not in the document.
 OfferDocument offerTemplateRows(const OfferDocument &document, const std::optional<QString> &sectionRowId);
 
+// What the hand-off asks: the chosen user id ("" for the shared inbox, none when nothing is
+// chosen) and the note as typed.
+struct OfferHandOffValues {
+    std::optional<QString> assignee{};
+    QString note{};
+};
+
+// What a template keeps: its name, trimmed, and the section row (none for the whole offer).
+struct OfferTemplateChoice {
+    QString name{};
+    std::optional<QString> section{};
+};
+
 class OfferHandOffDialog : public QDialog
 {
     Q_OBJECT
@@ -42,11 +54,10 @@ public:
     TextFormField *noteField() const { return m_note; }
     QPushButton *handOffButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
-    // The chosen user id ("" for the shared inbox), none when nothing is chosen.
-    std::optional<QString> assignee() const;
-    QString note() const;
+    OfferHandOffValues values() const;
 
 private:
+    FormBinding<OfferHandOffValues> m_binding;
     DropdownFormField *m_colleague;
     TextFormField *m_note;
     QPushButton *m_cancel;
@@ -64,11 +75,10 @@ public:
     DropdownFormField *contentField() const { return m_content; }
     QPushButton *saveButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
-    // None for the whole offer.
-    std::optional<QString> section() const;
-    QString name() const;
+    OfferTemplateChoice values() const;
 
 private:
+    FormBinding<OfferTemplateChoice> m_binding;
     TextFormField *m_name;
     DropdownFormField *m_content;
     QPushButton *m_cancel;
