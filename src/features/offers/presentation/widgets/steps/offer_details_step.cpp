@@ -1,46 +1,35 @@
 #include "features/offers/presentation/widgets/steps/offer_details_step.h"
 
-#include "core/widgets/form/date_form_field.h"
-#include "core/widgets/form/dropdown_form_field.h"
-#include "core/widgets/form/form.h"
-#include "core/widgets/form/text_form_field.h"
 #include "features/offers/presentation/widgets/steps/offer_step_parts.h"
 
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-std::optional<QString> trimmedText(const TextFormField *field)
-{
-    const QString trimmed = field->text().trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-} // namespace
-
 OfferDetailsStep::OfferDetailsStep(QWidget *parent) : QWidget(parent)
 {
     auto *column = offersteps::stepColumn(this);
-    m_form = new Form;
+    using V = OfferDetailsValues;
+    m_binding = FormBinding<V>({.voucherDate = QDate::currentDate()}, {.margin = 0, .spacing = 16});
+    m_form = m_binding.form();
     column->addWidget(m_form);
     column->addStretch(1);
-    m_client = m_form->add(new DropdownFormField(u"clientId"_s, {}, {.label = u"Kunde"_s}));
-    m_client->setValidators({requiredValidator()});
-    m_site = m_form->add(new DropdownFormField(u"constructionSiteId"_s, {}, {.label = u"Baustelle"_s}));
-    m_voucherDate =
-        m_form->add(new DateFormField(u"voucherDate"_s, {.label = u"Belegdatum"_s, .clearable = false}));
-    m_voucherDate->setValidators({requiredValidator()});
-    m_voucherDate->setValue(QDate::currentDate());
-    m_title = m_form->add(new TextFormField(u"title"_s, {.label = u"Titel"_s}));
-    m_introduction = m_form->add(
-        new TextFormField(u"introduction"_s, {.label = u"Einleitungstext"_s, .multiLine = true, .lines = 3}));
-    m_remark = m_form->add(
-        new TextFormField(u"remark"_s, {.label = u"Schlusstext"_s, .multiLine = true, .lines = 3}));
-    m_notes =
-        m_form->add(new TextFormField(u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 2}));
+    m_binding.place({
+        choiceField(&V::clientId, u"clientId"_s, {}, {.label = u"Kunde"_s}, choiceCodec<QString>())
+            .check(requiredValidator())
+            .into(&m_client),
+        choiceField(&V::constructionSiteId, u"constructionSiteId"_s, {}, {.label = u"Baustelle"_s},
+                    choiceCodec<std::optional<QString>>())
+            .into(&m_site),
+        dateField(&V::voucherDate, u"voucherDate"_s, {.label = u"Belegdatum"_s, .clearable = false})
+            .check(requiredValidator())
+            .into(&m_voucherDate),
+        textField(&V::title, u"title"_s, {.label = u"Titel"_s}).into(&m_title),
+        textField(&V::introduction, u"introduction"_s,
+                  {.label = u"Einleitungstext"_s, .multiLine = true, .lines = 3}),
+        textField(&V::remark, u"remark"_s, {.label = u"Schlusstext"_s, .multiLine = true, .lines = 3}),
+        textField(&V::notes, u"notes"_s, {.label = u"Notizen"_s, .multiLine = true, .lines = 2}),
+    });
 }
 
 void OfferDetailsStep::setLists(const OfferFormLists &lists)
@@ -59,17 +48,18 @@ void OfferDetailsStep::setLists(const OfferFormLists &lists)
 
 bool OfferDetailsStep::complete() const
 {
-    return !m_client->value().toString().isEmpty() && m_voucherDate->date().isValid();
+    const OfferDetailsValues values = m_binding.read();
+    return !values.clientId.isEmpty() && values.voucherDate.isValid();
 }
 
 void OfferDetailsStep::fillInput(OfferFormInput &input) const
 {
-    const QString site = m_site->value().toString();
-    input.clientId = m_client->value().toString();
-    input.constructionSiteId = site.isEmpty() ? std::nullopt : std::optional<QString>(site);
-    input.introduction = trimmedText(m_introduction);
-    input.notes = trimmedText(m_notes);
-    input.remark = trimmedText(m_remark);
-    input.title = trimmedText(m_title);
-    input.voucherDate = m_voucherDate->date();
+    const OfferDetailsValues values = m_binding.read();
+    input.clientId = values.clientId;
+    input.constructionSiteId = values.constructionSiteId;
+    input.introduction = values.introduction;
+    input.notes = values.notes;
+    input.remark = values.remark;
+    input.title = values.title;
+    input.voucherDate = values.voucherDate;
 }

@@ -1,13 +1,20 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/offers/presentation/cubits/offer_form_cubit.h"
 
 #include <QWidget>
 #include <optional>
 
-class DateFormField;
-class DropdownFormField;
-class Form;
-class TextFormField;
+// What the details step collects: texts trimmed, blanks as none.
+struct OfferDetailsValues {
+    QString clientId{};
+    std::optional<QString> constructionSiteId{};
+    QDate voucherDate{};
+    std::optional<QString> title{};
+    std::optional<QString> introduction{};
+    std::optional<QString> remark{};
+    std::optional<QString> notes{};
+};
 
 // The step "Details": client (required), construction site, voucher date
 // (required, today at first), title and the three texts.
@@ -31,12 +38,10 @@ public:
     void fillInput(OfferFormInput &input) const;
 
 private:
+    FormBinding<OfferDetailsValues> m_binding;
     Form *m_form;
     DropdownFormField *m_client;
     DropdownFormField *m_site;
     DateFormField *m_voucherDate;
     TextFormField *m_title;
-    TextFormField *m_introduction;
-    TextFormField *m_remark;
-    TextFormField *m_notes;
 };
