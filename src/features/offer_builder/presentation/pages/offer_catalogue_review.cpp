@@ -7,7 +7,6 @@
 #include "core/widgets/card_list_view.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/form/dropdown_form_field.h"
-#include "core/widgets/form/form.h"
 #include "core/widgets/form/switch_form_field.h"
 #include "core/widgets/form/text_form_field.h"
 #include "core/widgets/search_field.h"
@@ -199,27 +198,6 @@ OfferBlockDialog::OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit,
         column->addWidget(line);
     }
 
-    const QString kind = existing ? record.kind : offer_block_kind::position;
-    m_form = new Form;
-    m_kind = m_form->add(new DropdownFormField(u"kind"_s,
-                                               {{offer_block_kind::position, u"Leistung mit Preis"_s},
-                                                {offer_block_kind::text, u"Text ohne Preis"_s}},
-                                               {.label = u"Art"_s}));
-    m_kind->setValue(kind);
-    m_text = m_form->add(
-        new TextFormField(u"text"_s, {.label = u"Vollständiger Text"_s, .multiLine = true, .lines = 3}));
-    m_text->setValue(record.text);
-    m_category = m_form->add(new TextFormField(u"category"_s, {.label = u"Kategorie"_s}));
-    m_category->setValue(existing ? record.category : u"Sonstiges"_s);
-    m_unit = m_form->add(new TextFormField(u"unit"_s, {.label = u"Einheit"_s}));
-    m_unit->setValue(record.unit);
-    m_price = m_form->add(new TextFormField(
-        u"price"_s, {.label = u"Einzelpreis netto (€)"_s, .inputHints = Qt::ImhFormattedNumbersOnly}));
-    m_price->setValue(record.hasPrice ? numberText(record.price) : QString());
-    m_tax = m_form->add(
-        new TextFormField(u"taxRate"_s, {.label = u"MwSt. %"_s, .inputHints = Qt::ImhFormattedNumbersOnly}));
-    m_tax->setValue(numberText(existing ? record.taxRate : 19.0));
-
     const auto needed = [](QString message) {
         return [message](const QVariant &value) -> std::optional<QString> {
             if (value.toString().trimmed().isEmpty())
@@ -227,21 +205,50 @@ OfferBlockDialog::OfferBlockDialog(std::shared_ptr<OfferBuilderCubit> cubit,
             return std::nullopt;
         };
     };
-    m_text->setValidators({needed(u"Text fehlt"_s)});
-    m_category->setValidators({needed(u"Kategorie fehlt"_s)});
-    m_unit->setValidators({needed(u"Einheit fehlt"_s)});
-    m_price->setValidators({[](const QVariant &value) -> std::optional<QString> {
-        const auto price = finiteNumber(value.toString());
-        if (!price || *price < 0)
-            return u"Gültigen Preis eingeben"_s;
-        return std::nullopt;
-    }});
-    m_tax->setValidators({[](const QVariant &value) -> std::optional<QString> {
-        const auto rate = finiteNumber(value.toString());
-        if (!rate || *rate < 0 || *rate > 100)
-            return u"Gültigen Steuersatz eingeben"_s;
-        return std::nullopt;
-    }});
+    // a number shows as typed back and reads as none when it is not one
+    const FieldCodec<std::optional<double>> number{
+        [](const std::optional<double> &value) { return QVariant(value ? numberText(*value) : QString()); },
+        [](const QVariant &text) { return finiteNumber(text.toString()); }};
+    using V = OfferBlockValues;
+    m_binding = FormBinding<V>({.kind = existing ? record.kind : offer_block_kind::position,
+                                .text = record.text,
+                                .category = existing ? record.category : u"Sonstiges"_s,
+                                .unit = record.unit,
+                                .price = record.hasPrice ? std::optional<double>(record.price) : std::nullopt,
+                                .taxRate = existing ? record.taxRate : 19.0},
+                               {.margin = 0, .spacing = 16});
+    m_form = m_binding.form();
+    m_binding.place({
+        choiceField(&V::kind, u"kind"_s,
+                    {{offer_block_kind::position, u"Leistung mit Preis"_s},
+                     {offer_block_kind::text, u"Text ohne Preis"_s}},
+                    {.label = u"Art"_s})
+            .into(&m_kind),
+        textField(&V::text, u"text"_s, {.label = u"Vollständiger Text"_s, .multiLine = true, .lines = 3})
+            .check(needed(u"Text fehlt"_s)),
+        textField(&V::category, u"category"_s, {.label = u"Kategorie"_s}).check(needed(u"Kategorie fehlt"_s)),
+        textField(&V::unit, u"unit"_s, {.label = u"Einheit"_s})
+            .check(needed(u"Einheit fehlt"_s))
+            .into(&m_unit),
+        textField(&V::price, u"price"_s,
+                  {.label = u"Einzelpreis netto (€)"_s, .inputHints = Qt::ImhFormattedNumbersOnly}, number)
+            .check([](const QVariant &value) -> std::optional<QString> {
+                const auto price = finiteNumber(value.toString());
+                if (!price || *price < 0)
+                    return u"Gültigen Preis eingeben"_s;
+                return std::nullopt;
+            })
+            .into(&m_price),
+        textField(&V::taxRate, u"taxRate"_s,
+                  {.label = u"MwSt. %"_s, .inputHints = Qt::ImhFormattedNumbersOnly}, number)
+            .check([](const QVariant &value) -> std::optional<QString> {
+                const auto rate = finiteNumber(value.toString());
+                if (!rate || *rate < 0 || *rate > 100)
+                    return u"Gültigen Steuersatz eingeben"_s;
+                return std::nullopt;
+            })
+            .into(&m_tax),
+    });
     connect(m_kind, &FormField::valueChanged, this, [this] { showKind(); });
     column->addWidget(m_form);
 
@@ -310,12 +317,7 @@ void OfferBlockDialog::showError(const QString &text)
 
 OfferBlockValues OfferBlockDialog::releasedValues() const
 {
-    return {m_kind->value().toString(),
-            m_text->text(),
-            m_category->text(),
-            m_unit->text(),
-            finiteNumber(m_price->text()),
-            finiteNumber(m_tax->text())};
+    return m_binding.read();
 }
 
 QCoro::Task<> OfferBlockDialog::release()

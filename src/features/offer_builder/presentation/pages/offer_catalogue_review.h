@@ -1,6 +1,7 @@
 #pragma once
 // The upkeep of the text blocks: imported blocks wait here until staff correct and release them;
 // new blocks are written and old ones deactivated here.
+#include "core/widgets/form/form_binding.h"
 #include "features/offer_builder/data/models/offer_block_model.h"
 
 #include <QDialog>
@@ -13,14 +14,11 @@
 
 class AppBar;
 class CardListView;
-class DropdownFormField;
-class Form;
 class OfferBuilderCubit;
 class QLabel;
 class QPushButton;
 class SearchField;
 class SwitchButton;
-class TextFormField;
 
 class OfferCatalogueReview : public QWidget
 {
@@ -88,10 +86,9 @@ private:
 
     std::shared_ptr<OfferBuilderCubit> m_cubit;
     QString m_id;
+    FormBinding<OfferBlockValues> m_binding;
     Form *m_form;
     DropdownFormField *m_kind;
-    TextFormField *m_text;
-    TextFormField *m_category;
     TextFormField *m_unit;
     TextFormField *m_price;
     TextFormField *m_tax;
