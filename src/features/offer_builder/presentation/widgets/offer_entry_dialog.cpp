@@ -5,10 +5,6 @@
 #include "core/utils/number_format.h"
 #include "core/widgets/dialog_frame.h"
 #include "core/widgets/expansion_tile.h"
-#include "core/widgets/form/field_line.h"
-#include "core/widgets/form/form.h"
-#include "core/widgets/form/switch_form_field.h"
-#include "core/widgets/form/text_form_field.h"
 #include "core/widgets/segmented_button.h"
 #include "features/offer_builder/presentation/cubits/offer_builder_cubit.h"
 
@@ -47,9 +43,33 @@ FieldValidator atLeastZero(bool emptyPasses)
     };
 }
 
+TextFieldOptions numberOptions(const QString &label)
+{
+    return {.label = label, .inputHints = Qt::ImhFormattedNumbersOnly};
+}
+
 TextFormField *numberField(const QString &key, const QString &label)
 {
-    return new TextFormField(key, {.label = label, .inputHints = Qt::ImhFormattedNumbersOnly});
+    return new TextFormField(key, numberOptions(label));
+}
+
+// A number as the dialog types it back, read as `fallback` when it is not one.
+FieldCodec<double> numberCodec(double fallback)
+{
+    return {[](const double &value) { return QVariant(offerFieldText(value)); },
+            [fallback](const QVariant &text) { return offerNumber(text.toString()).value_or(fallback); }};
+}
+
+// A number that may be left empty: none then.
+FieldCodec<std::optional<double>> optionalNumberCodec()
+{
+    return {[](const std::optional<double> &value) {
+                return QVariant(value ? offerFieldText(*value) : QString());
+            },
+            [](const QVariant &text) -> std::optional<double> {
+                const QString trimmed = text.toString().trimmed();
+                return trimmed.isEmpty() ? std::nullopt : offerNumber(trimmed);
+            }};
 }
 
 double sumOf(const QList<OfferMeasurement> &measurements)
@@ -135,17 +155,31 @@ OfferEntryDialog::OfferEntryDialog(QWidget *parent, std::shared_ptr<OfferBuilder
     m_cancel = buttons.cancel;
     m_accept = buttons.confirm;
     QVBoxLayout *column = scrollingColumn(this, titleFor(m_entry.kind), 580, buttons.row);
-    m_form = new Form;
-    m_form->column()->setSpacing(12);
+    const auto costing = m_cubit->costings().constFind(m_entry.id);
+    const bool costed = costing != m_cubit->costings().cend();
+    m_binding = FormBinding<OfferEntryValues>(
+        {.text = m_entry.text,
+         .quantity = m_entry.quantity,
+         .unit = m_entry.unit,
+         .price = m_entry.price,
+         .taxRate = m_entry.taxRate,
+         .onRequest = m_entry.optional,
+         .unitCost = costed ? std::optional<double>(costing->unitCost) : std::nullopt,
+         .markup = costed ? costing->markup : 0},
+        {.margin = 0, .spacing = 12});
+    m_form = m_binding.form();
     column->addWidget(m_form);
-    m_text = m_form->add(
-        new TextFormField(u"text"_s, {.label = u"Beschreibung"_s, .multiLine = true, .lines = 3}));
-    m_text->setValue(m_entry.text);
-    m_text->setValidators({[](const QVariant &value) -> std::optional<QString> {
-        if (value.toString().trimmed().isEmpty())
-            return u"Text fehlt"_s;
-        return std::nullopt;
-    }});
+    // qualified: the dialog's own textField() is the accessor of that field
+    m_binding.place({
+        ::textField(&OfferEntryValues::text, u"text"_s,
+                    {.label = u"Beschreibung"_s, .multiLine = true, .lines = 3})
+            .check([](const QVariant &value) -> std::optional<QString> {
+                if (value.toString().trimmed().isEmpty())
+                    return u"Text fehlt"_s;
+                return std::nullopt;
+            })
+            .into(&m_text),
+    });
     if (m_entry.isPosition())
         buildPositionFields(m_form->column());
     column->addStretch();
@@ -157,25 +191,26 @@ OfferEntryDialog::OfferEntryDialog(QWidget *parent, std::shared_ptr<OfferBuilder
 
 void OfferEntryDialog::buildPositionFields(QVBoxLayout *column)
 {
-    const auto costing = m_cubit->costings().constFind(m_entry.id);
-    const bool costed = costing != m_cubit->costings().cend();
-
-    QHBoxLayout *amountLine = fieldLine(m_form);
-    m_quantity = inLine(m_form, amountLine, numberField(u"quantity"_s, u"Menge"_s));
-    m_quantity->setValue(offerFieldText(m_entry.quantity));
-    m_quantity->setValidators({[](const QVariant &value) -> std::optional<QString> {
-        const auto number = finiteNumber(value);
-        if (!number || *number <= 0)
-            return kInvalid;
-        return std::nullopt;
-    }});
-    m_unit = inLine(m_form, amountLine, new TextFormField(u"unit"_s, {.label = u"Einheit"_s}));
-    m_unit->setValue(m_entry.unit);
-    m_unit->setValidators({[](const QVariant &value) -> std::optional<QString> {
-        if (value.toString().trimmed().isEmpty())
-            return u"Einheit fehlt"_s;
-        return std::nullopt;
-    }});
+    using V = OfferEntryValues;
+    m_binding.place({
+        sideBySide<V>({
+            ::textField(&V::quantity, u"quantity"_s, numberOptions(u"Menge"_s), numberCodec(1))
+                .check([](const QVariant &value) -> std::optional<QString> {
+                    const auto number = finiteNumber(value);
+                    if (!number || *number <= 0)
+                        return kInvalid;
+                    return std::nullopt;
+                })
+                .into(&m_quantity),
+            ::textField(&V::unit, u"unit"_s, {.label = u"Einheit"_s})
+                .check([](const QVariant &value) -> std::optional<QString> {
+                    if (value.toString().trimmed().isEmpty())
+                        return u"Einheit fehlt"_s;
+                    return std::nullopt;
+                })
+                .into(&m_unit),
+        }),
+    });
 
     m_measure = textButton(u"square_foot"_s, u"Aus Maßen berechnen"_s);
     auto *measureLine = new QHBoxLayout;
@@ -184,38 +219,42 @@ void OfferEntryDialog::buildPositionFields(QVBoxLayout *column)
     column->addLayout(measureLine);
     connect(m_measure, &QPushButton::clicked, this, [this] { measure(); });
 
-    QHBoxLayout *priceLine = fieldLine(m_form);
-    m_price = inLine(m_form, priceLine, numberField(u"price"_s, u"Einzelpreis netto (€)"_s));
-    m_price->setValue(m_entry.price ? offerFieldText(*m_entry.price) : QString());
-    m_price->setValidators({atLeastZero(true)});
-    m_tax = inLine(m_form, priceLine, numberField(u"tax"_s, u"MwSt. %"_s));
-    m_tax->setValue(offerFieldText(m_entry.taxRate));
-    m_tax->setValidators({atLeastZero(false), [](const QVariant &value) -> std::optional<QString> {
-                              const auto number = finiteNumber(value);
-                              if (number && *number > 100)
-                                  return u"Max. 100"_s;
-                              return std::nullopt;
-                          }});
+    m_binding.place({
+        sideBySide<V>({
+            ::textField(&V::price, u"price"_s, numberOptions(u"Einzelpreis netto (€)"_s),
+                        optionalNumberCodec())
+                .check(atLeastZero(true))
+                .into(&m_price),
+            ::textField(&V::taxRate, u"tax"_s, numberOptions(u"MwSt. %"_s), numberCodec(m_entry.taxRate))
+                .check(atLeastZero(false))
+                .check([](const QVariant &value) -> std::optional<QString> {
+                    const auto number = finiteNumber(value);
+                    if (number && *number > 100)
+                        return u"Max. 100"_s;
+                    return std::nullopt;
+                })
+                .into(&m_tax),
+        }),
+        switchField(&V::onRequest, u"optional"_s, u"Bei Bedarf"_s,
+                    [](bool) { return u"Separat ausweisen, nicht in der Gesamtsumme"_s; })
+            .into(&m_onRequest),
+    });
 
-    m_onRequest = m_form->add(new SwitchFormField(u"optional"_s, u"Bei Bedarf"_s, [](bool) {
-        return u"Separat ausweisen, nicht in der Gesamtsumme"_s;
-    }));
-    m_onRequest->setValue(m_entry.optional);
-
+    // the costing sits in its own panel of the form, bound all the same
     m_costing = new ExpansionTile(u"Kalkulation"_s, u"Nur intern sichtbar"_s);
     m_costing->setProperty("card", true);
     column->addWidget(m_costing);
     auto *costLine = new QHBoxLayout;
     costLine->setSpacing(12);
-    m_unitCost = m_form->add(numberField(u"unit_cost"_s, u"Kosten pro Einheit (€)"_s));
-    m_unitCost->setValue(costed ? offerFieldText(costing->unitCost) : QString());
+    m_unitCost = numberField(u"unit_cost"_s, u"Kosten pro Einheit (€)"_s);
     m_unitCost->setValidators({atLeastZero(true)});
-    m_markup = m_form->add(numberField(u"markup"_s, u"Aufschlag %"_s));
-    m_markup->setValue(offerFieldText(costed ? costing->markup : 0));
+    m_markup = numberField(u"markup"_s, u"Aufschlag %"_s);
     m_markup->setValidators({atLeastZero(false)});
     costLine->addWidget(m_unitCost, 1, Qt::AlignTop);
     costLine->addWidget(m_markup, 1, Qt::AlignTop);
     m_costing->body()->addLayout(costLine);
+    m_binding.bind(m_unitCost, &V::unitCost, optionalNumberCodec());
+    m_binding.bind(m_markup, &V::markup, numberCodec(0));
     m_suggest = textButton(u"calculate"_s, u"Kosten + Aufschlag als Preis übernehmen"_s);
     m_costing->body()->addWidget(m_suggest, 0, Qt::AlignLeft);
     connect(m_suggest, &QPushButton::clicked, this, [this] { suggestPrice(); });
@@ -247,27 +286,26 @@ void OfferEntryDialog::apply()
 {
     if (!m_form->validate())
         return;
+    const OfferEntryValues values = m_binding.read();
     OfferEntry row = m_entry;
-    row.text = m_text->text().trimmed();
+    row.text = values.text;
     if (m_entry.isPosition()) {
         // The holder refuses every change while the editor is locked; the costing follows suit.
         if (!m_cubit->locked()) {
-            if (const auto unitCost = offerNumber(m_unitCost->text()))
-                m_cubit->costings().insert(row.id,
-                                           OfferCost{*unitCost, offerNumber(m_markup->text()).value_or(0)});
+            if (values.unitCost)
+                m_cubit->costings().insert(row.id, OfferCost{*values.unitCost, values.markup});
             else
                 m_cubit->costings().remove(row.id);
         }
-        row.quantity = offerNumber(m_quantity->text()).value_or(1);
+        row.quantity = values.quantity;
         // A quantity typed over the measured one drops the measurements; the tolerance covers the
         // three decimals the quantity text keeps.
         if (!m_measurements.isEmpty() && std::abs(sumOf(m_measurements) - row.quantity) > 0.00051)
             m_measurements.clear();
-        row.unit = m_unit->text().trimmed();
-        const QString priceText = m_price->text().trimmed();
-        row.price = priceText.isEmpty() ? std::nullopt : offerNumber(priceText);
-        row.taxRate = offerNumber(m_tax->text()).value_or(m_entry.taxRate);
-        row.optional = m_onRequest->isOn();
+        row.unit = values.unit;
+        row.price = values.price;
+        row.taxRate = values.taxRate;
+        row.optional = values.onRequest;
         row.measurements = m_measurements;
     }
     if (m_isNew)

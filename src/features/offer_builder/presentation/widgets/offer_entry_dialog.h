@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/form/form_binding.h"
 #include "features/offer_builder/domain/offer_document.h"
 
 #include <QDialog>
@@ -8,18 +9,28 @@
 #include <optional>
 
 class ExpansionTile;
-class Form;
 class OfferBuilderCubit;
 class QPushButton;
 class QVBoxLayout;
 class SegmentedButton;
-class SwitchFormField;
-class TextFormField;
 
 // 1 → "1,0", 12.5 → "12,5": the shortest exact form with at least one decimal, decimal comma.
 QString offerFieldText(double value);
 // At most three decimals, no trailing zeros, no grouping, decimal comma: 2.5 → "2,5", 9 → "9".
 QString offerQuantityText(double value);
+
+// What the entry dialog reads back: the row's text (trimmed) and, for a position, its amounts and
+// its costing (no unit cost: the costing goes).
+struct OfferEntryValues {
+    QString text{};
+    double quantity = 1;
+    QString unit{};
+    std::optional<double> price{};
+    double taxRate = 19;
+    bool onRequest = false;
+    std::optional<double> unitCost{};
+    double markup = 0;
+};
 
 // Writes or changes one row of the offer. On "Übernehmen" it checks the shown fields, keeps the
 // row's costing in the holder's costings and adds (new) or updates the row through the holder;
@@ -57,6 +68,7 @@ private:
     OfferEntry m_entry;
     bool m_isNew;
     QList<OfferMeasurement> m_measurements;
+    FormBinding<OfferEntryValues> m_binding;
     Form *m_form;
     TextFormField *m_text;
     TextFormField *m_quantity = nullptr;
