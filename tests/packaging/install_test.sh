@@ -62,12 +62,7 @@ start_server() {
   (cd "$state" && umask 077 && exec env -i PATH=/usr/bin:/bin "${env_args[@]}" "${command[@]}") \
     >>"$tmp/server.log" 2>&1 &
   server_pid=$!
-  for _ in $(seq 1 300); do
-    curl -fs "http://127.0.0.1:8090/api/health" >/dev/null 2>&1 && return 0
-    kill -0 "$server_pid" 2>/dev/null || fail "the server ended at start"
-    sleep 0.1
-  done
-  fail "the server did not answer its health route"
+  wait_for_health
 }
 start_server
 # the firm's SMTP server: one on loopback that keeps every mail

@@ -43,3 +43,14 @@ stop_server() {
   fi
   server_pid=""
 }
+
+# Waits up to 30 s for the server just started (server_pid) to answer its health route; fails
+# (the caller's fail) when it ends first or does not answer.
+wait_for_health() {
+  for _ in $(seq 1 300); do
+    curl -fs "http://127.0.0.1:8090/api/health" >/dev/null 2>&1 && return 0
+    kill -0 "$server_pid" 2>/dev/null || fail "the server ended at start"
+    sleep 0.1
+  done
+  fail "the server did not answer its health route"
+}
